@@ -37,11 +37,11 @@ CameraController::CameraController(WindowFrame &frame, WindowDocument &document,
                                    WindowCanvas &canvas, WindowStatus &status,
                                    WindowFiles &files, WindowProject &project,
                                    WindowPanels &panels, WindowDevice &device,
-                                   WindowMachine &machine, WindowLaserDock &laserDock,
-                                   WindowJobs &jobs)
+                                   WindowDeviceUi &deviceUi, WindowMachine &machine,
+                                   WindowLaserDock &laserDock, WindowJobs &jobs)
     : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
       fileCtx(files), projectCtx(project), panelCtx(panels), deviceCtx(device),
-      machineCtx(machine), laserDockCtx(laserDock), jobCtx(jobs) {}
+      deviceUiCtx(deviceUi), machineCtx(machine), laserDockCtx(laserDock), jobCtx(jobs) {}
 
 CameraController::~CameraController() = default;
 
@@ -75,7 +75,7 @@ CameraControlWidget *CameraController::SetupCameraDock()
     cameraDock->enableCaptureAction = [this](bool on) { EnableCaptureAction(on); };
     cameraDock->setOverlayOpacity = [this](float opacity) { canvasCtx.Canvas().SetCameraOpacity(opacity); };
     cameraDock->canvas = [this] { return &canvasCtx.Canvas(); };
-    cameraDock->setStartFromMode = [this](int mode) { laserDockCtx.SetStartFromMode(mode, false); };
+    cameraDock->setStartFromMode = [this](int mode) { deviceUiCtx.SetStartFromMode(mode, false); };
     cameraDock->selectedShapes = [this] { return docCtx.Core().Selection().Shapes(); };
     cameraDock->moveLaserTo = [this](const Point2 &p) { machineCtx.MoveLaserTo(p); };
     cameraDock->traceBitmap = [this](BitmapShape *background) {
@@ -274,16 +274,17 @@ class WindowForPatternJob final : public AlignmentPatternWindow
 {
 public:
     WindowForPatternJob(WindowFrame &frame, WindowFiles &files, WindowProject &project,
-                        WindowLaserDock &laserDock, WindowJobs &jobs, WindowMachine &machine)
-        : frameCtx(frame), fileCtx(files), projectCtx(project), laserDockCtx(laserDock),
-          jobCtx(jobs), machineCtx(machine)
+                        WindowDeviceUi &deviceUi, WindowLaserDock &laserDock, WindowJobs &jobs,
+                        WindowMachine &machine)
+        : frameCtx(frame), fileCtx(files), projectCtx(project), deviceUiCtx(deviceUi),
+          laserDockCtx(laserDock), jobCtx(jobs), machineCtx(machine)
     {
     }
     bool PromptSaveOnClose() override { return projectCtx.PromptSaveOnClose(true); }
     void NewProject() override { fileCtx.NewProject(); }
     void AdoptProject(std::unique_ptr<Project> project) override { projectCtx.AdoptProject(std::move(project)); }
     int CurrentStartFromMode() override { return jobCtx.CurrentStartFromMode(); }
-    void SetStartFromMode(int mode, bool askTrocen) override { laserDockCtx.SetStartFromMode(mode, askTrocen); }
+    void SetStartFromMode(int mode, bool askTrocen) override { deviceUiCtx.SetStartFromMode(mode, askTrocen); }
     bool SetCutSelected(bool on) override { return jobCtx.SetCutSelected(on); }
     bool SetOptimizeCuts(bool on) override { return jobCtx.SetOptimizeCuts(on); }
     QDoubleSpinBox *SupportHeightField() override { return frameCtx.Form().sbSupportHeight; }
@@ -300,6 +301,7 @@ private:
     WindowFrame &frameCtx;
     WindowFiles &fileCtx;
     WindowProject &projectCtx;
+    WindowDeviceUi &deviceUiCtx;
     WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
     WindowMachine &machineCtx;
@@ -311,6 +313,6 @@ AlignmentPatternWindow &CameraController::PatternJobWindow()
 {
     if (!patternJobWindow)
         patternJobWindow = std::make_unique<WindowForPatternJob>(
-            ctx, fileCtx, projectCtx, laserDockCtx, jobCtx, machineCtx);
+            ctx, fileCtx, projectCtx, deviceUiCtx, laserDockCtx, jobCtx, machineCtx);
     return *patternJobWindow;
 }

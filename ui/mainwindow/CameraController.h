@@ -3,6 +3,7 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDeviceUi.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowFiles.h"
 #include "ui/mainwindow/context/WindowJobs.h"
@@ -30,6 +31,7 @@ class CameraController : public WindowController
     WindowProject &projectCtx;
     WindowPanels &panelCtx;
     WindowDevice &deviceCtx;
+    WindowDeviceUi &deviceUiCtx;
     WindowMachine &machineCtx;
     WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
@@ -37,8 +39,8 @@ class CameraController : public WindowController
 public:
     CameraController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                      WindowStatus &status, WindowFiles &files, WindowProject &project,
-                     WindowPanels &panels, WindowDevice &device, WindowMachine &machine,
-                     WindowLaserDock &laserDock, WindowJobs &jobs);
+                     WindowPanels &panels, WindowDevice &device, WindowDeviceUi &deviceUi,
+                     WindowMachine &machine, WindowLaserDock &laserDock, WindowJobs &jobs);
     ~CameraController() override;
 
     void Connect();

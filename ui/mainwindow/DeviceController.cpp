@@ -98,12 +98,12 @@ bool DeviceController::PortMustBeChosen(const DeviceProfile &device, Protocol *p
 void DeviceController::UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow)
 {
     ReleaseDevice();
-    devicePartsCtx.ShowNoDeviceUi(device == nullptr);
+    deviceUiCtx.ShowNoDeviceUi(device == nullptr);
     if (!device) {
         machineCtx.UpdateMachineDocks();
         return;
     }
-    devicePartsCtx.ApplyDockVisibility();
+    deviceUiCtx.ApplyDockVisibility();
     Protocol *protocol = CreateProtocolByName(device->Name);
     if (protocol) {
         protocol->SetMessageCallback(statusCtx.MessageCallback());
@@ -134,10 +134,10 @@ void DeviceController::UpdateDeviceUi(DeviceProfile *device, const QString &port
         prefs->MirrorY = device->MirrorY;
         if (prefs->Units() != DisplayUnitIndex) {
             SetDisplayUnits(prefs->Units());
-            devicePartsCtx.UpdateUnitLabels();
+            deviceUiCtx.UpdateUnitLabels();
         }
     }
-    deviceCtx.ShowDeviceUi(*device, *protocol);
+    deviceUiCtx.ShowDeviceUi(*device, *protocol);
 
     PointConnectionAtDevice(connection, protocol, *device, portText);
     // A device whose port the protocol cannot find waits for the user's choice: it is
@@ -157,7 +157,7 @@ void DeviceController::UpdateDeviceUi(DeviceProfile *device, const QString &port
     }
     if (protocol->IsGalvo())
         deviceCtx.SetExternalInputPolling(true);
-    devicePartsCtx.FinishDeviceUi(*device, *protocol);
+    deviceUiCtx.FinishDeviceUi(*device, *protocol);
     devicePartsCtx.LayerPanelFollowsDevice(protocol, true);
     devicePartsCtx.LibraryFollowsDevice();
     machineCtx.UpdateMachineDocks();
@@ -262,7 +262,7 @@ void DeviceController::on_cbDeviceList_currentIndexChanged(int index)
 {
     if (fillingPorts)
         return;
-    devicePartsCtx.SavePanelVisibilityToDevice();
+    deviceUiCtx.SavePanelVisibilityToDevice();
     CloseDeviceForSwitch();
     App().CurrentDeviceProfile = nullptr;
     DeviceProfile *device = ListedDevice(ctx.Form().cbDeviceList, index);

@@ -4,6 +4,7 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDeviceParts.h"
+#include "ui/mainwindow/context/WindowDeviceUi.h"
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
@@ -28,6 +29,7 @@ class DeviceController : public WindowController
     WindowStatus &statusCtx;
     WindowProject &projectCtx;
     WindowDevice &deviceCtx;
+    WindowDeviceUi &deviceUiCtx;
     WindowDeviceParts &devicePartsCtx;
     WindowMachine &machineCtx;
     WindowLaserDock &laserDockCtx;
@@ -35,11 +37,11 @@ class DeviceController : public WindowController
 
 public:
     DeviceController(WindowFrame &frame, WindowCanvas &canvas, WindowStatus &status,
-                     WindowProject &project, WindowDevice &device,
+                     WindowProject &project, WindowDevice &device, WindowDeviceUi &deviceUi,
                      WindowDeviceParts &deviceParts, WindowMachine &machine,
                      WindowLaserDock &laserDock, WindowJobs &jobs)
         : WindowController(frame), canvasCtx(canvas), statusCtx(status), projectCtx(project),
-          deviceCtx(device), devicePartsCtx(deviceParts), machineCtx(machine),
+          deviceCtx(device), deviceUiCtx(deviceUi), devicePartsCtx(deviceParts), machineCtx(machine),
           laserDockCtx(laserDock), jobCtx(jobs)
     {
     }

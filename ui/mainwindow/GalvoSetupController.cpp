@@ -80,7 +80,7 @@ void GalvoSetupController::ApplyGalvoDeviceSettings(DeviceProfile &device, Proto
     }
     // The device's part of the window again: the frequency range from the laser source, and
     // the protocol (and through it the board) reading the device's keys.
-    deviceCtx.ShowDeviceUi(device, protocol);
+    deviceUiCtx.ShowDeviceUi(device, protocol);
     if (resized)
         canvasCtx.ZoomToPage();
     SendLaserEvent(LE_Redraw);

@@ -3,6 +3,7 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDeviceUi.h"
 
 class DeviceProfile;
 class Protocol;
@@ -15,10 +16,12 @@ class GalvoSetupController : public WindowController
     // The window's parts it reaches besides the frame (ctx).
     WindowCanvas &canvasCtx;
     WindowDevice &deviceCtx;
+    WindowDeviceUi &deviceUiCtx;
 
 public:
-    GalvoSetupController(WindowFrame &frame, WindowCanvas &canvas, WindowDevice &device)
-        : WindowController(frame), canvasCtx(canvas), deviceCtx(device)
+    GalvoSetupController(WindowFrame &frame, WindowCanvas &canvas, WindowDevice &device,
+                         WindowDeviceUi &deviceUi)
+        : WindowController(frame), canvasCtx(canvas), deviceCtx(device), deviceUiCtx(deviceUi)
     {
     }
 

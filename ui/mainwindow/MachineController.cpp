@@ -127,7 +127,7 @@ void MachineController::ApplyDeviceSettings(DeviceProfile &device, Protocol &pro
         prefs->MirrorY = device.MirrorY;
     }
     protocol.LoadDeviceSettings();
-    deviceCtx.ShowDeviceUi(device, protocol);
+    deviceUiCtx.ShowDeviceUi(device, protocol);
     machineCtx.UpdateMachineDocks();
     // The device list is stored with the preferences, as for every device change.
     SendLaserEvent(LE_DeviceOrUnitsChanged);

@@ -3,6 +3,7 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDeviceUi.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
@@ -24,16 +25,18 @@ class MachineController : public WindowController
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;
     WindowDevice &deviceCtx;
+    WindowDeviceUi &deviceUiCtx;
     WindowMachine &machineCtx;
     WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
 
 public:
     MachineController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                      WindowStatus &status, WindowDevice &device, WindowMachine &machine,
-                      WindowLaserDock &laserDock, WindowJobs &jobs)
+                      WindowStatus &status, WindowDevice &device, WindowDeviceUi &deviceUi,
+                      WindowMachine &machine, WindowLaserDock &laserDock, WindowJobs &jobs)
         : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-          deviceCtx(device), machineCtx(machine), laserDockCtx(laserDock), jobCtx(jobs)
+          deviceCtx(device), deviceUiCtx(deviceUi), machineCtx(machine), laserDockCtx(laserDock),
+          jobCtx(jobs)
     {
     }
 

@@ -200,6 +200,7 @@ void MainWindowHost::Build()
     autoSave = std::make_unique<AutoSaveController>(*this, *this, *this);
     job = std::make_unique<JobController>(
         *this, *this, *this, *this, *this, *autoSave, *this, *this, *this);
+    deviceUi = std::make_unique<DeviceUiController>(*this, *this, *this, *this, *job);
     machineDocks = std::make_unique<MachineDocksController>(
         *this, *this, *this, *this, *this, *job);
     projects = std::make_unique<ProjectController>(
@@ -222,12 +223,12 @@ void MainWindowHost::Build()
     files->Connect();
     vendors = std::make_unique<VendorController>(*this);
     vendors->Connect();
-    galvoSetup = std::make_unique<GalvoSetupController>(*this, *this, *this);
+    galvoSetup = std::make_unique<GalvoSetupController>(*this, *this, *this, *deviceUi);
     galvoSetup->Connect();
     profiles = std::make_unique<ProfilesController>(*this, *this, *this);
     profiles->Connect();
     machine = std::make_unique<MachineController>(
-        *this, *this, *this, *this, *this, *this, *this, *job);
+        *this, *this, *this, *this, *this, *deviceUi, *this, *this, *job);
     machine->Connect();
     firstRun = std::make_unique<FirstRunController>(*this);
     firstRun->Connect();
@@ -241,7 +242,7 @@ void MainWindowHost::Build()
         *this, *this, *this, *this, *this, *this, *job);
     printCuts->Connect();
     outputModes = std::make_unique<OutputModesController>(
-        *this, *this, *this, *projects, *this, *job);
+        *this, *this, *this, *projects, *deviceUi, *job);
     outputModes->Connect();
     galvoJobs = std::make_unique<GalvoJobController>(*this, *this, *this, *this, *this, *job);
     galvoJobs->Connect();
@@ -271,10 +272,9 @@ void MainWindowHost::Build()
     canvasAids = std::make_unique<CanvasAidsController>(*this, *this, *this);
     // -- end selection --
     // -- device --
-    deviceUi = std::make_unique<DeviceUiController>(*this, *this, *this, *this, *job);
     deviceUi->Connect();
     devices = std::make_unique<DeviceController>(
-        *this, *this, *this, *projects, *this, *this, *this, *this, *job);
+        *this, *this, *this, *projects, *this, *deviceUi, *this, *this, *this, *job);
     devices->Connect();
     profiles->ApplyActiveProfile();
     // -- end device --
@@ -294,14 +294,15 @@ void MainWindowHost::Build()
     dockLayout = std::make_unique<DockLayoutController>(*this, *this);
     dockLayout->Connect();
     preferences = std::make_unique<PrefsController>(
-        *this, *this, *this, *projects, *this, *this, *this);
-    settings = std::make_unique<SettingsController>(*this, *this, *this, *autoSave, *this, *this);
+        *this, *this, *this, *projects, *this, *dockLayout, *this);
+    settings = std::make_unique<SettingsController>(
+        *this, *this, *this, *autoSave, *deviceUi, *this, *dockLayout, *this);
     settings->Connect();
     // -- end prefs --
     // -- shell --
     askers = std::make_unique<AskersController>(*this, *this);
     cameras = std::make_unique<CameraController>(
-        *this, *this, *this, *this, *this, *projects, *this, *this, *this, *this, *job);
+        *this, *this, *this, *this, *this, *projects, *this, *this, *deviceUi, *this, *this, *job);
     cameras->Connect();
     dialogs = std::make_unique<DialogHostController>(*this, *this, *this, *autoSave, *this);
     layers = std::make_unique<LayerController>(*this, *this);
@@ -1051,25 +1052,9 @@ void MainWindowHost::LayerPanelFollowsDevice(Protocol *protocol, bool rebuild)
         layerPanel->RebuildCutList();
 }
 
-void MainWindowHost::ShowNoDeviceUi(bool noDevice)
-{
-    deviceUi->ShowNoDeviceUi(noDevice);
-}
 
-void MainWindowHost::UpdateUnitLabels()
-{
-    deviceUi->UpdateUnitLabels();
-}
 
-void MainWindowHost::FinishDeviceUi(const DeviceProfile &device, Protocol &protocol)
-{
-    deviceUi->FinishDeviceUi(device, protocol);
-}
 
-void MainWindowHost::SavePanelVisibilityToDevice()
-{
-    deviceUi->SavePanelVisibilityToDevice();
-}
 
 void MainWindowHost::SelectCamera(const QString &camera)
 {
@@ -1077,25 +1062,9 @@ void MainWindowHost::SelectCamera(const QString &camera)
         selectCamera(camera);
 }
 
-void MainWindowHost::ShowDeviceUi(const DeviceProfile &device, Protocol &protocol)
-{
-    deviceUi->ShowDeviceUi(device, protocol);
-}
 
-void MainWindowHost::ApplyDockVisibility()
-{
-    deviceUi->ApplyDockVisibility();
-}
 
-void MainWindowHost::SetStartFromMode(int mode, bool askTrocen)
-{
-    deviceUi->SetStartFromMode(mode, askTrocen);
-}
 
-void MainWindowHost::UpdateDeviceSpecificUi(bool simpleMode)
-{
-    deviceUi->UpdateDeviceSpecificUi(simpleMode);
-}
 
 void MainWindowHost::FillStartFromList()
 {
@@ -1113,10 +1082,6 @@ void MainWindowHost::UpdatePaletteIcons()
         panel->UpdatePaletteIcons();
 }
 
-bool MainWindowHost::RefreshingStartFrom() const
-{
-    return deviceUi->RefreshingStartFrom();
-}
 
 void MainWindowHost::EnableCameraDock(bool on)
 {
@@ -1360,25 +1325,9 @@ void MainWindowHost::ShowMoveDockIconSize(int pixels)
         moveDockIconSize(pixels);
 }
 
-void MainWindowHost::SetToolbarIconSize(int step)
-{
-    dockLayout->SetToolbarIconSize(step);
-}
 
-void MainWindowHost::ApplyFontScale(float height)
-{
-    dockLayout->ApplyFontScale(height);
-}
 
-void MainWindowHost::UpdateDockPaddingUnits()
-{
-    dockLayout->UpdateDockPaddingUnits();
-}
 
-void MainWindowHost::ShowDockingPreferences()
-{
-    dockLayout->ShowDockingPreferences();
-}
 
 void MainWindowHost::ReloadPreferences()
 {

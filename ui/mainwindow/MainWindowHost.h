@@ -374,16 +374,10 @@ public:
     void SetExternalInputPolling(bool on) override;
     void MachineProtocolChanging() override;
     void LayerPanelFollowsDevice(Protocol *protocol, bool rebuild) override;
-    void ShowNoDeviceUi(bool noDevice) override;
-    void UpdateUnitLabels() override;
-    void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
-    void SavePanelVisibilityToDevice() override;
     ProtocolMsgCallback *MessageCallback() override { return this; }
     void SelectCamera(const QString &camera) override;
+    // The window's device-dependent part (WindowDeviceUi) as well.
     DeviceUiController &DeviceUi() { return *deviceUi; }
-    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
-    void ApplyDockVisibility() override;
-    bool RefreshingStartFrom() const override;
     void EnableCameraDock(bool on) override;
     const QMap<QString, QDockWidget *> &DockStates() const override { return dockStates; }
     void SetXYFieldUnits(int units) override;
@@ -424,16 +418,13 @@ public:
     // -- end job --
     // -- prefs --
     ViewController &View() { return *view; }
+    // The window's dock layout part (WindowDockLayout) as well.
     DockLayoutController &DockLayout() { return *dockLayout; }
     // The move dock's button edge; moveDockIconSize (set by the move dock) is told of it.
     int MoveDockIconSize() const;
     std::function<void(int pixels)> moveDockIconSize;
     void ShowMoveDockIconSize(int pixels) override;
     QPushButton *DisplayUnitsButton() const override;
-    void SetToolbarIconSize(int step) override;
-    void ApplyFontScale(float height) override;
-    void UpdateDockPaddingUnits() override;
-    void ShowDockingPreferences() override;
     PrefsController &Preferences() { return *preferences; }
     // Answers false when no preferences file was read; unset: no reload.
     std::function<bool()> reloadPreferences;
@@ -501,8 +492,6 @@ public:
 public:
     // The laser dock's red pointer switch: shown for galvo devices.
     QCheckBox *RedLightBox() const override;
-    void SetStartFromMode(int mode, bool askTrocen) override;
-    void UpdateDeviceSpecificUi(bool simpleMode) override;
     void FillStartFromList() override;
     void UpdatePaletteIcons() override;
     bool AutoAdvanceVariableText() override;

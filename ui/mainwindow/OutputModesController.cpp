@@ -274,7 +274,7 @@ void OutputModesController::on_pbShowLaserPos_clicked(bool checked)
 void OutputModesController::on_JobOriginChanged(int h, int v)
 {
     Project *project = CurrentProject();
-    if (!project || laserDockCtx.RefreshingStartFrom())
+    if (!project || deviceUiCtx.RefreshingStartFrom())
         return;
     project->optimization.SetValueA(h);
     project->optimization.SetValueB(v);

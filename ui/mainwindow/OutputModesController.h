@@ -2,8 +2,8 @@
 
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDeviceUi.h"
 #include "ui/mainwindow/context/WindowJobs.h"
-#include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
@@ -15,7 +15,7 @@ class OutputModesController : public WindowController
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;
     WindowProject &projectCtx;
-    WindowLaserDock &laserDockCtx;
+    WindowDeviceUi &deviceUiCtx;
     WindowJobs &jobCtx;
 
 public:
@@ -23,9 +23,9 @@ public:
     enum OutputMode { RotaryMode = 0, PrintAndCutMode = 1, CylinderCorrectionMode = 2 };
 
     OutputModesController(WindowFrame &frame, WindowCanvas &canvas, WindowStatus &status,
-                          WindowProject &project, WindowLaserDock &laserDock, WindowJobs &jobs)
+                          WindowProject &project, WindowDeviceUi &deviceUi, WindowJobs &jobs)
         : WindowController(frame), canvasCtx(canvas), statusCtx(status), projectCtx(project),
-          laserDockCtx(laserDock), jobCtx(jobs)
+          deviceUiCtx(deviceUi), jobCtx(jobs)
     {
     }
 

@@ -69,12 +69,12 @@ void PrefsController::LoadPreferences(bool force)
         const QSignalBlocker quiet(f.pbShowLaserPos);
         f.pbShowLaserPos->setChecked(prefs->ShowLaserPosition);
     }
-    prefsCtx.SetToolbarIconSize(prefs->ToolButtonSize);
+    dockLayoutCtx.SetToolbarIconSize(prefs->ToolButtonSize);
     prefsCtx.RefreshNumericEditUnits();
-    prefsCtx.UpdateDockPaddingUnits();
+    dockLayoutCtx.UpdateDockPaddingUnits();
     f.actionLock_Aspect->setChecked(prefs->LockAspect);
     panelCtx.EditOriginWidget()->SetOrigin(prefs->AnchorH, prefs->AnchorV);
-    prefsCtx.ApplyFontScale(prefs->DisplayFontHeight);
+    dockLayoutCtx.ApplyFontScale(prefs->DisplayFontHeight);
     prefsCtx.RestoreDragHandleStates();
     if (ArtBrowser *artBrowser = panelCtx.ArtDock())
         artBrowser->ReloadFromPreferences();
@@ -99,7 +99,7 @@ void PrefsController::ApplyPreferencesToPanels()
         textOptions->SetHeight(prefs->DefaultFontHeight);
         textOptions->UpdateControls();
     }
-    dialogCtx.ShowDockingPreferences();
+    dockLayoutCtx.ShowDockingPreferences();
 }
 
 WindowPrefsValues PrefsController::LiveWindowValues() const

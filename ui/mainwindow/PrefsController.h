@@ -2,7 +2,7 @@
 
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
-#include "ui/mainwindow/context/WindowDialogs.h"
+#include "ui/mainwindow/context/WindowDockLayout.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
@@ -18,16 +18,16 @@ class PrefsController : public WindowController
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;
     WindowProject &projectCtx;
-    WindowDialogs &dialogCtx;
     WindowPanels &panelCtx;
+    WindowDockLayout &dockLayoutCtx;
     WindowPrefs &prefsCtx;
 
 public:
     PrefsController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                    WindowProject &project, WindowDialogs &dialogs, WindowPanels &panels,
+                    WindowProject &project, WindowPanels &panels, WindowDockLayout &dockLayout,
                     WindowPrefs &prefs)
         : WindowController(frame), docCtx(document), canvasCtx(canvas), projectCtx(project),
-          dialogCtx(dialogs), panelCtx(panels), prefsCtx(prefs)
+          panelCtx(panels), dockLayoutCtx(dockLayout), prefsCtx(prefs)
     {
     }
 

@@ -45,9 +45,10 @@ QString PrefsFilter()
 
 SettingsController::SettingsController(WindowFrame &frame, WindowStatus &status,
                                        WindowFiles &files, WindowAutoSave &autoSave,
-                                       WindowLaserDock &laserDock, WindowPrefs &prefs)
+                                       WindowDeviceUi &deviceUi, WindowLaserDock &laserDock,
+                                       WindowDockLayout &dockLayout, WindowPrefs &prefs)
     : WindowController(frame), statusCtx(status), fileCtx(files), autoSaveCtx(autoSave),
-      laserDockCtx(laserDock), prefsCtx(prefs) {}
+      deviceUiCtx(deviceUi), laserDockCtx(laserDock), dockLayoutCtx(dockLayout), prefsCtx(prefs) {}
 
 SettingsController::~SettingsController() = default;
 
@@ -100,8 +101,8 @@ void SettingsController::on_actionSettings_triggered()
     // The dialog reaches the window through the host only while it runs.
     const SettingsDialogHost previous = SettingsDialog::Host();
     SettingsDialogHost &host = SettingsDialog::Host();
-    host.setToolbarIconSize = [this](int step) { prefsCtx.SetToolbarIconSize(step); };
-    host.applyFontScale = [this](int pixels) { prefsCtx.ApplyFontScale(float(pixels)); };
+    host.setToolbarIconSize = [this](int step) { dockLayoutCtx.SetToolbarIconSize(step); };
+    host.applyFontScale = [this](int pixels) { dockLayoutCtx.ApplyFontScale(float(pixels)); };
     host.reloadShxFonts = [this] { prefsCtx.ReloadShxFontList(); };
     {
         SettingsDialog dialog;
@@ -112,7 +113,7 @@ void SettingsController::on_actionSettings_triggered()
 
     SetDisplayUnits(prefs->Units());
     if (prefs->DisplayFontHeight != fontHeight)
-        prefsCtx.ApplyFontScale(prefs->DisplayFontHeight);
+        dockLayoutCtx.ApplyFontScale(prefs->DisplayFontHeight);
     SendLaserEvent(LE_ViewSettingsChanged);
     SendLaserEvent(LE_DeviceOrUnitsChanged);
     autoSaveCtx.StopAutoSaveTimer();
@@ -123,7 +124,7 @@ void SettingsController::on_actionSettings_triggered()
             f.tbArrangeLong->setVisible(!prefs->SimpleMode);
         if (f.tbArrangement)
             f.tbArrangement->setVisible(prefs->SimpleMode);
-        prefsCtx.UpdateDeviceSpecificUi(prefs->SimpleMode);
+        deviceUiCtx.UpdateDeviceSpecificUi(prefs->SimpleMode);
     }
     if (prefs->UseDefaultCameraCapture != defaultCapture)
         AskYesNo(tr("Camera system change"),
@@ -131,7 +132,7 @@ void SettingsController::on_actionSettings_triggered()
                  false, true);
     if (prefs->ShowPaletteLabels != paletteLabels)
         prefsCtx.UpdatePaletteIcons();
-    prefsCtx.SetToolbarIconSize(prefs->ToolButtonSize);
+    dockLayoutCtx.SetToolbarIconSize(prefs->ToolButtonSize);
     if (f.sbSupportHeight) {
         const QSignalBlocker guard(f.sbSupportHeight);
         f.sbSupportHeight->setValue(ToDisplayDistance(supportHeight));

@@ -2,6 +2,8 @@
 
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowAutoSave.h"
+#include "ui/mainwindow/context/WindowDeviceUi.h"
+#include "ui/mainwindow/context/WindowDockLayout.h"
 #include "ui/mainwindow/context/WindowFiles.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
@@ -19,12 +21,16 @@ class SettingsController : public WindowController
     WindowStatus &statusCtx;
     WindowFiles &fileCtx;
     WindowAutoSave &autoSaveCtx;
+    WindowDeviceUi &deviceUiCtx;
     WindowLaserDock &laserDockCtx;
+    WindowDockLayout &dockLayoutCtx;
     WindowPrefs &prefsCtx;
 
 public:
     SettingsController(WindowFrame &frame, WindowStatus &status, WindowFiles &files,
-                       WindowAutoSave &autoSave, WindowLaserDock &laserDock, WindowPrefs &prefs);
+                       WindowAutoSave &autoSave, WindowDeviceUi &deviceUi,
+                       WindowLaserDock &laserDock, WindowDockLayout &dockLayout,
+                       WindowPrefs &prefs);
     ~SettingsController() override;
 
     // Connects the form's settings, support data, import and shortcut actions.

@@ -9,6 +9,7 @@ class SlotResizer;
 class WindowCanvas
 {
 public:
+    // The window's canvas.
     virtual EditWindow &Canvas() = 0;
 
     // The canvas's tool mode (CanvasTool::Mode).

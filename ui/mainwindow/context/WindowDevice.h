@@ -20,9 +20,6 @@ public:
     // How the test dialogs output their jobs through the window.
     virtual TestJobHost MachineTestHost() = 0;
 
-    // The device-dependent parts of the window for the device and its protocol.
-    virtual void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol) = 0;
-
     // The laser dock's red pointer switch, null until it is made.
     virtual QCheckBox *RedLightBox() const = 0;
 

@@ -2,7 +2,6 @@
 
 #include <QMap>
 
-class DeviceProfile;
 class Protocol;
 class QDockWidget;
 class QString;
@@ -25,13 +24,6 @@ public:
 
     // The cut library dock's list and library follow the current device.
     virtual void LibraryFollowsDevice() = 0;
-
-    // The device-dependent parts of the window (DeviceUiController).
-    virtual void ShowNoDeviceUi(bool noDevice) = 0;
-    virtual void ApplyDockVisibility() = 0;
-    virtual void UpdateUnitLabels() = 0;
-    virtual void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol) = 0;
-    virtual void SavePanelVisibilityToDevice() = 0;
 
     // The camera dock chooses the camera a device used last.
     virtual void SelectCamera(const QString &camera) = 0;

@@ -31,9 +31,6 @@ public:
     virtual void OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
                                     const std::function<void(int)> &onClose) = 0;
 
-    // The docking options.
-    virtual void ShowDockingPreferences() = 0;
-
     // The one modeless dialog is this one, or none.
     virtual void SetModelessDialog(QDialog *dialog) = 0;
 

@@ -19,11 +19,8 @@ public:
     // A frame of bounds with the laser dock's controls now.
     virtual bool FrameBounds(const Rect2 &bounds) = 0;
 
-    // The start-from box: its mode, and its list for the current device.
-    virtual void SetStartFromMode(int mode, bool askTrocen) = 0;
+    // The start-from box's list for the current device.
     virtual void FillStartFromList() = 0;
-    // The start-from box is being refilled: its origin changes are no user's.
-    virtual bool RefreshingStartFrom() const = 0;
 
     // The pause button reads "Pause" (true) or "Resume".
     virtual void ShowPauseLabel(bool pause) = 0;

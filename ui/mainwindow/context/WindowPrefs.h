@@ -1,8 +1,8 @@
 #pragma once
 
 class ActionRegistry;
-class QWidget;
 class QString;
+class QWidget;
 
 // The preferences as the window holds them, and what follows a change of them.
 class WindowPrefs
@@ -23,11 +23,6 @@ public:
     // What the window holds of the preferences, for a save of the preferences file.
     virtual struct WindowPrefsValues LiveWindowValues() const = 0;
 
-    // Tool bar icons by size step, the font scale and the docking options' units and values.
-    virtual void SetToolbarIconSize(int step) = 0;
-    virtual void ApplyFontScale(float height) = 0;
-    virtual void UpdateDockPaddingUnits() = 0;
-
     // Reloads the preferences file (unless a test replaced it); none read: PreferencesNotFound.
     virtual void ReloadPreferences() = 0;
 
@@ -39,9 +34,7 @@ public:
     virtual void ReloadShxFontList() = 0;
     virtual void RestartCamera() = 0;
 
-    // What the preferences dialog changed: the device widgets for simple mode, the start-from
-    // list, the palette's icons.
-    virtual void UpdateDeviceSpecificUi(bool simpleMode) = 0;
+    // What the preferences dialog changed: the palette's icons.
     virtual void UpdatePaletteIcons() = 0;
 
     // The active profile's name, empty when none.
