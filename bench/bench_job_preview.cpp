@@ -14,6 +14,7 @@
 #include "core/state/AppState.h"
 #include "jobs/CutPlan.h"
 #include "ui/machine/PreviewDialog.h"
+#include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
@@ -63,7 +64,7 @@ void BM_PreviewPlanFromWindow(benchmark::State &state)
         return 0;
     };
     for (auto _ : state)
-        if (!rig.window.Host().JobGate(::JobGate::PreviewJob)) {
+        if (!rig.window.Host().Job().JobGate(::JobGate::PreviewJob)) {
             state.SkipWithError("the preview did not open");
             break;
         }
@@ -86,7 +87,7 @@ void BM_PreviewShowFromWindow(benchmark::State &state)
         return 0;
     };
     for (auto _ : state)
-        if (!rig.window.Host().JobGate(::JobGate::PreviewJob)) {
+        if (!rig.window.Host().Job().JobGate(::JobGate::PreviewJob)) {
             state.SkipWithError("the preview did not open");
             break;
         }

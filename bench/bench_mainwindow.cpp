@@ -16,6 +16,7 @@
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/FileController.h"
+#include "ui/mainwindow/JobController.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -159,7 +160,7 @@ void BM_SaveJobFromWindow(benchmark::State &state)
                        const QString &, bool) { return target; };
     qint64 bytes = 0;
     for (auto _ : state) {
-        if (!w.Host().JobGate(3)) {
+        if (!w.Host().Job().JobGate(3)) {
             state.SkipWithError("the job was not saved");
             break;
         }

@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-AlarmController::AlarmController(WindowContext &context) : WindowController(context) {}
+AlarmController::AlarmController(WindowFrame &frame, WindowStatus &status, WindowDevice &device,
+                                 WindowMachine &machine)
+    : WindowController(frame), statusCtx(status), deviceCtx(device), machineCtx(machine) {}
 
 void AlarmController::Connect()
 {
@@ -36,13 +38,13 @@ bool AlarmController::HomingOn(Protocol &protocol)
     MachineSettingValues values;
     if (protocol.HasMachineSettings() && protocol.ReadMachineSettings(values) && values.contains(22))
         return values.value(22).toInt() != 0;
-    const DeviceProfile *device = ctx.CurrentDevice();
+    const DeviceProfile *device = deviceCtx.CurrentDevice();
     return device && device->HomeOnStartup;
 }
 
 void AlarmController::Follow()
 {
-    Protocol *protocol = ctx.CurrentProtocol();
+    Protocol *protocol = deviceCtx.CurrentProtocol();
     const bool alarm = protocol && protocol->IsConnected() && !protocol->IsBusy()
                        && protocol->GetMachineState() == Protocol::MachineState::Alarm;
     if (alarm == shownInAlarm)
@@ -57,7 +59,7 @@ void AlarmController::Follow()
 
 void AlarmController::ShowAlarmBox(const QString &title, const QString &text)
 {
-    Protocol *protocol = ctx.CurrentProtocol();
+    Protocol *protocol = deviceCtx.CurrentProtocol();
     if (!protocol) {
         AskYesNo(title, text, false, true);
         return;
@@ -91,20 +93,20 @@ bool AlarmController::UnlockAfterConfirm()
 
 bool AlarmController::Unlock()
 {
-    auto *gcode = dynamic_cast<Protocol_GCode_Base *>(ctx.CurrentProtocol());
+    auto *gcode = dynamic_cast<Protocol_GCode_Base *>(deviceCtx.CurrentProtocol());
     if (!gcode || !gcode->IsConnected()) {
-        ctx.SetStatusText(tr("The laser is not connected: nothing to unlock."), true);
+        statusCtx.SetStatusText(tr("The laser is not connected: nothing to unlock."), true);
         return false;
     }
     if (!gcode->UnlockAfterAlarm()) {
-        ctx.AppendConsoleLine(tr("The controller did not take the unlock ($X)."), true);
+        statusCtx.AppendConsoleLine(tr("The controller did not take the unlock ($X)."), true);
         return false;
     }
-    ctx.AppendConsoleLine(tr("Unlocked ($X): check the position before the next job."), false);
+    statusCtx.AppendConsoleLine(tr("Unlocked ($X): check the position before the next job."), false);
     return true;
 }
 
 void AlarmController::Home()
 {
-    ctx.HomeLaser();
+    machineCtx.HomeLaser();
 }

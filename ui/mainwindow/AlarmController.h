@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QString>
 
@@ -13,8 +16,14 @@ class QTimer;
 // of a refused job and beside the "Alarm" state in the Laser dock.
 class AlarmController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowStatus &statusCtx;
+    WindowDevice &deviceCtx;
+    WindowMachine &machineCtx;
+
 public:
-    explicit AlarmController(WindowContext &context);
+    AlarmController(WindowFrame &frame, WindowStatus &status, WindowDevice &device,
+                    WindowMachine &machine);
 
     // The dock's two buttons and the watch on the machine's state.
     void Connect();

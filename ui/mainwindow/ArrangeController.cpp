@@ -112,7 +112,7 @@ void ArrangeController::Connect()
 bool ArrangeController::DockSelection(int action)
 {
     Project *project = CurrentProject();
-    if (!project || ctx.Core().Selection().IsEmpty())
+    if (!project || docCtx.Core().Selection().IsEmpty())
         return false;
     const Prefs *prefs = Prefs::Singleton();
     ShapeDocker docker;
@@ -120,44 +120,44 @@ bool ArrangeController::DockSelection(int action)
         docker.options = ::DockOptions::FromPrefs(*prefs);
     docker.workWidth = ProgramWorkArea().SizeB().x;
     docker.workHeight = ProgramWorkArea().SizeB().y;
-    docker.report = [this](const QString &text) { ctx.PostMessage(text, ProtocolMsgCallback::StatusLine); };
+    docker.report = [this](const QString &text) { statusCtx.PostMessage(text, ProtocolMsgCallback::StatusLine); };
     QVector<Shape *> topLevel;
     for (MinNode *n = project->shapes.head; n; n = n->next)
         topLevel.push_back(static_cast<Shape *>(n));
     const int direction = ShapeDocker::DirectionOfAction(action, prefs && prefs->MirrorX,
                                                          prefs && prefs->MirrorY);
-    return docker.DockShapes(ctx.Core().Selection().Shapes(), topLevel, direction);
+    return docker.DockShapes(docCtx.Core().Selection().Shapes(), topLevel, direction);
 }
 
 void ArrangeController::on_actionAuto_Join_selected_shapes_triggered()
 {
     QVector<Shape *> open;
-    for (Shape *s : ctx.Core().Selection().Shapes())
+    for (Shape *s : docCtx.Core().Selection().Shapes())
         if (s->Type() == Shape::Type_Path && !s->IsClosed())
             open.push_back(s);
     if (open.isEmpty())
         return;
     // The project changes under the join: no auto-save copy of a half-joined design.
-    ctx.StopAutoSaveTimer();
+    autoSaveCtx.StopAutoSaveTimer();
     ShapeJoiner joiner;
     joiner.tolerance = 0.05f;
     joiner.SetShapes(open);
     if (!joiner.Run() && !joiner.error.isEmpty())
-        ctx.PostMessage(joiner.error, ProtocolMsgCallback::StatusLine);
-    ctx.StartAutoSaveTimer();
+        statusCtx.PostMessage(joiner.error, ProtocolMsgCallback::StatusLine);
+    autoSaveCtx.StartAutoSaveTimer();
 }
 
 void ArrangeController::on_actionRubber_band_outline_from_selection_triggered()
 {
-    if (ctx.Core().Selection().IsEmpty())
+    if (docCtx.Core().Selection().IsEmpty())
         return;
     const Prefs *prefs = Prefs::Singleton();
     QString error;
-    if (!HullBuilder::CommitOutline(ctx.Core().Selection().Shapes(), XForm(),
+    if (!HullBuilder::CommitOutline(docCtx.Core().Selection().Shapes(), XForm(),
                                     prefs ? prefs->OutputTolerance : 0.05f, CurrentCutSetting(false),
                                     ProgramUndoStack(), &error)
         && !error.isEmpty())
-        ctx.ShowMessage(tr("Outline"), error);
+        statusCtx.ShowMessage(tr("Outline"), error);
 }
 
 void ArrangeController::RunPopup(const QList<QAction *> &actions)
@@ -169,79 +169,79 @@ void ArrangeController::RunPopup(const QList<QAction *> &actions)
 
 void ArrangeController::on_actionAlign_Left_triggered()
 {
-    ShapeArrange::AlignShapesX(ProgramUndoStack(), ctx.Core().Selection().Shapes(), MirroredX() ? 2 : 0, tr("lefts"));
+    ShapeArrange::AlignShapesX(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), MirroredX() ? 2 : 0, tr("lefts"));
 }
 
 void ArrangeController::on_actionAlign_Right_triggered()
 {
-    ShapeArrange::AlignShapesX(ProgramUndoStack(), ctx.Core().Selection().Shapes(), MirroredX() ? 0 : 2, tr("rights"));
+    ShapeArrange::AlignShapesX(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), MirroredX() ? 0 : 2, tr("rights"));
 }
 
 void ArrangeController::on_actionAlign_Vertical_Centers_triggered()
 {
-    ShapeArrange::AlignShapesX(ProgramUndoStack(), ctx.Core().Selection().Shapes(), 1, tr("vertical centers"));
+    ShapeArrange::AlignShapesX(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), 1, tr("vertical centers"));
 }
 
 void ArrangeController::on_actionAlign_Top_triggered()
 {
-    ShapeArrange::AlignShapesY(ProgramUndoStack(), ctx.Core().Selection().Shapes(), MirroredY() ? 0 : 2, tr("tops"));
+    ShapeArrange::AlignShapesY(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), MirroredY() ? 0 : 2, tr("tops"));
 }
 
 void ArrangeController::on_actionAlign_Bottom_triggered()
 {
-    ShapeArrange::AlignShapesY(ProgramUndoStack(), ctx.Core().Selection().Shapes(), MirroredY() ? 2 : 0, tr("bottoms"));
+    ShapeArrange::AlignShapesY(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), MirroredY() ? 2 : 0, tr("bottoms"));
 }
 
 void ArrangeController::on_actionAlign_Horizontal_Centers_triggered()
 {
-    ShapeArrange::AlignShapesY(ProgramUndoStack(), ctx.Core().Selection().Shapes(), 1, tr("horizontal centers"));
+    ShapeArrange::AlignShapesY(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), 1, tr("horizontal centers"));
 }
 
 void ArrangeController::on_actionAlign_Centers_triggered()
 {
-    ShapeArrange::AlignShapeCenters(ProgramUndoStack(), ctx.Core().Selection().Shapes());
+    ShapeArrange::AlignShapeCenters(ProgramUndoStack(), docCtx.Core().Selection().Shapes());
 }
 
 void ArrangeController::on_actionDistribute_Horizontal_Centered_triggered()
 {
-    ShapeArrange::DistributeShapes(ProgramUndoStack(), 0, ctx.Core().Selection().Shapes(), tr("horizontal centers"), 0);
+    ShapeArrange::DistributeShapes(ProgramUndoStack(), 0, docCtx.Core().Selection().Shapes(), tr("horizontal centers"), 0);
 }
 
 void ArrangeController::on_actionDistribute_Horizontal_Spaced_triggered()
 {
-    ShapeArrange::DistributeShapes(ProgramUndoStack(), 1, ctx.Core().Selection().Shapes(), tr("horizontal spaced"), 0);
+    ShapeArrange::DistributeShapes(ProgramUndoStack(), 1, docCtx.Core().Selection().Shapes(), tr("horizontal spaced"), 0);
 }
 
 void ArrangeController::on_actionDistribute_Vertical_Centered_triggered()
 {
-    ShapeArrange::DistributeShapes(ProgramUndoStack(), 0, ctx.Core().Selection().Shapes(), tr("vertical centers"), 1);
+    ShapeArrange::DistributeShapes(ProgramUndoStack(), 0, docCtx.Core().Selection().Shapes(), tr("vertical centers"), 1);
 }
 
 void ArrangeController::on_actionDistribute_Vertical_Spaced_triggered()
 {
-    ShapeArrange::DistributeShapes(ProgramUndoStack(), 1, ctx.Core().Selection().Shapes(), tr("vertical spaced"), 1);
+    ShapeArrange::DistributeShapes(ProgramUndoStack(), 1, docCtx.Core().Selection().Shapes(), tr("vertical spaced"), 1);
 }
 
 void ArrangeController::on_actionMake_same_width_triggered()
 {
-    ShapeArrange::MakeSameWidth(ProgramUndoStack(), ctx.Core().Selection().Shapes(),
+    ShapeArrange::MakeSameWidth(ProgramUndoStack(), docCtx.Core().Selection().Shapes(),
                                 ctx.KeyboardModifiers() & Qt::ShiftModifier);
 }
 
 void ArrangeController::on_actionMake_same_height_triggered()
 {
-    ShapeArrange::MakeSameHeight(ProgramUndoStack(), ctx.Core().Selection().Shapes(),
+    ShapeArrange::MakeSameHeight(ProgramUndoStack(), docCtx.Core().Selection().Shapes(),
                                  ctx.KeyboardModifiers() & Qt::ShiftModifier);
 }
 
 void ArrangeController::on_actionMove_H_Together_triggered()
 {
-    ShapeArrange::MoveShapesTogether(ProgramUndoStack(), ctx.Core().Selection().Shapes(), 'h');
+    ShapeArrange::MoveShapesTogether(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), 'h');
 }
 
 void ArrangeController::on_actionMove_V_Together_triggered()
 {
-    ShapeArrange::MoveShapesTogether(ProgramUndoStack(), ctx.Core().Selection().Shapes(), 'v');
+    ShapeArrange::MoveShapesTogether(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), 'v');
 }
 
 void ArrangeController::on_actionAlign_Horizontally_triggered()
@@ -266,22 +266,22 @@ void ArrangeController::on_actionDistribute_Vertically_triggered()
 
 void ArrangeController::on_actionFlip_Horizontal_triggered()
 {
-    ShapeArrange::FlipShapes(ProgramUndoStack(), ctx.Core().Selection().Shapes(), true);
+    ShapeArrange::FlipShapes(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), true);
 }
 
 void ArrangeController::on_actionFlip_Vertical_triggered()
 {
-    ShapeArrange::FlipShapes(ProgramUndoStack(), ctx.Core().Selection().Shapes(), false);
+    ShapeArrange::FlipShapes(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), false);
 }
 
 void ArrangeController::on_actionMirror_Across_Line_triggered()
 {
-    ShapeArrange::MirrorAcrossLine(ProgramUndoStack(), ctx.Core().Selection().Shapes());
+    ShapeArrange::MirrorAcrossLine(ProgramUndoStack(), docCtx.Core().Selection().Shapes());
 }
 
 void ArrangeController::RotateSelection(float radians)
 {
-    ShapeArrange::RotateShapes(ProgramUndoStack(), ctx.Core().Selection().Shapes(), radians, MirroredX(), MirroredY());
+    ShapeArrange::RotateShapes(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), radians, MirroredX(), MirroredY());
 }
 
 void ArrangeController::RotateSelection(EditWindow &canvas, float degrees)
@@ -302,28 +302,28 @@ void ArrangeController::on_actionRotate_90_Counter_Clockwise_triggered()
 
 void ArrangeController::on_actionPush_forward_in_draw_order_triggered()
 {
-    ShapeArrange::ChangeDrawOrder(ProgramUndoStack(), ctx.Core().Selection().Shapes(), true, false);
+    ShapeArrange::ChangeDrawOrder(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), true, false);
 }
 
 void ArrangeController::on_actionPush_backward_in_draw_order_triggered()
 {
-    ShapeArrange::ChangeDrawOrder(ProgramUndoStack(), ctx.Core().Selection().Shapes(), false, false);
+    ShapeArrange::ChangeDrawOrder(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), false, false);
 }
 
 void ArrangeController::on_actionPush_to_front_triggered()
 {
-    ShapeArrange::ChangeDrawOrder(ProgramUndoStack(), ctx.Core().Selection().Shapes(), true, true);
+    ShapeArrange::ChangeDrawOrder(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), true, true);
 }
 
 void ArrangeController::on_actionPush_to_back_triggered()
 {
-    ShapeArrange::ChangeDrawOrder(ProgramUndoStack(), ctx.Core().Selection().Shapes(), false, true);
+    ShapeArrange::ChangeDrawOrder(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), false, true);
 }
 
 void ArrangeController::on_actionBreak_apart_triggered()
 {
     // A copy: the delete and the selection change below rewrite the selection.
-    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> selection = docCtx.Core().Selection().Shapes();
     if (!selection.isEmpty())
         ShapeArrange::BreakApartShapes(ProgramUndoStack(), selection);
 }
@@ -358,12 +358,12 @@ ShapeArrange::PageAnchors Anchors(const QVector<Shape *> &selection, float hx, f
 
 void ArrangeController::MoveSelectionToPageAnchor(float hx, float vy, bool laser)
 {
-    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> selection = docCtx.Core().Selection().Shapes();
     if (selection.isEmpty())
         return;
     const ShapeArrange::PageAnchors anchors = Anchors(selection, hx, vy);
     if (laser || (ctx.KeyboardModifiers() & Qt::ControlModifier)) {
-        ctx.MoveLaserTo(anchors.selection);
+        machineCtx.MoveLaserTo(anchors.selection);
         return;
     }
     ShapeArrange::MoveUnlocked(ProgramUndoStack(), selection, anchors.page - anchors.selection);
@@ -371,21 +371,21 @@ void ArrangeController::MoveSelectionToPageAnchor(float hx, float vy, bool laser
 
 void ArrangeController::MoveSelectionToPageEdge(float hx, float vy, bool laser)
 {
-    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> selection = docCtx.Core().Selection().Shapes();
     if (selection.isEmpty())
         return;
     const ShapeArrange::PageAnchors anchors = Anchors(selection, hx, vy);
     if (laser || (ctx.KeyboardModifiers() & Qt::ControlModifier)) {
         Point2 target = anchors.selection;
         float x, y, z, u;
-        if (ctx.ReadLaserPosition(x, y, z, u)) {
+        if (machineCtx.ReadLaserPosition(x, y, z, u)) {
             // The axis along the edge keeps the head where it is.
             if (hx == 0.0f)
                 target.x = x;
             if (vy == 0.0f)
                 target.y = y;
         }
-        ctx.MoveLaserTo(target);
+        machineCtx.MoveLaserTo(target);
         return;
     }
     Point2 offset = anchors.page - anchors.selection;
@@ -398,7 +398,7 @@ void ArrangeController::MoveSelectionToPageEdge(float hx, float vy, bool laser)
 
 void ArrangeController::on_actionMove_to_Laser_Position_triggered()
 {
-    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> selection = docCtx.Core().Selection().Shapes();
     if (selection.isEmpty())
         return;
     const WorkArea &area = ProgramWorkArea();
@@ -411,7 +411,7 @@ void ArrangeController::on_actionMove_to_Laser_Position_triggered()
     Point2 anchor;
     Rect2::AnchorPoint(ShapesBounds(selection), h, v, anchor);
     float x, y, z, u;
-    if (ctx.ReadLaserPosition(x, y, z, u))
+    if (machineCtx.ReadLaserPosition(x, y, z, u))
         target = Point2(x, y);
     ShapeArrange::MoveUnlocked(ProgramUndoStack(), selection, target - anchor);
 }
@@ -473,10 +473,10 @@ void ArrangeController::on_actionAlignment_Tools_triggered()
     if (!ctx.Form().actionAlignment_Tools->isEnabled())
         return;
     AlignToolsHelper dialog(Parent(), [this](int code) { AlignByCode(code); }, ProgramUndoStack());
-    ctx.StopAutoSaveTimer();
+    autoSaveCtx.StopAutoSaveTimer();
     if (runAlignDialog)
         runAlignDialog(dialog);
     else
         dialog.exec();
-    ctx.StartAutoSaveTimer();
+    autoSaveCtx.StartAutoSaveTimer();
 }

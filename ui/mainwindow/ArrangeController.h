@@ -2,6 +2,10 @@
 
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowAutoSave.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QList>
 
@@ -17,10 +21,21 @@ class QMenu;
 // tools helper), and placing the selection on the page or at the laser head.
 class ArrangeController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowStatus &statusCtx;
+    WindowAutoSave &autoSaveCtx;
+    WindowMachine &machineCtx;
+
 public:
     using SelectionAction = EditWindowHost::SelectionAction;
 
-    explicit ArrangeController(WindowContext &context) : WindowController(context) {}
+    ArrangeController(WindowFrame &frame, WindowDocument &document, WindowStatus &status,
+                      WindowAutoSave &autoSave, WindowMachine &machine)
+        : WindowController(frame), docCtx(document), statusCtx(status), autoSaveCtx(autoSave),
+          machineCtx(machine)
+    {
+    }
 
     // Connects the arranging actions.
     void Connect();

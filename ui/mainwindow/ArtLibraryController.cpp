@@ -32,10 +32,10 @@ ArtBrowser *ArtLibraryController::SetupArtBrowser()
     auto *artBrowser = browser = new ArtBrowser(&ctx.Window());
     ctx.Window().addDockWidget(Qt::LeftDockWidgetArea, artBrowser);
     artBrowser->hide();
-    ctx.RegisterDockState(QStringLiteral("DockState_ArtBrowser"), artBrowser);
-    artBrowser->selectedShapes = [this] { return ctx.Core().Selection().Shapes(); };
+    panelCtx.RegisterDockState(QStringLiteral("DockState_ArtBrowser"), artBrowser);
+    artBrowser->selectedShapes = [this] { return docCtx.Core().Selection().Shapes(); };
     artBrowser->pasteDocument = [this](const QByteArray &document) {
-        const Point2 centre = ctx.Canvas().ScreenToWorld(ctx.Canvas().rect().center());
+        const Point2 centre = canvasCtx.Canvas().ScreenToWorld(canvasCtx.Canvas().rect().center());
         return PasteShapesDocument(document, true, true, &centre);
     };
     artBrowser->loadFileAsShape = [this](const QString &path) { return LoadFileAsShape(path); };
@@ -52,11 +52,11 @@ Shape *ArtLibraryController::LoadFileAsShape(const QString &path)
     timer.start();
     Shape *shape = nullptr;
     QString error;
-    shape = ctx.ReadImportFile(path, *project, &error);
+    shape = fileCtx.ReadImportFile(path, *project, &error);
     if (shape)
-        ctx.PostMessage(tr("File imported in %1 milliseconds").arg(timer.elapsed()), ProtocolMsgCallback::Line);
+        statusCtx.PostMessage(tr("File imported in %1 milliseconds").arg(timer.elapsed()), ProtocolMsgCallback::Line);
     else
-        ctx.PostMessage(error.isEmpty() ? tr("Nothing imported") : tr("Nothing imported") + QStringLiteral(": ") + error,
+        statusCtx.PostMessage(error.isEmpty() ? tr("Nothing imported") : tr("Nothing imported") + QStringLiteral(": ") + error,
                         ProtocolMsgCallback::Line);
     return shape;
 }
@@ -72,12 +72,12 @@ bool ArtLibraryController::PasteShapesDocument(const QByteArray &bytes, bool inC
     Rect2 bounds;
     if (atCursor && ShapesBounds(list, bounds)) {
         const Point2 centre = bounds.Centre();
-        const Point2 target = point ? *point : (inCanvas ? ctx.CursorOrCentre() : ctx.WorkAreaCentre());
+        const Point2 target = point ? *point : (inCanvas ? canvasCtx.CursorOrCentre() : canvasCtx.WorkAreaCentre());
         for (Shape *s : shapes)
             s->Translate(Point2(target.x - centre.x, target.y - centre.y));
     }
     ProgramUndoStack().Push(new UndoImportShape(list, tr("Paste"), nullptr));
-    ctx.Core().SetSelection(list);
+    docCtx.Core().SetSelection(list);
     return true;
 }
 
@@ -85,21 +85,21 @@ bool ArtLibraryController::PasteArtLibraryData(const QMimeData &data, bool inCan
                                                const Point2 *point)
 {
     QByteArray document;
-    ArtBrowser *artBrowser = ctx.ArtDock();
+    ArtBrowser *artBrowser = panelCtx.ArtDock();
     return artBrowser && artBrowser->ShapesFromDragData(data, document)
            && PasteShapesDocument(document, inCanvas, atCursor, point);
 }
 
 bool ArtLibraryController::IsArtLibraryDrag(const QMimeData &data, const QObject *source) const
 {
-    const ArtBrowser *artBrowser = ctx.ArtDock();
+    const ArtBrowser *artBrowser = panelCtx.ArtDock();
     return artBrowser && source == artBrowser->lwContent
            && data.hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist"));
 }
 
 void ArtLibraryController::ReloadChangedArtLibraries()
 {
-    ArtBrowser *artBrowser = ctx.ArtDock();
+    ArtBrowser *artBrowser = panelCtx.ArtDock();
     if (!artBrowser)
         return;
     ctx.Window().statusBar()->showMessage(tr("Checking for modified art libraries..."));

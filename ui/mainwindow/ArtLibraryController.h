@@ -1,6 +1,11 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 class ArtBrowser;
 class QByteArray;
@@ -12,8 +17,20 @@ struct Point2;
 // design, reloaded when its files change, and its graphics dropped onto the canvas.
 class ArtLibraryController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+    WindowFiles &fileCtx;
+    WindowPanels &panelCtx;
+
 public:
-    explicit ArtLibraryController(WindowContext &context) : WindowController(context) {}
+    ArtLibraryController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                         WindowStatus &status, WindowFiles &files, WindowPanels &panels)
+        : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
+          fileCtx(files), panelCtx(panels)
+    {
+    }
 
     // Makes the dock.
     ArtBrowser *SetupArtBrowser();

@@ -50,8 +50,8 @@ bool AskPdfPage(int count, int &page)
 
 } // namespace
 
-AskersController::AskersController(WindowContext &context)
-    : WindowController(context), player(std::make_unique<SoundEffectPlayer>())
+AskersController::AskersController(WindowFrame &frame, WindowDevice &device)
+    : WindowController(frame), deviceCtx(device), player(std::make_unique<SoundEffectPlayer>())
 {
 }
 
@@ -76,7 +76,7 @@ void AskersController::SetupProgramAskers(bool on)
 void AskersController::JobFinished()
 {
     bool sound = false;
-    if (DeviceProfile *device = ctx.CurrentDevice())
+    if (DeviceProfile *device = deviceCtx.CurrentDevice())
         device->GetBool("PlayCompletionSound", sound);
     if (sound)
         player->Play(QLatin1String(Sounds::JobCompleted));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowDevice.h"
 
 #include <memory>
 
@@ -11,8 +12,11 @@ class SoundPlayer;
 // the page of a multi-page PDF or Illustrator import, and the failed-transfer sound.
 class AskersController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDevice &deviceCtx;
+
 public:
-    explicit AskersController(WindowContext &context);
+    AskersController(WindowFrame &frame, WindowDevice &device);
     ~AskersController() override;
 
     // Off: the engine's own defaults again.

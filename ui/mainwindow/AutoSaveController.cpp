@@ -113,7 +113,7 @@ void AutoSaveController::AutoSave()
         untitledAutoSavePath = path;
     if (DebugLogging)
         qDebug().noquote() << "DoAutoSave:" << path;
-    ctx.SetStatusText(tr("Auto-save in progress..."), false);
+    statusCtx.SetStatusText(tr("Auto-save in progress..."), false);
     // The copy is written beside its place and renamed over the old one, and the restore
     // file is written only once the copy is complete, so it never names a half copy.
     const QString name = project->filePath;
@@ -135,10 +135,10 @@ void AutoSaveController::AutoSave()
             restore.commit();
         }
     }
-    ctx.ClearHighlitMessage();
+    statusCtx.ClearHighlitMessage();
     if (!written) {
         qWarning().noquote() << "Auto-save failed:" << error;
-        ctx.PostMessage(tr("Auto-save failed: %1").arg(error), ProtocolMsgCallback::StatusLine);
+        statusCtx.PostMessage(tr("Auto-save failed: %1").arg(error), ProtocolMsgCallback::StatusLine);
     }
     if (!autoSaveTimer && AutoSaveSeconds() > 0)
         autoSaveTimer = startTimer(kAutoSaveTick, Qt::CoarseTimer);
@@ -179,7 +179,7 @@ bool AutoSaveController::OfferRestore()
                        "backup.\nWould you like to load it?\nProject: %1")
                         .arg(project),
                     true, false)) {
-        if (ctx.OpenProject(copy, false, false) && CurrentProject()) {
+        if (fileCtx.OpenProject(copy, false, false) && CurrentProject()) {
             // An untitled project stays untitled: "<untitled>" is no file name.
             CurrentProject()->filePath = project == QLatin1String("<untitled>") ? QString() : project;
             CurrentProject()->modified = true;

@@ -1,27 +1,37 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowAutoSave.h"
+#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <functional>
 
 // Auto-save copies of unsaved work and their restore at the next start.
-class AutoSaveController : public WindowController
+class AutoSaveController : public WindowController, public WindowAutoSave
 {
-public:
-    explicit AutoSaveController(WindowContext &context) : WindowController(context) {}
+    // The window's parts it reaches besides the frame (ctx).
+    WindowStatus &statusCtx;
+    WindowFiles &fileCtx;
 
-    void StartAutoSaveTimer();
-    void StopAutoSaveTimer();
+public:
+    AutoSaveController(WindowFrame &frame, WindowStatus &status, WindowFiles &files)
+        : WindowController(frame), statusCtx(status), fileCtx(files)
+    {
+    }
+
+    void StartAutoSaveTimer() override;
+    void StopAutoSaveTimer() override;
     bool AutoSaveTimerRunning() const { return autoSaveTimer != 0; }
     // One 10 s check: writes the copy when the first unsaved change is old enough.
     void AutoSaveTick();
     // Seconds since the epoch for the auto-save countdown; replaceable so that tests set the time.
     std::function<qint64()> autoSaveClock;
     // Writes the copy and the restore file now.
-    void AutoSave();
-    void DiscardAutoSave();
+    void AutoSave() override;
+    void DiscardAutoSave() override;
     void RemoveRestoreFile();
-    QString AutoSavePath() const;
+    QString AutoSavePath() const override;
     static QString RestoreFilePath();
     // Offers the copy a restore file names; true when it was loaded.
     bool OfferRestore();

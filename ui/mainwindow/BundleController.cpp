@@ -22,17 +22,17 @@ namespace {
 class BundleHostScope
 {
 public:
-    explicit BundleHostScope(WindowContext &window) : saved(TheBundleHost())
+    BundleHostScope(WindowPrefs &prefs, WindowPanels &panels) : saved(TheBundleHost())
     {
         BundleHost &host = TheBundleHost();
-        host.savePrefs = [&window] { return window.StoreWindowPreferences(); };
-        host.hotkeysImported = [&window](const QString &path) {
+        host.savePrefs = [&prefs] { return prefs.StoreWindowPreferences(); };
+        host.hotkeysImported = [&prefs](const QString &path) {
             // The imported file replaces every user shortcut: defaults first, then the file.
-            window.Shortcuts().RestoreDefaults();
-            window.Shortcuts().LoadHotkeys(path);
+            prefs.Shortcuts().RestoreDefaults();
+            prefs.Shortcuts().LoadHotkeys(path);
         };
-        host.cutLibrariesChanged = [&window] {
-            if (CutLibraryWidget *dock = window.LibraryDock())
+        host.cutLibrariesChanged = [&panels] {
+            if (CutLibraryWidget *dock = panels.LibraryDock())
                 dock->UpdateLibraryList();
         };
         host.openArtLibraries = [] {
@@ -42,10 +42,10 @@ public:
                     list.append({library->path, library->name});
             return list;
         };
-        host.registerArtLibrary = [&window](const QString &path) {
+        host.registerArtLibrary = [&panels](const QString &path) {
             if (!ArtLibrary::Create(path))
                 return false;
-            if (ArtBrowser *dock = window.ArtDock())
+            if (ArtBrowser *dock = panels.ArtDock())
                 dock->AddLibraryItem(ArtLibrary::FindByFile(path), false);
             return true;
         };
@@ -73,14 +73,14 @@ void BundleController::Connect()
 
 void BundleController::on_actionExport_Bundle_triggered()
 {
-    BundleHostScope scope(ctx);
+    BundleHostScope scope(prefsCtx, panelCtx);
     BundleExportDialog dialog(Parent(), false);
     runBundleDialog ? runBundleDialog(dialog) : void(dialog.exec());
 }
 
 void BundleController::on_actionExport_Vendor_Bundle_triggered()
 {
-    BundleHostScope scope(ctx);
+    BundleHostScope scope(prefsCtx, panelCtx);
     BundleExportDialog dialog(Parent(), true);
     runBundleDialog ? runBundleDialog(dialog) : void(dialog.exec());
 }
@@ -102,7 +102,7 @@ void BundleController::on_actionImport_Bundle_triggered()
 
 void BundleController::ImportBundle(const QString &path)
 {
-    BundleHostScope scope(ctx);
+    BundleHostScope scope(prefsCtx, panelCtx);
     if (!runBundleDialog) {
         ImportBundleFile(Prefs::Singleton(), path, Parent());
         return;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowPrefs.h"
 
 #include <functional>
 
@@ -9,8 +11,15 @@ class QDialog;
 // The bundle commands: settings and vendor bundle export, bundle import.
 class BundleController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowPanels &panelCtx;
+    WindowPrefs &prefsCtx;
+
 public:
-    explicit BundleController(WindowContext &context) : WindowController(context) {}
+    BundleController(WindowFrame &frame, WindowPanels &panels, WindowPrefs &prefs)
+        : WindowController(frame), panelCtx(panels), prefsCtx(prefs)
+    {
+    }
 
     // Connects the form's bundle actions.
     void Connect();

@@ -33,7 +33,15 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-CameraController::CameraController(WindowContext &context) : WindowController(context) {}
+CameraController::CameraController(WindowFrame &frame, WindowDocument &document,
+                                   WindowCanvas &canvas, WindowStatus &status,
+                                   WindowFiles &files, WindowProject &project,
+                                   WindowPanels &panels, WindowDevice &device,
+                                   WindowDeviceUi &deviceUi, WindowMachine &machine,
+                                   WindowLaserDock &laserDock, WindowJobs &jobs)
+    : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
+      fileCtx(files), projectCtx(project), panelCtx(panels), deviceCtx(device),
+      deviceUiCtx(deviceUi), machineCtx(machine), laserDockCtx(laserDock), jobCtx(jobs) {}
 
 CameraController::~CameraController() = default;
 
@@ -58,30 +66,30 @@ CameraControlWidget *CameraController::SetupCameraDock()
     Ui_MainWindow &form = ctx.Form();
     cameraDock = new CameraControlWidget(&window);
     window.addDockWidget(Qt::RightDockWidgetArea, cameraDock);
-    LaserFilesWidget *filesPanel = ctx.FilesPanel();
+    LaserFilesWidget *filesPanel = machineCtx.FilesPanel();
     if (filesPanel && window.dockWidgetArea(filesPanel) != Qt::NoDockWidgetArea)
         window.tabifyDockWidget(filesPanel, cameraDock);
     if (form.dwLaser)
         form.dwLaser->raise();
-    ctx.RegisterDockState(QStringLiteral("DockState_Camera"), cameraDock);
+    panelCtx.RegisterDockState(QStringLiteral("DockState_Camera"), cameraDock);
     cameraDock->enableCaptureAction = [this](bool on) { EnableCaptureAction(on); };
-    cameraDock->setOverlayOpacity = [this](float opacity) { ctx.Canvas().SetCameraOpacity(opacity); };
-    cameraDock->canvas = [this] { return &ctx.Canvas(); };
-    cameraDock->setStartFromMode = [this](int mode) { ctx.SetStartFromMode(mode, false); };
-    cameraDock->selectedShapes = [this] { return ctx.Core().Selection().Shapes(); };
-    cameraDock->moveLaserTo = [this](const Point2 &p) { ctx.MoveLaserTo(p); };
+    cameraDock->setOverlayOpacity = [this](float opacity) { canvasCtx.Canvas().SetCameraOpacity(opacity); };
+    cameraDock->canvas = [this] { return &canvasCtx.Canvas(); };
+    cameraDock->setStartFromMode = [this](int mode) { deviceUiCtx.SetStartFromMode(mode, false); };
+    cameraDock->selectedShapes = [this] { return docCtx.Core().Selection().Shapes(); };
+    cameraDock->moveLaserTo = [this](const Point2 &p) { machineCtx.MoveLaserTo(p); };
     cameraDock->traceBitmap = [this](BitmapShape *background) {
         // The camera picture is not part of the project: the trace adds its paths only.
         TraceImageDialog dialog(Parent());
         dialog.source = background;
-        if (dialog.exec() == QDialog::Accepted && !ctx.CommitTrace(background, dialog.results, false))
+        if (dialog.exec() == QDialog::Accepted && !docCtx.CommitTrace(background, dialog.results, false))
             qDeleteAll(dialog.results);
     };
     cameraDock->cameraChooserAction = form.actionCamera_Chooser;
     cameraDock->calibrateLensAction = form.actionCalibrate_Camera;
     cameraDock->calibrateAlignmentAction = form.actionCalibrate_Camera_Alignment;
     EnableCaptureAction(false);
-    SetSaveBackgroundEnabled(ctx.Canvas().BackgroundCapture() != nullptr);
+    SetSaveBackgroundEnabled(canvasCtx.Canvas().BackgroundCapture() != nullptr);
     return cameraDock;
 }
 
@@ -107,20 +115,20 @@ void CameraController::on_actionCapture_Camera_Image_triggered()
 void CameraController::on_actionCamera_Chooser_triggered()
 {
     CameraChooser chooser(Parent());
-    chooser.SetDevice(ctx.CurrentDevice());
+    chooser.SetDevice(deviceCtx.CurrentDevice());
     chooser.exec();
 }
 
 void CameraController::on_actionSave_Processed_Bitmap_triggered()
 {
-    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> selection = docCtx.Core().Selection().Shapes();
     if (selection.isEmpty() || selection.first()->Type() != Shape::Type_Bitmap)
         return;
     QImage image;
     RasterScanner scanner;
     scanner.RenderProcessedBitmap(static_cast<BitmapShape *>(selection.first()), image);
     if (image.isNull()) {
-        ctx.SetStatusText(tr("The bitmap has no processed image to save"), true);
+        statusCtx.SetStatusText(tr("The bitmap has no processed image to save"), true);
         return;
     }
     SaveBitmap(image, QString());
@@ -128,7 +136,7 @@ void CameraController::on_actionSave_Processed_Bitmap_triggered()
 
 void CameraController::on_actionSave_Background_Capture_triggered()
 {
-    BitmapShape *background = ctx.Canvas().BackgroundCapture();
+    BitmapShape *background = canvasCtx.Canvas().BackgroundCapture();
     if (!background)
         return;
     QImage image = !background->processedImage.isNull() ? background->processedImage
@@ -150,7 +158,7 @@ bool CameraController::SaveBitmap(const QImage &image, QString path)
         if (folder.isEmpty())
             folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         int filter = 0;
-        path = ctx.ChooseFile(tr("Save bitmap"), {tr("Bitmap files (*.png *.bmp)")}, filter, folder, QString(), true);
+        path = fileCtx.ChooseFile(tr("Save bitmap"), {tr("Bitmap files (*.png *.bmp)")}, filter, folder, QString(), true);
         if (path.isEmpty())
             return false;
         if (QFileInfo(path).suffix().isEmpty())
@@ -159,7 +167,7 @@ bool CameraController::SaveBitmap(const QImage &image, QString path)
     if (prefs)
         prefs->LastExportPath = QFileInfo(path).absolutePath();
     if (!image.save(path)) {
-        ctx.SetStatusText(tr("The image could not be written to %1").arg(QDir::toNativeSeparators(path)), true);
+        statusCtx.SetStatusText(tr("The image could not be written to %1").arg(QDir::toNativeSeparators(path)), true);
         return false;
     }
     return true;
@@ -203,12 +211,12 @@ void CameraController::RunHeadCameraAlignment()
         dock->DisconnectCamera();
     {
         HeadCameraAlignmentWizard wizard(Parent());
-        const TestJobHost jobs = ctx.MachineTestHost();
+        const TestJobHost jobs = deviceCtx.MachineTestHost();
         wizard.host.generateJob = jobs.generateJob;
         wizard.host.frameJob = jobs.frameJob;
         wizard.host.setCutSelected = jobs.setCutSelected;
-        wizard.setOptimize = [this](bool on) { return ctx.SetOptimizeCuts(on); };
-        wizard.refreshHeightFields = [this] { ctx.RefreshHeightFields(); };
+        wizard.setOptimize = [this](bool on) { return jobCtx.SetOptimizeCuts(on); };
+        wizard.refreshHeightFields = [this] { jobCtx.RefreshHeightFields(); };
         wizard.moveHeadBy = [](float dx, float dy, float speed) {
             if (Core_MachineControl *control = Core_MachineControl::Global())
                 control->MoveLaserBy(dx, dy, speed);
@@ -225,14 +233,14 @@ void CameraController::on_actionCalibrate_Camera_triggered()
     // The wizard needs the camera to itself; the dock gets it back afterwards.
     if (cameraDock)
         cameraDock->DisconnectCamera();
-    Protocol *protocol = ctx.CurrentProtocol();
-    MachineSetup::MoveHeadOutOfCameraView(protocol, ctx.CurrentDevice());
+    Protocol *protocol = deviceCtx.CurrentProtocol();
+    MachineSetup::MoveHeadOutOfCameraView(protocol, deviceCtx.CurrentDevice());
     QString camera;
     bool align = false;
     {
         // Gone before the dock reopens its camera: the wizard's clean-up closes the camera.
         LensCalibrationWizard wizard(Parent());
-        wizard.SetDeviceProfile(ctx.CurrentDevice());
+        wizard.SetDeviceProfile(deviceCtx.CurrentDevice());
         wizard.SetProtocol(protocol);
         wizard.exec();
         camera = wizard.ChosenCamera();
@@ -265,22 +273,28 @@ namespace {
 class WindowForPatternJob final : public AlignmentPatternWindow
 {
 public:
-    explicit WindowForPatternJob(WindowContext &w) : window(w) {}
-    bool PromptSaveOnClose() override { return window.PromptSaveOnClose(true); }
-    void NewProject() override { window.NewProject(); }
-    void AdoptProject(std::unique_ptr<Project> project) override { window.AdoptProject(std::move(project)); }
-    int CurrentStartFromMode() override { return window.CurrentStartFromMode(); }
-    void SetStartFromMode(int mode, bool askTrocen) override { window.SetStartFromMode(mode, askTrocen); }
-    bool SetCutSelected(bool on) override { return window.SetCutSelected(on); }
-    bool SetOptimizeCuts(bool on) override { return window.SetOptimizeCuts(on); }
-    QDoubleSpinBox *SupportHeightField() override { return window.Form().sbSupportHeight; }
-    QDoubleSpinBox *MaterialHeightField() override { return window.Form().sbMaterialHeight; }
-    QCheckBox *CutSelectedBox() override { return window.Form().cbCutSelected; }
-    QCheckBox *OptimizeBox() override { return window.Form().cbOptimize; }
-    void FrameButton() override { window.ClickFrame(); }
-    void StopButton() override { window.ClickStop(); }
-    void StartButton() override { window.ClickStart(); }
-    void MoveLaserTo(const Point2 &position) override { window.MoveLaserTo(position); }
+    WindowForPatternJob(WindowFrame &frame, WindowFiles &files, WindowProject &project,
+                        WindowDeviceUi &deviceUi, WindowLaserDock &laserDock, WindowJobs &jobs,
+                        WindowMachine &machine)
+        : frameCtx(frame), fileCtx(files), projectCtx(project), deviceUiCtx(deviceUi),
+          laserDockCtx(laserDock), jobCtx(jobs), machineCtx(machine)
+    {
+    }
+    bool PromptSaveOnClose() override { return projectCtx.PromptSaveOnClose(true); }
+    void NewProject() override { fileCtx.NewProject(); }
+    void AdoptProject(std::unique_ptr<Project> project) override { projectCtx.AdoptProject(std::move(project)); }
+    int CurrentStartFromMode() override { return jobCtx.CurrentStartFromMode(); }
+    void SetStartFromMode(int mode, bool askTrocen) override { deviceUiCtx.SetStartFromMode(mode, askTrocen); }
+    bool SetCutSelected(bool on) override { return jobCtx.SetCutSelected(on); }
+    bool SetOptimizeCuts(bool on) override { return jobCtx.SetOptimizeCuts(on); }
+    QDoubleSpinBox *SupportHeightField() override { return frameCtx.Form().sbSupportHeight; }
+    QDoubleSpinBox *MaterialHeightField() override { return frameCtx.Form().sbMaterialHeight; }
+    QCheckBox *CutSelectedBox() override { return frameCtx.Form().cbCutSelected; }
+    QCheckBox *OptimizeBox() override { return frameCtx.Form().cbOptimize; }
+    void FrameButton() override { laserDockCtx.ClickFrame(); }
+    void StopButton() override { laserDockCtx.ClickStop(); }
+    void StartButton() override { laserDockCtx.ClickStart(); }
+    void MoveLaserTo(const Point2 &position) override { machineCtx.MoveLaserTo(position); }
     void MoveLaserBy(float dx, float dy, float speed) override
     {
         if (Core_MachineControl *control = Core_MachineControl::Global())
@@ -288,7 +302,13 @@ public:
     }
 
 private:
-    WindowContext &window;
+    WindowFrame &frameCtx;
+    WindowFiles &fileCtx;
+    WindowProject &projectCtx;
+    WindowDeviceUi &deviceUiCtx;
+    WindowLaserDock &laserDockCtx;
+    WindowJobs &jobCtx;
+    WindowMachine &machineCtx;
 };
 
 } // namespace
@@ -296,6 +316,7 @@ private:
 AlignmentPatternWindow &CameraController::PatternJobWindow()
 {
     if (!patternJobWindow)
-        patternJobWindow = std::make_unique<WindowForPatternJob>(ctx);
+        patternJobWindow = std::make_unique<WindowForPatternJob>(
+            ctx, fileCtx, projectCtx, deviceUiCtx, laserDockCtx, jobCtx, machineCtx);
     return *patternJobWindow;
 }

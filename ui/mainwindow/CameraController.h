@@ -1,6 +1,17 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDeviceUi.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
+#include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowProject.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <memory>
 
@@ -12,8 +23,24 @@ class QImage;
 // actions, the two image saves and the calibration wizards.
 class CameraController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+    WindowFiles &fileCtx;
+    WindowProject &projectCtx;
+    WindowPanels &panelCtx;
+    WindowDevice &deviceCtx;
+    WindowDeviceUi &deviceUiCtx;
+    WindowMachine &machineCtx;
+    WindowLaserDock &laserDockCtx;
+    WindowJobs &jobCtx;
+
 public:
-    explicit CameraController(WindowContext &context);
+    CameraController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                     WindowStatus &status, WindowFiles &files, WindowProject &project,
+                     WindowPanels &panels, WindowDevice &device, WindowDeviceUi &deviceUi,
+                     WindowMachine &machine, WindowLaserDock &laserDock, WindowJobs &jobs);
     ~CameraController() override;
 
     void Connect();

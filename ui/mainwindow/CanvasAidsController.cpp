@@ -85,24 +85,24 @@ void CanvasAidsController::ShowShear_Clicked(bool on)
 
 QDialog *CanvasAidsController::MeasureDialog() const
 {
-    return qobject_cast<MeasureToolDialog *>(ctx.ModelessDialog());
+    return qobject_cast<MeasureToolDialog *>(dialogCtx.ModelessDialog());
 }
 
 void CanvasAidsController::OpenMeasureDialog()
 {
-    auto *tool = dynamic_cast<MeasureTool *>(ctx.Canvas().Tool());
-    if (!tool || ctx.ModelessDialog())
+    auto *tool = dynamic_cast<MeasureTool *>(canvasCtx.Canvas().Tool());
+    if (!tool || dialogCtx.ModelessDialog())
         return;
     auto *dialog = new MeasureToolDialog(Parent());
-    ctx.OpenModelessDialog(dialog, {&ctx.Canvas()}, [this](int) {
+    dialogCtx.OpenModelessDialog(dialog, {&canvasCtx.Canvas()}, [this](int) {
         // The tool must not report to a window that is going; closing it ends the tool.
-        if (auto *measure = dynamic_cast<MeasureTool *>(ctx.Canvas().Tool()))
+        if (auto *measure = dynamic_cast<MeasureTool *>(canvasCtx.Canvas().Tool()))
             measure->SetDialog(nullptr);
         QTimer::singleShot(0, this, [this] {
-            if (ctx.ToolMode() == CanvasTool::Measure)
-                ctx.SetToolMode(CanvasTool::Select);
+            if (canvasCtx.ToolMode() == CanvasTool::Measure)
+                canvasCtx.SetToolMode(CanvasTool::Select);
         });
     });
-    if (ctx.ModelessDialog() == dialog)
+    if (dialogCtx.ModelessDialog() == dialog)
         tool->SetDialog(dialog);
 }

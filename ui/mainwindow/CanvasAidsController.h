@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDialogs.h"
 
 class QCheckBox;
 class QDialog;
@@ -9,8 +11,15 @@ class QDialog;
 // selection tool and the measure tool's window.
 class CanvasAidsController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowCanvas &canvasCtx;
+    WindowDialogs &dialogCtx;
+
 public:
-    explicit CanvasAidsController(WindowContext &context) : WindowController(context) {}
+    CanvasAidsController(WindowFrame &frame, WindowCanvas &canvas, WindowDialogs &dialogs)
+        : WindowController(frame), canvasCtx(canvas), dialogCtx(dialogs)
+    {
+    }
 
     // The four boxes, on the status bar after its labels.
     void SetupDragHandleBoxes();

@@ -48,8 +48,8 @@ QAction *ToggleAction(QMainWindow *window, const QString &name)
 
 QMenu *CanvasMenuController::BuildCanvasMenu(const QPoint &pos)
 {
-    EditWindow &canvas = ctx.Canvas();
-    if (ctx.ToolMode() != CanvasTool::Select)
+    EditWindow &canvas = canvasCtx.Canvas();
+    if (canvasCtx.ToolMode() != CanvasTool::Select)
         return nullptr;
     if (UITool *tool = canvas.Tool(); tool && tool->IsBusy())
         tool->MouseRelease(canvas.ScreenToWorld(pos));
@@ -68,7 +68,7 @@ QMenu *CanvasMenuController::BuildCanvasMenu(const QPoint &pos)
         if (QAction *toggle = ToggleAction(window, QLatin1String(name)))
             windows->addAction(toggle);
 
-    const QVector<Shape *> &selection = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> &selection = docCtx.Core().Selection().Shapes();
     bool anyLocked = false, anyUnlocked = false, anyBackup = false;
     for (Shape *s : selection) {
         (s->IsLocked() ? anyLocked : anyUnlocked) = true;
@@ -164,10 +164,10 @@ void CanvasMenuController::on_ewEdit_customContextMenuRequested(const QPoint &po
     if (!menu)
         return;
     const QPoint position = QCursor::pos();
-    ctx.SetCanvasMenuOpen(true, position);
+    canvasCtx.SetCanvasMenuOpen(true, position);
     if (runMenu)
         runMenu(*menu, position);
     else
         menu->exec(position);
-    ctx.SetCanvasMenuOpen(false, position);
+    canvasCtx.SetCanvasMenuOpen(false, position);
 }

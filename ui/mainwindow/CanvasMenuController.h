@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDocument.h"
 
 #include <functional>
 
@@ -11,8 +13,15 @@ class QPoint;
 // fit the selection. It holds the form's own actions, so an entry runs the menu bar's slot.
 class CanvasMenuController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+
 public:
-    explicit CanvasMenuController(WindowContext &context) : WindowController(context) {}
+    CanvasMenuController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas)
+        : WindowController(frame), docCtx(document), canvasCtx(canvas)
+    {
+    }
 
     // Connects the canvas's context menu request.
     void Connect();

@@ -47,7 +47,7 @@ quint16 CommandController::CommandPort() const
 
 bool CommandController::CommandAllowed(const QByteArray &command) const
 {
-    return command == "PING" || (!QApplication::activeModalWidget() && !ctx.ModelessDialog());
+    return command == "PING" || (!QApplication::activeModalWidget() && !dialogCtx.ModelessDialog());
 }
 
 void CommandController::ReadCommandData()
@@ -90,12 +90,12 @@ void CommandController::ReadCommandData()
             reply("OK");
         } else if (fileCommand("LOADFILE:")) {
             if (!path.isEmpty())
-                ctx.OpenProject(path, IsProjectPath(path), true);
+                fileCtx.OpenProject(path, IsProjectPath(path), true);
             reply("OK");
         } else if (fileCommand("FORCELOAD:")) {
             // Unsaved work is still asked about: another program may not throw it away.
             if (!path.isEmpty())
-                ctx.OpenProject(path, false, false);
+                fileCtx.OpenProject(path, false, false);
             reply("OK");
         } else if (data == "CLOSE") {
             reply("OK");
@@ -105,12 +105,12 @@ void CommandController::ReadCommandData()
             reply("OK");
             // No questions, but unsaved work stays as the auto-save copy the next start offers.
             if (CurrentProject() && CurrentProject()->modified)
-                ctx.AutoSave();
+                autoSaveCtx.AutoSave();
             ctx.QuitApplication();
             return;
         } else if (fileCommand("IMPORT:")) {
             if (!path.isEmpty())
-                ctx.ImportFileAtCentre(path);
+                fileCtx.ImportFileAtCentre(path);
             reply("OK");
         } else if (data == "START") {
             Protocol *protocol = App().CurrentProtocol;
@@ -119,12 +119,12 @@ void CommandController::ReadCommandData()
                 return;
             }
             if (protocol->DoorOpen()) {
-                ctx.SetStatusText(tr("Cannot start with door open"), true);
+                statusCtx.SetStatusText(tr("Cannot start with door open"), true);
                 reply("!");
                 return;
             }
             // The Start button's own checks are not made here; the gate reports its problems.
-            ctx.JobGate(::JobGate::StartJob);
+            jobCtx.JobGate(::JobGate::StartJob);
             reply("OK");
         } else if (data == "STATUS") {
             Protocol *protocol = App().CurrentProtocol;

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowAutoSave.h"
+#include "ui/mainwindow/context/WindowDialogs.h"
+#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 class QByteArray;
 class QUdpSocket;
@@ -8,8 +13,20 @@ class QUdpSocket;
 // The local UDP command interface: short text commands from programs on this computer.
 class CommandController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowStatus &statusCtx;
+    WindowFiles &fileCtx;
+    WindowAutoSave &autoSaveCtx;
+    WindowDialogs &dialogCtx;
+    WindowJobs &jobCtx;
+
 public:
-    explicit CommandController(WindowContext &context) : WindowController(context) {}
+    CommandController(WindowFrame &frame, WindowStatus &status, WindowFiles &files,
+                      WindowAutoSave &autoSave, WindowDialogs &dialogs, WindowJobs &jobs)
+        : WindowController(frame), statusCtx(status), fileCtx(files), autoSaveCtx(autoSave),
+          dialogCtx(dialogs), jobCtx(jobs)
+    {
+    }
 
     // Binds the loopback command port (LocalCommand::Port); without it no command is served.
     void Setup();

@@ -53,16 +53,16 @@ void ConvertController::on_actionConvert_to_cut_triggered()
 {
     Project *project = CurrentProject();
     Protocol *protocol = App().CurrentProtocol;
-    const QVector<Shape *> shapes = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> shapes = docCtx.Core().Selection().Shapes();
     if (!project || shapes.isEmpty())
         return;
     // The cut paths depend on the machine: without one there is nothing to build for.
     if (!protocol) {
-        ctx.SetStatusText(tr("Select a device to convert shapes into its cut paths"), true);
+        statusCtx.SetStatusText(tr("Select a device to convert shapes into its cut paths"), true);
         return;
     }
     Rect2 bounds;
-    ctx.ProjectOutputBounds(bounds);
+    docCtx.ProjectOutputBounds(bounds);
     Prefs *prefs = Prefs::Singleton();
     const Point2 anchor = prefs ? prefs->AnchorPoint(bounds.x, bounds.y, bounds.width, bounds.height) : bounds.Centre();
 
@@ -94,10 +94,10 @@ void ConvertController::on_actionConvert_to_cut_triggered()
     context.mirrorX = prefs && prefs->MirrorX;
     context.mirrorY = prefs && prefs->MirrorY;
     QString error;
-    const bool built = CutBuilder::Build(plan, shapes, anchor, context, ctx.OutputTransform(), &error);
+    const bool built = CutBuilder::Build(plan, shapes, anchor, context, jobCtx.OutputTransform(), &error);
     if (plan.cancelled || !built) {
         if (!error.isEmpty())
-            ctx.PostMessage(error, ProtocolMsgCallback::StatusLine);
+            statusCtx.PostMessage(error, ProtocolMsgCallback::StatusLine);
         return;
     }
     auto group = std::make_unique<GroupShape>();
@@ -136,7 +136,7 @@ void ConvertController::UnlockShapes(const QVector<Shape *> &shapes, bool ownGro
 
 void ConvertController::on_actionConvert_to_Bitmap_triggered()
 {
-    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> selection = docCtx.Core().Selection().Shapes();
     if (selection.isEmpty())
         return;
     // The render list: each virtual array right after its first selected source.
@@ -156,7 +156,7 @@ void ConvertController::on_actionConvert_to_Bitmap_triggered()
     renderer.resolution = 254;
     renderer.renderMode = prefs && prefs->FilledView ? ShapeBitmapRenderer::UseCuts
                                                      : ShapeBitmapRenderer::NoFill;
-    ctx.StopAutoSaveTimer();
+    autoSaveCtx.StopAutoSaveTimer();
     const bool accepted = convertToBitmapDialog ? convertToBitmapDialog(renderer, render)
                                                 : RunConvertToBitmapDialog(renderer, render);
     if (accepted) {
@@ -171,22 +171,22 @@ void ConvertController::on_actionConvert_to_Bitmap_triggered()
             stack.Push(new UndoDeleteShapes(selection, false));
         }
     }
-    ctx.StartAutoSaveTimer();
+    autoSaveCtx.StartAutoSaveTimer();
 }
 
 void ConvertController::on_actionTrace_Image_triggered()
 {
-    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> selection = docCtx.Core().Selection().Shapes();
     if (selection.isEmpty() || selection.first()->Type() != Shape::Type_Bitmap)
         return;
     auto *bitmap = static_cast<BitmapShape *>(selection.first());
-    ctx.StopAutoSaveTimer();
+    autoSaveCtx.StopAutoSaveTimer();
     TraceImageDialog dialog(Parent());
     dialog.setWindowFlags((dialog.windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
     dialog.source = bitmap;
-    if (dialog.exec() == QDialog::Accepted && !ctx.CommitTrace(bitmap, dialog.results, dialog.deleteImage))
+    if (dialog.exec() == QDialog::Accepted && !docCtx.CommitTrace(bitmap, dialog.results, dialog.deleteImage))
         qDeleteAll(dialog.results);
-    ctx.StartAutoSaveTimer();
+    autoSaveCtx.StartAutoSaveTimer();
 }
 
 bool ConvertController::RunConvertToBitmapDialog(ShapeBitmapRenderer &settings, const QVector<Shape *> &shapes)

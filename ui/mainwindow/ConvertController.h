@@ -1,6 +1,10 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowAutoSave.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QVector>
 
@@ -13,8 +17,19 @@ class ShapeBitmapRenderer;
 // tracing a bitmap into paths.
 class ConvertController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowStatus &statusCtx;
+    WindowAutoSave &autoSaveCtx;
+    WindowJobs &jobCtx;
+
 public:
-    explicit ConvertController(WindowContext &context) : WindowController(context) {}
+    ConvertController(WindowFrame &frame, WindowDocument &document, WindowStatus &status,
+                      WindowAutoSave &autoSave, WindowJobs &jobs)
+        : WindowController(frame), docCtx(document), statusCtx(status), autoSaveCtx(autoSave),
+          jobCtx(jobs)
+    {
+    }
 
     // Connects the form's convert and trace actions.
     void Connect();

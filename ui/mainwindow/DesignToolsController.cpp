@@ -67,7 +67,11 @@ ArrayChoice Classify(const QVector<Shape *> &selection)
 
 } // namespace
 
-DesignToolsController::DesignToolsController(WindowContext &context) : WindowController(context)
+DesignToolsController::DesignToolsController(WindowFrame &frame, WindowDocument &document,
+                                             WindowCanvas &canvas, WindowDialogs &dialogs,
+                                             WindowPanels &panels, WindowLaserDock &laserDock)
+    : WindowController(frame), docCtx(document), canvasCtx(canvas), dialogCtx(dialogs),
+      panelCtx(panels), laserDockCtx(laserDock)
 {
     gDesignTools = this;
 }
@@ -109,12 +113,12 @@ int DesignToolsController::RunQrDialog(QrCodeWidget &dialog)
 
 void DesignToolsController::on_actionGrid_Array_triggered()
 {
-    if (Classify(ctx.Core().Selection().Shapes()).inArray) {
-        ctx.EditSelectedArray();
+    if (Classify(docCtx.Core().Selection().Shapes()).inArray) {
+        dialogCtx.EditSelectedArray();
         return;
     }
-    QPointer<GridArrayDialog> dialog = new GridArrayDialog(Parent(), true, nullptr, ctx.Core().Selection().Shapes());
-    ctx.OpenToolDialog(dialog, CanvasTool::ViewDrag, false, ctx.ToolDialogKeeps(false),
+    QPointer<GridArrayDialog> dialog = new GridArrayDialog(Parent(), true, nullptr, docCtx.Core().Selection().Shapes());
+    dialogCtx.OpenToolDialog(dialog, CanvasTool::ViewDrag, false, dialogCtx.ToolDialogKeeps(false),
                    [this, dialog](int result) { actionGrid_Array_closed(dialog, result); });
 }
 
@@ -198,12 +202,12 @@ void DesignToolsController::actionGrid_Array_closed(GridArrayDialog *dialog, int
 
 void DesignToolsController::on_actionCircularArray_triggered()
 {
-    if (Classify(ctx.Core().Selection().Shapes()).inArray) {
-        ctx.EditSelectedArray();
+    if (Classify(docCtx.Core().Selection().Shapes()).inArray) {
+        dialogCtx.EditSelectedArray();
         return;
     }
-    QPointer<RadialArrayDialog> dialog = new RadialArrayDialog(Parent(), ctx.Core().Selection().Shapes());
-    ctx.OpenToolDialog(dialog, CanvasTool::ViewDrag, false, ctx.ToolDialogKeeps(false),
+    QPointer<RadialArrayDialog> dialog = new RadialArrayDialog(Parent(), docCtx.Core().Selection().Shapes());
+    dialogCtx.OpenToolDialog(dialog, CanvasTool::ViewDrag, false, dialogCtx.ToolDialogKeeps(false),
                    [this, dialog](int result) { actionCircularArray_closed(dialog, result); });
 }
 
@@ -219,40 +223,40 @@ void DesignToolsController::actionCircularArray_closed(RadialArrayDialog *dialog
 
 void DesignToolsController::on_actionEdit_Array_triggered()
 {
-    ctx.EditSelectedArray();
+    dialogCtx.EditSelectedArray();
 }
 
 void DesignToolsController::on_actionAdd_To_Array_triggered()
 {
-    const ArrayChoice c = Classify(ctx.Core().Selection().Shapes());
+    const ArrayChoice c = Classify(docCtx.Core().Selection().Shapes());
     if (c.mixed && c.array && !c.shapes.isEmpty())
         ProgramUndoStack().Push(new UndoEditArray(c.array, c.shapes, false));
 }
 
 void DesignToolsController::on_actionRemove_From_Array_triggered()
 {
-    const ArrayChoice c = Classify(ctx.Core().Selection().Shapes());
+    const ArrayChoice c = Classify(docCtx.Core().Selection().Shapes());
     if (c.arrayOnly && c.array && !c.shapes.isEmpty())
         ProgramUndoStack().Push(new UndoEditArray(c.array, c.shapes, true));
 }
 
 void DesignToolsController::on_actionDuplicate_Array_triggered()
 {
-    const ArrayChoice c = Classify(ctx.Core().Selection().Shapes());
+    const ArrayChoice c = Classify(docCtx.Core().Selection().Shapes());
     if (c.arrayOnly && c.array)
         ProgramUndoStack().Push(new UndoDuplicateArray(c.array));
 }
 
 void DesignToolsController::on_actionExit_Array_triggered()
 {
-    const ArrayChoice c = Classify(ctx.Core().Selection().Shapes());
+    const ArrayChoice c = Classify(docCtx.Core().Selection().Shapes());
     if (c.inArray && c.array)
         ProgramUndoStack().Push(new UndoEditArray(c.array, c.array->sources, true));
 }
 
 void DesignToolsController::on_actionEdit_QR_Code_triggered()
 {
-    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> selection = docCtx.Core().Selection().Shapes();
     if (selection.size() != 1 || selection.first()->Type() != Shape::Type_QrCode)
         return;
     auto *code = static_cast<QrCodeShape *>(selection.first());
@@ -265,7 +269,7 @@ void DesignToolsController::on_actionEdit_QR_Code_triggered()
 
 void DesignToolsController::on_actionCreate_QrCode_triggered()
 {
-    ctx.SetToolMode(CanvasTool::QrCode);
+    canvasCtx.SetToolMode(CanvasTool::QrCode);
 }
 
 void DesignToolsController::SetupDesignTools()
@@ -273,7 +277,7 @@ void DesignToolsController::SetupDesignTools()
     variableTextPanel = new VariableTextWidget(Parent());
     ctx.Window().addDockWidget(Qt::RightDockWidgetArea, variableTextPanel);
     variableTextPanel->hide();
-    ctx.RegisterDockState(QStringLiteral("DockState_VariableText"), variableTextPanel);
+    panelCtx.RegisterDockState(QStringLiteral("DockState_VariableText"), variableTextPanel);
     variableTextPanel->UpdateControls();
-    ctx.Jobs().variableTextAdvanced = [this] { variableTextPanel->UpdateControls(); };
+    laserDockCtx.Jobs().variableTextAdvanced = [this] { variableTextPanel->UpdateControls(); };
 }

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDialogs.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
+#include "ui/mainwindow/context/WindowPanels.h"
 
 #include <functional>
 
@@ -13,8 +18,17 @@ class VariableTextWidget;
 // Grid and circular arrays, array membership, QR codes and the variable text dock.
 class DesignToolsController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowDialogs &dialogCtx;
+    WindowPanels &panelCtx;
+    WindowLaserDock &laserDockCtx;
+
 public:
-    explicit DesignToolsController(WindowContext &context);
+    DesignToolsController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                          WindowDialogs &dialogs, WindowPanels &panels,
+                          WindowLaserDock &laserDock);
     ~DesignToolsController() override;
 
     // Connects the array and QR code actions and gives the QR code tool its dialog.

@@ -70,23 +70,23 @@ void DeviceController::Connect()
 
 void DeviceController::ReleaseDevice()
 {
-    ctx.SetDeviceStatusText(QString());
-    ctx.SetExternalInputPolling(false);
+    statusCtx.SetDeviceStatusText(QString());
+    deviceCtx.SetExternalInputPolling(false);
     // A test fire left on goes off while its device can still hear it.
-    ctx.MachineProtocolChanging();
+    deviceCtx.MachineProtocolChanging();
     // No panel keeps the protocol about to go.
-    ctx.LayerPanelFollowsDevice(nullptr, false);
+    devicePartsCtx.LayerPanelFollowsDevice(nullptr, false);
     AppState &app = App();
     // The protocol's thread uses the connection: the protocol goes first.
     delete app.CurrentProtocol;
     app.CurrentProtocol = nullptr;
     app.ProtocolSetUp = false;
-    ctx.SetRotaryRefreshed(false);
+    jobCtx.SetRotaryRefreshed(false);
     delete app.CurrentConnection;
     app.CurrentConnection = nullptr;
-    ctx.UpdateRedLightBox();
+    deviceCtx.UpdateRedLightBox();
     // Print and cut targets belong to the device that placed them.
-    ctx.ResetPrintAndCut();
+    laserDockCtx.ResetPrintAndCut();
 }
 
 bool DeviceController::PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText)
@@ -98,15 +98,15 @@ bool DeviceController::PortMustBeChosen(const DeviceProfile &device, Protocol *p
 void DeviceController::UpdateDeviceUi(DeviceProfile *device, const QString &portText, bool connectNow)
 {
     ReleaseDevice();
-    ctx.ShowNoDeviceUi(device == nullptr);
+    deviceUiCtx.ShowNoDeviceUi(device == nullptr);
     if (!device) {
-        ctx.UpdateMachineDocks();
+        machineCtx.UpdateMachineDocks();
         return;
     }
-    ctx.ApplyDockVisibility();
+    deviceUiCtx.ApplyDockVisibility();
     // The protocol and the connection, pointed at the device; connected further down.
     DeviceLink link;
-    if (!SetUpDevice(link, *device, portText, ctx.MessageCallback(), false)) {
+    if (!SetUpDevice(link, *device, portText, statusCtx.MessageCallback(), false)) {
         if (DebugLogging)
             qDebug().noquote() << "No protocol or connection for the device" << device->Name;
         return;
@@ -126,30 +126,30 @@ void DeviceController::UpdateDeviceUi(DeviceProfile *device, const QString &port
         prefs->MirrorY = device->MirrorY;
         if (prefs->Units() != DisplayUnitIndex) {
             SetDisplayUnits(prefs->Units());
-            ctx.UpdateUnitLabels();
+            deviceUiCtx.UpdateUnitLabels();
         }
     }
-    ctx.ShowDeviceUi(*device, *protocol);
+    deviceUiCtx.ShowDeviceUi(*device, *protocol);
 
     // A device whose port the protocol cannot find waits for the user's choice: it is
     // never connected to whatever port happens to be there.
     if (connectNow && PortMustBeChosen(*device, protocol, portText)) {
-        ctx.SetStatusText(tr("Choose the port %1 is attached to in the Laser window.").arg(device->DisplayName), true);
+        statusCtx.SetStatusText(tr("Choose the port %1 is attached to in the Laser window.").arg(device->DisplayName), true);
         connectNow = false;
     }
     if (connectNow && ConnectDevice(*protocol, *connection)) {
         App().ProtocolSetUp = true;
-        ctx.RefreshRotaryState(true);
-        ctx.SetRotaryRefreshed(true);
+        jobCtx.RefreshRotaryState(true);
+        jobCtx.SetRotaryRefreshed(true);
     }
     if (protocol->IsGalvo())
-        ctx.SetExternalInputPolling(true);
-    ctx.FinishDeviceUi(*device, *protocol);
-    ctx.LayerPanelFollowsDevice(protocol, true);
-    ctx.LibraryFollowsDevice();
-    ctx.UpdateMachineDocks();
-    ctx.ZoomToPage();
-    ctx.UpdateModeIndicators();
+        deviceCtx.SetExternalInputPolling(true);
+    deviceUiCtx.FinishDeviceUi(*device, *protocol);
+    devicePartsCtx.LayerPanelFollowsDevice(protocol, true);
+    devicePartsCtx.LibraryFollowsDevice();
+    machineCtx.UpdateMachineDocks();
+    canvasCtx.ZoomToPage();
+    laserDockCtx.UpdateModeIndicators();
     SendLaserEvent(LE_Redraw);
     SendLaserEvent(LE_LayersInUseChanged);
 }
@@ -175,7 +175,7 @@ void DeviceController::ShowDeviceProfileImported()
                     .arg(importRenamedFrom);
     importRenamedFrom.clear();
     importedDeviceName.clear();
-    ctx.ShowMessage(tr("Device Profile Imported"), text);
+    statusCtx.ShowMessage(tr("Device Profile Imported"), text);
 }
 
 QString DeviceController::AskForPort(const QString &saved, const QStringList &ports)
@@ -207,7 +207,7 @@ QString DeviceController::ChooseSerialPort(const QString &saved, const QStringLi
         QString reason;
         if (CheckSerialPortPath(chosen, &reason))
             return chosen;
-        ctx.ShowMessage(tr("Port not opened"),
+        statusCtx.ShowMessage(tr("Port not opened"),
                         tr("The port %1 could not be opened: %2").arg(chosen, reason));
         asked.clear();
     }
@@ -249,7 +249,7 @@ void DeviceController::on_cbDeviceList_currentIndexChanged(int index)
 {
     if (fillingPorts)
         return;
-    ctx.SavePanelVisibilityToDevice();
+    deviceUiCtx.SavePanelVisibilityToDevice();
     CloseDeviceForSwitch();
     App().CurrentDeviceProfile = nullptr;
     DeviceProfile *device = ListedDevice(ctx.Form().cbDeviceList, index);
@@ -259,7 +259,7 @@ void DeviceController::on_cbDeviceList_currentIndexChanged(int index)
     }
     App().CurrentDeviceProfile = device;
     SetUpListedDevice(device, QString(), false);
-    ctx.UpdateWindowTitle(true);
+    projectCtx.UpdateWindowTitle(true);
     if (deviceHooks.enumeratePorts)
         deviceHooks.enumeratePorts();
     else
@@ -309,7 +309,7 @@ void DeviceController::on_cbDeviceList_currentIndexChanged(int index)
         ports->show();
     }
     if (!device->LastCamera.isEmpty())
-        ctx.SelectCamera(device->LastCamera);
+        devicePartsCtx.SelectCamera(device->LastCamera);
     QString stillSaved;
     if (!device->GetString("CommPort", stillSaved))
         SetUpListedDevice(device, QString(), true);
@@ -405,7 +405,7 @@ void DeviceController::on_cbDeviceList_customContextMenuRequested(const QPoint &
     if (!prefs || !ok || index == prefs->DefaultDevice)
         return;
     prefs->DefaultDevice = index;
-    ctx.SetDeviceStatusText(tr("Default device changed"));
+    statusCtx.SetDeviceStatusText(tr("Default device changed"));
 }
 
 void DeviceController::on_pbRescan_clicked()

@@ -1,6 +1,15 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDeviceParts.h"
+#include "ui/mainwindow/context/WindowDeviceUi.h"
+#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
+#include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowProject.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,8 +24,27 @@ class QPoint;
 // and port choice of the laser dock, its port lists and a device import's notice.
 class DeviceController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+    WindowProject &projectCtx;
+    WindowDevice &deviceCtx;
+    WindowDeviceUi &deviceUiCtx;
+    WindowDeviceParts &devicePartsCtx;
+    WindowMachine &machineCtx;
+    WindowLaserDock &laserDockCtx;
+    WindowJobs &jobCtx;
+
 public:
-    explicit DeviceController(WindowContext &context) : WindowController(context) {}
+    DeviceController(WindowFrame &frame, WindowCanvas &canvas, WindowStatus &status,
+                     WindowProject &project, WindowDevice &device, WindowDeviceUi &deviceUi,
+                     WindowDeviceParts &deviceParts, WindowMachine &machine,
+                     WindowLaserDock &laserDock, WindowJobs &jobs)
+        : WindowController(frame), canvasCtx(canvas), statusCtx(status), projectCtx(project),
+          deviceCtx(device), deviceUiCtx(deviceUi), devicePartsCtx(deviceParts), machineCtx(machine),
+          laserDockCtx(laserDock), jobCtx(jobs)
+    {
+    }
 
     // Connects the device and port boxes and the devices and rescan buttons.
     void Connect();

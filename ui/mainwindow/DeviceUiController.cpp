@@ -287,8 +287,8 @@ void DeviceUiController::FinishDeviceUi(const DeviceProfile &, Protocol &protoco
 
 void DeviceUiController::ShowAutoFeed()
 {
-    Protocol *protocol = ctx.CurrentProtocol();
-    const DeviceProfile *device = ctx.CurrentDevice();
+    Protocol *protocol = deviceCtx.CurrentProtocol();
+    const DeviceProfile *device = deviceCtx.CurrentDevice();
     ctx.Form().lsLaserStatus->SetAutoFeed(protocol && device && protocol->SupportsFeeder()
                                           && DeviceBool(*device, "Feeder_Enable", false));
 }
@@ -299,7 +299,7 @@ void DeviceUiController::ApplyDockVisibility()
     if (!device)
         return;
     // The docks registered by key; the laser and cut docks are always there.
-    const QMap<QString, QDockWidget *> &dockStates = ctx.DockStates();
+    const QMap<QString, QDockWidget *> &dockStates = devicePartsCtx.DockStates();
     for (auto it = dockStates.cbegin(); it != dockStates.cend(); ++it) {
         QDockWidget *dock = it.value();
         if (!dock)
@@ -330,7 +330,7 @@ void DeviceUiController::UpdateDeviceSpecificUi(bool simpleMode)
             SetStartFromMode(StartFrom::AbsoluteCoords, false);
     }
     ArrangeSimpleModeTools(simpleMode);
-    ctx.UpdateRedLightBox();
+    deviceCtx.UpdateRedLightBox();
     Show(f.cbRotaryEnabled, ShowRotaryOnMain());
     Show(f.cbCylCorEnabled, ShowCylinderCorrectionOnMain());
     for (QWidget *w : {static_cast<QWidget *>(f.cbOptimize), static_cast<QWidget *>(f.cbCutSelected),
@@ -361,7 +361,7 @@ void DeviceUiController::UpdateDeviceSpecificUi(bool simpleMode)
         ShowAndEnable(w, hardware);
     if (f.pbShowLaserPos->isVisible() && simpleMode)
         f.pbShowLaserPos->hide();
-    ctx.EnableCameraDock(hardware);
+    devicePartsCtx.EnableCameraDock(hardware);
     f.actionCalibrate_Camera->setEnabled(hardware);
     f.actionCalibrate_Camera_Alignment->setEnabled(hardware);
     f.menuMove_Laser_to_Selection->setEnabled(moveCapable);
@@ -489,7 +489,7 @@ void DeviceUiController::SetStartFromMode(int mode, bool askTrocen)
         int origin = -1;
         if (trocen && trocen->ReadOriginMode(origin) && origin == 2)
             return;
-        ctx.ShowMessage(tr("Set Controller Origin Mode"),
+        statusCtx.ShowMessage(tr("Set Controller Origin Mode"),
                     tr("Using the menu on your controller, set the origin mode to 'Soft Origin' before continuing"));
     }
 }
@@ -513,8 +513,8 @@ void DeviceUiController::UpdateUnitLabels()
     f.lblSpeed->setText(tr("Speed (%1)").arg(SpeedUnitLabel));
     f.lblSupportHeight->setText(tr("Support (%1)").arg(DistanceUnitLabel));
     f.lblMaterialHeight->setText(tr("Material (%1)").arg(DistanceUnitLabel));
-    ctx.SetXYFieldUnits(units > 1 ? 1 : 0);
-    ctx.RefreshHeightFields();
+    devicePartsCtx.SetXYFieldUnits(units > 1 ? 1 : 0);
+    jobCtx.RefreshHeightFields();
     updatingUnits = false;
 }
 
@@ -555,7 +555,7 @@ void DeviceUiController::SavePanelVisibilityToDevice()
     DeviceProfile *device = PrefsAppLink::CurrentDevice();
     if (!device)
         return;
-    const QMap<QString, QDockWidget *> &dockStates = ctx.DockStates();
+    const QMap<QString, QDockWidget *> &dockStates = devicePartsCtx.DockStates();
     for (auto it = dockStates.cbegin(); it != dockStates.cend(); ++it)
         if (it.value())
             device->SetBool(it.key().toLatin1().constData(), it.value()->isVisible());

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDeviceParts.h"
+#include "ui/mainwindow/context/WindowDeviceUi.h"
+#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 class DeviceProfile;
 class Protocol;
@@ -8,36 +13,47 @@ class Protocol;
 // The device-dependent parts of the window: what is shown, hidden and relabelled for the
 // current device, the start-from modes of the laser dock, its unit labels and the docks
 // each device keeps open.
-class DeviceUiController : public WindowController
+class DeviceUiController : public WindowController, public WindowDeviceUi
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowStatus &statusCtx;
+    WindowDevice &deviceCtx;
+    WindowDeviceParts &devicePartsCtx;
+    WindowJobs &jobCtx;
+
 public:
-    explicit DeviceUiController(WindowContext &context) : WindowController(context) {}
+    DeviceUiController(WindowFrame &frame, WindowStatus &status, WindowDevice &device,
+                       WindowDeviceParts &deviceParts, WindowJobs &jobs)
+        : WindowController(frame), statusCtx(status), deviceCtx(device), devicePartsCtx(deviceParts),
+          jobCtx(jobs)
+    {
+    }
 
     // Connects the start-from box.
     void Connect();
 
     // Hides the device controls when there is no device (the rescan button always).
-    void ShowNoDeviceUi(bool noDevice);
-    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol);
+    void ShowNoDeviceUi(bool noDevice) override;
+    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
     void ShowLaserSelection(Protocol &protocol);
     // After the connection: the laser choice, the start-from modes and the rest.
-    void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol);
-    void UpdateDeviceSpecificUi(bool simpleMode);
+    void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
+    void UpdateDeviceSpecificUi(bool simpleMode) override;
     // The status strip's "(Auto Feed)" mark: the current device's feeder switch, when its
     // protocol has a feeder.
     void ShowAutoFeed();
     // Shows the registered docks as the current device stored them.
-    void ApplyDockVisibility();
+    void ApplyDockVisibility() override;
     // Stores each registered dock's visibility in the current device (none: nothing).
-    void SavePanelVisibilityToDevice();
+    void SavePanelVisibilityToDevice() override;
 
     void RefreshStartFromModes();
     // The start-from mode of cbCutOrigin; absolute coordinates when it has none.
     int CurrentStartFromMode() const;
-    void SetStartFromMode(int mode, bool askTrocen);
-    bool RefreshingStartFrom() const { return refreshingStartFrom; }
+    void SetStartFromMode(int mode, bool askTrocen) override;
+    bool RefreshingStartFrom() const override { return refreshingStartFrom; }
     void on_cbCutOrigin_currentIndexChanged(int index);
-    void UpdateUnitLabels();
+    void UpdateUnitLabels() override;
 
 private:
     void ArrangeSimpleModeTools(bool simpleMode);

@@ -21,13 +21,13 @@ void DialogHostController::ShowModelessDialog(QDialog *dialog, const QList<QWidg
 {
     if (!dialog)
         return;
-    QDialog *modelessDialog = ctx.ModelessDialog();
+    QDialog *modelessDialog = dialogCtx.ModelessDialog();
     if (modelessDialog && modelessDialog != dialog) {
         // One at a time: the new one is not shown.
         dialog->deleteLater();
         return;
     }
-    ctx.SetModelessDialog(dialog);
+    dialogCtx.SetModelessDialog(dialog);
     modelessClosed = onClose;
     connect(dialog, &QDialog::finished, this, &DialogHostController::modeless_closed, Qt::UniqueConnection);
     // Disabling the window's own widgets disables everything inside them; what they hold
@@ -49,7 +49,7 @@ void DialogHostController::ShowModelessDialog(QDialog *dialog, const QList<QWidg
 
 void DialogHostController::modeless_closed(int result)
 {
-    QDialog *dialog = ctx.ModelessDialog();
+    QDialog *dialog = dialogCtx.ModelessDialog();
     if (!dialog)
         return;
     qDebug().noquote() << "Modeless Closed " + QString::number(result);
@@ -60,7 +60,7 @@ void DialogHostController::modeless_closed(int result)
     disabledForDialog.clear();
     const std::function<void(int)> onClose = std::move(modelessClosed);
     modelessClosed = nullptr;
-    ctx.SetModelessDialog(nullptr);
+    dialogCtx.SetModelessDialog(nullptr);
     if (onClose)
         onClose(result);
     closedDialogs.removeAll(nullptr);
@@ -80,11 +80,11 @@ void DialogHostController::OpenToolDialog(QDialog *dialog, int mode, bool moveDo
 {
     if (!dialog)
         return;
-    ctx.StopAutoSaveTimer();
-    savedToolMode = ctx.ToolMode();
-    ctx.SetToolMode(mode);
+    autoSaveCtx.StopAutoSaveTimer();
+    savedToolMode = canvasCtx.ToolMode();
+    canvasCtx.SetToolMode(mode);
     if (mode == CanvasTool::Select)
-        ctx.Canvas().CancelTool(); // no drag of the selection tool carries on
+        canvasCtx.Canvas().CancelTool(); // no drag of the selection tool carries on
     if (moveDock) {
         if (auto *dock = ctx.Window().findChild<QDockWidget *>(QStringLiteral("MoveLaserWidget"))) {
             dock->show();
@@ -92,11 +92,11 @@ void DialogHostController::OpenToolDialog(QDialog *dialog, int mode, bool moveDo
         }
     }
     // While it is open the canvas keeps only its zoom keys in the pan tool.
-    ctx.Canvas().SetViewOnlyLock(true);
+    canvasCtx.Canvas().SetViewOnlyLock(true);
     ShowModelessDialog(dialog, keep, [this, closed](int result) {
-        ctx.SetToolMode(savedToolMode);
-        ctx.Canvas().SetViewOnlyLock(false);
-        ctx.StartAutoSaveTimer();
+        canvasCtx.SetToolMode(savedToolMode);
+        canvasCtx.Canvas().SetViewOnlyLock(false);
+        autoSaveCtx.StartAutoSaveTimer();
         if (closed)
             closed(result);
     });
@@ -106,7 +106,7 @@ void DialogHostController::EditSelectedArray()
 {
     bool inArray = false, mixed = false, arrayOnly = false;
     ArrayShape *array = nullptr;
-    MainWindowCore &core = ctx.Core();
+    MainWindowCore &core = docCtx.Core();
     ClassifyArraySelection(core.Selection().Shapes(), inArray, mixed, arrayOnly, array);
     if (!inArray || !array)
         return;
@@ -116,7 +116,7 @@ void DialogHostController::EditSelectedArray()
     }
     QPointer<GridArrayDialog> dialog = new GridArrayDialog(Parent(), true, array, core.Selection().Shapes());
     OpenToolDialog(dialog, CanvasTool::ViewDrag, false, ToolDialogKeeps(false),
-                   [this, dialog](int result) { ctx.actionGrid_Array_closed(dialog, result); });
+                   [this, dialog](int result) { dialogCtx.actionGrid_Array_closed(dialog, result); });
 }
 
 QList<QWidget *> DialogHostController::ToolDialogKeeps(bool moveDock) const

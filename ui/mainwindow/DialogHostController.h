@@ -1,6 +1,10 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowAutoSave.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDialogs.h"
+#include "ui/mainwindow/context/WindowDocument.h"
 
 #include <QList>
 #include <QPointer>
@@ -15,8 +19,19 @@ class QDialog;
 // open; tool dialogs open it in a tool mode and restore the mode when it closes.
 class DialogHostController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowAutoSave &autoSaveCtx;
+    WindowDialogs &dialogCtx;
+
 public:
-    explicit DialogHostController(WindowContext &context) : WindowController(context) {}
+    DialogHostController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                         WindowAutoSave &autoSave, WindowDialogs &dialogs)
+        : WindowController(frame), docCtx(document), canvasCtx(canvas), autoSaveCtx(autoSave),
+          dialogCtx(dialogs)
+    {
+    }
 
     // Shows the one modeless dialog: every other widget of the window is disabled until it
     // finishes, then onClose runs with its result.

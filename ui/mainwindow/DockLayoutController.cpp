@@ -83,14 +83,14 @@ void DockLayoutController::SetToolbarIconSize(int step)
     for (QToolBar *bar : MainToolBars())
         ApplyToolbarIconStep(bar, step);
     moveDockIconPixels = MoveDockIconPixels(step);
-    ctx.ShowMoveDockIconSize(moveDockIconPixels);
+    panelCtx.ShowMoveDockIconSize(moveDockIconPixels);
 }
 
 void DockLayoutController::ApplyFontScale(float height)
 {
     ctx.Window().setStyleSheet(height > 7.0f ? MainStyleSheetWithFontSizes(height, double(height) + 1.0)
                                              : MainStyleSheet());
-    QPushButton *pbUnits = ctx.DisplayUnitsButton();
+    QPushButton *pbUnits = panelCtx.DisplayUnitsButton();
     if (!pbUnits)
         return;
     QFont font = pbUnits->font();
@@ -234,7 +234,7 @@ void DockLayoutController::on_actionReset_to_Default_Layout_triggered()
     add(Qt::LeftToolBarArea, f.tbBoolTools);
     add(Qt::TopToolBarArea, f.tbModes);
     add(Qt::TopToolBarArea, f.tbDocking);
-    ArtBrowser *artBrowser = ctx.ArtDock();
+    ArtBrowser *artBrowser = panelCtx.ArtDock();
     if (artBrowser) {
         window.removeDockWidget(artBrowser);
         artBrowser->setGeometry(QRect(QPoint(10, 10), artBrowser->minimumSize()));

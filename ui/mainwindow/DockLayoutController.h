@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowDockLayout.h"
+#include "ui/mainwindow/context/WindowPanels.h"
 
 #include <QList>
 
@@ -13,10 +15,16 @@ class QToolBar;
 
 // Tool bar icon sizes, the font scale, the docking options bar, the default layout of the
 // docks and tool bars, and the check of a screen too short for them.
-class DockLayoutController : public WindowController
+class DockLayoutController : public WindowController, public WindowDockLayout
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowPanels &panelCtx;
+
 public:
-    explicit DockLayoutController(WindowContext &context) : WindowController(context) {}
+    DockLayoutController(WindowFrame &frame, WindowPanels &panels)
+        : WindowController(frame), panelCtx(panels)
+    {
+    }
 
     // Connects the reset-layout action.
     void Connect();
@@ -27,10 +35,10 @@ public:
     static bool ScreenTooSmall(int screenHeight, int minimumHeight);
     QList<QToolBar *> MainToolBars() const;
     void ApplyToolbarIconStep(QToolBar *bar, int step);
-    void SetToolbarIconSize(int step);
+    void SetToolbarIconSize(int step) override;
     // The move dock's button edge.
     int MoveDockIconSize() const { return moveDockIconPixels; }
-    void ApplyFontScale(float height);
+    void ApplyFontScale(float height) override;
     bool WindowSizeCheck() const;
     void ResetDockLayout(bool compact);
     // Sizes and places the window inside the screen's available area (device-independent
@@ -43,9 +51,9 @@ public:
 
     void SetupDockingOptions();
     void RetranslateDockingOptions();
-    void UpdateDockPaddingUnits();
+    void UpdateDockPaddingUnits() override;
     // The docking options as the preferences hold them.
-    void ShowDockingPreferences();
+    void ShowDockingPreferences() override;
     QCheckBox *DockMoveAsGroupBox() const { return cbDockMoveAsGroup; }
     QCheckBox *DockLockInnerBox() const { return cbDockLockInner; }
     QNumEntry *DockPaddingEntry() const { return sbDockPadding; }

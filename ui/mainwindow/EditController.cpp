@@ -215,7 +215,7 @@ Point2 EditController::CursorOrCentre() const
     const QPoint local = ctx.Form().ewEdit->mapFromGlobal(contextMenuOpen ? contextMenuPosition : QCursor::pos());
     if (ctx.Form().ewEdit->rect().contains(local))
         return ctx.Form().ewEdit->ScreenToWorld(local);
-    return ctx.WorkAreaCentre();
+    return canvasCtx.WorkAreaCentre();
 }
 
 // --- import and export ---
@@ -339,7 +339,7 @@ bool EditController::ImportFile(const QString &path, const Point2 &position, boo
                 .arg(QStringLiteral("KerfXpert")),
             tr("&Open"), tr("Cancel"), tr("&Import"), 0);
         if (answer == 0) {
-            ctx.OpenProject(path, true, true);
+            fileCtx.OpenProject(path, true, true);
             return true;
         }
         if (answer == 1)
@@ -388,7 +388,7 @@ bool EditController::ImportFile(const QString &path, const Point2 &position, boo
             ProgramUndoStack().Push(new UndoUngroupShapes({shape}, selectImported));
     } else {
         project->AddShape(shape, true);
-        ctx.Core().SetSelection({});
+        docCtx.Core().SetSelection({});
         // Applied, not recorded: the dissolved group goes with the command.
         if (shape->IsGroup())
             delete new UndoUngroupShapes({shape}, false);
@@ -405,8 +405,8 @@ bool EditController::ExportFile(const QString &path, bool selectionOnly)
     if (!project)
         return false;
     std::vector<Shape *> shapes;
-    if (selectionOnly && !ctx.Core().Selection().IsEmpty())
-        shapes = ToVector(ctx.Core().Selection().Shapes());
+    if (selectionOnly && !docCtx.Core().Selection().IsEmpty())
+        shapes = ToVector(docCtx.Core().Selection().Shapes());
     else
         for (MinNode *n = project->shapes.head; n; n = n->next)
             shapes.push_back(static_cast<Shape *>(n));
@@ -430,27 +430,27 @@ void EditController::on_actionImport_triggered()
     Prefs *prefs = Prefs::Singleton();
     int index = 0;
     const QStringList paths =
-        ctx.ChooseFiles(tr("Import a file"), ImportFileFilters(), index, prefs ? prefs->LastImportPath : QString());
+        fileCtx.ChooseFiles(tr("Import a file"), ImportFileFilters(), index, prefs ? prefs->LastImportPath : QString());
     if (paths.isEmpty())
         return;
     if (prefs)
         prefs->LastImportPath = QFileInfo(paths.first()).absolutePath();
     // Each file is its own undo step, placed at the centre of the view.
-    const Point2 centre = ctx.Canvas().ScreenToWorld(ctx.Canvas().rect().center());
+    const Point2 centre = canvasCtx.Canvas().ScreenToWorld(canvasCtx.Canvas().rect().center());
     for (const QString &path : paths)
         ImportFile(path, centre, true, false);
 }
 
 void EditController::on_actionExport_triggered()
 {
-    ctx.Canvas().setFocus();
+    canvasCtx.Canvas().setFocus();
     Project *project = CurrentProject();
     if (!project)
         return;
-    const bool selected = !ctx.Core().Selection().IsEmpty();
+    const bool selected = !docCtx.Core().Selection().IsEmpty();
     QVector<Shape *> shapes;
     if (selected)
-        shapes = ctx.Core().Selection().Shapes();
+        shapes = docCtx.Core().Selection().Shapes();
     else
         for (MinNode *n = project->shapes.head; n; n = n->next)
             shapes << static_cast<Shape *>(n);
@@ -463,7 +463,7 @@ void EditController::on_actionExport_triggered()
     QString folder = prefs ? prefs->LastExportPath : QString();
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString path = ctx.ChooseFile(selected ? tr("Export selected vectors to file") : tr("Export project vectors to file"),
+    QString path = fileCtx.ChooseFile(selected ? tr("Export selected vectors to file") : tr("Export project vectors to file"),
                                   filters, index, folder, QString(), true);
     if (path.isEmpty())
         return;
@@ -505,7 +505,7 @@ void EditController::on_actionExport_triggered()
         scale.y = -scale.y;
     const QImage image = bitmap->sourceImage->mirrored(scale.x < 0, scale.y >= 0);
     if (!image.save(path))
-        ctx.SetStatusText(tr("The image could not be written to %1").arg(QDir::toNativeSeparators(path)), true);
+        statusCtx.SetStatusText(tr("The image could not be written to %1").arg(QDir::toNativeSeparators(path)), true);
 }
 
 // --- clipboard ---
@@ -513,25 +513,25 @@ void EditController::on_actionExport_triggered()
 void EditController::CopySelection()
 {
     Project *project = CurrentProject();
-    if (!project || ctx.Core().Selection().IsEmpty())
+    if (!project || docCtx.Core().Selection().IsEmpty())
         return;
     if (!UsesSystemClipboard()) {
         ClearInternalClipboard();
-        for (Shape *s : ctx.Core().Selection().Shapes())
+        for (Shape *s : docCtx.Core().Selection().Shapes())
             internalClipboard << s->Clone();
         UpdateClipboardActions();
         return;
     }
     auto *data = new QMimeData;
     data->setData(QLatin1String(kShapeListMimeType),
-                  WriteShapesDocumentBytes(*project, ToVector(ctx.Core().Selection().Shapes())));
+                  WriteShapesDocumentBytes(*project, ToVector(docCtx.Core().Selection().Shapes())));
     QApplication::clipboard()->setMimeData(data);
     UpdateClipboardActions();
 }
 
 void EditController::CutSelection()
 {
-    if (ctx.Core().Selection().IsEmpty())
+    if (docCtx.Core().Selection().IsEmpty())
         return;
     CopySelection();
     DeleteSelection(true);
@@ -539,15 +539,15 @@ void EditController::CutSelection()
 
 void EditController::DeleteSelection(bool cut)
 {
-    if (ctx.Core().Selection().IsEmpty() || !CurrentProject())
+    if (docCtx.Core().Selection().IsEmpty() || !CurrentProject())
         return;
-    if (UITool *tool = ctx.Canvas().Tool(); tool && (tool->IsBusy() || !tool->AcceptsCommands()))
+    if (UITool *tool = canvasCtx.Canvas().Tool(); tool && (tool->IsBusy() || !tool->AcceptsCommands()))
         return;
-    const QVector<Shape *> shapes = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> shapes = docCtx.Core().Selection().Shapes();
     const bool locked = std::any_of(shapes.begin(), shapes.end(), [](const Shape *s) { return s->IsLocked(); });
-    ctx.Core().SetSelection({});
+    docCtx.Core().SetSelection({});
     ProgramUndoStack().Push(new UndoDeleteShapes(shapes, cut));
-    ctx.Canvas().update();
+    canvasCtx.Canvas().update();
     Prefs *prefs = Prefs::Singleton();
     if (locked && prefs && prefs->ShowLockedShapesWarning) {
         AskYesNo(tr("Locked shapes"),
@@ -573,9 +573,9 @@ void EditController::ClearInternalClipboard()
 bool EditController::PasteClipboard(bool atCursor)
 {
     // The text tool types the clipboard's text into the text it edits.
-    if (ctx.ToolMode() == CanvasTool::Text) {
+    if (canvasCtx.ToolMode() == CanvasTool::Text) {
         const QString text = QApplication::clipboard()->text();
-        if (!text.isEmpty() && ctx.Canvas().TextToolInput(text))
+        if (!text.isEmpty() && canvasCtx.Canvas().TextToolInput(text))
             return true;
     }
     if (!UsesSystemClipboard()) {
@@ -606,7 +606,7 @@ bool EditController::PasteClipboard(bool atCursor)
     }
     if (pasted)
         return true;
-    ctx.PostMessage(tr("The clipboard holds nothing that could be pasted"), ProtocolMsgCallback::StatusLine);
+    statusCtx.PostMessage(tr("The clipboard holds nothing that could be pasted"), ProtocolMsgCallback::StatusLine);
     return false;
 }
 
@@ -616,10 +616,10 @@ bool EditController::PasteMimeData(const QMimeData &data, bool inCanvas, bool at
     if (!project)
         return false;
     // Graphics dragged out of the art library dock, then the program's own shapes.
-    if (ctx.PasteArtLibraryData(data, inCanvas, atCursor, nullptr))
+    if (docCtx.PasteArtLibraryData(data, inCanvas, atCursor, nullptr))
         return true;
     if (data.hasFormat(QLatin1String(kShapeListMimeType)))
-        return ctx.PasteShapesDocument(data.data(QLatin1String(kShapeListMimeType)), inCanvas, atCursor, nullptr);
+        return docCtx.PasteShapesDocument(data.data(QLatin1String(kShapeListMimeType)), inCanvas, atCursor, nullptr);
     // At the cursor the content is centred on the target; otherwise it keeps its place.
     const auto place = [&](Shape *shape, const QString &name) {
         Rect2 bounds;
@@ -629,7 +629,7 @@ bool EditController::PasteMimeData(const QMimeData &data, bool inCanvas, bool at
             shape->Translate(Point2(target.x - centre.x, target.y - centre.y));
         }
         ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{shape}, name, nullptr));
-        ctx.Core().SetSelection({shape});
+        docCtx.Core().SetSelection({shape});
     };
     // Foreign vectors: SVG data or SVG source as text, then Illustrator's clipboard data.
     QByteArray svgSource;
@@ -673,17 +673,17 @@ bool EditController::PasteMimeData(const QMimeData &data, bool inCanvas, bool at
         return true;
     }
     if (data.hasUrls()) {
-        ctx.OpenUrls(data, inCanvas ? CursorOrCentre() : ViewCentre());
+        fileCtx.OpenUrls(data, inCanvas ? CursorOrCentre() : ViewCentre());
         return true;
     }
-    if (data.hasText() && !data.text().isEmpty() && ctx.TextOptions()) {
+    if (data.hasText() && !data.text().isEmpty() && panelCtx.TextOptions()) {
         // Plain text becomes a text shape in the text bar's font and settings.
-        TextShape *text = ctx.TextOptions()->CreateTextShape();
+        TextShape *text = panelCtx.TextOptions()->CreateTextShape();
         text->SetText(data.text());
         text->cutSetting = CurrentCutSetting(false);
         text->SetXForm(XForm::FromTranslation(inCanvas ? CursorOrCentre() : ViewCentre()));
         ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{text}, tr("Paste Text"), nullptr));
-        ctx.Core().SetSelection({text});
+        docCtx.Core().SetSelection({text});
         return true;
     }
     return false;
@@ -691,13 +691,13 @@ bool EditController::PasteMimeData(const QMimeData &data, bool inCanvas, bool at
 
 Point2 EditController::ViewCentre() const
 {
-    return ctx.Canvas().ScreenToWorld(ctx.Canvas().rect().center());
+    return canvasCtx.Canvas().ScreenToWorld(canvasCtx.Canvas().rect().center());
 }
 
 // In a numeric field the clipboard commands act on the field's text.
 void EditController::on_actionCut_triggered()
 {
-    if (QLineEdit *text = ctx.FocusedFieldText())
+    if (QLineEdit *text = panelCtx.FocusedFieldText())
         text->cut();
     else
         CutSelection();
@@ -705,7 +705,7 @@ void EditController::on_actionCut_triggered()
 
 void EditController::on_actionCopy_triggered()
 {
-    if (QLineEdit *text = ctx.FocusedFieldText())
+    if (QLineEdit *text = panelCtx.FocusedFieldText())
         text->copy();
     else
         CopySelection();
@@ -713,7 +713,7 @@ void EditController::on_actionCopy_triggered()
 
 void EditController::on_actionPaste_triggered()
 {
-    if (QLineEdit *text = ctx.FocusedFieldText())
+    if (QLineEdit *text = panelCtx.FocusedFieldText())
         text->paste();
     else
         PasteClipboard(true);
@@ -725,7 +725,7 @@ void EditController::DragEnter(QDragEnterEvent *event)
     const QMimeData *data = event->mimeData();
     if (DebugLogging)
         qDebug() << "Drag formats:" << data->formats();
-    if (ctx.IsArtLibraryDrag(*data, event->source()) || data->hasUrls())
+    if (docCtx.IsArtLibraryDrag(*data, event->source()) || data->hasUrls())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -736,13 +736,13 @@ void EditController::Drop(QDropEvent *event)
     const QMimeData *data = event->mimeData();
     const QPoint local = ctx.Form().ewEdit->mapFrom(&ctx.Window(), event->pos());
     const Point2 point = ctx.Form().ewEdit->ScreenToWorld(local);
-    if (ctx.IsArtLibraryDrag(*data, event->source())) {
+    if (docCtx.IsArtLibraryDrag(*data, event->source())) {
         QString error;
-        if (!GuardFileOperation(tr("Dropping"), [&] { return ctx.PasteArtLibraryData(*data, true, true, &point); }, &error)
+        if (!GuardFileOperation(tr("Dropping"), [&] { return docCtx.PasteArtLibraryData(*data, true, true, &point); }, &error)
             && !error.isEmpty())
             AskYesNo(tr("Drop failed"), error, false, true);
     } else if (data->hasUrls()) {
-        ctx.OpenUrls(*data, point);
+        fileCtx.OpenUrls(*data, point);
     } else {
         return;
     }
@@ -755,11 +755,11 @@ bool EditController::ToolAllowsUndo(const QString &refusal)
 {
     // A busy tool, or one that keeps its changes off the stack (warp, deform, shape maker),
     // would have an older step undone under its pending work.
-    UITool *tool = ctx.Canvas().Tool();
+    UITool *tool = canvasCtx.Canvas().Tool();
     if (!tool || (!tool->IsBusy() && tool->AcceptsCommands()))
         return true;
-    ctx.PostMessage(refusal, ProtocolMsgCallback::StatusLine);
-    ctx.DrainMessages();
+    statusCtx.PostMessage(refusal, ProtocolMsgCallback::StatusLine);
+    statusCtx.DrainMessages();
     return false;
 }
 
@@ -767,43 +767,43 @@ void EditController::on_actionUndo_triggered()
 {
     if (!ToolAllowsUndo(tr("Finish or cancel the current tool before Undo")))
         return;
-    ctx.Canvas().CancelTool();
+    canvasCtx.Canvas().CancelTool();
     ProgramUndoStack().Undo();
-    ctx.UpdateUndoRedoLabels();
+    docCtx.UpdateUndoRedoLabels();
 }
 
 void EditController::on_actionRedo_triggered()
 {
     if (!ToolAllowsUndo(tr("Finish or cancel the current tool before Redo")))
         return;
-    ctx.Canvas().CancelTool();
+    canvasCtx.Canvas().CancelTool();
     ProgramUndoStack().Redo();
-    ctx.UpdateUndoRedoLabels();
+    docCtx.UpdateUndoRedoLabels();
 }
 
 void EditController::on_actionDelete_triggered()
 {
-    ctx.DeleteSelection(ctx.Canvas());
+    canvasCtx.DeleteSelection(canvasCtx.Canvas());
 }
 
 void EditController::on_actionDuplicate_triggered()
 {
     Project *project = CurrentProject();
-    if (!project || ctx.Core().Selection().IsEmpty())
+    if (!project || docCtx.Core().Selection().IsEmpty())
         return;
     ShapeCloner cloner;
     cloner.project = project;
-    cloner.Clone(ToVector(ctx.Core().Selection().Shapes()), 0);
+    cloner.Clone(ToVector(docCtx.Core().Selection().Shapes()), 0);
     cloner.RelinkClones();
     const QVector<Shape *> clones(cloner.clones.begin(), cloner.clones.end());
     cloner.clones.clear();
     ProgramUndoStack().Push(new UndoImportShape(clones, tr("Duplicate"), nullptr));
-    ctx.Core().SetSelection(clones);
+    docCtx.Core().SetSelection(clones);
 }
 
 void EditController::on_actionGroup_triggered()
 {
-    const QVector<Shape *> list = ShapeArrange::CollectUnlockedShapes(ctx.Core().Selection().Shapes());
+    const QVector<Shape *> list = ShapeArrange::CollectUnlockedShapes(docCtx.Core().Selection().Shapes());
     if (list.size() < 2)
         return;
     ProgramUndoStack().Push(new UndoGroupShapes(list));
@@ -812,38 +812,38 @@ void EditController::on_actionGroup_triggered()
 void EditController::on_actionUngroup_triggered()
 {
     QVector<Shape *> groups;
-    for (Shape *s : ctx.Core().Selection().Shapes())
+    for (Shape *s : docCtx.Core().Selection().Shapes())
         if (s->IsGroup() && !s->IsLocked())
             groups.push_back(s);
     if (!groups.isEmpty())
         ProgramUndoStack().Push(new UndoUngroupShapes(groups, true));
 }
 
-void EditController::on_actionZoom_In_triggered() { ctx.Canvas().Zoom(1.25f); }
-void EditController::on_actionZoom_Out_triggered() { ctx.Canvas().Zoom(0.8f); }
+void EditController::on_actionZoom_In_triggered() { canvasCtx.Canvas().Zoom(1.25f); }
+void EditController::on_actionZoom_Out_triggered() { canvasCtx.Canvas().Zoom(0.8f); }
 
 void EditController::on_actionZoom_to_Page_triggered()
 {
     const Point2 size = ProgramWorkArea().SizeA();
-    ctx.Canvas().ZoomToRect(Point2(0, 0), size);
+    canvasCtx.Canvas().ZoomToRect(Point2(0, 0), size);
 }
 
 // Which edit actions the selection and the clipboard allow.
 void EditController::UpdateClipboardActions()
 {
     SelectionSummary &summary = App().SelectionSummary;
-    AnalyseSelection(ctx.Core().Selection().Shapes(), summary);
+    AnalyseSelection(docCtx.Core().Selection().Shapes(), summary);
     ActionInputs inputs;
-    inputs.toolReady = ctx.SelectionEditAllowed();
+    inputs.toolReady = canvasCtx.SelectionEditAllowed();
     inputs.canPaste = UsesSystemClipboard() ? CanPaste(QApplication::clipboard()->mimeData())
                                             : !internalClipboard.isEmpty();
-    inputs.oneWithGaps = OneShapeWithGaps(ctx.Core().Selection().Shapes());
-    inputs.canApplyCrop = CanApplyCropPath(ctx.Core().Selection().Shapes());
-    inputs.layerSelected = ctx.LayerRowChosen();
+    inputs.oneWithGaps = OneShapeWithGaps(docCtx.Core().Selection().Shapes());
+    inputs.canApplyCrop = CanApplyCropPath(docCtx.Core().Selection().Shapes());
+    inputs.layerSelected = docCtx.LayerRowChosen();
     QHash<QString, QObject *> byName;
     for (QAction *a : ctx.Window().findChildren<QAction *>())
         byName.insert(a->objectName(), a);
-    for (QWidget *w : ctx.SelectionEditWidgets())
+    for (QWidget *w : panelCtx.SelectionEditWidgets())
         if (w)
             byName.insert(w->objectName(), w);
     for (const ActionState &state : SelectionActionStates(summary, inputs)) {
@@ -859,7 +859,7 @@ void EditController::UpdateClipboardActions()
 
 void EditController::on_actionLock_Selected_Shapes_triggered()
 {
-    const QVector<Shape *> &shapes = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> &shapes = docCtx.Core().Selection().Shapes();
     for (Shape *s : shapes)
         if (!s->IsLocked()) {
             ProgramUndoStack().Push(new UndoChangeShapeLocks(shapes, true));
@@ -869,7 +869,7 @@ void EditController::on_actionLock_Selected_Shapes_triggered()
 
 void EditController::on_actionUnlock_Selected_Shapes_triggered()
 {
-    const QVector<Shape *> &shapes = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> &shapes = docCtx.Core().Selection().Shapes();
     for (Shape *s : shapes)
         if (s->IsLocked()) {
             ProgramUndoStack().Push(new UndoChangeShapeLocks(shapes, false));
@@ -885,20 +885,20 @@ QString EditController::ChooseImageFile()
     QString folder;
     if (const Prefs *prefs = Prefs::Singleton())
         folder = QFileInfo(prefs->LastImportPath).path();
-    return ctx.ChooseFile(tr("Open Image"),
+    return fileCtx.ChooseFile(tr("Open Image"),
                           {tr("Image files (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff)"), tr("All files (*)")},
                           filterIndex, folder, QString(), false);
 }
 
 void EditController::on_actionRefresh_Image_triggered()
 {
-    if (BitmapShape *bitmap = FirstSelectedBitmap(ctx.Core()))
+    if (BitmapShape *bitmap = FirstSelectedBitmap(docCtx.Core()))
         bitmap->ReloadImageFile(bitmap->sourcePath, false, false);
 }
 
 void EditController::ReplaceSelectedImage(bool keepSize)
 {
-    BitmapShape *bitmap = FirstSelectedBitmap(ctx.Core());
+    BitmapShape *bitmap = FirstSelectedBitmap(docCtx.Core());
     if (!bitmap)
         return;
     const QString path = ChooseImageFile();

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QPoint>
 #include <QVector>
@@ -17,8 +22,20 @@ struct Point2;
 // allows, shape locks and the image refresh and replace commands.
 class EditController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+    WindowFiles &fileCtx;
+    WindowPanels &panelCtx;
+
 public:
-    explicit EditController(WindowContext &context) : WindowController(context) {}
+    EditController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                   WindowStatus &status, WindowFiles &files, WindowPanels &panels)
+        : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
+          fileCtx(files), panelCtx(panels)
+    {
+    }
     ~EditController() override;
 
     // Connects the Edit menu's actions.

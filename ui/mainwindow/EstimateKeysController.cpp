@@ -14,7 +14,9 @@ const char *const kEstimateKeys[] = {"Sim_MaxSpeedX", "Sim_MaxSpeedY", "Sim_MaxA
 
 } // namespace
 
-EstimateKeysController::EstimateKeysController(WindowContext &context) : WindowController(context) {}
+EstimateKeysController::EstimateKeysController(WindowFrame &frame, WindowStatus &status,
+                                               WindowDevice &device)
+    : WindowController(frame), statusCtx(status), deviceCtx(device) {}
 
 void EstimateKeysController::Connect()
 {
@@ -36,8 +38,8 @@ bool EstimateKeysController::HasEstimateKeys(const DeviceProfile &device)
 
 bool EstimateKeysController::Follow()
 {
-    Protocol *protocol = ctx.CurrentProtocol();
-    DeviceProfile *device = ctx.CurrentDevice();
+    Protocol *protocol = deviceCtx.CurrentProtocol();
+    DeviceProfile *device = deviceCtx.CurrentDevice();
     if (!protocol || !device || !device->IsGCode || asked.contains(device) || HasEstimateKeys(*device))
         return false;
     // Only a controller that answered and stands idle is asked ($$ during a job would wait).
@@ -50,7 +52,7 @@ bool EstimateKeysController::Follow()
     if (!protocol->GetMotionParams(params))
         return false;
     params.SaveToDevice(device);
-    ctx.AppendConsoleLine(tr("Time estimate: the controller's rates and accelerations are now the device's "
+    statusCtx.AppendConsoleLine(tr("Time estimate: the controller's rates and accelerations are now the device's "
                              "(X %1, Y %2 mm/min; X %3, Y %4 mm/s²)")
                               .arg(double(params.maxSpeedX) * 60.0, 0, 'f', 0)
                               .arg(double(params.maxSpeedY) * 60.0, 0, 'f', 0)

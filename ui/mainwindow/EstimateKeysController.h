@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QSet>
 #include <QString>
@@ -14,8 +16,12 @@ class QTimer;
 // "Find My Laser" does, stored in the device and told in the console.
 class EstimateKeysController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowStatus &statusCtx;
+    WindowDevice &deviceCtx;
+
 public:
-    explicit EstimateKeysController(WindowContext &context);
+    EstimateKeysController(WindowFrame &frame, WindowStatus &status, WindowDevice &device);
 
     void Connect();
     // One look: reads when the connected controller is idle and the device never had the

@@ -76,7 +76,7 @@ void FileController::Connect()
 
 void FileController::on_action_New_triggered()
 {
-    if (ctx.PromptSaveOnClose(true))
+    if (projectCtx.PromptSaveOnClose(true))
         NewProject();
 }
 
@@ -89,7 +89,7 @@ void FileController::on_action_Open_triggered()
     QStringList filters{tr("%1 Files (%2)").arg(Product(), patterns)};
     filters << ImportFileFilters();
     int index = 0;
-    const QString path = ctx.ChooseFile(tr("Open Project"), filters, index,
+    const QString path = fileCtx.ChooseFile(tr("Open Project"), filters, index,
                                         prefs ? prefs->LastProjectPath : QString(), QString(), false);
     // The open itself asks about unsaved changes.
     if (!path.isEmpty())
@@ -101,12 +101,12 @@ void FileController::on_actionExport_Prefs_triggered()
     int index = 0;
     const QStringList filters{tr("%1 Preferences (*.%2)").arg(Product(), QStringLiteral("kxprefs"))};
     const QString path =
-        ctx.ChooseFile(tr("Export Preferences"), filters, index, DocumentsFolder(), QString(), true);
+        fileCtx.ChooseFile(tr("Export Preferences"), filters, index, DocumentsFolder(), QString(), true);
     if (path.isEmpty())
         return;
     QString error;
     Prefs *prefs = Prefs::Singleton();
-    if (prefs && !SaveUserPrefs(*prefs, ctx.LiveWindowValues(), SettingsFolder(), PrefsBackupFolder(), &error)) {
+    if (prefs && !SaveUserPrefs(*prefs, prefsCtx.LiveWindowValues(), SettingsFolder(), PrefsBackupFolder(), &error)) {
         AskYesNo(tr("Export failed"), error, false, true);
         return;
     }
@@ -134,7 +134,7 @@ void FileController::on_actionExit_triggered()
 void FileController::NewProject()
 {
     // The layers are reset only once no shape points at them any more.
-    ctx.ReleaseProject();
+    projectCtx.ReleaseProject();
     auto project = std::make_unique<Project>();
     project->SetPoolSharing(true);
     project->filePath.clear();
@@ -144,7 +144,7 @@ void FileController::NewProject()
         project->mirrorX = prefs->MirrorX;
         project->mirrorY = prefs->MirrorY;
     }
-    ctx.MakeProjectCurrent(std::move(project));
+    projectCtx.MakeProjectCurrent(std::move(project));
     ResetLayersToDefaults();
     SendLaserEvent(LE_DocumentReplaced);
 }
@@ -161,7 +161,7 @@ bool FileController::OpenProject(const QString &path, bool remember, bool showNo
         return opened;
     if (!CurrentProject())
         NewProject();
-    ctx.ShowMessage(tr("Project not opened"), error);
+    statusCtx.ShowMessage(tr("Project not opened"), error);
     SendLaserEvent(LE_DocumentReplaced);
     return false;
 }
@@ -172,15 +172,15 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
         qDebug().noquote() << "Open project:" << path;
     // A bundle is imported into the settings; the project stays.
     if (Bundle::IsBundleSuffix(QFileInfo(path).suffix())) {
-        ctx.ImportBundle(path);
+        fileCtx.ImportBundle(path);
         return true;
     }
     // Ask first, but keep the project until the new file is known to be readable.
-    if (!ctx.PromptSaveOnClose(false))
+    if (!projectCtx.PromptSaveOnClose(false))
         return false;
     const QFileInfo info(path);
     if (!info.isFile() || !QFile(path).open(QIODevice::ReadOnly)) {
-        ctx.ShowMessage(tr("Project not found"), tr("The file '%1' could not be found").arg(path));
+        statusCtx.ShowMessage(tr("Project not found"), tr("The file '%1' could not be found").arg(path));
         return false;
     }
     Prefs *prefs = Prefs::Singleton();
@@ -198,8 +198,8 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
         // belong to the new one.
         const int shapesBefore = Shape::liveCount;
         options.beforeRead = [this, shapesBefore] {
-            ctx.DiscardAutoSave();
-            ctx.DisposeProject(Shape::liveCount - shapesBefore);
+            autoSaveCtx.DiscardAutoSave();
+            projectCtx.DisposeProject(Shape::liveCount - shapesBefore);
             ResetLayersToDefaults();
         };
         // A large file shows how far its read has come.
@@ -231,7 +231,7 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
             // Refused before anything changed: say why.
             if (!CurrentProject())
                 NewProject();
-            ctx.ShowMessage(tr("Project not opened"), error);
+            statusCtx.ShowMessage(tr("Project not opened"), error);
             return false;
         }
         const qint64 elapsed = timer.elapsed();
@@ -239,31 +239,31 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
             qDebug().noquote() << "Import: " << elapsed << " msecs";
         project->SetPoolSharing(true);
         project->modified = false;
-        ctx.MakeProjectCurrent(std::move(project));
+        projectCtx.MakeProjectCurrent(std::move(project));
         if (remember && prefs)
             prefs->LastProjectPath = info.absolutePath();
         Project *current = CurrentProject();
         if (current->loadWarnings.isEmpty()) {
-            ctx.PostMessage(tr("Project loaded in %1 milliseconds").arg(elapsed), 0);
+            statusCtx.PostMessage(tr("Project loaded in %1 milliseconds").arg(elapsed), 0);
         } else {
             QString text;
             for (const QString &w : current->loadWarnings)
                 text += w + QLatin1Char('\n');
-            ctx.ShowMessage(tr("Project file warnings:"), text.trimmed());
+            statusCtx.ShowMessage(tr("Project file warnings:"), text.trimmed());
             current->loadWarnings.clear();
         }
         current->ApplyMirror();
     } else {
         QString error;
-        if (!ctx.CanImportFile(path, &error)) {
+        if (!fileCtx.CanImportFile(path, &error)) {
             if (!error.isEmpty())
-                ctx.ShowMessage(tr("Project not opened"), error);
+                statusCtx.ShowMessage(tr("Project not opened"), error);
             return false;
         }
-        ctx.DiscardAutoSave();
-        ctx.DisposeProject();
+        autoSaveCtx.DiscardAutoSave();
+        projectCtx.DisposeProject();
         NewProject();
-        if (!ctx.ImportFile(path, ctx.WorkAreaCentre(), false, true)) {
+        if (!fileCtx.ImportFile(path, canvasCtx.WorkAreaCentre(), false, true)) {
             SendLaserEvent(LE_DocumentReplaced);
             return false;
         }
@@ -281,7 +281,7 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
     SendLaserEvent(LE_DocumentReplaced);
     SendLaserEvent(LE_Redraw);
     if (showNotes && CurrentProject() && CurrentProject()->showNotesOnLoad == 1) {
-        ctx.ShowProjectNotes();
+        fileCtx.ShowProjectNotes();
     }
     return true;
 }
@@ -291,7 +291,7 @@ bool FileController::SaveProject(bool saveAs)
     Project *project = CurrentProject();
     if (!project)
         return false;
-    ctx.Canvas().setFocus();
+    canvasCtx.Canvas().setFocus();
     QString path = project->filePath;
     if (saveAs || path.isEmpty() || path == tr("<untitled>")) {
         const Prefs *prefs = Prefs::Singleton();
@@ -317,7 +317,7 @@ bool FileController::SaveProject(bool saveAs)
             else if (lower.endsWith(QLatin1String("kxptx")))
                 index = 2;
         }
-        path = ctx.ChooseFile(tr("Save Project"), filters, index, folder, defaultName, true);
+        path = fileCtx.ChooseFile(tr("Save Project"), filters, index, folder, defaultName, true);
         if (path.isEmpty())
             return false;
     }
@@ -331,7 +331,7 @@ bool FileController::SaveProjectAs(const QString &path)
         return false;
     const QFileInfo info(path);
     Prefs *prefs = Prefs::Singleton();
-    ctx.StopAutoSaveTimer();
+    autoSaveCtx.StopAutoSaveTimer();
     if (prefs)
         prefs->LastProjectPath = info.absolutePath();
 
@@ -348,33 +348,33 @@ bool FileController::SaveProjectAs(const QString &path)
             temp.remove();
         }
         if (backup.isEmpty() || !QFile::copy(path, backup)) {
-            ctx.ShowMessage(tr("Save failed"),
+            statusCtx.ShowMessage(tr("Save failed"),
                         tr("%1 was unable to make a backup copy of '%2'").arg(Product(), path));
             backup.clear();
         }
     }
     QString error;
-    const QString previousCopy = ctx.AutoSavePath();
+    const QString previousCopy = autoSaveCtx.AutoSavePath();
     const QString previousName = project->filePath;
     project->filePath = path;
     if (!SaveProjectFile(*project, path, &error, RenderProjectThumbnail)) {
         project->filePath = previousName;
         qWarning().noquote() << error;
-        ctx.ShowMessage(tr("Save failed"),
+        statusCtx.ShowMessage(tr("Save failed"),
                     tr("%1 encountered an error when saving '%2'").arg(Product(), path) + QStringLiteral("\n") + error);
-        ctx.StartAutoSaveTimer();
+        autoSaveCtx.StartAutoSaveTimer();
         return false;
     }
     if (prefs)
         prefs->ProjectSaveVersion = path.toLower().endsWith(QLatin1String("kxpt")) ? 0 : 1;
     if (!backup.isEmpty() && !QFile::remove(backup))
-        ctx.ShowMessage(tr("Couldn't remove backup"),
+        statusCtx.ShowMessage(tr("Couldn't remove backup"),
                     tr("%1 was unable to remove the backup file '%2'").arg(Product(), backup));
-    ctx.DiscardAutoSave();
+    autoSaveCtx.DiscardAutoSave();
     if (!previousCopy.isEmpty() && previousCopy != path)
         QFile::remove(previousCopy);
     lastSaveTime = QDateTime::currentSecsSinceEpoch();
-    ctx.PostMessage(tr("Project file saved as %1.").arg(info.completeBaseName()), ProtocolMsgCallback::StatusLine);
+    statusCtx.PostMessage(tr("Project file saved as %1.").arg(info.completeBaseName()), ProtocolMsgCallback::StatusLine);
     if (prefs) {
         prefs->AddRecentFile(info.absoluteFilePath());
         UpdateRecentProjectsMenu();
@@ -402,7 +402,7 @@ QMenu *FileController::SetupRecentProjects()
 
 void FileController::UpdateRecentProjectsMenu()
 {
-    QMenu *recentMenu = ctx.RecentProjectsMenu();
+    QMenu *recentMenu = fileCtx.RecentProjectsMenu();
     if (!recentMenu)
         return;
     const Prefs *prefs = Prefs::Singleton();
@@ -442,14 +442,14 @@ void FileController::OpenUrls(const QMimeData &data, const Point2 &position)
             return;
         }
         if (Bundle::IsBundleSuffix(suffix)) {
-            ctx.ImportBundle(path);
+            fileCtx.ImportBundle(path);
             return;
         }
         if (IsImportableFile(suffix))
-            ctx.ImportFile(path, position, true, false);
+            fileCtx.ImportFile(path, position, true, false);
         else if (suffix.isEmpty())
-            ctx.ShowMessage(tr("Import failed"), tr("'%1' is not a file that could be imported").arg(QFileInfo(path).fileName()));
+            statusCtx.ShowMessage(tr("Import failed"), tr("'%1' is not a file that could be imported").arg(QFileInfo(path).fileName()));
         else
-            ctx.ShowMessage(tr("Import failed"), tr("No importer reads '%1' files").arg(suffix));
+            statusCtx.ShowMessage(tr("Import failed"), tr("No importer reads '%1' files").arg(suffix));
     }
 }

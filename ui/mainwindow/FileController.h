@@ -1,6 +1,12 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowAutoSave.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowPrefs.h"
+#include "ui/mainwindow/context/WindowProject.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 class QAction;
 class QMenu;
@@ -10,8 +16,22 @@ struct Point2;
 // The project files: new, open, save, save as, the recent projects and dropped files.
 class FileController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+    WindowFiles &fileCtx;
+    WindowProject &projectCtx;
+    WindowAutoSave &autoSaveCtx;
+    WindowPrefs &prefsCtx;
+
 public:
-    explicit FileController(WindowContext &context) : WindowController(context) {}
+    FileController(WindowFrame &frame, WindowCanvas &canvas, WindowStatus &status,
+                   WindowFiles &files, WindowProject &project, WindowAutoSave &autoSave,
+                   WindowPrefs &prefs)
+        : WindowController(frame), canvasCtx(canvas), statusCtx(status), fileCtx(files),
+          projectCtx(project), autoSaveCtx(autoSave), prefsCtx(prefs)
+    {
+    }
 
     // Connects the form's file actions.
     void Connect();

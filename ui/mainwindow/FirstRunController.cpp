@@ -9,6 +9,7 @@
 #include "ui/devices/VantorexChooserDialog.h"
 #include "ui/machine/MachineSetupActions.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/context/WindowPrefs.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -54,7 +55,7 @@ void ConnectDeviceListHooks()
     // The window that opened the list imports: a stored pointer could outlive its window.
     if (!hooks.importPreferences)
         hooks.importPreferences = [](QWidget *dialog) {
-            if (WindowContext *window = WindowContextOf(dialog))
+            if (WindowPrefs *window = WindowPrefsOf(dialog))
                 window->ImportPreferences(false);
         };
 }

@@ -11,7 +11,7 @@ class QAction;
 class FirstRunController : public WindowController
 {
 public:
-    explicit FirstRunController(WindowContext &context) : WindowController(context) {}
+    explicit FirstRunController(WindowFrame &frame) : WindowController(frame) {}
 
     // Connects the Devices button and adds the USB device finder to Laser Tools.
     void Connect();

@@ -29,11 +29,11 @@ namespace {
 class ModalRun
 {
 public:
-    explicit ModalRun(WindowContext &w) : window(w), was(w.ModalRunActive()) { w.SetModalRunActive(true); }
+    explicit ModalRun(WindowDevice &w) : window(w), was(w.ModalRunActive()) { w.SetModalRunActive(true); }
     ~ModalRun() { window.SetModalRunActive(was); }
 
 private:
-    WindowContext &window;
+    WindowDevice &window;
     bool was;
 };
 
@@ -50,7 +50,7 @@ void GalvoJobController::SetupGalvoJobHooks(::JobGate &gate)
     gate.continuousFrame = [this](const JobOptions &options, float speed, float power, bool fire,
                                   const QVector<Point2> &path) {
         FrameContinuous dialog(Parent());
-        dialog.protocol = ctx.CurrentProtocol();
+        dialog.protocol = deviceCtx.CurrentProtocol();
         dialog.options = options;
         dialog.speed = speed;
         dialog.power = power;
@@ -60,17 +60,17 @@ void GalvoJobController::SetupGalvoJobHooks(::JobGate &gate)
     };
     gate.galvoRotary = [this](CutPlan &plan, const QVector<Shape *> &shapes,
                               const std::function<bool(CutPlan &)> &rebuild) {
-        ModalRun modal(ctx);
+        ModalRun modal(deviceCtx);
         RotaryRunner_Galvo runner(Parent());
-        runner.protocol = ctx.CurrentProtocol();
-        runner.deviceProfile = ctx.CurrentDevice();
+        runner.protocol = deviceCtx.CurrentProtocol();
+        runner.deviceProfile = deviceCtx.CurrentDevice();
         runner.plan = &plan;
         runner.shapeList = shapes;
         runner.rebuildPlan = rebuild;
         // Both advance: the next record and the layers' next fill angles.
         runner.afterRun = [this] {
-            const bool variableText = ctx.AutoAdvanceVariableText();
-            const bool rotates = ctx.Jobs().AdvanceAfterRotaryRun();
+            const bool variableText = docCtx.AutoAdvanceVariableText();
+            const bool rotates = laserDockCtx.Jobs().AdvanceAfterRotaryRun();
             return variableText || rotates;
         };
         runner.exec();
@@ -80,11 +80,11 @@ void GalvoJobController::SetupGalvoJobHooks(::JobGate &gate)
 bool GalvoJobController::RunGalvoFrameDialog(bool allowMove, bool allowScaleRotate, bool transformShapes,
                                      bool runJob)
 {
-    Protocol *protocol = ctx.CurrentProtocol();
+    Protocol *protocol = deviceCtx.CurrentProtocol();
     if (!protocol)
         return false;
-    ctx.FillJobGate();
-    ::JobGate &gate = ctx.Jobs();
+    jobCtx.FillJobGate();
+    ::JobGate &gate = laserDockCtx.Jobs();
     gate.SetVariableTextOutput(true);
     // The copies outlive the dialog, which points at them until it is gone.
     std::vector<std::unique_ptr<Shape>> copies;
@@ -105,19 +105,19 @@ bool GalvoJobController::RunGalvoFrameDialog(bool allowMove, bool allowScaleRota
         dialog.SetProtocol(protocol);
         dialog.buildJob = [this]() -> CutPlan * {
             auto plan = std::make_unique<CutPlan>();
-            const bool built = ctx.JobGate(::JobGate::PlanOnly, plan.get());
-            ctx.Jobs().SetVariableTextOutput(true); // the gate clears it; the frame still shows output
+            const bool built = jobCtx.JobGate(::JobGate::PlanOnly, plan.get());
+            laserDockCtx.Jobs().SetVariableTextOutput(true); // the gate clears it; the frame still shows output
             return built ? plan.release() : nullptr;
         };
         dialog.runJob = [this](CutPlan *plan) {
-            ctx.FillJobGate();
-            ctx.Jobs().GenerateFrameJob(*plan);
+            jobCtx.FillJobGate();
+            laserDockCtx.Jobs().GenerateFrameJob(*plan);
         };
         dialog.SetJob(shapes, arrays);
         dialog.SetOptions(allowMove, allowScaleRotate, allowScaleRotate, transformShapes, runJob);
         dialog.StartFraming();
         {
-            ModalRun modal(ctx);
+            ModalRun modal(deviceCtx);
             dialog.exec();
         }
         startRequested = dialog.startRequested;
@@ -127,7 +127,7 @@ bool GalvoJobController::RunGalvoFrameDialog(bool allowMove, bool allowScaleRota
     gate.SetVariableTextOutput(false);
     // Start's own checks run once the dialog is gone.
     if (startHere)
-        QTimer::singleShot(1, this, [this] { ctx.ClickStart(); });
+        QTimer::singleShot(1, this, [this] { laserDockCtx.ClickStart(); });
     return startRequested;
 }
 
@@ -136,18 +136,18 @@ void GalvoJobController::RunGalvoRotarySetup(Protocol *protocol)
     {
         RotarySetupDialog_Galvo dialog(Parent());
         dialog.protocol = protocol;
-        dialog.deviceProfile = ctx.CurrentDevice();
+        dialog.deviceProfile = deviceCtx.CurrentDevice();
         dialog.exec();
     }
-    ctx.RefreshRotaryState(true);
-    ctx.UpdateModeIndicators();
+    jobCtx.RefreshRotaryState(true);
+    laserDockCtx.UpdateModeIndicators();
 }
 
 void GalvoJobController::on_actionRepeat_Marking_triggered()
 {
-    Protocol *protocol = ctx.CurrentProtocol();
+    Protocol *protocol = deviceCtx.CurrentProtocol();
     if (!protocol || !protocol->IsGalvo()) {
-        ctx.SetStatusText(tr("Repeat marking is offered for galvo devices only."), true);
+        statusCtx.SetStatusText(tr("Repeat marking is offered for galvo devices only."), true);
         return;
     }
     bool rotary = false;
@@ -158,11 +158,11 @@ void GalvoJobController::on_actionRepeat_Marking_triggered()
                  false, true);
         return;
     }
-    ModalRun modal(ctx);
+    ModalRun modal(deviceCtx);
     RepeatMarking_Galvo dialog(Parent());
     dialog.protocol = protocol;
-    dialog.deviceProfile = ctx.CurrentDevice();
-    dialog.startJob = [this] { ctx.JobGate(::JobGate::StartJob); };
+    dialog.deviceProfile = deviceCtx.CurrentDevice();
+    dialog.startJob = [this] { jobCtx.JobGate(::JobGate::StartJob); };
     dialog.openLiveFraming = [this] { return RunGalvoFrameDialog(true, true, true, false); };
     dialog.exec();
 }

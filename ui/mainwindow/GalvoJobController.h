@@ -1,6 +1,11 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 class JobGate;
 class Protocol;
@@ -9,8 +14,20 @@ class Protocol;
 // start while the rotary is on, the rotary setup, repeat marking, and the continuous frame.
 class GalvoJobController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowStatus &statusCtx;
+    WindowDevice &deviceCtx;
+    WindowLaserDock &laserDockCtx;
+    WindowJobs &jobCtx;
+
 public:
-    explicit GalvoJobController(WindowContext &context) : WindowController(context) {}
+    GalvoJobController(WindowFrame &frame, WindowDocument &document, WindowStatus &status,
+                       WindowDevice &device, WindowLaserDock &laserDock, WindowJobs &jobs)
+        : WindowController(frame), docCtx(document), statusCtx(status), deviceCtx(device),
+          laserDockCtx(laserDock), jobCtx(jobs)
+    {
+    }
 
     void Connect();
     // The gate's continuous frame and galvo rotary run, through this window's dialogs.

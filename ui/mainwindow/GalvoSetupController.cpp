@@ -33,7 +33,7 @@ void GalvoSetupController::Connect()
 void GalvoSetupController::on_action9_Point_Correction_triggered()
 {
     GalvoCorrectionWizard wizard(Parent());
-    wizard.host = ctx.MachineTestHost();
+    wizard.host = deviceCtx.MachineTestHost();
     wizard.exec();
 }
 
@@ -45,8 +45,8 @@ void GalvoSetupController::on_actionLens_Correction_Test_triggered()
 
 bool GalvoSetupController::RunGalvoDeviceSettings()
 {
-    Protocol *protocol = ctx.CurrentProtocol();
-    DeviceProfile *device = ctx.CurrentDevice();
+    Protocol *protocol = deviceCtx.CurrentProtocol();
+    DeviceProfile *device = deviceCtx.CurrentDevice();
     if (!protocol || !protocol->IsGalvo())
         return false;
     if (!device) {
@@ -57,13 +57,13 @@ bool GalvoSetupController::RunGalvoDeviceSettings()
     int result = QDialog::Rejected;
     {
         // The board's start and frame inputs start nothing while the dialog is open.
-        const bool wasModal = ctx.ModalRunActive();
-        ctx.SetModalRunActive(true);
+        const bool wasModal = deviceCtx.ModalRunActive();
+        deviceCtx.SetModalRunActive(true);
         DeviceSettingsDialog_Galvo dialog(Parent());
         dialog.device = device;
         dialog.protocol = protocol;
         result = dialog.exec();
-        ctx.SetModalRunActive(wasModal);
+        deviceCtx.SetModalRunActive(wasModal);
     }
     if (result == QDialog::Accepted)
         ApplyGalvoDeviceSettings(*device, *protocol);
@@ -80,9 +80,9 @@ void GalvoSetupController::ApplyGalvoDeviceSettings(DeviceProfile &device, Proto
     }
     // The device's part of the window again: the frequency range from the laser source, and
     // the protocol (and through it the board) reading the device's keys.
-    ctx.ShowDeviceUi(device, protocol);
+    deviceUiCtx.ShowDeviceUi(device, protocol);
     if (resized)
-        ctx.ZoomToPage();
+        canvasCtx.ZoomToPage();
     SendLaserEvent(LE_Redraw);
     // Stores the preferences, the device list with them.
     SendLaserEvent(LE_DeviceOrUnitsChanged);
@@ -105,7 +105,7 @@ QCheckBox *GalvoSetupController::MakeRedLightBox()
 
 void GalvoSetupController::UpdateRedLightBox()
 {
-    QCheckBox *box = ctx.RedLightBox();
+    QCheckBox *box = deviceCtx.RedLightBox();
     if (!box)
         return;
     Protocol *protocol = App().CurrentProtocol;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDeviceUi.h"
 
 class DeviceProfile;
 class Protocol;
@@ -10,8 +13,17 @@ class QCheckBox;
 // dock's red pointer switch.
 class GalvoSetupController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowCanvas &canvasCtx;
+    WindowDevice &deviceCtx;
+    WindowDeviceUi &deviceUiCtx;
+
 public:
-    explicit GalvoSetupController(WindowContext &context) : WindowController(context) {}
+    GalvoSetupController(WindowFrame &frame, WindowCanvas &canvas, WindowDevice &device,
+                         WindowDeviceUi &deviceUi)
+        : WindowController(frame), canvasCtx(canvas), deviceCtx(device), deviceUiCtx(deviceUi)
+    {
+    }
 
     // Connects the form's lens correction actions.
     void Connect();

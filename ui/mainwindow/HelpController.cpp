@@ -97,7 +97,8 @@ QString DocPage(const char *page)
 
 } // namespace
 
-HelpController::HelpController(WindowContext &context) : WindowController(context)
+HelpController::HelpController(WindowFrame &frame, WindowCanvas &canvas)
+    : WindowController(frame), canvasCtx(canvas)
 {
     Ui_MainWindow &f = ctx.Form();
     const std::pair<QAction *, void (HelpController::*)()> actions[] = {
@@ -266,7 +267,7 @@ void HelpController::help_action_triggered()
     Ui_MainWindow &f = ctx.Form();
     if (f.ewEdit && f.ewEdit->underMouse())
         for (const auto &t : kToolPages)
-            if (t.mode == ctx.ToolMode()) {
+            if (t.mode == canvasCtx.ToolMode()) {
                 OpenWebPage(DocPage(t.page));
                 return;
             }

@@ -2,6 +2,7 @@
 
 #include "core/platform/WebLinks.h"
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
 
 class AutomaticUpdateCheck;
 class QNetworkAccessManager;
@@ -9,8 +10,11 @@ class QNetworkAccessManager;
 // Help, about and notes, the Help menu's links, context help and the update check.
 class HelpController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowCanvas &canvasCtx;
+
 public:
-    explicit HelpController(WindowContext &context);
+    HelpController(WindowFrame &frame, WindowCanvas &canvas);
 
     void on_action_ShowNotes_triggered();
     void on_actionHelp_and_Notes_triggered();

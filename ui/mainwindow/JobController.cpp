@@ -94,10 +94,10 @@ void JobController::Connect()
 void JobController::FillJobGate()
 {
     Ui_MainWindow &form = ctx.Form();
-    ::JobGate &g = ctx.Jobs();
+    ::JobGate &g = laserDockCtx.Jobs();
     FillPlacement(g);
-    g.protocol = ctx.CurrentProtocol();
-    g.device = ctx.CurrentDevice();
+    g.protocol = deviceCtx.CurrentProtocol();
+    g.device = deviceCtx.CurrentDevice();
     g.prefs = Prefs::Singleton();
     g.startFrom = CurrentStartFromMode();
     const float scale = DistanceUnitScale > 0.0f ? DistanceUnitScale : 1.0f;
@@ -110,7 +110,7 @@ bool JobController::OutputBounds(Rect2 &bounds)
 {
     // The gate may be in the middle of a run (its questions and progress keep the event loop
     // going): what it holds is put back as it was.
-    ::JobGate &g = ctx.Jobs();
+    ::JobGate &g = laserDockCtx.Jobs();
     Project *const project = g.project;
     const ShapeList *const selection = g.selection;
     const Point2 workSize = g.workSize;
@@ -131,7 +131,7 @@ void JobController::FillPlacement(::JobGate &g)
 {
     Ui_MainWindow &form = ctx.Form();
     g.project = CurrentProject();
-    g.selection = &ctx.Core().Selection();
+    g.selection = &docCtx.Core().Selection();
     g.workSize = Point2(ProgramWorkArea().width, ProgramWorkArea().height);
     g.cutSelected = form.cbCutSelected && form.cbCutSelected->isChecked();
     g.selectionOrigin = form.cbSelectionOrigin && form.cbSelectionOrigin->isChecked();
@@ -183,7 +183,7 @@ void JobController::RefreshHeightFields()
 
 bool JobController::ConfirmChecklist()
 {
-    const DeviceProfile *device = ctx.CurrentDevice();
+    const DeviceProfile *device = deviceCtx.CurrentDevice();
     if (!device || !DeviceKey(device, "Checklist", false) || device->Checklist.isEmpty())
         return true;
     return AskYesNo(tr("Confirm Start"), device->Checklist, true, false);
@@ -201,7 +201,7 @@ void JobController::StartJob()
 {
     if (!ConfirmChecklist())
         return;
-    Protocol *p = ctx.CurrentProtocol();
+    Protocol *p = deviceCtx.CurrentProtocol();
     if (p && !p->IsReady()) {
         if (!p->IsConnectionReady()) {
             TellUser(tr("No device found"),
@@ -209,7 +209,7 @@ void JobController::StartJob()
                         "it is plugged in, and any required drivers are installed."));
             return;
         }
-        if (!p->FindsPortItself() && PortStillToChoose(ctx.CurrentDevice())) {
+        if (!p->FindsPortItself() && PortStillToChoose(deviceCtx.CurrentDevice())) {
             TellUser(tr("No communication port chosen"),
                      tr("Please choose a communication port to connect to\nin the drop down that "
                         "says '(Choose)' in the Laser window."));
@@ -236,14 +236,14 @@ bool JobController::JobGate(int mode, CutPlan *plan)
             focused->setFocus();
     }
     FillJobGate();
-    ::JobGate &g = ctx.Jobs();
+    ::JobGate &g = laserDockCtx.Jobs();
     if (!g.protocol)
         return g.Run(mode, plan); // says "No device selected"
-    ctx.StopAutoSaveTimer();
+    autoSaveCtx.StopAutoSaveTimer();
     const bool ok = g.Run(mode, plan);
     if (g.turnedOffCutSelected && ctx.Form().cbCutSelected)
         ctx.Form().cbCutSelected->setChecked(false);
-    ctx.StartAutoSaveTimer();
+    autoSaveCtx.StartAutoSaveTimer();
     return ok;
 }
 
@@ -251,12 +251,12 @@ bool JobController::GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes,
                                                  int mode, CutPlan *plan)
 {
     FillJobGate();
-    return ctx.Jobs().GenerateJob(shapes, bounds, mode, CurrentStartFromMode(), plan);
+    return laserDockCtx.Jobs().GenerateJob(shapes, bounds, mode, CurrentStartFromMode(), plan);
 }
 
 void JobController::SendMachineFile(bool upload)
 {
-    Protocol *p = ctx.CurrentProtocol();
+    Protocol *p = deviceCtx.CurrentProtocol();
     if (!p || (!p->IsReady() && !p->IsConnectionReady())) {
         TellUser(tr("No device found"), tr("The laser does not appear to be connected to your computer"));
         return;
@@ -264,15 +264,15 @@ void JobController::SendMachineFile(bool upload)
     const QString type = p->GetJobFileType();
     int index = 0;
     QString folder;
-    if (DeviceProfile *device = ctx.CurrentDevice())
+    if (DeviceProfile *device = deviceCtx.CurrentDevice())
         device->GetString("LastMachineFilePath", folder);
-    const QString path = ctx.ChooseFile(tr("Open %1").arg(type),
+    const QString path = fileCtx.ChooseFile(tr("Open %1").arg(type),
                                         {::JobGate::JobFileFilter(type, p->GetJobFileExtensions())},
                                         index, folder, QString(), false);
     if (path.isEmpty())
         return;
     FillJobGate();
-    ctx.Jobs().SendMachineFile(path, upload);
+    laserDockCtx.Jobs().SendMachineFile(path, upload);
 }
 
 // --- rotary and print and cut ---
@@ -280,12 +280,12 @@ void JobController::SendMachineFile(bool upload)
 void JobController::RefreshRotaryState(bool updateMirror)
 {
     Ui_MainWindow &form = ctx.Form();
-    Protocol *p = ctx.CurrentProtocol();
+    Protocol *p = deviceCtx.CurrentProtocol();
     if (!p || !p->SupportsRotary())
         return;
     bool rotary = false;
     p->GetRotaryEnabled(rotary);
-    const bool mirror = DeviceKey(ctx.CurrentDevice(), "mirrorRotaryOutput", false);
+    const bool mirror = DeviceKey(deviceCtx.CurrentDevice(), "mirrorRotaryOutput", false);
     if (rotary && (form.actionAlign_Output_to_Targets || form.actionAlign_Output_to_Targets_no_scaling)) {
         // The rotary is the only special output mode.
         if (form.actionAlign_Output_to_Targets)
@@ -331,7 +331,7 @@ void JobController::UpdatePrintAndCutState()
             form.lsLaserStatus->SetIndicators(false, false);
         return;
     }
-    const PrintCutRegistration &r = ctx.PrintCutTargets();
+    const PrintCutRegistration &r = laserDockCtx.PrintCutTargets();
     if (!r.firstValid || !r.secondValid) {
         if (DebugLogging)
             qInfo() << "Targets not valid";
@@ -343,7 +343,7 @@ void JobController::UpdatePrintAndCutState()
             form.lsLaserStatus->SetIndicators(false, false);
         return;
     }
-    const DeviceProfile *device = ctx.CurrentDevice();
+    const DeviceProfile *device = deviceCtx.CurrentDevice();
     const Point2 offset = device && device->EnableProcessOffset
         ? Point2(device->ProcessOffsetX, device->ProcessOffsetY) : Point2();
     const bool scale = scaledOn && !unscaledOn;
@@ -369,8 +369,13 @@ void JobController::SetStartFromMode(int mode)
 
 // --- the laser dock's buttons ---
 
-JobController::JobController(WindowContext &context)
-    : WindowController(context), monitor(new MonitorPower(this))
+JobController::JobController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                             WindowStatus &status, WindowFiles &files, WindowAutoSave &autoSave,
+                             WindowDevice &device, WindowMachine &machine,
+                             WindowLaserDock &laserDock)
+    : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
+      fileCtx(files), autoSaveCtx(autoSave), deviceCtx(device), machineCtx(machine),
+      laserDockCtx(laserDock), monitor(new MonitorPower(this))
 {
     connect(monitor, &MonitorPower::asleepChanged, this, [this](bool asleep) { monitorAsleep = asleep; });
 }
@@ -382,7 +387,7 @@ bool JobController::MachineRefusesJob(Protocol &protocol)
     if (!Protocol::JobRefusal(state, &title, &text))
         return false;
     if (state == Protocol::MachineState::Alarm)
-        ctx.ShowAlarmBox(title, text);
+        statusCtx.ShowAlarmBox(title, text);
     else
         AskYesNo(title, text, false, true);
     return true;
@@ -402,9 +407,9 @@ void JobController::on_pbStart_clicked()
 {
     if (IgnoresButtonsWhileAsleep())
         return;
-    Protocol *p = ctx.CurrentProtocol();
+    Protocol *p = deviceCtx.CurrentProtocol();
     if (!p) {
-        if (PortStillToChoose(ctx.CurrentDevice()))
+        if (PortStillToChoose(deviceCtx.CurrentDevice()))
             TellUser(tr("No communication port chosen"),
                      tr("Please choose a communication port to connect to\nin the drop down that "
                         "says '(Choose)' in the Laser window."));
@@ -413,12 +418,12 @@ void JobController::on_pbStart_clicked()
         return;
     }
     if (p->IsBusy()) {
-        ctx.SetStatusText(tr("The laser is busy."), true);
+        statusCtx.SetStatusText(tr("The laser is busy."), true);
         return;
     }
     if (MachineRefusesJob(*p))
         return;
-    bool frameFirst = DeviceKey(ctx.CurrentDevice(), "RequireFrameBeforeStart", p->IsGalvo());
+    bool frameFirst = DeviceKey(deviceCtx.CurrentDevice(), "RequireFrameBeforeStart", p->IsGalvo());
     bool rotary = false;
     if (p->IsGalvo())
         p->GetRotaryEnabled(rotary);
@@ -440,11 +445,11 @@ Protocol *JobController::ReadyForPauseOrStop(const char *logText) const
         return nullptr;
     if (DebugLogging)
         qInfo() << logText;
-    Protocol *p = ctx.CurrentProtocol();
+    Protocol *p = deviceCtx.CurrentProtocol();
     if (!p)
         TellNoDevice();
     else if (!p->IsReady())
-        ctx.SetStatusText(p->NotConnectedText(), true);
+        statusCtx.SetStatusText(p->NotConnectedText(), true);
     return p && p->IsReady() ? p : nullptr;
 }
 
@@ -457,9 +462,9 @@ void JobController::on_pbPause_clicked()
         p->Pause();
         QThread::msleep(100);
         if (p->IsPaused())
-            ctx.ShowPauseLabel(false);
+            laserDockCtx.ShowPauseLabel(false);
         else
-            ctx.SetStatusText(tr("The laser did not pause: no job is running."), false);
+            statusCtx.SetStatusText(tr("The laser did not pause: no job is running."), false);
         return;
     }
     if (p->IsGalvo() && p->DoorOpen()) {
@@ -467,11 +472,11 @@ void JobController::on_pbPause_clicked()
                  tr("Please close door / check the door switch and try again"));
         return;
     }
-    ctx.SetStatusText(QString(), false); // it may still say the door paused the job
+    statusCtx.SetStatusText(QString(), false); // it may still say the door paused the job
     p->Resume();
     QThread::msleep(100);
     if (!p->IsPaused())
-        ctx.ShowPauseLabel(true);
+        laserDockCtx.ShowPauseLabel(true);
 }
 
 void JobController::on_pbStop_clicked()
@@ -479,34 +484,34 @@ void JobController::on_pbStop_clicked()
     Protocol *p = ReadyForPauseOrStop("Stop clicked");
     if (!p)
         return;
-    if (!ctx.PauseShowsPause())
-        ctx.ShowPauseLabel(true);
+    if (!laserDockCtx.PauseShowsPause())
+        laserDockCtx.ShowPauseLabel(true);
     // Sent even to a controller that did not answer lately; then the user hears why
     // nothing stopped.
     p->Stop();
     if (p->ControllerUnreachable())
-        ctx.SetStatusText(p->NotConnectedText(), true);
+        statusCtx.SetStatusText(p->NotConnectedText(), true);
 }
 
 ::JobGate::FrameControls JobController::FrameControlsNow() const
 {
     ::JobGate::FrameControls c = frameControls ? frameControls() : ::JobGate::FrameControls();
     c.shiftHeld = QApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-    const DeviceProfile *device = ctx.CurrentDevice();
-    Protocol *p = ctx.CurrentProtocol();
+    const DeviceProfile *device = deviceCtx.CurrentDevice();
+    Protocol *p = deviceCtx.CurrentProtocol();
     c.frameWithFire = p && p->SupportsTestFire() && DeviceKey(device, "LaserFrame_Enable", false);
     return c;
 }
 
 bool JobController::FrameReady(bool openGalvoFraming)
 {
-    Protocol *p = ctx.CurrentProtocol();
+    Protocol *p = deviceCtx.CurrentProtocol();
     if (!p) {
         TellNoDevice();
         return false;
     }
     if (p->IsBusy()) {
-        ctx.SetStatusText(tr("The laser is busy."), true);
+        statusCtx.SetStatusText(tr("The laser is busy."), true);
         return false;
     }
     if (MachineRefusesJob(*p))
@@ -516,10 +521,10 @@ bool JobController::FrameReady(bool openGalvoFraming)
         return false;
     }
     FillJobGate();
-    ctx.Jobs().LoadVariableText();
+    laserDockCtx.Jobs().LoadVariableText();
     if (p->IsGalvo()) {
         if (openGalvoFraming)
-            ctx.OpenGalvoFraming();
+            machineCtx.OpenGalvoFraming();
         return false;
     }
     if (!rotaryRefreshed) {
@@ -532,29 +537,29 @@ bool JobController::FrameReady(bool openGalvoFraming)
 void JobController::on_pbFrame_clicked()
 {
     if (FrameReady(true))
-        ctx.Jobs().FrameCurrentJob(FrameControlsNow());
+        laserDockCtx.Jobs().FrameCurrentJob(FrameControlsNow());
 }
 
 void JobController::on_pbOFrame_clicked()
 {
     Project *project = CurrentProject();
-    if (!ctx.CurrentProtocol()) {
+    if (!deviceCtx.CurrentProtocol()) {
         TellNoDevice();
         return;
     }
     if (!project || project->ShapeCount() == 0) {
-        ctx.SetStatusText(tr("There is nothing to frame."), false);
+        statusCtx.SetStatusText(tr("There is nothing to frame."), false);
         return;
     }
     if (FrameReady(true))
-        ctx.Jobs().FrameCurrentOutline(FrameControlsNow());
+        laserDockCtx.Jobs().FrameCurrentOutline(FrameControlsNow());
 }
 
 void JobController::on_pbSendFile_clicked()
 {
     if (!ConfirmChecklist())
         return;
-    Protocol *p = ctx.CurrentProtocol();
+    Protocol *p = deviceCtx.CurrentProtocol();
     if (!p) {
         TellNoDevice();
         return;
@@ -585,7 +590,7 @@ void JobController::on_pbRunFile_clicked()
         return;
     }
     if (protocol->IsBusy()) {
-        ctx.SetStatusText(tr("The laser is busy."), true);
+        statusCtx.SetStatusText(tr("The laser is busy."), true);
         return;
     }
     if (!protocol->IsReady() && !protocol->IsConnectionReady()) {
@@ -593,7 +598,7 @@ void JobController::on_pbRunFile_clicked()
                  false, true);
         return;
     }
-    ctx.FireOffNow();
+    machineCtx.FireOffNow();
     SendMachineFile(false);
 }
 
@@ -614,7 +619,7 @@ bool JobController::LaserButtonOffered(const QPushButton *button, bool needEnabl
                  tr("In order to perform this operation, you need to set up and select a device."),
                  false, true);
     else if (button)
-        ctx.SetStatusText(tr("\"%1\" is not offered for this device now.").arg(button->text()), true);
+        statusCtx.SetStatusText(tr("\"%1\" is not offered for this device now.").arg(button->text()), true);
     return false;
 }
 
@@ -646,7 +651,7 @@ void JobController::on_actionRubber_Band_Frame_Laser_triggered()
 void JobController::on_actionGo_to_User_Origin_triggered()
 {
     if (LaserButtonOffered(ctx.Form().pbGotoUserOrigin, true))
-        ctx.GoToUserOrigin();
+        machineCtx.GoToUserOrigin();
 }
 
 void JobController::on_actionPause_Laser_triggered()
@@ -663,7 +668,7 @@ void JobController::on_actionHome_Laser_triggered()
 {
     Protocol *protocol = App().CurrentProtocol;
     if (protocol && !protocol->IsGalvo())
-        ctx.HomeLaser();
+        machineCtx.HomeLaser();
 }
 
 // --- the function keys and the canvas's Tab keys ---
@@ -687,9 +692,9 @@ void JobController::SetupFunctionKeys()
         {QKeySequence(Qt::SHIFT | Qt::Key_Tab), false},
     };
     for (const auto &k : canvasKeys) {
-        auto *shortcut = new QShortcut(k.first, &ctx.Canvas(), nullptr, nullptr, Qt::WidgetShortcut);
+        auto *shortcut = new QShortcut(k.first, &canvasCtx.Canvas(), nullptr, nullptr, Qt::WidgetShortcut);
         const bool next = k.second;
-        connect(shortcut, &QShortcut::activated, this, [this, next] { ctx.SelectNeighbourShape(next); });
+        connect(shortcut, &QShortcut::activated, this, [this, next] { canvasCtx.SelectNeighbourShape(next); });
     }
 }
 
@@ -709,7 +714,7 @@ void JobController::f2_action_triggered()
 
 void JobController::f3_action_triggered()
 {
-    ctx.OpenDeviceSettings();
+    deviceCtx.OpenDeviceSettings();
 }
 
 void JobController::f4_action_triggered()

@@ -3,6 +3,15 @@
 #include "core/geometry/XForm.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowAutoSave.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
+#include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <functional>
 
@@ -18,10 +27,22 @@ struct Rect2;
 // The laser dock's job buttons and the road from them to the machine: the Start checks and
 // checklist, the job gate filled from the window (the work is JobGate's), framing, the
 // start-from, rotary and height fields, print and cut, the laser actions and F1 to F4.
-class JobController : public WindowController
+class JobController : public WindowController, public WindowJobs
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+    WindowFiles &fileCtx;
+    WindowAutoSave &autoSaveCtx;
+    WindowDevice &deviceCtx;
+    WindowMachine &machineCtx;
+    WindowLaserDock &laserDockCtx;
+
 public:
-    explicit JobController(WindowContext &context);
+    JobController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                  WindowStatus &status, WindowFiles &files, WindowAutoSave &autoSave,
+                  WindowDevice &device, WindowMachine &machine, WindowLaserDock &laserDock);
 
     // The monitor's sleep as the system reports it ("IgnoreStartIfMonitorOff").
     MonitorPower &Monitor() { return *monitor; }
@@ -30,43 +51,43 @@ public:
     void Connect();
 
     // --- state handed to the gate ---
-    void FillJobGate();
+    void FillJobGate() override;
     // The start-from mode of cbCutOrigin; absolute coordinates when it has none.
-    int CurrentStartFromMode();
+    int CurrentStartFromMode() override;
     // The bounds a job would place now (all shapes, or the selection with "Cut Selected" and
     // "Use Selection Origin"); false when nothing would be output. The gate is left as it was.
     bool OutputBounds(Rect2 &bounds);
     // What of the gate says which shapes are output and how they are placed.
     void FillPlacement(::JobGate &gate);
-    bool SetCutSelected(bool on);
-    bool SetOptimizeCuts(bool on);
-    void RefreshHeightFields();
+    bool SetCutSelected(bool on) override;
+    bool SetOptimizeCuts(bool on) override;
+    void RefreshHeightFields() override;
 
     // --- start and gate ---
     // The Start road after the Start button's own checks: checklist, connection, the gate.
     void StartJob();
     // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview; plan is filled in
     // mode 0. True when the job was output (or planned).
-    bool JobGate(int mode, CutPlan *plan = nullptr);
+    bool JobGate(int mode, CutPlan *plan = nullptr) override;
     // The job of shapes a dialog brings, from the start-from mode of the laser dock.
     bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode,
-                                      CutPlan *plan = nullptr);
+                                      CutPlan *plan = nullptr) override;
     // A controller job file the user picks, streamed (or stored in the controller).
-    void SendMachineFile(bool upload);
+    void SendMachineFile(bool upload) override;
 
     // --- rotary and print and cut ---
-    void RefreshRotaryState(bool updateMirror);
-    void SetRotaryMirror(bool on);
-    void UpdatePrintAndCutState();
-    const XForm &OutputTransform() const { return outputTransform; }
+    void RefreshRotaryState(bool updateMirror) override;
+    void SetRotaryMirror(bool on) override;
+    void UpdatePrintAndCutState() override;
+    const XForm &OutputTransform() const override { return outputTransform; }
     // The once-only rotary refresh of the first Start or Send: done when a device connects,
     // due again when it is released.
-    void SetRotaryRefreshed(bool done) { rotaryRefreshed = done; }
+    void SetRotaryRefreshed(bool done) override { rotaryRefreshed = done; }
 
     // --- framing ---
     ::JobGate::FrameControls FrameControlsNow() const;
     // With openGalvoFraming, a galvo device's live framing dialog opens (and false is returned).
-    bool FrameReady(bool openGalvoFraming = false);
+    bool FrameReady(bool openGalvoFraming = false) override;
     // The move panel's fire toggle, jog speed and fire power, and switching the test fire
     // off before a job (the window hands them over from the move dock).
     std::function<::JobGate::FrameControls()> frameControls;
@@ -82,7 +103,7 @@ public:
     void on_pbSaveToUFile_clicked();
     void on_pbRunFile_clicked();
     // The console's verbose switch.
-    void SetProtocolVerbose(bool on);
+    void SetProtocolVerbose(bool on) override;
 
     // --- laser actions: each reaches its button's operation while the button is offered ---
     void on_actionStartLaser_triggered();

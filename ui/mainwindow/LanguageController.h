@@ -11,7 +11,7 @@ class QTranslator;
 class LanguageController : public WindowController
 {
 public:
-    explicit LanguageController(WindowContext &context) : WindowController(context) {}
+    explicit LanguageController(WindowFrame &frame) : WindowController(frame) {}
 
     void BuildLanguageMenu();
     void LoadLanguage(const QString &code);

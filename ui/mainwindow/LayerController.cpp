@@ -7,7 +7,8 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/QDragTreeWidget.h"
 
-LayerController::LayerController(WindowContext &context) : WindowController(context) {}
+LayerController::LayerController(WindowFrame &frame, WindowStatus &status)
+    : WindowController(frame), statusCtx(status) {}
 
 LayerController::~LayerController() = default;
 
@@ -59,7 +60,7 @@ LayerListPanel *LayerController::SetupLayerPanel()
     w.actionSort_Cuts_Last = f.actionSort_Cuts_Last;
     w.ewEdit = f.ewEdit;
     layerPanel = std::make_unique<LayerListPanel>(w);
-    layerPanel->notice = [this](const QString &text) { ctx.SetStatusText(text, true); };
+    layerPanel->notice = [this](const QString &text) { statusCtx.SetStatusText(text, true); };
     layerPanel->SetupCutList();
     layerPanel->ConnectSignals();
     layerPanel->SetDevice(App().CurrentProtocol);

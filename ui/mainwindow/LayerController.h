@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <memory>
 
@@ -10,8 +11,11 @@ class LayerListPanel;
 // The layer list, the palette and the quick layer fields of the "Cuts / Layers" dock.
 class LayerController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowStatus &statusCtx;
+
 public:
-    explicit LayerController(WindowContext &context);
+    LayerController(WindowFrame &frame, WindowStatus &status);
     ~LayerController() override;
 
     // Builds the panel on the dock's widgets (the window keeps a pointer to it).

@@ -32,11 +32,11 @@ CutLibraryWidget *LibraryController::SetupLibraryDock()
         window.tabifyDockWidget(form.dwLaser, libraryDock);
         form.dwLaser->raise();
     }
-    ctx.RegisterDockState(QStringLiteral("DockState_CutLibrary"), libraryDock);
+    panelCtx.RegisterDockState(QStringLiteral("DockState_CutLibrary"), libraryDock);
     connect(libraryDock, &CutLibraryWidget::statusText, this,
-            [this](const QString &text) { ctx.SetStatusText(text, false); });
+            [this](const QString &text) { statusCtx.SetStatusText(text, false); });
     // The selected layer comes from the layer list; entries are edited in the layer editor.
-    libraryDock->selectedLayer = [this] { return ctx.SelectedCutSetting(); };
+    libraryDock->selectedLayer = [this] { return docCtx.SelectedCutSetting(); };
     libraryDock->editEntrySetting = [](CutSetting &setting, QWidget *parent) {
         return EditCutSettingModal(setting, App().CurrentProtocol, parent, true);
     };
@@ -45,7 +45,7 @@ CutLibraryWidget *LibraryController::SetupLibraryDock()
 
 void LibraryController::LoadLibraryAtFirstShow()
 {
-    CutLibraryWidget *libraryDock = ctx.LibraryDock();
+    CutLibraryWidget *libraryDock = panelCtx.LibraryDock();
     if (!libraryDock)
         return;
     libraryDock->UpdateLibraryList();
@@ -59,7 +59,7 @@ void LibraryController::LoadLibraryAtFirstShow()
 
 void LibraryController::LibraryFollowsDevice()
 {
-    CutLibraryWidget *libraryDock = ctx.LibraryDock();
+    CutLibraryWidget *libraryDock = panelCtx.LibraryDock();
     if (!libraryDock)
         return;
     libraryDock->UpdateLibraryList();
@@ -74,16 +74,16 @@ void LibraryController::LibraryFollowsDevice()
 
 bool LibraryController::LibraryAllowsClose()
 {
-    CutLibraryWidget *libraryDock = ctx.LibraryDock();
+    CutLibraryWidget *libraryDock = panelCtx.LibraryDock();
     if (!libraryDock || !CutLibrary::Current().IsModified())
         return true;
-    switch (ctx.AskSave(tr("Save Library ?"), tr("Your cut settings library has been modified"),
+    switch (fileCtx.AskSave(tr("Save Library ?"), tr("Your cut settings library has been modified"),
                         tr("Would you like to save it before closing?"))) {
-    case WindowContext::AnswerSave:
+    case WindowFiles::AnswerSave:
         return libraryDock->SaveLibrary(false);
-    case WindowContext::AnswerDiscard:
+    case WindowFiles::AnswerDiscard:
         return true;
-    case WindowContext::AnswerCancel:
+    case WindowFiles::AnswerCancel:
         break;
     }
     return false;

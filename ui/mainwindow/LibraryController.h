@@ -1,14 +1,29 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 class CutLibraryWidget;
 
 // The cut library dock and the cut optimisation settings of the laser dock.
 class LibraryController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowStatus &statusCtx;
+    WindowFiles &fileCtx;
+    WindowPanels &panelCtx;
+
 public:
-    explicit LibraryController(WindowContext &context) : WindowController(context) {}
+    LibraryController(WindowFrame &frame, WindowDocument &document, WindowStatus &status,
+                      WindowFiles &files, WindowPanels &panels)
+        : WindowController(frame), docCtx(document), statusCtx(status), fileCtx(files),
+          panelCtx(panels)
+    {
+    }
 
     // Connects the laser dock's optimisation settings button.
     void Connect();

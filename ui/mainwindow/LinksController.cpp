@@ -55,7 +55,7 @@ void LinksController::Connect()
 void LinksController::on_actionApply_Crop_Path_to_Image_triggered()
 {
     Shape *image = nullptr, *crop = nullptr;
-    if (!PickPair(ctx.Core().Selection().Shapes(), Shape::Type_Bitmap, image, crop))
+    if (!PickPair(docCtx.Core().Selection().Shapes(), Shape::Type_Bitmap, image, crop))
         return;
     if (crop->Type() == Shape::Type_Bitmap || crop->Type() == Shape::Type_QrCode)
         return;
@@ -65,7 +65,7 @@ void LinksController::on_actionApply_Crop_Path_to_Image_triggered()
 void LinksController::on_actionApply_Path_to_Text_triggered()
 {
     Shape *text = nullptr, *path = nullptr;
-    if (!PickPair(ctx.Core().Selection().Shapes(), Shape::Type_Text, text, path))
+    if (!PickPair(docCtx.Core().Selection().Shapes(), Shape::Type_Text, text, path))
         return;
     const int type = path->Type();
     if (type == Shape::Type_Bitmap || type == Shape::Type_Group || type == Shape::Type_Text)
@@ -75,13 +75,13 @@ void LinksController::on_actionApply_Path_to_Text_triggered()
 
 void LinksController::on_actionFlatten_Image_Crop_triggered()
 {
-    if (auto *image = static_cast<BitmapShape *>(SelectedCroppedImage(ctx.Core().Selection().Shapes())))
+    if (auto *image = static_cast<BitmapShape *>(SelectedCroppedImage(docCtx.Core().Selection().Shapes())))
         ProgramUndoStack().Push(new UndoFlattenImageCrop(image));
 }
 
 void LinksController::on_actionRemove_Crop_from_Image_triggered()
 {
-    if (auto *image = static_cast<BitmapShape *>(SelectedCroppedImage(ctx.Core().Selection().Shapes())))
+    if (auto *image = static_cast<BitmapShape *>(SelectedCroppedImage(docCtx.Core().Selection().Shapes())))
         ProgramUndoStack().Push(new UndoRemoveCropFromImage(image, image->mask));
 }
 
@@ -89,7 +89,7 @@ void LinksController::on_actionRemove_Backup_Path_triggered()
 {
     UndoStack &stack = ProgramUndoStack();
     UndoGroupScope group(stack, QStringLiteral("Convert to Text"));
-    for (Shape *s : ctx.Core().Selection().Shapes())
+    for (Shape *s : docCtx.Core().Selection().Shapes())
         if (s->Type() == Shape::Type_Text && static_cast<TextShape *>(s)->backupPath)
             stack.Push(new UndoRemoveBackupPath(static_cast<TextShape *>(s)));
 }

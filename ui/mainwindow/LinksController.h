@@ -1,12 +1,19 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowDocument.h"
 
 // Linking shapes: crop paths of images, paths of texts, and the backup paths of texts.
 class LinksController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+
 public:
-    explicit LinksController(WindowContext &context) : WindowController(context) {}
+    LinksController(WindowFrame &frame, WindowDocument &document)
+        : WindowController(frame), docCtx(document)
+    {
+    }
 
     // Connects the form's link actions.
     void Connect();

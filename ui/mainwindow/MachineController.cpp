@@ -71,7 +71,7 @@ void MachineController::on_actionUpload_new_Firmware_triggered()
 {
     Protocol *p = App().CurrentProtocol;
     if (!MachineSetup::IsVantorexModel(p)) {
-        ctx.SetStatusText(tr("Firmware updates are offered for Vantorex devices only."), true);
+        statusCtx.SetStatusText(tr("Firmware updates are offered for Vantorex devices only."), true);
         return;
     }
     QString path;
@@ -93,7 +93,7 @@ void MachineController::on_actionUpload_new_Firmware_triggered()
 void MachineController::on_actionDevice_Settings_triggered()
 {
     if (App().CurrentProtocol && App().CurrentProtocol->IsGalvo()) {
-        ctx.RunGalvoDeviceSettings();
+        deviceCtx.RunGalvoDeviceSettings();
         return;
     }
     Protocol *protocol = App().CurrentProtocol;
@@ -113,7 +113,7 @@ void MachineController::on_actionDevice_Settings_triggered()
     ApplyDeviceSettings(*device, *protocol);
     // Last: connecting on the new port replaces the protocol.
     if (dialog.PortChanged())
-        ctx.ReconnectDevice();
+        deviceCtx.ReconnectDevice();
 }
 
 void MachineController::ApplyDeviceSettings(DeviceProfile &device, Protocol &protocol)
@@ -127,12 +127,12 @@ void MachineController::ApplyDeviceSettings(DeviceProfile &device, Protocol &pro
         prefs->MirrorY = device.MirrorY;
     }
     protocol.LoadDeviceSettings();
-    ctx.ShowDeviceUi(device, protocol);
-    ctx.UpdateMachineDocks();
+    deviceUiCtx.ShowDeviceUi(device, protocol);
+    machineCtx.UpdateMachineDocks();
     // The device list is stored with the preferences, as for every device change.
     SendLaserEvent(LE_DeviceOrUnitsChanged);
     SendLaserEvent(LE_ViewSettingsChanged);
-    ctx.ZoomToPage();
+    canvasCtx.ZoomToPage();
 }
 
 void MachineController::on_actionRotary_Setup_triggered()
@@ -141,7 +141,7 @@ void MachineController::on_actionRotary_Setup_triggered()
         return;
     Protocol *protocol = App().CurrentProtocol;
     if (protocol->IsGalvo()) {
-        ctx.RunGalvoRotarySetup(protocol);
+        deviceCtx.RunGalvoRotarySetup(protocol);
         return;
     }
     RunRotarySetup(protocol);
@@ -164,7 +164,7 @@ QDialog *MachineController::MakeCenterFinderDialog()
 {
     auto *dialog = new CenterFinderDialog(Parent());
     dialog->pLaserComm = App().CurrentProtocol;
-    WindowContext *context = &ctx;
+    WindowMachine *context = &machineCtx;
     dialog->moveLaserTo = [context](const Point2 &p) { context->MoveLaserTo(p); };
     return dialog;
 }
@@ -172,7 +172,7 @@ QDialog *MachineController::MakeCenterFinderDialog()
 void MachineController::on_actionTaper_Warp_triggered()
 {
     TaperWarpDialog dialog(Parent());
-    if (!dialog.SetShapes(ctx.Core().Selection().Shapes())) {
+    if (!dialog.SetShapes(docCtx.Core().Selection().Shapes())) {
         AskYesNo(tr("Taper Warp"),
                  tr("Select the shapes to warp first: together they need a width and a height."),
                  false, true);
@@ -191,7 +191,7 @@ void MachineController::on_actionFocus_Test_triggered()
     FocusTest dialog(Parent());
     dialog.SetProtocol(App().CurrentProtocol);
     dialog.deviceProfile = App().CurrentDeviceProfile;
-    dialog.host = ctx.MachineTestHost();
+    dialog.host = deviceCtx.MachineTestHost();
     dialog.exec();
 }
 
@@ -200,8 +200,8 @@ void MachineController::on_actionMaterial_Test_Galvo_triggered()
     MaterialTest_Galvo::PrepareSharedSettings(LayerTables::Current());
     MaterialTest_Galvo dialog(Parent());
     dialog.SetProtocol(App().CurrentProtocol);
-    dialog.host = ctx.MachineTestHost();
-    WindowContext *context = &ctx;
+    dialog.host = deviceCtx.MachineTestHost();
+    WindowJobs *context = &jobCtx;
     dialog.startFromMode = [context] { return context->CurrentStartFromMode(); };
     dialog.exec();
 }
@@ -210,7 +210,7 @@ void MachineController::on_actionInterval_Test_triggered()
 {
     IntervalTest dialog(Parent());
     dialog.deviceProfile = App().CurrentDeviceProfile;
-    dialog.host = ctx.MachineTestHost();
+    dialog.host = deviceCtx.MachineTestHost();
     dialog.exec();
 }
 
@@ -219,11 +219,11 @@ void MachineController::RunRotarySetup(Protocol *protocol)
     RotarySetupDialog dialog(Parent());
     dialog.deviceProfile = App().CurrentDeviceProfile;
     dialog.protocol = protocol;
-    WindowContext *context = &ctx;
+    WindowJobs *context = &jobCtx;
     dialog.setRotaryMirror = [context](bool on) { context->SetRotaryMirror(on); };
     dialog.exec();
-    ctx.RefreshRotaryState(false);
-    ctx.UpdateModeIndicators();
+    jobCtx.RefreshRotaryState(false);
+    laserDockCtx.UpdateModeIndicators();
 }
 
 void MachineController::on_actionFeeder_Setup_triggered()
@@ -239,14 +239,15 @@ void MachineController::RunCylinderCorrectionSetup(Protocol *protocol)
     ProjectionSetupDialog dialog(protocol, Parent());
     protocol->GetCylinderCorrection(dialog.enabled, dialog.axis, dialog.diameter,
                                     dialog.mirrorDistance, dialog.convex);
-    WindowContext *context = &ctx;
-    dialog.host.gatherOutputShapes = [context](QVector<Shape *> &shapes) {
+    WindowJobs *context = &jobCtx;
+    WindowLaserDock *dock = &laserDockCtx;
+    dialog.host.gatherOutputShapes = [context, dock](QVector<Shape *> &shapes) {
         context->FillJobGate();
-        return context->Jobs().GatherJobShapes(shapes) && !shapes.isEmpty();
+        return dock->Jobs().GatherJobShapes(shapes) && !shapes.isEmpty();
     };
-    dialog.host.checkCylinderCorrection = [context](const QVector<Shape *> &shapes, Rect2 &area) {
+    dialog.host.checkCylinderCorrection = [context, dock](const QVector<Shape *> &shapes, Rect2 &area) {
         context->FillJobGate();
-        return context->Jobs().CheckCylinderCorrection(shapes, area, false, true);
+        return dock->Jobs().CheckCylinderCorrection(shapes, area, false, true);
     };
     dialog.host.showValidCorrectionArea = [](const Rect2 &area) { ::JobGate::ShowValidCorrectionArea(area); };
     if (dialog.exec() == QDialog::Accepted) {
@@ -259,8 +260,8 @@ void MachineController::RunCylinderCorrectionSetup(Protocol *protocol)
                 f.actionAlign_Output_to_Targets->setChecked(false);
             if (f.actionAlign_Output_to_Targets_no_scaling)
                 f.actionAlign_Output_to_Targets_no_scaling->setChecked(false);
-            ctx.UpdatePrintAndCutState();
+            jobCtx.UpdatePrintAndCutState();
         }
     }
-    ctx.UpdateModeIndicators();
+    laserDockCtx.UpdateModeIndicators();
 }

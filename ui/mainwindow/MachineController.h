@@ -1,6 +1,14 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDeviceUi.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
+#include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <functional>
 
@@ -12,8 +20,25 @@ class QDialog;
 // cylinder set-ups, and the machine test and set-up dialogs.
 class MachineController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+    WindowDevice &deviceCtx;
+    WindowDeviceUi &deviceUiCtx;
+    WindowMachine &machineCtx;
+    WindowLaserDock &laserDockCtx;
+    WindowJobs &jobCtx;
+
 public:
-    explicit MachineController(WindowContext &context) : WindowController(context) {}
+    MachineController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                      WindowStatus &status, WindowDevice &device, WindowDeviceUi &deviceUi,
+                      WindowMachine &machine, WindowLaserDock &laserDock, WindowJobs &jobs)
+        : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
+          deviceCtx(device), deviceUiCtx(deviceUi), machineCtx(machine), laserDockCtx(laserDock),
+          jobCtx(jobs)
+    {
+    }
 
     // Connects the form's set-up and test actions.
     void Connect();

@@ -17,7 +17,11 @@
 #include <QDockWidget>
 #include <QMainWindow>
 
-MachineDocksController::MachineDocksController(WindowContext &context) : WindowController(context) {}
+MachineDocksController::MachineDocksController(WindowFrame &frame, WindowCanvas &canvas,
+                                               WindowStatus &status, WindowPanels &panels,
+                                               WindowLaserDock &laserDock, WindowJobs &jobs)
+    : WindowController(frame), canvasCtx(canvas), statusCtx(status), panelCtx(panels),
+      laserDockCtx(laserDock), jobCtx(jobs) {}
 
 MachineDocksController::~MachineDocksController() = default;
 
@@ -29,11 +33,11 @@ void MachineDocksController::SetupMachineDocks()
     window.addDockWidget(Qt::RightDockWidgetArea, movePanel);
     ConnectMoveControls();
     consolePanel = new ConsoleWidget(&window);
-    consolePanel->SetEchoTarget(ctx.MessageCallback());
-    consolePanel->SetVerboseHandler([this](bool on) { ctx.SetProtocolVerbose(on); });
+    consolePanel->SetEchoTarget(statusCtx.MessageCallback());
+    consolePanel->SetVerboseHandler([this](bool on) { jobCtx.SetProtocolVerbose(on); });
     window.addDockWidget(Qt::RightDockWidgetArea, consolePanel);
     filesPanel = new LaserFilesWidget(&window);
-    filesPanel->SetUploadHandler([this] { ctx.SendMachineFile(true); });
+    filesPanel->SetUploadHandler([this] { jobCtx.SendMachineFile(true); });
     window.addDockWidget(Qt::RightDockWidgetArea, filesPanel);
     // Tabs behind the laser dock: the window keeps its minimum height.
     if (form.dwLaser && window.dockWidgetArea(form.dwLaser) != Qt::NoDockWidgetArea) {
@@ -42,9 +46,9 @@ void MachineDocksController::SetupMachineDocks()
         window.tabifyDockWidget(consolePanel, filesPanel);
         form.dwLaser->raise();
     }
-    ctx.RegisterDockState(QStringLiteral("DockState_Move"), movePanel);
-    ctx.RegisterDockState(QStringLiteral("DockState_Console"), consolePanel);
-    ctx.RegisterDockState(QStringLiteral("DockState_LaserFiles"), filesPanel);
+    panelCtx.RegisterDockState(QStringLiteral("DockState_Move"), movePanel);
+    panelCtx.RegisterDockState(QStringLiteral("DockState_Console"), consolePanel);
+    panelCtx.RegisterDockState(QStringLiteral("DockState_LaserFiles"), filesPanel);
 }
 
 void MachineDocksController::UpdateMachineDocks()
@@ -76,8 +80,8 @@ void MachineDocksController::ConnectMoveControls()
     // home, origin, finish and focus buttons.
     machineControl = std::make_unique<Core_MachineControl>(*movePanel);
     ::ConnectMoveControls(*movePanel, *machineControl);
-    machineControl->SetMarkerHandler([this](const Point2 &p) { ctx.Canvas().SetLaserPosition(p); });
-    machineControl->SetNoticeHandler([this](const QString &text) { ctx.SetStatusText(text, true); });
+    machineControl->SetMarkerHandler([this](const Point2 &p) { canvasCtx.Canvas().SetLaserPosition(p); });
+    machineControl->SetNoticeHandler([this](const QString &text) { statusCtx.SetStatusText(text, true); });
 }
 
 bool MachineDocksController::KeyJogIsContinuous() { return machineControl->IsContinuousJogActive(); }
@@ -129,10 +133,10 @@ TestJobHost MachineDocksController::MachineTestHost()
 {
     TestJobHost host;
     host.generateJob = [this](const QVector<Shape *> &shapes, const Rect2 &bounds, int mode) {
-        return ctx.GenerateJobFromCurrentOrigin(shapes, bounds, mode, nullptr);
+        return jobCtx.GenerateJobFromCurrentOrigin(shapes, bounds, mode, nullptr);
     };
-    host.frameJob = [this](const Rect2 &bounds) { return ctx.FrameReady(false) && ctx.FrameBounds(bounds); };
-    host.setCutSelected = [this](bool on) { return ctx.SetCutSelected(on); };
+    host.frameJob = [this](const Rect2 &bounds) { return jobCtx.FrameReady(false) && laserDockCtx.FrameBounds(bounds); };
+    host.setCutSelected = [this](bool on) { return jobCtx.SetCutSelected(on); };
     host.setUseSelectionOrigin = [this](bool on) { return SetUseSelectionOrigin(on); };
     return host;
 }
@@ -146,7 +150,7 @@ void MachineDocksController::on_pbHome_clicked()
 {
     Protocol *p = App().CurrentProtocol;
     if (p && p->IsGalvo())
-        ctx.SetStatusText(tr("A galvo device has no homing."), true);
+        statusCtx.SetStatusText(tr("A galvo device has no homing."), true);
     else
         machineControl->HomeXY_clicked(); // says why when there is no device
 }
@@ -158,7 +162,7 @@ void MachineDocksController::on_pbGotoUserOrigin_clicked() { machineControl->GoT
 void MachineDocksController::on_actionEdit_Calibration_Value_triggered()
 {
     if (!MachineSetup::IsVantorexModel(App().CurrentProtocol)) {
-        ctx.SetStatusText(tr("The calibration value is kept by Vantorex devices only."), true);
+        statusCtx.SetStatusText(tr("The calibration value is kept by Vantorex devices only."), true);
         return;
     }
     MachineSetup::EditCalibrationValue(Parent(), App().CurrentProtocol, {});

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
+#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <memory>
 
@@ -16,8 +21,16 @@ struct TestJobHost;
 // dialogs output their jobs. The work lives in ui/machine; these slots find it and call it.
 class MachineDocksController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+    WindowPanels &panelCtx;
+    WindowLaserDock &laserDockCtx;
+    WindowJobs &jobCtx;
+
 public:
-    explicit MachineDocksController(WindowContext &context);
+    MachineDocksController(WindowFrame &frame, WindowCanvas &canvas, WindowStatus &status,
+                           WindowPanels &panels, WindowLaserDock &laserDock, WindowJobs &jobs);
     ~MachineDocksController() override;
 
     // Makes the three docks, tabbed behind the laser dock, and the machine control.

@@ -195,80 +195,91 @@ MainWindowHost::MainWindowHost(MainWindow &window, Ui_MainWindow &form)
 
 void MainWindowHost::Build()
 {
-    machineDocks = std::make_unique<MachineDocksController>(*this);
-    projects = std::make_unique<ProjectController>(*this);
-    autoSave = std::make_unique<AutoSaveController>(*this);
-    help = std::make_unique<HelpController>(*this);
+    // The controllers that are parts of the window too come before those that take them.
+    autoSave = std::make_unique<AutoSaveController>(*this, *this, *this);
+    job = std::make_unique<JobController>(
+        *this, *this, *this, *this, *this, *autoSave, *this, *this, *this);
+    deviceUi = std::make_unique<DeviceUiController>(*this, *this, *this, *this, *job);
+    machineDocks = std::make_unique<MachineDocksController>(
+        *this, *this, *this, *this, *this, *job);
+    projects = std::make_unique<ProjectController>(
+        *this, *this, *this, *this, *autoSave, *this, *this);
+    help = std::make_unique<HelpController>(*this, *this);
     language = std::make_unique<LanguageController>(*this);
-    links = std::make_unique<LinksController>(*this);
+    links = std::make_unique<LinksController>(*this, *this);
     links->Connect();
-    conversions = std::make_unique<ConvertController>(*this);
+    conversions = std::make_unique<ConvertController>(*this, *this, *this, *autoSave, *job);
     conversions->Connect();
-    texts = std::make_unique<TextController>(*this);
+    texts = std::make_unique<TextController>(*this, *this, *this, *this, *this);
     texts->Connect();
-    bundles = std::make_unique<BundleController>(*this);
+    bundles = std::make_unique<BundleController>(*this, *this, *this);
     bundles->Connect();
-    arts = std::make_unique<ArtLibraryController>(*this);
-    library = std::make_unique<LibraryController>(*this);
+    arts = std::make_unique<ArtLibraryController>(*this, *this, *this, *this, *this, *this);
+    library = std::make_unique<LibraryController>(*this, *this, *this, *this, *this);
     library->Connect();
-    files = std::make_unique<FileController>(*this);
+    files = std::make_unique<FileController>(
+        *this, *this, *this, *this, *projects, *autoSave, *this);
     files->Connect();
     vendors = std::make_unique<VendorController>(*this);
     vendors->Connect();
-    galvoSetup = std::make_unique<GalvoSetupController>(*this);
+    galvoSetup = std::make_unique<GalvoSetupController>(*this, *this, *this, *deviceUi);
     galvoSetup->Connect();
-    profiles = std::make_unique<ProfilesController>(*this);
+    profiles = std::make_unique<ProfilesController>(*this, *this, *this);
     profiles->Connect();
-    machine = std::make_unique<MachineController>(*this);
+    machine = std::make_unique<MachineController>(
+        *this, *this, *this, *this, *this, *deviceUi, *this, *this, *job);
     machine->Connect();
     firstRun = std::make_unique<FirstRunController>(*this);
     firstRun->Connect();
-    alarms = std::make_unique<AlarmController>(*this);
+    alarms = std::make_unique<AlarmController>(*this, *this, *this, *this);
     alarms->Connect();
-    estimateKeys = std::make_unique<EstimateKeysController>(*this);
+    estimateKeys = std::make_unique<EstimateKeysController>(*this, *this, *this);
     estimateKeys->Connect();
-    commands = std::make_unique<CommandController>(*this);
+    commands = std::make_unique<CommandController>(*this, *this, *this, *autoSave, *this, *job);
     commands->Setup();
-    printCuts = std::make_unique<PrintCutController>(*this);
+    printCuts = std::make_unique<PrintCutController>(
+        *this, *this, *this, *this, *this, *this, *job);
     printCuts->Connect();
-    outputModes = std::make_unique<OutputModesController>(*this);
+    outputModes = std::make_unique<OutputModesController>(
+        *this, *this, *this, *projects, *deviceUi, *job);
     outputModes->Connect();
-    galvoJobs = std::make_unique<GalvoJobController>(*this);
+    galvoJobs = std::make_unique<GalvoJobController>(*this, *this, *this, *this, *this, *job);
     galvoJobs->Connect();
-    previews = std::make_unique<PreviewController>(*this);
+    previews = std::make_unique<PreviewController>(*this, *job);
     previews->Connect();
-    canvasMenu = std::make_unique<CanvasMenuController>(*this);
+    canvasMenu = std::make_unique<CanvasMenuController>(*this, *this, *this);
     canvasMenu->Connect();
-    shapeCommands = std::make_unique<ShapeCommandController>(*this);
+    shapeCommands = std::make_unique<ShapeCommandController>(
+        *this, *this, *this, *this, *autoSave, *this);
     shapeCommands->Connect();
     keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
-    arrange = std::make_unique<ArrangeController>(*this);
+    arrange = std::make_unique<ArrangeController>(*this, *this, *this, *autoSave, *this);
     arrange->Connect();
-    tools = std::make_unique<ToolController>(*this);
+    tools = std::make_unique<ToolController>(*this, *this, *this, *this, *autoSave, *this);
     tools->Connect();
-    designTools = std::make_unique<DesignToolsController>(*this);
+    designTools = std::make_unique<DesignToolsController>(*this, *this, *this, *this, *this, *this);
     designTools->Connect();
     // -- edit --
-    edits = std::make_unique<EditController>(*this);
+    edits = std::make_unique<EditController>(*this, *this, *this, *this, *this, *this);
     edits->Connect();
     // -- end edit --
     // -- selection --
-    properties = std::make_unique<ShapePropertiesController>(*this);
+    properties = std::make_unique<ShapePropertiesController>(*this, *this, *this, *this);
     properties->Connect();
-    selection = std::make_unique<SelectionFieldsController>(*this);
+    selection = std::make_unique<SelectionFieldsController>(*this, *this, *this, *this);
     selection->Setup();
-    canvasAids = std::make_unique<CanvasAidsController>(*this);
+    canvasAids = std::make_unique<CanvasAidsController>(*this, *this, *this);
     // -- end selection --
     // -- device --
-    deviceUi = std::make_unique<DeviceUiController>(*this);
     deviceUi->Connect();
-    devices = std::make_unique<DeviceController>(*this);
+    devices = std::make_unique<DeviceController>(
+        *this, *this, *this, *projects, *this, *deviceUi, *this, *this, *this, *job);
     devices->Connect();
     profiles->ApplyActiveProfile();
     // -- end device --
     // -- job --
-    status = std::make_unique<StatusController>(*this);
-    job = std::make_unique<JobController>(*this);
+    status = std::make_unique<StatusController>(
+        *this, *this, *this, *this, *this, *this, *this, *this);
     job->frameControls = [this] { return frameControls ? frameControls() : ::JobGate::FrameControls(); };
     job->fireOffBeforeJob = [this] {
         if (fireOffBeforeJob)
@@ -277,23 +288,26 @@ void MainWindowHost::Build()
     job->Connect();
     // -- end job --
     // -- prefs --
-    view = std::make_unique<ViewController>(*this);
+    view = std::make_unique<ViewController>(*this, *this, *this, *this);
     view->Connect();
-    dockLayout = std::make_unique<DockLayoutController>(*this);
+    dockLayout = std::make_unique<DockLayoutController>(*this, *this);
     dockLayout->Connect();
-    preferences = std::make_unique<PrefsController>(*this);
-    settings = std::make_unique<SettingsController>(*this);
+    preferences = std::make_unique<PrefsController>(
+        *this, *this, *this, *projects, *this, *dockLayout, *this);
+    settings = std::make_unique<SettingsController>(
+        *this, *this, *this, *autoSave, *deviceUi, *this, *dockLayout, *this);
     settings->Connect();
     // -- end prefs --
     // -- shell --
-    askers = std::make_unique<AskersController>(*this);
-    cameras = std::make_unique<CameraController>(*this);
+    askers = std::make_unique<AskersController>(*this, *this);
+    cameras = std::make_unique<CameraController>(
+        *this, *this, *this, *this, *this, *projects, *this, *this, *deviceUi, *this, *this, *job);
     cameras->Connect();
-    dialogs = std::make_unique<DialogHostController>(*this);
-    layers = std::make_unique<LayerController>(*this);
-    nesting = std::make_unique<NestController>(*this);
+    dialogs = std::make_unique<DialogHostController>(*this, *this, *this, *autoSave, *this);
+    layers = std::make_unique<LayerController>(*this, *this);
+    nesting = std::make_unique<NestController>(*this, *this);
     nesting->Connect();
-    services = std::make_unique<ServicesController>(*this);
+    services = std::make_unique<ServicesController>(*this, *this, *this, *this, *this);
     // -- end shell --
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
@@ -369,7 +383,7 @@ void MainWindowHost::Build()
     // The program always has a project.
     auto project = std::make_unique<Project>();
     project->SetPoolSharing(true);
-    MakeProjectCurrent(std::move(project));
+    projects->MakeProjectCurrent(std::move(project));
     UpdateClipboardActions();
     UpdateSelectionInfo();
     UpdateUndoRedoLabels();
@@ -397,12 +411,12 @@ void MainWindowHost::Close()
     edits->ClearInternalClipboard();
     if (externalInputTimer)
         window.killTimer(externalInputTimer);
-    StopAutoSaveTimer();
+    autoSave->StopAutoSaveTimer();
     CameraCap::Instance().Deinit();
     // A tool still editing (a text being typed) finishes while its project exists.
     Canvas().CancelTool();
     SetToolMode(1);
-    ReleaseProject();
+    projects->ReleaseProject();
     if (LaserEventTarget() == &window)
         SetLaserEventTarget(nullptr);
     if (MainWindowCore::Current() == &core)
@@ -420,7 +434,7 @@ void MainWindowHost::Close()
     }
 }
 
-WindowContext *WindowContextOf(QWidget *widget)
+WindowPrefs *WindowPrefsOf(QWidget *widget)
 {
     for (QWidget *w = widget; w; w = w->parentWidget())
         if (auto *window = qobject_cast<MainWindow *>(w))
@@ -514,25 +528,9 @@ bool MainWindowHost::PromptSaveOnClose(bool dispose)
     return projects->PromptSaveOnClose(dispose);
 }
 
-void MainWindowHost::DisposeProject(int shapesKept)
-{
-    projects->DisposeProject(shapesKept);
-}
 
-void MainWindowHost::ReleaseProject()
-{
-    projects->ReleaseProject();
-}
 
-void MainWindowHost::MakeProjectCurrent(std::unique_ptr<Project> project)
-{
-    projects->MakeProjectCurrent(std::move(project));
-}
 
-void MainWindowHost::AdoptProject(std::unique_ptr<Project> project)
-{
-    projects->AdoptProject(std::move(project));
-}
 
 void MainWindowHost::SetToolMode(int mode)
 {
@@ -565,31 +563,6 @@ void MainWindowHost::ShowCursorPosition(EditWindow &, const QString &text)
     statusLabels[0]->setText(text);
 }
 
-void MainWindowHost::StartAutoSaveTimer()
-{
-    autoSave->StartAutoSaveTimer();
-}
-
-void MainWindowHost::StopAutoSaveTimer()
-{
-    autoSave->StopAutoSaveTimer();
-}
-
-void MainWindowHost::DiscardAutoSave()
-{
-    autoSave->DiscardAutoSave();
-}
-
-QString MainWindowHost::AutoSavePath() const
-{
-    return autoSave->AutoSavePath();
-}
-
-void MainWindowHost::AutoSave()
-{
-    autoSave->AutoSave();
-}
-
 void MainWindowHost::on_action_ShowNotes_triggered()
 {
     help->on_action_ShowNotes_triggered();
@@ -616,8 +589,8 @@ void MainWindowHost::UpdateWindowTitle(bool force)
     projects->UpdateWindowTitle(force);
 }
 
-WindowContext::SaveAnswer MainWindowHost::AskSave(const QString &title, const QString &text,
-                                                  const QString &question)
+WindowFiles::SaveAnswer MainWindowHost::AskSave(const QString &title, const QString &text,
+                                                const QString &question)
 {
     return askSave(title, text, question);
 }
@@ -881,7 +854,7 @@ void MainWindowHost::actionGrid_Array_closed(GridArrayDialog *dialog, int result
 
 bool MainWindowHost::ProjectOutputBounds(Rect2 &bounds)
 {
-    FillJobGate();
+    job->FillJobGate();
     return Jobs().CollectOutputShapes(bounds, true, false);
 }
 
@@ -1078,25 +1051,9 @@ void MainWindowHost::LayerPanelFollowsDevice(Protocol *protocol, bool rebuild)
         layerPanel->RebuildCutList();
 }
 
-void MainWindowHost::ShowNoDeviceUi(bool noDevice)
-{
-    deviceUi->ShowNoDeviceUi(noDevice);
-}
 
-void MainWindowHost::UpdateUnitLabels()
-{
-    deviceUi->UpdateUnitLabels();
-}
 
-void MainWindowHost::FinishDeviceUi(const DeviceProfile &device, Protocol &protocol)
-{
-    deviceUi->FinishDeviceUi(device, protocol);
-}
 
-void MainWindowHost::SavePanelVisibilityToDevice()
-{
-    deviceUi->SavePanelVisibilityToDevice();
-}
 
 void MainWindowHost::SelectCamera(const QString &camera)
 {
@@ -1104,25 +1061,9 @@ void MainWindowHost::SelectCamera(const QString &camera)
         selectCamera(camera);
 }
 
-void MainWindowHost::ShowDeviceUi(const DeviceProfile &device, Protocol &protocol)
-{
-    deviceUi->ShowDeviceUi(device, protocol);
-}
 
-void MainWindowHost::ApplyDockVisibility()
-{
-    deviceUi->ApplyDockVisibility();
-}
 
-void MainWindowHost::SetStartFromMode(int mode, bool askTrocen)
-{
-    deviceUi->SetStartFromMode(mode, askTrocen);
-}
 
-void MainWindowHost::UpdateDeviceSpecificUi(bool simpleMode)
-{
-    deviceUi->UpdateDeviceSpecificUi(simpleMode);
-}
 
 void MainWindowHost::FillStartFromList()
 {
@@ -1140,10 +1081,6 @@ void MainWindowHost::UpdatePaletteIcons()
         panel->UpdatePaletteIcons();
 }
 
-bool MainWindowHost::RefreshingStartFrom() const
-{
-    return deviceUi->RefreshingStartFrom();
-}
 
 void MainWindowHost::EnableCameraDock(bool on)
 {
@@ -1276,40 +1213,16 @@ bool AskConfirmBox(const QString &title, const QString &text, const QString &oth
     return box.clickedButton() == ok;
 }
 
-void MainWindowHost::FillJobGate()
-{
-    job->FillJobGate();
-}
 
-bool MainWindowHost::JobGate(int mode, CutPlan *plan)
-{
-    return job->JobGate(mode, plan);
-}
 
 int MainWindowHost::CurrentStartFromMode()
 {
     return job->CurrentStartFromMode();
 }
 
-void MainWindowHost::RefreshRotaryState(bool updateMirror)
-{
-    job->RefreshRotaryState(updateMirror);
-}
 
-void MainWindowHost::SetRotaryMirror(bool on)
-{
-    job->SetRotaryMirror(on);
-}
 
-void MainWindowHost::UpdatePrintAndCutState()
-{
-    job->UpdatePrintAndCutState();
-}
 
-const XForm &MainWindowHost::OutputTransform() const
-{
-    return job->OutputTransform();
-}
 
 const PrintCutRegistration &MainWindowHost::PrintCutTargets() const
 {
@@ -1365,46 +1278,17 @@ void MainWindowHost::OpenDeviceSettings()
     on_actionDevice_Settings_triggered();
 }
 
-bool MainWindowHost::GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode,
-                                              CutPlan *plan)
-{
-    return job->GenerateJobFromCurrentOrigin(shapes, bounds, mode, plan);
-}
 
-void MainWindowHost::SendMachineFile(bool upload)
-{
-    job->SendMachineFile(upload);
-}
 
-bool MainWindowHost::SetCutSelected(bool on)
-{
-    return job->SetCutSelected(on);
-}
 
-bool MainWindowHost::SetOptimizeCuts(bool on)
-{
-    return job->SetOptimizeCuts(on);
-}
 
-void MainWindowHost::RefreshHeightFields()
-{
-    job->RefreshHeightFields();
-}
 
-void MainWindowHost::SetRotaryRefreshed(bool done)
-{
-    job->SetRotaryRefreshed(done);
-}
 
 ::JobGate::FrameControls MainWindowHost::FrameControlsNow() const
 {
     return job->FrameControlsNow();
 }
 
-bool MainWindowHost::FrameReady(bool openGalvoFraming)
-{
-    return job->FrameReady(openGalvoFraming);
-}
 
 bool MainWindowHost::FrameBounds(const Rect2 &bounds)
 {
@@ -1426,10 +1310,6 @@ void MainWindowHost::on_pbFrame_clicked()
     job->on_pbFrame_clicked();
 }
 
-void MainWindowHost::SetProtocolVerbose(bool on)
-{
-    job->SetProtocolVerbose(on);
-}
 // -- end job --
 
 // -- prefs: forwards and context --
@@ -1444,25 +1324,9 @@ void MainWindowHost::ShowMoveDockIconSize(int pixels)
         moveDockIconSize(pixels);
 }
 
-void MainWindowHost::SetToolbarIconSize(int step)
-{
-    dockLayout->SetToolbarIconSize(step);
-}
 
-void MainWindowHost::ApplyFontScale(float height)
-{
-    dockLayout->ApplyFontScale(height);
-}
 
-void MainWindowHost::UpdateDockPaddingUnits()
-{
-    dockLayout->UpdateDockPaddingUnits();
-}
 
-void MainWindowHost::ShowDockingPreferences()
-{
-    dockLayout->ShowDockingPreferences();
-}
 
 void MainWindowHost::ReloadPreferences()
 {

@@ -11,7 +11,18 @@
 #include "core/geometry/Rect2.h"
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/JobGate.h"
-#include "ui/mainwindow/WindowContext.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDeviceParts.h"
+#include "ui/mainwindow/context/WindowDialogs.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowFrame.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
+#include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowPrefs.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QDialog>
 #include <QMap>
@@ -126,9 +137,21 @@ class QEvent;
 class QTimerEvent;
 
 // What the main window hosts: the controllers (one per concern), the project, the docks it
-// makes and the context the controllers share. The window owns it and forwards its events.
+// makes and most parts of the window the controllers take (ui/mainwindow/context/). The
+// window owns it and forwards its events.
 class MainWindowHost : public QObject,
-                       public WindowContext,
+                       public WindowFrame,
+                       public WindowDocument,
+                       public WindowCanvas,
+                       public WindowStatus,
+                       public WindowFiles,
+                       public WindowDialogs,
+                       public WindowPanels,
+                       public WindowDevice,
+                       public WindowDeviceParts,
+                       public WindowMachine,
+                       public WindowLaserDock,
+                       public WindowPrefs,
                        public EditWindowHost,
                        public ProtocolMsgCallback
 {
@@ -151,12 +174,12 @@ public:
     void DragEnter(QDragEnterEvent *event);
     void Drop(QDropEvent *event);
 
-    // --- what the controllers share (WindowContext) ---
+    // --- what the controllers share (the parts in ui/mainwindow/context/) ---
     QMainWindow &Window() override;
     Ui_MainWindow &Form() override { return *form; }
     EditWindow &Canvas() override;
     MainWindowCore &Core() override { return core; }
-    bool IsClosing() const override { return closing; }
+    bool IsClosing() const { return closing; }
     Protocol *CurrentProtocol() const override;
     DeviceProfile *CurrentDevice() const override;
     void ClearHighlitMessage() override;
@@ -168,14 +191,11 @@ public:
 
     // --- project ---
     // Asks about unsaved work; true when the project may go. With dispose it is closed too.
-    bool PromptSaveOnClose(bool dispose = true) override;
-    // Makes a project built elsewhere (a built-in pattern) current, unmodified; the previous
-    // one must have been closed.
-    void AdoptProject(std::unique_ptr<Project> project) override;
+    bool PromptSaveOnClose(bool dispose = true);
     QMenu *RecentProjectsMenu() const override;
 
     // --- window-wide refreshes ---
-    void UpdateWindowTitle(bool force) override;
+    void UpdateWindowTitle(bool force);
     SaveAnswer AskSave(const QString &title, const QString &text, const QString &question) override;
     void DeleteClosedDialogs() override;
     QString ActiveProfileName() const override;
@@ -354,16 +374,10 @@ public:
     void SetExternalInputPolling(bool on) override;
     void MachineProtocolChanging() override;
     void LayerPanelFollowsDevice(Protocol *protocol, bool rebuild) override;
-    void ShowNoDeviceUi(bool noDevice) override;
-    void UpdateUnitLabels() override;
-    void FinishDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
-    void SavePanelVisibilityToDevice() override;
     ProtocolMsgCallback *MessageCallback() override { return this; }
     void SelectCamera(const QString &camera) override;
+    // The window's device-dependent part (WindowDeviceUi) as well.
     DeviceUiController &DeviceUi() { return *deviceUi; }
-    void ShowDeviceUi(const DeviceProfile &device, Protocol &protocol) override;
-    void ApplyDockVisibility() override;
-    bool RefreshingStartFrom() const override;
     void EnableCameraDock(bool on) override;
     const QMap<QString, QDockWidget *> &DockStates() const override { return dockStates; }
     void SetXYFieldUnits(int units) override;
@@ -381,16 +395,10 @@ public:
     void ClickFrame() override;
     void ShowPauseLabel(bool pause) override;
     bool PauseShowsPause() const override;
+    // The window's jobs part (WindowJobs) as well.
     JobController &Job() { return *job; }
-    void FillJobGate() override;
-    // The job gate in mode 0 plan, 1 start, 2 send, 3 save, 4 preview.
-    bool JobGate(int mode, CutPlan *plan = nullptr) override;
     ::JobGate &Jobs() override;
-    int CurrentStartFromMode() override; // the canvas host and the context
-    void RefreshRotaryState(bool updateMirror) override;
-    void SetRotaryMirror(bool on) override;
-    void UpdatePrintAndCutState() override;
-    const XForm &OutputTransform() const override;
+    int CurrentStartFromMode() override; // the canvas host's
     const PrintCutRegistration &PrintCutTargets() const override;
     void OpenGalvoFraming() override;
     void FireOffNow() override;
@@ -402,38 +410,26 @@ public:
     void SelectNeighbourShape(bool next) override;
     void ShowContextHelp() override;
     void OpenDeviceSettings() override;
-    bool GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode,
-                                      CutPlan *plan = nullptr) override;
-    void SendMachineFile(bool upload) override;
-    bool SetCutSelected(bool on) override;
-    bool SetOptimizeCuts(bool on) override;
-    void RefreshHeightFields() override;
-    void SetRotaryRefreshed(bool done) override;
     ::JobGate::FrameControls FrameControlsNow() const;
-    bool FrameReady(bool openGalvoFraming = false) override;
     bool FrameBounds(const Rect2 &bounds) override;
     void on_pbStart_clicked();
     void on_pbStop_clicked();
     void on_pbFrame_clicked();
-    void SetProtocolVerbose(bool on) override;
     // -- end job --
     // -- prefs --
     ViewController &View() { return *view; }
+    // The window's dock layout part (WindowDockLayout) as well.
     DockLayoutController &DockLayout() { return *dockLayout; }
     // The move dock's button edge; moveDockIconSize (set by the move dock) is told of it.
     int MoveDockIconSize() const;
     std::function<void(int pixels)> moveDockIconSize;
     void ShowMoveDockIconSize(int pixels) override;
     QPushButton *DisplayUnitsButton() const override;
-    void SetToolbarIconSize(int step) override;
-    void ApplyFontScale(float height) override;
-    void UpdateDockPaddingUnits() override;
-    void ShowDockingPreferences() override;
     PrefsController &Preferences() { return *preferences; }
     // Answers false when no preferences file was read; unset: no reload.
     std::function<bool()> reloadPreferences;
     void ReloadPreferences() override;
-    bool PreferencesNotFound() const override { return preferencesNotFound; }
+    bool PreferencesNotFound() const { return preferencesNotFound; }
     void LoadPreferences(bool force) override;
     void ApplyPreferencesToPanels();
     bool StoreWindowPreferences() override;
@@ -482,12 +478,8 @@ public:
     void on_action_ShowNotes_triggered();
 
     // --- auto-save ---
+    // The window's auto-save part (WindowAutoSave) as well.
     AutoSaveController &AutoSaves() { return *autoSave; }
-    void StartAutoSaveTimer() override;
-    void StopAutoSaveTimer() override;
-    void DiscardAutoSave() override;
-    QString AutoSavePath() const override;
-    void AutoSave() override;
 
     // Called whenever the undo or redo list changed (the crash log keeps their names).
     std::function<void()> undoChanged;
@@ -500,8 +492,6 @@ public:
 public:
     // The laser dock's red pointer switch: shown for galvo devices.
     QCheckBox *RedLightBox() const override;
-    void SetStartFromMode(int mode, bool askTrocen) override;
-    void UpdateDeviceSpecificUi(bool simpleMode) override;
     void FillStartFromList() override;
     void UpdatePaletteIcons() override;
     bool AutoAdvanceVariableText() override;
@@ -552,10 +542,6 @@ private:
     void SetupWindowMenu();
     void SetupFormWiring();
     void AppendConsoleLine(const QString &text, bool error) override;
-    // Empties selection and undo stack, then deletes the project.
-    void ReleaseProject() override;
-    void DisposeProject(int shapesKept) override;
-    void MakeProjectCurrent(std::unique_ptr<Project> project) override;
     QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
                        const QString &folder, const QString &defaultName, bool save) override;
     QStringList ChooseFiles(const QString &caption, const QStringList &filters, int &filterIndex,

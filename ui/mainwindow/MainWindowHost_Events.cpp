@@ -13,6 +13,7 @@
 #include "core/prefs/Prefs.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/AskersController.h"
+#include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/DeviceUiController.h"
 #include "ui/mainwindow/LanguageController.h"
 #include "ui/mainwindow/LayerController.h"
@@ -108,7 +109,7 @@ bool MainWindowHost::HandleLaserEvent(int code)
     case LE_MaterialHeightChanged:
     case LE_GeometryEdited:
         UpdateWindowTitle(false);
-        StartAutoSaveTimer();
+        autoSave->StartAutoSaveTimer();
         Canvas().update();
         break;
     case LE_SelectionChanged:
@@ -118,7 +119,7 @@ bool MainWindowHost::HandleLaserEvent(int code)
         break;
     case LE_ShapePropertiesChanged:
         UpdateWindowTitle(false);
-        StartAutoSaveTimer();
+        autoSave->StartAutoSaveTimer();
         UpdateClipboardActions();
         Canvas().NotifySelectionChanged();
         Canvas().update();
@@ -128,7 +129,7 @@ bool MainWindowHost::HandleLaserEvent(int code)
         if (CurrentProject())
             CurrentProject()->modified = true;
         UpdateWindowTitle(false);
-        StartAutoSaveTimer();
+        autoSave->StartAutoSaveTimer();
         break;
     case LE_FontPopupClosed:
         Canvas().setFocus();
@@ -140,7 +141,7 @@ bool MainWindowHost::HandleLaserEvent(int code)
         break;
     case LE_TabsChanged:
         UpdateWindowTitle(true);
-        StartAutoSaveTimer();
+        autoSave->StartAutoSaveTimer();
         break;
     case LE_OneShotToolFinished:
         SetToolMode(1);

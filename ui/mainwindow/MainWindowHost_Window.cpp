@@ -1,6 +1,7 @@
 // The window's first showing: its stored layout and place, then the device's panels.
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/DeviceUiController.h"
 #include "ui/mainwindow/DockLayoutController.h"
 
 #include "core/geometry/DebugFlag.h"
@@ -39,7 +40,7 @@ void MainWindowHost::ShowEvent()
         }
     }
     // The panels the current device keeps shown.
-    ApplyDockVisibility();
+    deviceUi->ApplyDockVisibility();
     // A window with no stored place, and no size given by whoever made it, opens inside the
     // screen it is on.
     if (!placed && !window.testAttribute(Qt::WA_Resized) && !(window.windowState() & Qt::WindowMaximized))

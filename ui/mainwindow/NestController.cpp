@@ -25,7 +25,7 @@ void NestController::NestSelected()
     Project *project = CurrentProject();
     if (!project)
         return;
-    QVector<Shape *> shapes = ctx.Core().Selection().Shapes();
+    QVector<Shape *> shapes = docCtx.Core().Selection().Shapes();
     if (shapes.isEmpty())
         for (MinNode *n = project->shapes.head; n; n = n->next)
             shapes << static_cast<Shape *>(n);

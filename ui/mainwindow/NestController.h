@@ -1,14 +1,21 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowDocument.h"
 
 #include <functional>
 
 // Nesting of the selection through the external nesting page.
 class NestController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+
 public:
-    explicit NestController(WindowContext &context) : WindowController(context) {}
+    NestController(WindowFrame &frame, WindowDocument &document)
+        : WindowController(frame), docCtx(document)
+    {
+    }
 
     void Connect();
     // Nests the selection, or every top-level shape, through the external page.

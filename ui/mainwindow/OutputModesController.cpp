@@ -89,7 +89,7 @@ void OutputModesController::MakeModeExclusive(int mode)
     f.actionAlign_Output_to_Targets->setChecked(false);
     f.actionAlign_Output_to_Targets_no_scaling->setChecked(false);
     f.lsLaserStatus->SetIndicators(false, false);
-    ctx.UpdatePrintAndCutState();
+    jobCtx.UpdatePrintAndCutState();
     SendLaserEvent(LE_Redraw);
 }
 
@@ -124,7 +124,7 @@ void OutputModesController::UpdateModeIndicators()
         modes << tr("Cylinder Correction");
     if (printAndCut)
         modes << tr("Print and Cut");
-    QLabel *label = ctx.ModeLabel();
+    QLabel *label = statusCtx.ModeLabel();
     if (modes.isEmpty()) {
         label->clear();
         label->setStyleSheet(QStringLiteral("background-color : rgba(0, 0, 0, 0)"));
@@ -136,14 +136,14 @@ void OutputModesController::UpdateModeIndicators()
 
 QString OutputModesController::ModeLabelText() const
 {
-    return ctx.ModeLabel()->text();
+    return statusCtx.ModeLabel()->text();
 }
 
 void OutputModesController::ShowAlarm2Help()
 {
     // Two alarms in one drain ask once when the first answer was "Don't ask again".
     const Prefs *prefs = Prefs::Singleton();
-    if (ctx.CurrentStartFromMode() == ::JobGate::AbsoluteCoords || !prefs || !prefs->ShowAlarm2Helper)
+    if (jobCtx.CurrentStartFromMode() == ::JobGate::AbsoluteCoords || !prefs || !prefs->ShowAlarm2Helper)
         return;
     const int answer = AskThreeWay(
         tr("ALARM:2 - Common user error"),
@@ -191,10 +191,10 @@ void OutputModesController::on_cbRotaryEnabled_stateChanged(int state)
         device->GetBool("mirrorRotaryOutput", mirror);
     if (Protocol *protocol = App().CurrentProtocol) {
         if (protocol->SetRotaryEnabled(on)) {
-            ctx.AppendConsoleLine(tr("Rotary setting update successful"), false);
-            ctx.SetRotaryMirror(on && mirror);
+            statusCtx.AppendConsoleLine(tr("Rotary setting update successful"), false);
+            jobCtx.SetRotaryMirror(on && mirror);
         } else {
-            ctx.AppendConsoleLine(tr("Rotary setting update failed"), true);
+            statusCtx.AppendConsoleLine(tr("Rotary setting update failed"), true);
             on = !on;
         }
     }
@@ -214,7 +214,7 @@ void OutputModesController::on_cbCylCorEnabled_stateChanged(int)
         // The box never shows a correction the machine does not apply.
         const QSignalBlocker block(ctx.Form().cbCylCorEnabled);
         ctx.Form().cbCylCorEnabled->setChecked(false);
-        ctx.SetStatusText(tr("Cylinder correction needs a device that supports it."), true);
+        statusCtx.SetStatusText(tr("Cylinder correction needs a device that supports it."), true);
         return;
     }
     if (protocol)
@@ -230,7 +230,7 @@ void OutputModesController::on_cbCutSelected_clicked(bool checked)
     Project *project = CurrentProject();
     if (project)
         project->optimization.SetOrderFlagA(checked);
-    if (checked && ctx.CurrentStartFromMode() != ::JobGate::AbsoluteCoords) {
+    if (checked && jobCtx.CurrentStartFromMode() != ::JobGate::AbsoluteCoords) {
         f.cbSelectionOrigin->setEnabled(true);
     } else {
         f.cbSelectionOrigin->setEnabled(false);
@@ -266,7 +266,7 @@ void OutputModesController::on_cbOptimize_clicked(bool checked)
 
 void OutputModesController::on_pbShowLaserPos_clicked(bool checked)
 {
-    ctx.Canvas().SetDrawOption(checked);
+    canvasCtx.Canvas().SetDrawOption(checked);
     if (Prefs *prefs = Prefs::Singleton())
         prefs->ShowLaserPosition = checked;
 }
@@ -274,7 +274,7 @@ void OutputModesController::on_pbShowLaserPos_clicked(bool checked)
 void OutputModesController::on_JobOriginChanged(int h, int v)
 {
     Project *project = CurrentProject();
-    if (!project || ctx.RefreshingStartFrom())
+    if (!project || deviceUiCtx.RefreshingStartFrom())
         return;
     project->optimization.SetValueA(h);
     project->optimization.SetValueB(v);
@@ -282,7 +282,7 @@ void OutputModesController::on_JobOriginChanged(int h, int v)
     if (prefs && prefs->SaveJobOriginPrefsToProject)
         project->modified = true;
     SendLaserEvent(LE_Redraw);
-    ctx.UpdateWindowTitle(false);
+    projectCtx.UpdateWindowTitle(false);
 }
 
 void OutputModesController::on_actionGet_Controller_Info_triggered()
@@ -293,5 +293,5 @@ void OutputModesController::on_actionGet_Controller_Info_triggered()
     QString text;
     if (!protocol->GetControllerInfo(text))
         text = tr("There was an error reading the status information from the controller.");
-    ctx.ShowMessage(tr("Controller Status Info"), text);
+    statusCtx.ShowMessage(tr("Controller Status Info"), text);
 }

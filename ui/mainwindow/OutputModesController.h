@@ -1,16 +1,33 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDeviceUi.h"
+#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowProject.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 // The special output modes (rotary, cylinder correction, print and cut), the help prompts
 // of common controller messages, and the laser dock's switches.
 class OutputModesController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+    WindowProject &projectCtx;
+    WindowDeviceUi &deviceUiCtx;
+    WindowJobs &jobCtx;
+
 public:
     // The special output modes, as MakeModeExclusive takes them.
     enum OutputMode { RotaryMode = 0, PrintAndCutMode = 1, CylinderCorrectionMode = 2 };
 
-    explicit OutputModesController(WindowContext &context) : WindowController(context) {}
+    OutputModesController(WindowFrame &frame, WindowCanvas &canvas, WindowStatus &status,
+                          WindowProject &project, WindowDeviceUi &deviceUi, WindowJobs &jobs)
+        : WindowController(frame), canvasCtx(canvas), statusCtx(status), projectCtx(project),
+          deviceUiCtx(deviceUi), jobCtx(jobs)
+    {
+    }
 
     // Connects the laser dock's switches and the controller information action.
     void Connect();

@@ -39,7 +39,7 @@ void PrefsController::UpdateOutputControls()
     if (f.actionSave_cut_file)
         f.actionSave_cut_file->setEnabled(any);
     if (f.actionSelect_layer_vectors)
-        f.actionSelect_layer_vectors->setEnabled(ctx.LayerRowChosen());
+        f.actionSelect_layer_vectors->setEnabled(docCtx.LayerRowChosen());
 }
 
 void PrefsController::LoadPreferences(bool force)
@@ -49,11 +49,11 @@ void PrefsController::LoadPreferences(bool force)
         return;
     // Without a preferences file the window still takes the defaults.
     if (!force)
-        ctx.ReloadPreferences();
+        prefsCtx.ReloadPreferences();
     const Point2 size = ProgramWorkArea().SizeA();
-    ctx.Canvas().ZoomToRect(Point2(0, 0), size);
-    ctx.Canvas().SetDrawOption(prefs->ShowLaserPosition);
-    ctx.ReloadJogSettings();
+    canvasCtx.Canvas().ZoomToRect(Point2(0, 0), size);
+    canvasCtx.Canvas().SetDrawOption(prefs->ShowLaserPosition);
+    prefsCtx.ReloadJogSettings();
     Ui_MainWindow &f = ctx.Form();
     if (f.sbSupportHeight) {
         const QSignalBlocker quiet(f.sbSupportHeight);
@@ -69,14 +69,14 @@ void PrefsController::LoadPreferences(bool force)
         const QSignalBlocker quiet(f.pbShowLaserPos);
         f.pbShowLaserPos->setChecked(prefs->ShowLaserPosition);
     }
-    ctx.SetToolbarIconSize(prefs->ToolButtonSize);
-    ctx.RefreshNumericEditUnits();
-    ctx.UpdateDockPaddingUnits();
+    dockLayoutCtx.SetToolbarIconSize(prefs->ToolButtonSize);
+    prefsCtx.RefreshNumericEditUnits();
+    dockLayoutCtx.UpdateDockPaddingUnits();
     f.actionLock_Aspect->setChecked(prefs->LockAspect);
-    ctx.EditOriginWidget()->SetOrigin(prefs->AnchorH, prefs->AnchorV);
-    ctx.ApplyFontScale(prefs->DisplayFontHeight);
-    ctx.RestoreDragHandleStates();
-    if (ArtBrowser *artBrowser = ctx.ArtDock())
+    panelCtx.EditOriginWidget()->SetOrigin(prefs->AnchorH, prefs->AnchorV);
+    dockLayoutCtx.ApplyFontScale(prefs->DisplayFontHeight);
+    prefsCtx.RestoreDragHandleStates();
+    if (ArtBrowser *artBrowser = panelCtx.ArtDock())
         artBrowser->ReloadFromPreferences();
     if (DebugLogging)
         qDebug() << "Preferences loaded";
@@ -88,18 +88,18 @@ void PrefsController::ApplyPreferencesToPanels()
     FontLibrary &fonts = FontLibrary::Global();
     fonts.RemoveSystemFonts();
     fonts.AddSystemFamilies();
-    ctx.ReloadShxFontList();
+    prefsCtx.ReloadShxFontList();
     if (DebugLogging)
         qDebug() << "SHX fonts loaded";
-    ctx.RestartCamera();
-    ctx.UpdateWindowTitle(true);
-    QTextOptions *textOptions = ctx.TextOptions();
+    prefsCtx.RestartCamera();
+    projectCtx.UpdateWindowTitle(true);
+    QTextOptions *textOptions = panelCtx.TextOptions();
     if (const Prefs *prefs = Prefs::Singleton(); prefs && textOptions && textOptions->LoadedShapes().isEmpty()) {
         textOptions->SetCurrentFontName(prefs->DefaultFontName);
         textOptions->SetHeight(prefs->DefaultFontHeight);
         textOptions->UpdateControls();
     }
-    ctx.ShowDockingPreferences();
+    dockLayoutCtx.ShowDockingPreferences();
 }
 
 WindowPrefsValues PrefsController::LiveWindowValues() const
@@ -116,7 +116,7 @@ WindowPrefsValues PrefsController::LiveWindowValues() const
         values.supportHeightShown = float(f.sbSupportHeight->value());
     if (f.actionLock_Aspect)
         values.lockAspect = f.actionLock_Aspect->isChecked();
-    if (OriginWidget *owEditOrigin = ctx.EditOriginWidget())
+    if (OriginWidget *owEditOrigin = panelCtx.EditOriginWidget())
         owEditOrigin->GetOrigin(values.anchorH, values.anchorV);
     return values;
 }
@@ -126,7 +126,7 @@ bool PrefsController::StoreWindowPreferences()
     Prefs *prefs = Prefs::Singleton();
     if (!prefs)
         return false;
-    if (ctx.ArtDock())
+    if (panelCtx.ArtDock())
         prefs->ArtLibraries = ArtLibrary::OpenPaths();
     QString error;
     if (!SaveUserPrefs(*prefs, LiveWindowValues(), SettingsFolder(), PrefsBackupFolder(), &error)) {

@@ -1,6 +1,12 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDockLayout.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowPrefs.h"
+#include "ui/mainwindow/context/WindowProject.h"
 
 struct WindowPrefsValues;
 
@@ -8,8 +14,22 @@ struct WindowPrefsValues;
 // window's own values handed back when the preferences are saved.
 class PrefsController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowProject &projectCtx;
+    WindowPanels &panelCtx;
+    WindowDockLayout &dockLayoutCtx;
+    WindowPrefs &prefsCtx;
+
 public:
-    explicit PrefsController(WindowContext &context) : WindowController(context) {}
+    PrefsController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                    WindowProject &project, WindowPanels &panels, WindowDockLayout &dockLayout,
+                    WindowPrefs &prefs)
+        : WindowController(frame), docCtx(document), canvasCtx(canvas), projectCtx(project),
+          panelCtx(panels), dockLayoutCtx(dockLayout), prefsCtx(prefs)
+    {
+    }
 
     // Takes the preferences over; unless forced, reloads them first.
     void LoadPreferences(bool force);

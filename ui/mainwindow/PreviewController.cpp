@@ -36,10 +36,10 @@ int PreviewController::RunPreview(CutPlan &plan, const Point2 &anchor, qint32 po
 
 void PreviewController::on_actionPreview_triggered()
 {
-    ctx.JobGate(::JobGate::PreviewJob);
+    jobCtx.JobGate(::JobGate::PreviewJob);
 }
 
 void PreviewController::on_actionSave_cut_file_triggered()
 {
-    ctx.JobGate(::JobGate::SaveJob);
+    jobCtx.JobGate(::JobGate::SaveJob);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowJobs.h"
 
 #include <functional>
 
@@ -10,8 +11,14 @@ struct Point2;
 // The job preview behind the preview output of the job gate, and the cut file save.
 class PreviewController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowJobs &jobCtx;
+
 public:
-    explicit PreviewController(WindowContext &context) : WindowController(context) {}
+    PreviewController(WindowFrame &frame, WindowJobs &jobs)
+        : WindowController(frame), jobCtx(jobs)
+    {
+    }
 
     void Connect();
     // The job preview on a plan: the from-here action (1 start, 2 send, 3 save) and its place

@@ -64,7 +64,7 @@ Shape *PrintCutController::TargetShape(QAction *action, bool valid)
 {
     // The check mark mirrors the target's state, whatever a click on the action did to it.
     action->setChecked(valid);
-    const QVector<Shape *> &selection = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> &selection = docCtx.Core().Selection().Shapes();
     if (selection.size() > 1)
         AskYesNo(tr("Print and Cut"),
                  tr("Must only have one shape selected. Please group multiple shapes to use as a target"),
@@ -83,7 +83,7 @@ void PrintCutController::on_actionSet_First_Target_Position_triggered()
     if (!reg.firstValid)
         AskYesNo(tr("Communication failed"), tr("Unable to query the current position of the laser"),
                  false, true);
-    ctx.UpdatePrintAndCutState();
+    jobCtx.UpdatePrintAndCutState();
 }
 
 void PrintCutController::on_actionSet_Second_Target_Position_triggered()
@@ -104,13 +104,13 @@ void PrintCutController::on_actionSet_Second_Target_Position_triggered()
         AskYesNo(tr("Target Set Failed"), text, false, true);
     }
     ctx.Form().actionSet_Second_Target_Position->setChecked(reg.secondValid);
-    ctx.UpdatePrintAndCutState();
+    jobCtx.UpdatePrintAndCutState();
 }
 
 void PrintCutController::on_actionReset_Print_Cut_triggered()
 {
     ResetPrintAndCut();
-    ctx.SetStatusText(tr("The print and cut targets are cleared."), false);
+    statusCtx.SetStatusText(tr("The print and cut targets are cleared."), false);
 }
 
 void PrintCutController::ResetPrintAndCut()
@@ -118,23 +118,23 @@ void PrintCutController::ResetPrintAndCut()
     PrintCut().Clear();
     ctx.Form().actionSet_First_Target_Position->setChecked(false);
     ctx.Form().actionSet_Second_Target_Position->setChecked(false);
-    ctx.UpdatePrintAndCutState();
+    jobCtx.UpdatePrintAndCutState();
     SendLaserEvent(LE_Redraw);
 }
 
 void PrintCutController::on_actionPnCWizard_triggered()
 {
     QDialog *dialog = makePnCDialog ? makePnCDialog(Parent()) : MakePnCDialog();
-    ctx.OpenLaserToolDialog(dialog, [this](int) {
-        ctx.UpdatePrintAndCutState();
-        ctx.UpdateModeIndicators();
+    dialogCtx.OpenLaserToolDialog(dialog, [this](int) {
+        jobCtx.UpdatePrintAndCutState();
+        laserDockCtx.UpdateModeIndicators();
     });
 }
 
 void PrintCutController::on_actionPrint_and_Cut_triggered()
 {
     on_actionPnCWizard_triggered();
-    ctx.UpdateModeIndicators();
+    laserDockCtx.UpdateModeIndicators();
 }
 
 QDialog *PrintCutController::MakePnCDialog()
@@ -147,17 +147,17 @@ QDialog *PrintCutController::MakePnCDialog()
     ops.alignUnscaled = [this] { on_actionAlign_Output_to_Targets_no_scaling_triggered(); };
     ops.reset = [this] { ResetPrintAndCut(); };
     ops.selectionBounds = [this](Rect2 &bounds) {
-        const QVector<Shape *> &selection = ctx.Core().Selection().Shapes();
+        const QVector<Shape *> &selection = docCtx.Core().Selection().Shapes();
         return !selection.isEmpty() && ShapesBounds(selection, bounds);
     };
-    ops.moveLaserTo = [this](Point2 &target) { ctx.MoveLaserWithControl(target); };
+    ops.moveLaserTo = [this](Point2 &target) { machineCtx.MoveLaserWithControl(target); };
     return new PnCDialog(Parent(), ops);
 }
 
 void PrintCutController::on_actionCenter_Finder_triggered()
 {
-    QDialog *dialog = makeCenterFinderDialog ? makeCenterFinderDialog(Parent()) : ctx.MakeCenterFinderDialog();
-    ctx.OpenLaserToolDialog(dialog, nullptr);
+    QDialog *dialog = makeCenterFinderDialog ? makeCenterFinderDialog(Parent()) : machineCtx.MakeCenterFinderDialog();
+    dialogCtx.OpenLaserToolDialog(dialog, nullptr);
 }
 
 // The two alignments are exclusive; they take effect only with both targets set.
@@ -168,10 +168,10 @@ void PrintCutController::AlignOutputToTargets(QAction *chosen, QAction *other)
         chosen->setChecked(true);
         other->setChecked(false);
     } else {
-        ctx.SetStatusText(tr("Set the first and second target positions first."), true);
+        statusCtx.SetStatusText(tr("Set the first and second target positions first."), true);
     }
-    ctx.UpdatePrintAndCutState();
-    ctx.UpdateModeIndicators();
+    jobCtx.UpdatePrintAndCutState();
+    laserDockCtx.UpdateModeIndicators();
 }
 
 void PrintCutController::on_actionAlign_Output_to_Targets_triggered()

@@ -1,6 +1,12 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowDialogs.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
+#include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include "core/geometry/Point2.h"
 #include "geometry/vector/PrintCutRegistration.h"
@@ -14,8 +20,22 @@ class Shape;
 // Print-and-cut targets, their alignment of the output, the wizard and the centre finder.
 class PrintCutController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowStatus &statusCtx;
+    WindowDialogs &dialogCtx;
+    WindowMachine &machineCtx;
+    WindowLaserDock &laserDockCtx;
+    WindowJobs &jobCtx;
+
 public:
-    explicit PrintCutController(WindowContext &context) : WindowController(context) {}
+    PrintCutController(WindowFrame &frame, WindowDocument &document, WindowStatus &status,
+                       WindowDialogs &dialogs, WindowMachine &machine,
+                       WindowLaserDock &laserDock, WindowJobs &jobs)
+        : WindowController(frame), docCtx(document), statusCtx(status), dialogCtx(dialogs),
+          machineCtx(machine), laserDockCtx(laserDock), jobCtx(jobs)
+    {
+    }
 
     // Connects the print-and-cut actions.
     void Connect();

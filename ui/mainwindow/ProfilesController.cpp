@@ -32,7 +32,7 @@ void ProfilesController::on_actionLoad_Prefs_Backup_triggered()
 {
     const QString title = tr("Load Preferences Backup");
     if (CurrentProject() && !CurrentProject()->IsEmpty()) {
-        ctx.ShowMessage(title, tr("You may not import preferences with an active project. Please select File > New from the menu and try again."));
+        statusCtx.ShowMessage(title, tr("You may not import preferences with an active project. Please select File > New from the menu and try again."));
         return;
     }
     PrefsBackupHandler handler;
@@ -52,17 +52,17 @@ bool ProfilesController::RestorePrefsBackup(const QString &path)
     if (!prefs || path.isEmpty())
         return false;
     // The preferences as they are now become a backup of their own first.
-    ctx.StoreWindowPreferences();
+    prefsCtx.StoreWindowPreferences();
     QString error;
     if (!PrefsTransfer::ImportPrefsFrom(path, SettingsFolder(), &error)) {
-        ctx.ShowMessage(tr("Load Preferences Backup"), error);
+        statusCtx.ShowMessage(tr("Load Preferences Backup"), error);
         return false;
     }
     if (!PrefsTransfer::ReloadPrefs(*prefs, SettingsFolder(), ApplicationFolder())) {
-        ctx.ShowMessage(tr("Load Preferences Backup"), tr("%1 is not a preferences file.").arg(path));
+        statusCtx.ShowMessage(tr("Load Preferences Backup"), tr("%1 is not a preferences file.").arg(path));
         return false;
     }
-    ctx.LoadPreferences(true);
+    prefsCtx.LoadPreferences(true);
     SetDisplayUnits(prefs->Units());
     SendLaserEvent(LE_PrefsReplaced);
     SendLaserEvent(LE_DeviceOrUnitsChanged);
@@ -72,7 +72,7 @@ bool ProfilesController::RestorePrefsBackup(const QString &path)
 void ProfilesController::on_actionProfile_Manager_triggered()
 {
     RunProfileManager(Parent(), false);
-    ctx.RebuildProfilesMenu();
+    prefsCtx.RebuildProfilesMenu();
 }
 
 void ProfilesController::on_actionNew_Window_triggered()

@@ -1,14 +1,23 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowPrefs.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QString>
 
 // Preference backups, the profile manager and a new window on the same settings.
 class ProfilesController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowStatus &statusCtx;
+    WindowPrefs &prefsCtx;
+
 public:
-    explicit ProfilesController(WindowContext &context) : WindowController(context) {}
+    ProfilesController(WindowFrame &frame, WindowStatus &status, WindowPrefs &prefs)
+        : WindowController(frame), statusCtx(status), prefsCtx(prefs)
+    {
+    }
 
     // Connects the form's profile and backup actions.
     void Connect();

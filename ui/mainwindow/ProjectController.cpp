@@ -17,28 +17,33 @@
 #include <QMainWindow>
 #include <QPointer>
 
-ProjectController::ProjectController(WindowContext &context) : WindowController(context) {}
+ProjectController::ProjectController(WindowFrame &frame, WindowDocument &document,
+                                     WindowCanvas &canvas, WindowFiles &files,
+                                     WindowAutoSave &autoSave, WindowDialogs &dialogs,
+                                     WindowPrefs &prefs)
+    : WindowController(frame), docCtx(document), canvasCtx(canvas), fileCtx(files),
+      autoSaveCtx(autoSave), dialogCtx(dialogs), prefsCtx(prefs) {}
 
 ProjectController::~ProjectController() = default;
 
 bool ProjectController::PromptSaveOnClose(bool dispose)
 {
-    ctx.Canvas().CancelTool();
-    ctx.SetToolMode(1);
+    canvasCtx.Canvas().CancelTool();
+    canvasCtx.SetToolMode(1);
     Project *project = CurrentProject();
     // Notes and layer changes count too: a modified project is asked about even without
     // shapes, unless nothing in it was ever set.
     if (project && project->modified) {
-        const WindowContext::SaveAnswer answer =
-            ctx.AskSave(tr("Save Project?"), tr("Your project has been modified"),
+        const WindowFiles::SaveAnswer answer =
+            fileCtx.AskSave(tr("Save Project?"), tr("Your project has been modified"),
                         tr("Would you like to save before closing?"));
-        if (answer == WindowContext::AnswerCancel)
+        if (answer == WindowFiles::AnswerCancel)
             return false;
-        if (answer == WindowContext::AnswerSave && !ctx.SaveProject(false))
+        if (answer == WindowFiles::AnswerSave && !fileCtx.SaveProject(false))
             return false;
     }
     if (dispose) {
-        ctx.DiscardAutoSave();
+        autoSaveCtx.DiscardAutoSave();
         DisposeProject();
     }
     return true;
@@ -46,7 +51,7 @@ bool ProjectController::PromptSaveOnClose(bool dispose)
 
 void ProjectController::DisposeProject(int shapesKept)
 {
-    ctx.Canvas().ClearBackgroundCapture();
+    canvasCtx.Canvas().ClearBackgroundCapture();
     ReleaseProject();
     SendLaserEvent(LE_SelectionChanged);
     SendLaserEvent(LE_DocumentReplaced);
@@ -58,13 +63,13 @@ void ProjectController::ReleaseProject()
 {
     // An open design dialog holds shapes of this project (previews, copies): it closes and
     // cleans up while they still live.
-    if (ctx.ModelessDialog()) {
-        const QPointer<QDialog> dialog = ctx.ModelessDialog();
+    if (dialogCtx.ModelessDialog()) {
+        const QPointer<QDialog> dialog = dialogCtx.ModelessDialog();
         dialog->done(0);
         delete dialog.data();
     }
-    ctx.DeleteClosedDialogs();
-    MainWindowCore &core = ctx.Core();
+    dialogCtx.DeleteClosedDialogs();
+    MainWindowCore &core = docCtx.Core();
     core.SetSelection({});
     ProgramUndoStack().Clear();
     if (CurrentProject() == ownedProject.get())
@@ -77,7 +82,7 @@ void ProjectController::MakeProjectCurrent(std::unique_ptr<Project> project)
 {
     ownedProject = std::move(project);
     CurrentProject() = ownedProject.get();
-    ctx.Core().project = ownedProject.get();
+    docCtx.Core().project = ownedProject.get();
 }
 
 void ProjectController::AdoptProject(std::unique_ptr<Project> project)
@@ -107,7 +112,7 @@ void ProjectController::UpdateWindowTitle(bool force)
         name += QStringLiteral(" *");
     if (const DeviceProfile *device = PrefsAppLink::CurrentDevice())
         name += QStringLiteral(" - ") + device->Name;
-    const QString profile = ctx.ActiveProfileName();
+    const QString profile = prefsCtx.ActiveProfileName();
     if (!profile.isEmpty())
         name += QStringLiteral(" - ") + profile;
     const Prefs *prefs = Prefs::Singleton();

@@ -1,6 +1,13 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowAutoSave.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDialogs.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowPrefs.h"
+#include "ui/mainwindow/context/WindowProject.h"
 
 #include <QString>
 
@@ -10,26 +17,36 @@ class Project;
 
 // The life of the current project (made current, adopted, asked about, disposed of) and the
 // window title that names it.
-class ProjectController : public WindowController
+class ProjectController : public WindowController, public WindowProject
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowFiles &fileCtx;
+    WindowAutoSave &autoSaveCtx;
+    WindowDialogs &dialogCtx;
+    WindowPrefs &prefsCtx;
+
 public:
-    explicit ProjectController(WindowContext &context);
+    ProjectController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                      WindowFiles &files, WindowAutoSave &autoSave, WindowDialogs &dialogs,
+                      WindowPrefs &prefs);
     ~ProjectController() override;
 
     // Asks about unsaved work; true when the project may go. With dispose it is closed too.
-    bool PromptSaveOnClose(bool dispose);
+    bool PromptSaveOnClose(bool dispose) override;
     // Empties selection and undo stack, then deletes the project.
-    void ReleaseProject();
-    // Closes the project; shapesKept are shapes meant to outlive it (see WindowContext).
-    void DisposeProject(int shapesKept = 0);
-    void MakeProjectCurrent(std::unique_ptr<Project> project);
+    void ReleaseProject() override;
+    // Closes the project; shapesKept are shapes meant to outlive it (see WindowProject).
+    void DisposeProject(int shapesKept = 0) override;
+    void MakeProjectCurrent(std::unique_ptr<Project> project) override;
     // Makes a project built elsewhere (a built-in pattern) current, unmodified; the previous
     // one must have been closed.
-    void AdoptProject(std::unique_ptr<Project> project);
+    void AdoptProject(std::unique_ptr<Project> project) override;
 
     // The project's name, its modified mark, the device, the profile and the beginner mode;
     // set again on a change of the modified mark, or always when forced.
-    void UpdateWindowTitle(bool force);
+    void UpdateWindowTitle(bool force) override;
 
 private:
     std::unique_ptr<Project> ownedProject; // the current project

@@ -103,7 +103,7 @@ void SelectionFieldsController::UpdateNumericEditUnits()
     xySize->SetUnitLabel(DistanceUnitLabel);
     pbUnits->setText(unit == 0 ? QStringLiteral("mm") : QStringLiteral("in"));
     textOptions->UpdateUnits();
-    ctx.UpdateFilletRadiusUnits();
+    panelCtx.UpdateFilletRadiusUnits();
     UpdateSelectionInfo();
 }
 
@@ -126,13 +126,13 @@ void SelectionFieldsController::SwitchUnits()
     if (prefs)
         prefs->SetUnits(index);
     UpdateNumericEditUnits();
-    ctx.ForwardToShapeProperties(LE_DeviceOrUnitsChanged);
+    panelCtx.ForwardToShapeProperties(LE_DeviceOrUnitsChanged);
     SendLaserEvent(LE_Redraw);
 }
 
 bool SelectionFieldsController::ToolAllowsSelectionEdit() const
 {
-    UITool *tool = ctx.Canvas().Tool();
+    UITool *tool = canvasCtx.Canvas().Tool();
     return !tool || tool->AcceptsCommands();
 }
 
@@ -140,7 +140,7 @@ SelectionFields SelectionFieldsController::CurrentSelectionFields() const
 {
     int h = 1, v = 1;
     owEditOrigin->GetOrigin(h, v);
-    return SelectionFields(ctx.Core().Selection().Shapes(), h, v, Prefs::Singleton());
+    return SelectionFields(docCtx.Core().Selection().Shapes(), h, v, Prefs::Singleton());
 }
 
 void SelectionFieldsController::UpdateSelectionInfo()
@@ -149,11 +149,11 @@ void SelectionFieldsController::UpdateSelectionInfo()
         return;
     const bool allowed = ToolAllowsSelectionEdit();
     const SelectionFields fields = CurrentSelectionFields();
-    const QVector<Shape *> selected = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> selected = docCtx.Core().Selection().Shapes();
     bool allText = !selected.isEmpty();
     for (const Shape *s : selected)
         allText = allText && s->Type() == Shape::Type_Text;
-    if (ctx.ToolMode() == CanvasTool::Text)
+    if (canvasCtx.ToolMode() == CanvasTool::Text)
         textOptions->setEnabled(true);
     else if (allText && allowed)
         textOptions->SetFromSelection(selected);
@@ -167,7 +167,7 @@ void SelectionFieldsController::UpdateSelectionInfo()
         neRotate->SetValue(0);
     }
     // The art library's import button wants a library and something to put in it.
-    if (ArtBrowser *artBrowser = ctx.ArtDock())
+    if (ArtBrowser *artBrowser = panelCtx.ArtDock())
         artBrowser->EnableProjectImport(!selected.isEmpty());
     const bool editable = !fields.IsEmpty() && allowed;
     ctx.Form().actionLock_Aspect->setEnabled(editable);
@@ -211,7 +211,7 @@ void SelectionFieldsController::OnNumEditChanged(QNumEdit *edit, float value)
 
 void SelectionFieldsController::on_EditOriginChanged(int, int)
 {
-    if (ctx.Core().Selection().IsEmpty())
+    if (docCtx.Core().Selection().IsEmpty())
         return;
     // SetValue shows the value as given: it goes in display units.
     const Point2 anchor = CurrentSelectionFields().Anchor();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/widgets/QNumEdit.h"
 #include "ui/widgets/QXYControl.h"
 
@@ -14,8 +17,17 @@ class UndoNode;
 // anchor picker, the display units button and the text options bar.
 class SelectionFieldsController : public WindowController, public QNumEditChange, public QXYControlChange
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowPanels &panelCtx;
+
 public:
-    explicit SelectionFieldsController(WindowContext &context) : WindowController(context) {}
+    SelectionFieldsController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                              WindowPanels &panels)
+        : WindowController(frame), docCtx(document), canvasCtx(canvas), panelCtx(panels)
+    {
+    }
 
     // Builds the fields into the numeric edit bar and the text options into "tbText".
     void Setup();

@@ -23,8 +23,11 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 
-ServicesController::ServicesController(WindowContext &context)
-    : WindowController(context), fontFolders(new FontFolderWatcher(QStringList(), this))
+ServicesController::ServicesController(WindowFrame &frame, WindowDocument &document,
+                                       WindowCanvas &canvas, WindowStatus &status,
+                                       WindowPanels &panels)
+    : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
+      panelCtx(panels), fontFolders(new FontFolderWatcher(QStringList(), this))
 {
     // The font pickers follow Qt's database themselves; texts look fonts up in the library.
     connect(fontFolders, &FontFolderWatcher::fontsRefreshed, this, [] {
@@ -36,13 +39,13 @@ ServicesController::ServicesController(WindowContext &context)
 
 void ServicesController::SetSelection(const QVector<Shape *> &shapes)
 {
-    ctx.Core().Selection().SetShapes(shapes);
+    docCtx.Core().Selection().SetShapes(shapes);
     SendLaserEvent(LE_SelectionChanged);
 }
 
 void ServicesController::UpdateToolButtons()
 {
-    const int toolMode = ctx.ToolMode();
+    const int toolMode = canvasCtx.ToolMode();
     for (int m : {CanvasTool::Select, CanvasTool::Lines, CanvasTool::Rectangle, CanvasTool::Ellipse,
                   CanvasTool::Polygon, CanvasTool::Text, CanvasTool::PositionLaser, CanvasTool::RoundCorners,
                   CanvasTool::ViewDrag, CanvasTool::EditNodes, CanvasTool::StartPoints, CanvasTool::AddTabs,
@@ -50,10 +53,10 @@ void ServicesController::UpdateToolButtons()
         if (QAction *a = ToolActionForMode(ctx.Form(), m))
             a->setChecked(m == toolMode);
     // The text tool types with the bar's settings.
-    QTextOptions *textOptions = ctx.TextOptions();
+    QTextOptions *textOptions = panelCtx.TextOptions();
     if (toolMode == CanvasTool::Text && textOptions)
         textOptions->setEnabled(true);
-    for (QWidget *w : ctx.FilletRadiusWidgets())
+    for (QWidget *w : panelCtx.FilletRadiusWidgets())
         if (w)
             w->setEnabled(toolMode == CanvasTool::RoundCorners);
 }
@@ -65,9 +68,9 @@ void ServicesController::ReloadShxFonts()
                        && !Prefs::Singleton()->SHXPath.isEmpty();
     // A damaged font file is left out and named, the others load.
     for (const QString &why : qAsConst(unreadable))
-        ctx.PostMessage(tr("SHX font not loaded: %1").arg(why), ProtocolMsgCallback::StatusLine);
+        statusCtx.PostMessage(tr("SHX font not loaded: %1").arg(why), ProtocolMsgCallback::StatusLine);
     if (!unreadable.isEmpty())
-        ctx.DrainMessages();
+        statusCtx.DrainMessages();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         emit app->fontDatabaseChanged();
 }
@@ -80,7 +83,7 @@ bool ServicesController::AutoAdvanceVariableText()
     VariableTextData &data = VariableTextData::Global();
     if (data.autoAdvance) {
         data.Next();
-        if (VariableTextWidget *variableTextPanel = ctx.VariableTextPanel())
+        if (VariableTextWidget *variableTextPanel = panelCtx.VariableTextPanel())
             variableTextPanel->UpdateControls();
     }
     return true;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QVector>
 
@@ -13,8 +17,15 @@ class Shape;
 // SHX fonts, the variable text advance and small switches.
 class ServicesController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+    WindowPanels &panelCtx;
+
 public:
-    explicit ServicesController(WindowContext &context);
+    ServicesController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                       WindowStatus &status, WindowPanels &panels);
 
     // Fonts installed while the program runs join the font lists.
     FontFolderWatcher &FontFolders() { return *fontFolders; }

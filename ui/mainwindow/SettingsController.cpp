@@ -43,7 +43,12 @@ QString PrefsFilter()
 
 } // namespace
 
-SettingsController::SettingsController(WindowContext &context) : WindowController(context) {}
+SettingsController::SettingsController(WindowFrame &frame, WindowStatus &status,
+                                       WindowFiles &files, WindowAutoSave &autoSave,
+                                       WindowDeviceUi &deviceUi, WindowLaserDock &laserDock,
+                                       WindowDockLayout &dockLayout, WindowPrefs &prefs)
+    : WindowController(frame), statusCtx(status), fileCtx(files), autoSaveCtx(autoSave),
+      deviceUiCtx(deviceUi), laserDockCtx(laserDock), dockLayoutCtx(dockLayout), prefsCtx(prefs) {}
 
 SettingsController::~SettingsController() = default;
 
@@ -96,9 +101,9 @@ void SettingsController::on_actionSettings_triggered()
     // The dialog reaches the window through the host only while it runs.
     const SettingsDialogHost previous = SettingsDialog::Host();
     SettingsDialogHost &host = SettingsDialog::Host();
-    host.setToolbarIconSize = [this](int step) { ctx.SetToolbarIconSize(step); };
-    host.applyFontScale = [this](int pixels) { ctx.ApplyFontScale(float(pixels)); };
-    host.reloadShxFonts = [this] { ctx.ReloadShxFontList(); };
+    host.setToolbarIconSize = [this](int step) { dockLayoutCtx.SetToolbarIconSize(step); };
+    host.applyFontScale = [this](int pixels) { dockLayoutCtx.ApplyFontScale(float(pixels)); };
+    host.reloadShxFonts = [this] { prefsCtx.ReloadShxFontList(); };
     {
         SettingsDialog dialog;
         dialog.setStyleSheet(ctx.Window().styleSheet());
@@ -108,26 +113,26 @@ void SettingsController::on_actionSettings_triggered()
 
     SetDisplayUnits(prefs->Units());
     if (prefs->DisplayFontHeight != fontHeight)
-        ctx.ApplyFontScale(prefs->DisplayFontHeight);
+        dockLayoutCtx.ApplyFontScale(prefs->DisplayFontHeight);
     SendLaserEvent(LE_ViewSettingsChanged);
     SendLaserEvent(LE_DeviceOrUnitsChanged);
-    ctx.StopAutoSaveTimer();
-    ctx.StartAutoSaveTimer();
-    ctx.FillStartFromList();
+    autoSaveCtx.StopAutoSaveTimer();
+    autoSaveCtx.StartAutoSaveTimer();
+    laserDockCtx.FillStartFromList();
     if (prefs->SimpleMode != simpleMode) {
         if (f.tbArrangeLong)
             f.tbArrangeLong->setVisible(!prefs->SimpleMode);
         if (f.tbArrangement)
             f.tbArrangement->setVisible(prefs->SimpleMode);
-        ctx.UpdateDeviceSpecificUi(prefs->SimpleMode);
+        deviceUiCtx.UpdateDeviceSpecificUi(prefs->SimpleMode);
     }
     if (prefs->UseDefaultCameraCapture != defaultCapture)
         AskYesNo(tr("Camera system change"),
                  tr("The camera system change will not take effect until you restart %1").arg(QStringLiteral("KerfXpert")),
                  false, true);
     if (prefs->ShowPaletteLabels != paletteLabels)
-        ctx.UpdatePaletteIcons();
-    ctx.SetToolbarIconSize(prefs->ToolButtonSize);
+        prefsCtx.UpdatePaletteIcons();
+    dockLayoutCtx.SetToolbarIconSize(prefs->ToolButtonSize);
     if (f.sbSupportHeight) {
         const QSignalBlocker guard(f.sbSupportHeight);
         f.sbSupportHeight->setValue(ToDisplayDistance(supportHeight));
@@ -224,17 +229,17 @@ void SettingsController::ImportPreferences(bool confirm)
                  false, true);
     } else {
         int filterIndex = 0;
-        path = ctx.ChooseFile(tr("Import Preferences"), {PrefsFilter()}, filterIndex, DocumentsFolder(), QString(), false);
+        path = fileCtx.ChooseFile(tr("Import Preferences"), {PrefsFilter()}, filterIndex, DocumentsFolder(), QString(), false);
         if (confirm && !path.isEmpty()
             && !AskYesNo(tr("Import Preferences"), tr("Current preferences will be overwritten. Continue?"), true, true))
             path.clear();
     }
-    ctx.StoreWindowPreferences();
+    prefsCtx.StoreWindowPreferences();
     QString error;
     if (!path.isEmpty() && !PrefsTransfer::ImportPrefsFrom(path, SettingsFolder(), &error))
-        ctx.ShowMessage(tr("Import Preferences"), error);
+        statusCtx.ShowMessage(tr("Import Preferences"), error);
     if (PrefsTransfer::ReloadPrefs(*prefs, SettingsFolder(), ApplicationFolder())) {
-        ctx.LoadPreferences(true);
+        prefsCtx.LoadPreferences(true);
         SetDisplayUnits(prefs->Units());
         SendLaserEvent(LE_PrefsReplaced);
         SendLaserEvent(LE_DeviceOrUnitsChanged);

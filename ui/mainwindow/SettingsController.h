@@ -1,6 +1,13 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowAutoSave.h"
+#include "ui/mainwindow/context/WindowDeviceUi.h"
+#include "ui/mainwindow/context/WindowDockLayout.h"
+#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
+#include "ui/mainwindow/context/WindowPrefs.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <memory>
 
@@ -10,8 +17,20 @@ class ActionRegistry;
 // shortcut editor and its registry of the window's actions, and the instance settings file.
 class SettingsController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowStatus &statusCtx;
+    WindowFiles &fileCtx;
+    WindowAutoSave &autoSaveCtx;
+    WindowDeviceUi &deviceUiCtx;
+    WindowLaserDock &laserDockCtx;
+    WindowDockLayout &dockLayoutCtx;
+    WindowPrefs &prefsCtx;
+
 public:
-    explicit SettingsController(WindowContext &context);
+    SettingsController(WindowFrame &frame, WindowStatus &status, WindowFiles &files,
+                       WindowAutoSave &autoSave, WindowDeviceUi &deviceUi,
+                       WindowLaserDock &laserDock, WindowDockLayout &dockLayout,
+                       WindowPrefs &prefs);
     ~SettingsController() override;
 
     // Connects the form's settings, support data, import and shortcut actions.

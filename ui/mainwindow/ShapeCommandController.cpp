@@ -106,7 +106,7 @@ void ShapeCommandController::on_actionAuto_Group_triggered()
             ownerOf.insert(flatCopies.back().get(), s);
         }
     }
-    const QVector<Shape *> &selectedList = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> &selectedList = docCtx.Core().Selection().Shapes();
     const QSet<Shape *> selected(selectedList.begin(), selectedList.end());
 
     ProgressDialogSink progress(Parent(), tr("Computing Inner/Outer shapes..."));
@@ -138,7 +138,7 @@ void ShapeCommandController::on_actionAuto_Group_triggered()
     }
     progress.dialog.close();
     if (roots.empty()) {
-        ctx.SetStatusText(tr("No shapes lie inside one another: nothing was grouped."), false);
+        statusCtx.SetStatusText(tr("No shapes lie inside one another: nothing was grouped."), false);
         return;
     }
 
@@ -149,8 +149,8 @@ void ShapeCommandController::on_actionAuto_Group_triggered()
     QVector<Shape *> made;
     for (PathTreeNode *root : roots) {
         stack.Push(new UndoGroupShapes(groups.value(root)));
-        if (!ctx.Core().Selection().IsEmpty())
-            made.push_back(ctx.Core().Selection().Shapes().first());
+        if (!docCtx.Core().Selection().IsEmpty())
+            made.push_back(docCtx.Core().Selection().Shapes().first());
     }
     if (several) {
         stack.Push(new UndoChangeSelection(made));
@@ -160,7 +160,7 @@ void ShapeCommandController::on_actionAuto_Group_triggered()
 
 void ShapeCommandController::on_actionWeld_Shapes_triggered()
 {
-    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> selection = docCtx.Core().Selection().Shapes();
     OffsetBuilder builder;
     builder.distance = 0.0f;
     builder.cornerStyle = Offset_Mitered;
@@ -193,9 +193,9 @@ void ShapeCommandController::on_actionWeld_Shapes_triggered()
 
 void ShapeCommandController::on_actionCut_Shapes_triggered()
 {
-    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> selection = docCtx.Core().Selection().Shapes();
     if (selection.size() < 2) {
-        ctx.PostMessage(tr("You need to select at least one shape to be cut, and one shape as the cutter"),
+        statusCtx.PostMessage(tr("You need to select at least one shape to be cut, and one shape as the cutter"),
                     ProtocolMsgCallback::StatusLine);
         return;
     }
@@ -203,20 +203,20 @@ void ShapeCommandController::on_actionCut_Shapes_triggered()
         tr("The cutting shape must be a single, closed path, not a group, bitmap, or text");
     Shape *cutter = selection.last();
     if (cutter->Type() == Shape::Type_Group || cutter->Type() == Shape::Type_Bitmap) {
-        ctx.PostMessage(notCutter, ProtocolMsgCallback::StatusLine);
+        statusCtx.PostMessage(notCutter, ProtocolMsgCallback::StatusLine);
         return;
     }
     PathShape *outline = cutter->OutlinePath();
     if (!outline)
         return;
     if (!cutter->IsClosed() || outline->HasBreaks()) {
-        ctx.PostMessage(notCutter, ProtocolMsgCallback::StatusLine);
+        statusCtx.PostMessage(notCutter, ProtocolMsgCallback::StatusLine);
         return;
     }
     ShapeCut cut;
     if (!cut.SetShapes(std::vector<Shape *>(selection.begin(), selection.end()))) {
         if (!cut.error.isEmpty())
-            ctx.PostMessage(cut.error, ProtocolMsgCallback::StatusLine);
+            statusCtx.PostMessage(cut.error, ProtocolMsgCallback::StatusLine);
         return;
     }
     cut.Run();
@@ -231,24 +231,24 @@ int ShapeCommandController::RunShapeDialog(QDialog &dialog)
 void ShapeCommandController::on_actionOptimize_selected_shapes_triggered()
 {
     // The node highlight shows the points while the dialog is open.
-    const int previous = ctx.ToolMode();
-    ctx.SetToolMode(CanvasTool::NodeHighlight);
+    const int previous = canvasCtx.ToolMode();
+    canvasCtx.SetToolMode(CanvasTool::NodeHighlight);
     {
-        OptimizeShapesDialog dialog(Parent(), ctx.Core().Selection().Shapes());
+        OptimizeShapesDialog dialog(Parent(), docCtx.Core().Selection().Shapes());
         RunShapeDialog(dialog);
     }
-    ctx.SetToolMode(previous);
+    canvasCtx.SetToolMode(previous);
 }
 
 void ShapeCommandController::on_actionClose_selected_shapes_with_tolerance_triggered()
 {
-    CloseShapesWidget dialog(Parent(), ctx.Core().Selection().Shapes());
+    CloseShapesWidget dialog(Parent(), docCtx.Core().Selection().Shapes());
     RunShapeDialog(dialog);
 }
 
 void ShapeCommandController::on_actionBoolean_Tools_triggered()
 {
-    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> selection = docCtx.Core().Selection().Shapes();
     if (!ctx.Form().actionBoolean_Tools->isEnabled() || selection.size() < 2)
         return;
     BooleanHelper dialog(Parent(), selection, [this](int code) { return BooleanShapes(code); });
@@ -261,17 +261,17 @@ bool ShapeCommandController::BooleanShapes(int code)
     ProgressDialogSink progress(Parent(), QString());
     builder.progress = &progress;
     // The progress dialog runs the event loop; the canvas holds its animation meanwhile.
-    bool &generating = ctx.Jobs().generating;
+    bool &generating = laserDockCtx.Jobs().generating;
     const bool wasGenerating = generating;
     generating = true;
-    const bool combined = builder.CombineSelection(ProgramUndoStack(), ctx.Core().Selection().Shapes(), code);
+    const bool combined = builder.CombineSelection(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), code);
     generating = wasGenerating;
     if (combined)
         return true;
     // An empty result (shapes that do not overlap) is said as well.
-    ctx.PostMessage(builder.error.isEmpty() ? tr("The shapes do not overlap: nothing was made") : builder.error,
+    statusCtx.PostMessage(builder.error.isEmpty() ? tr("The shapes do not overlap: nothing was made") : builder.error,
                     ProtocolMsgCallback::StatusLine);
-    ctx.DrainMessages();
+    statusCtx.DrainMessages();
     return false;
 }
 
@@ -320,15 +320,15 @@ void ShapeCommandController::on_actionDelete_Duplicate_Shapes_triggered()
     if (!project || !project->shapes.head)
         return;
     OverlapFinder finder;
-    finder.shapes = CleanUpWorkList(*project, ctx.Core().Selection().Shapes());
-    ctx.StopAutoSaveTimer();
+    finder.shapes = CleanUpWorkList(*project, docCtx.Core().Selection().Shapes());
+    autoSaveCtx.StopAutoSaveTimer();
     {
         ProgressDialogSink progress(Parent(), tr("Comparing shapes..."));
         finder.duplicateProgress = &progress;
         finder.FindDuplicates(kMatchTolerance);
         finder.duplicateProgress = nullptr;
     }
-    ctx.StartAutoSaveTimer();
+    autoSaveCtx.StartAutoSaveTimer();
     if (finder.duplicates.isEmpty()) {
         AskYesNo(tr("No duplicates found"), tr("No duplicate shapes found"), false, true);
         return;
@@ -346,7 +346,7 @@ void ShapeCommandController::on_actionDelete_Overlapping_Lines_triggered()
     if (!project || !project->shapes.head)
         return;
     OverlapFinder finder;
-    finder.shapes = CleanUpWorkList(*project, ctx.Core().Selection().Shapes());
+    finder.shapes = CleanUpWorkList(*project, docCtx.Core().Selection().Shapes());
     finder.FindOverlaps(kMatchTolerance);
     // Only paths can lose primitives; a later rectangle or ellipse keeps its edges.
     QVector<OverlapEntry> removable;
@@ -378,7 +378,7 @@ void ShapeCommandController::on_actionClose_Path_triggered()
 {
     UndoStack &stack = ProgramUndoStack();
     UndoGroupScope group(stack, QStringLiteral("Close paths"));
-    for (Shape *s : ctx.Core().Selection().Shapes()) {
+    for (Shape *s : docCtx.Core().Selection().Shapes()) {
         if (s->Type() != Shape::Type_Path || s->IsLocked())
             continue;
         auto step = std::make_unique<UndoClosePath>(static_cast<PathShape *>(s), 0.5f);
@@ -391,7 +391,7 @@ void ShapeCommandController::on_actionFlatten_Array_triggered()
 {
     bool inArray = false, mixed = false, arrayOnly = false;
     ArrayShape *array = nullptr;
-    ClassifyArraySelection(ctx.Core().Selection().Shapes(), inArray, mixed, arrayOnly, array);
+    ClassifyArraySelection(docCtx.Core().Selection().Shapes(), inArray, mixed, arrayOnly, array);
     if (!inArray || !array)
         return;
     array->Rebuild(true);
@@ -429,8 +429,8 @@ void ShapeCommandController::on_actionSelect_All_triggered()
     Project *project = CurrentProject();
     if (!project || !project->shapes.head)
         return;
-    ctx.Canvas().CancelTool();
-    ctx.SetToolMode(CanvasTool::Select);
+    canvasCtx.Canvas().CancelTool();
+    canvasCtx.SetToolMode(CanvasTool::Select);
     QVector<Shape *> shown;
     for (Shape *s : TopLevelShapes(*project))
         if (!s->IsHidden())
@@ -443,8 +443,8 @@ void ShapeCommandController::on_actionInvert_Selection_triggered()
     Project *project = CurrentProject();
     if (!project || !project->shapes.head)
         return;
-    ctx.Canvas().CancelTool();
-    ctx.SetToolMode(CanvasTool::Select);
+    canvasCtx.Canvas().CancelTool();
+    canvasCtx.SetToolMode(CanvasTool::Select);
     QVector<Shape *> inverse;
     for (Shape *s : TopLevelShapes(*project))
         if (!s->IsSelected())
@@ -459,7 +459,7 @@ void ShapeCommandController::action_selectNext()
         return;
     const QVector<Shape *> all = TopLevelShapes(*project);
     Shape *next = all.first();
-    if (!ctx.Core().Selection().IsEmpty()) {
+    if (!docCtx.Core().Selection().IsEmpty()) {
         int last = -1;
         for (int i = all.size() - 1; i >= 0 && last < 0; --i)
             if (all[i]->IsSelected())
@@ -478,7 +478,7 @@ void ShapeCommandController::action_selectPrev()
         return;
     const QVector<Shape *> all = TopLevelShapes(*project);
     Shape *previous = all.last();
-    if (!ctx.Core().Selection().IsEmpty()) {
+    if (!docCtx.Core().Selection().IsEmpty()) {
         int first = -1;
         for (int i = 0; i < all.size() && first < 0; ++i)
             if (all[i]->IsSelected())
@@ -493,7 +493,7 @@ void ShapeCommandController::action_selectPrev()
 void ShapeCommandController::on_actionSelect_layer_vectors_triggered()
 {
     Project *project = CurrentProject();
-    CutSetting *layer = ctx.SelectedCutSetting();
+    CutSetting *layer = docCtx.SelectedCutSetting();
     if (!project || !layer || !project->shapes.head)
         return;
     project->SelectCutSettingShapes(layer);
@@ -502,9 +502,9 @@ void ShapeCommandController::on_actionSelect_layer_vectors_triggered()
 void ShapeCommandController::on_actionSelect_shapes_smaller_than_selected_triggered()
 {
     Project *project = CurrentProject();
-    if (!project || ctx.Core().Selection().Count() != 1)
+    if (!project || docCtx.Core().Selection().Count() != 1)
         return;
-    const Rect2 reference = ctx.Core().Selection().Shapes().first()->Bounds();
+    const Rect2 reference = docCtx.Core().Selection().Shapes().first()->Bounds();
     const float limit = reference.width * reference.height;
     QVector<Shape *> taken, nested;
     for (ShapeTreeIterator it(project->shapes); it.Current();) {
@@ -536,9 +536,9 @@ void ShapeCommandController::on_actionSelect_shapes_smaller_than_selected_trigge
 void ShapeCommandController::on_actionSelect_Contained_Shapes_triggered()
 {
     Project *project = CurrentProject();
-    if (!project || ctx.Core().Selection().IsEmpty())
+    if (!project || docCtx.Core().Selection().IsEmpty())
         return;
-    Shape *container = ctx.Core().Selection().Shapes().first();
+    Shape *container = docCtx.Core().Selection().Shapes().first();
     if (container->Type() == Shape::Type_Group || container->Type() == Shape::Type_Bitmap) {
         AskYesNo(tr("Not a compatible shape"),
                  tr("The selected object is either a group or bitmap\nYou must select a basic closed path."),
@@ -567,13 +567,13 @@ void ShapeCommandController::on_actionFrame_Selection_triggered()
 {
     Rect2 r;
     const Project *project = CurrentProject();
-    if (!ShapesBounds(ctx.Core().Selection().Shapes(), r)) {
+    if (!ShapesBounds(docCtx.Core().Selection().Shapes(), r)) {
         if (!project || !project->shapes.head) {
             const WorkArea &area = ProgramWorkArea();
             r = Rect2(0, 0, area.width, area.height);
-        } else if (!ctx.ProjectOutputBounds(r)) {
+        } else if (!docCtx.ProjectOutputBounds(r)) {
             r = ShapesBounds(TopLevelShapes(*project));
         }
     }
-    ctx.Canvas().ZoomToRect(Point2(r.x, r.y), Point2(r.Right(), r.Top()));
+    canvasCtx.Canvas().ZoomToRect(Point2(r.x, r.y), Point2(r.Right(), r.Top()));
 }

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowAutoSave.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <functional>
 
@@ -10,8 +15,21 @@ class QDialog;
 // (optimise, close with tolerance, boolean assistant) and framing the selection.
 class ShapeCommandController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+    WindowAutoSave &autoSaveCtx;
+    WindowLaserDock &laserDockCtx;
+
 public:
-    explicit ShapeCommandController(WindowContext &context) : WindowController(context) {}
+    ShapeCommandController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                           WindowStatus &status, WindowAutoSave &autoSave,
+                           WindowLaserDock &laserDock)
+        : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
+          autoSaveCtx(autoSave), laserDockCtx(laserDock)
+    {
+    }
 
     // Connects the commands' actions.
     void Connect();

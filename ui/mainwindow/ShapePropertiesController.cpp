@@ -24,15 +24,15 @@ void ShapePropertiesController::Connect()
 void ShapePropertiesController::on_actionResize_Slots_triggered()
 {
     QPointer<SlotResizerDialog> dialog = new SlotResizerDialog(Parent());
-    dialog->SetSelection(ctx.Core().Selection().Shapes());
+    dialog->SetSelection(docCtx.Core().Selection().Shapes());
     dialog->matchesChanged = [] { SendLaserEvent(LE_Redraw); };
-    if (ctx.ModelessDialog()) {
+    if (dialogCtx.ModelessDialog()) {
         delete dialog; // one modeless dialog at a time
         return;
     }
     // The slot resizer overlay draws the dialog's matches.
     dialogSlotResizer = &dialog->resizer;
-    ctx.OpenToolDialog(dialog, CanvasTool::SlotResizer, false, ctx.ToolDialogKeeps(false),
+    dialogCtx.OpenToolDialog(dialog, CanvasTool::SlotResizer, false, dialogCtx.ToolDialogKeeps(false),
                        [this, dialog](int result) { actionResize_Slots_closed(dialog, result); });
 }
 
@@ -47,10 +47,10 @@ void ShapePropertiesController::actionResize_Slots_closed(SlotResizerDialog *dia
 void ShapePropertiesController::SetupShapeProperties()
 {
     shapeProperties = new ShapePropertiesWidget(Parent());
-    shapeProperties->selectionSource = [this] { return ctx.Core().Selection().Shapes(); };
+    shapeProperties->selectionSource = [this] { return docCtx.Core().Selection().Shapes(); };
     ctx.Window().addDockWidget(Qt::RightDockWidgetArea, shapeProperties);
     shapeProperties->hide();
-    ctx.RegisterDockState(QStringLiteral("DockState_ShapeProperties"), shapeProperties);
+    panelCtx.RegisterDockState(QStringLiteral("DockState_ShapeProperties"), shapeProperties);
 }
 
 void ShapePropertiesController::ForwardToShapeProperties(int code)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowDialogs.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowPanels.h"
 
 class ShapePropertiesWidget;
 class SlotResizer;
@@ -9,8 +12,17 @@ class SlotResizerDialog;
 // The slot resizer dialog and the shape properties dock.
 class ShapePropertiesController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowDialogs &dialogCtx;
+    WindowPanels &panelCtx;
+
 public:
-    explicit ShapePropertiesController(WindowContext &context) : WindowController(context) {}
+    ShapePropertiesController(WindowFrame &frame, WindowDocument &document,
+                              WindowDialogs &dialogs, WindowPanels &panels)
+        : WindowController(frame), docCtx(document), dialogCtx(dialogs), panelCtx(panels)
+    {
+    }
 
     // Connects the slot resizer and properties actions.
     void Connect();

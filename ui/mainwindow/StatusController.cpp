@@ -38,16 +38,20 @@ const int kStripDisconnected = 0;
 
 } // namespace
 
-StatusController::StatusController(WindowContext &context)
-    : WindowController(context),
+StatusController::StatusController(WindowFrame &frame, WindowDocument &document,
+                                   WindowCanvas &canvas, WindowStatus &status,
+                                   WindowPanels &panels, WindowDevice &device,
+                                   WindowMachine &machine, WindowLaserDock &laserDock)
+    : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
+      panelCtx(panels), deviceCtx(device), machineCtx(machine), laserDockCtx(laserDock),
       connectionLostText(QCoreApplication::translate("gcode_thread", "Connection lost"))
 {
 }
 
 void StatusController::StatusTick()
 {
-    if (ctx.PositionLaserExpired())
-        ctx.SetToolMode(CanvasTool::Select);
+    if (canvasCtx.PositionLaserExpired())
+        canvasCtx.SetToolMode(CanvasTool::Select);
     Ui_MainWindow &form = ctx.Form();
     Protocol *protocol = App().CurrentProtocol;
     if (!protocol) {
@@ -55,7 +59,7 @@ void StatusController::StatusTick()
         // No device, no job time.
         form.lsLaserStatus->SetTimes(-1.0f, -1.0f);
         // The local commands are still served: a second copy hands its files over this way.
-        ctx.ReadLocalCommands();
+        statusCtx.ReadLocalCommands();
         return;
     }
     const bool busy = protocol->IsBusy();
@@ -69,7 +73,7 @@ void StatusController::StatusTick()
                                          protocol->IsPaused(), protocol->GetMachineState()));
     UpdateLaserPanelsFromTick(*protocol, online, busy, progress, elapsed, remaining);
     DrainMessages();
-    ctx.ReadLocalCommands();
+    statusCtx.ReadLocalCommands();
 }
 
 void StatusController::ExternalInputTick()
@@ -79,7 +83,7 @@ void StatusController::ExternalInputTick()
         return;
     bool start = false;
     bool frame = false;
-    if (!ctx.ModalRunActive()) {
+    if (!deviceCtx.ModalRunActive()) {
         // Both are read on every tick: reading consumes the latched press.
         start = protocol->ExternalStartPressed();
         frame = protocol->ExternalFramePressed();
@@ -95,7 +99,7 @@ void StatusController::ExternalInputTick()
         if (!CutSelectedChecked()) {
             if (!HasOutputLayer())
                 warning = tr("Start Marking triggered, but no layers set to output.");
-        } else if (ctx.Core().Selection().IsEmpty()) {
+        } else if (docCtx.Core().Selection().IsEmpty()) {
             warning = tr("Start Marking triggered, but nothing selected.");
         }
         if (!warning.isEmpty()) {
@@ -104,15 +108,15 @@ void StatusController::ExternalInputTick()
             return;
         }
         if (frame)
-            ctx.ClickFrame();
+            laserDockCtx.ClickFrame();
         else
-            ctx.ClickStart();
+            laserDockCtx.ClickStart();
         return;
     }
     if (protocol->IsPaused() && pauseShowsPause) {
         // The controller paused on its own.
         if (protocol->DoorOpen())
-            ctx.StatusLabel().setText(tr("Door opened - automatically paused."));
+            statusCtx.StatusLabel().setText(tr("Door opened - automatically paused."));
         ShowPauseLabel(false);
     }
 }
@@ -125,7 +129,7 @@ void StatusController::QueueProtocolMessage(const QString &text, int level)
 void StatusController::DrainMessages()
 {
     Protocol *protocol = App().CurrentProtocol;
-    QLabel &statusLine = ctx.StatusLabel();
+    QLabel &statusLine = statusCtx.StatusLabel();
     // Without a protocol the lines still go to the console (a test, or a device just
     // released); with one, its console flag decides.
     const bool hasConsole = !protocol || protocol->HasConsole();
@@ -139,23 +143,23 @@ void StatusController::DrainMessages()
             RaiseConsole();
         if (m.kind == ProtocolMsgCallback::StatusLine)
             statusLine.setText(m.text);
-        ctx.AppendConsoleLine(m.text, m.kind > ProtocolMsgCallback::Line);
+        statusCtx.AppendConsoleLine(m.text, m.kind > ProtocolMsgCallback::Line);
         const Prefs *prefs = Prefs::Singleton();
         if (prefs && prefs->ShowAlarm2Helper && m.text == QLatin1String("ALARM:2"))
-            QTimer::singleShot(50, this, [this] { ctx.ShowAlarm2Help(); });
+            QTimer::singleShot(50, this, [this] { statusCtx.ShowAlarm2Help(); });
         else if (prefs && prefs->ShowConnectionLostHelper && m.text == connectionLostText)
-            QTimer::singleShot(50, this, [this] { ctx.ShowConnectionLostHelp(); });
+            QTimer::singleShot(50, this, [this] { statusCtx.ShowConnectionLostHelp(); });
     }
 }
 
 QString StatusController::StatusText() const
 {
-    return ctx.StatusLabel().text();
+    return statusCtx.StatusLabel().text();
 }
 
 void StatusController::SetStatusText(const QString &text, bool prompt)
 {
-    QLabel &label = ctx.StatusLabel();
+    QLabel &label = statusCtx.StatusLabel();
     label.setText(text);
     QPalette palette = label.palette();
     if (!statusHighlighted)
@@ -171,7 +175,7 @@ void StatusController::ClearHighlitMessage()
 {
     if (!statusHighlighted)
         return;
-    QLabel &label = ctx.StatusLabel();
+    QLabel &label = statusCtx.StatusLabel();
     label.clear();
     QPalette palette = label.palette();
     palette.setBrush(QPalette::All, QPalette::Window, normalStatusColour);
@@ -182,7 +186,7 @@ void StatusController::ClearHighlitMessage()
 
 void StatusController::ShowToolMessage(const QString &text, bool highlighted)
 {
-    QLabel &label = ctx.StatusLabel();
+    QLabel &label = statusCtx.StatusLabel();
     if (text.isEmpty()) {
         const bool showing = !toolMessage.isEmpty() && label.text() == toolMessage;
         toolMessage.clear();
@@ -205,7 +209,7 @@ void StatusController::ShowToolMessage(const QString &text, bool highlighted)
 
 QColor StatusController::StatusBackground() const
 {
-    return ctx.StatusLabel().palette().color(QPalette::Window);
+    return statusCtx.StatusLabel().palette().color(QPalette::Window);
 }
 
 // --- what the status tick and the external inputs do to the laser dock ---
@@ -229,7 +233,7 @@ void StatusController::UpdateLaserPanelsFromTick(Protocol &protocol, int online,
         form.cbRotaryEnabled->setEnabled(online != Offline || !protocol.RotaryNeedsConnection());
     // The live speed and power overrides while a job of this program runs on a controller
     // that takes them.
-    if (MoveLaserWidget *move = ctx.MovePanel()) {
+    if (MoveLaserWidget *move = machineCtx.MovePanel()) {
         if (busy && progress >= 0.0f && protocol.HasOverrideControls())
             move->InitOverrides();
         else
@@ -247,7 +251,7 @@ bool StatusController::CutSelectedChecked() const
 void StatusController::RaiseConsole()
 {
     // The console dock registers itself under "DockState_Console" when it is built.
-    if (QDockWidget *console = ctx.RegisteredDock(QStringLiteral("DockState_Console"))) {
+    if (QDockWidget *console = panelCtx.RegisteredDock(QStringLiteral("DockState_Console"))) {
         console->show();
         console->raise();
     }

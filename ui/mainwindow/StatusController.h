@@ -2,6 +2,13 @@
 
 #include "CoreGui/laser/ProtocolMessageQueue.h"
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
+#include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QColor>
 #include <QString>
@@ -12,8 +19,19 @@ class Protocol;
 // queue and its drain, the highlighted status message and what the tick shows on the laser dock.
 class StatusController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+    WindowPanels &panelCtx;
+    WindowDevice &deviceCtx;
+    WindowMachine &machineCtx;
+    WindowLaserDock &laserDockCtx;
+
 public:
-    explicit StatusController(WindowContext &context);
+    StatusController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                     WindowStatus &status, WindowPanels &panels, WindowDevice &device,
+                     WindowMachine &machine, WindowLaserDock &laserDock);
 
     // One tick of the 250 ms status timer and of the 50 ms external input poll, now.
     void StatusTick();

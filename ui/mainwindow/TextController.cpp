@@ -56,30 +56,30 @@ EditTextDialog *TextController::TextEditDialog() const
 
 void TextController::ShowEditTextDialog()
 {
-    const QVector<Shape *> selected = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> selected = docCtx.Core().Selection().Shapes();
     Shape *first = selected.isEmpty() ? nullptr : selected.first();
     if (!first || first->Type() != Shape::Type_Text) {
-        ctx.PostMessage(tr("Select a text shape to edit its text"), ProtocolMsgCallback::StatusLine);
-        ctx.DrainMessages();
+        statusCtx.PostMessage(tr("Select a text shape to edit its text"), ProtocolMsgCallback::StatusLine);
+        statusCtx.DrainMessages();
         return;
     }
     auto *text = static_cast<TextShape *>(first);
     if (text->fontMissing) {
         const QString name = text->storedFont.isEmpty() ? text->font.Name : text->storedFont;
-        ctx.PostMessage(tr("The font \"%1\" of this text is not installed: the text can't be edited").arg(name),
+        statusCtx.PostMessage(tr("The font \"%1\" of this text is not installed: the text can't be edited").arg(name),
                     ProtocolMsgCallback::StatusLine);
-        ctx.DrainMessages();
+        statusCtx.DrainMessages();
         return;
     }
-    if (ctx.ModelessDialog()) {
-        ctx.PostMessage(tr("Close the open tool dialog first"), ProtocolMsgCallback::StatusLine);
-        ctx.DrainMessages();
+    if (dialogCtx.ModelessDialog()) {
+        statusCtx.PostMessage(tr("Close the open tool dialog first"), ProtocolMsgCallback::StatusLine);
+        statusCtx.DrainMessages();
         return;
     }
     auto *dialog = new EditTextDialog(Parent());
     dialog->SetShape(text);
     editTextDialog = dialog;
-    ctx.OpenToolDialog(dialog, 10, false, ctx.ToolDialogKeeps(false),
+    dialogCtx.OpenToolDialog(dialog, 10, false, dialogCtx.ToolDialogKeeps(false),
                        [this](int result) { Edit_Text_closed_callback(result); });
 }
 
@@ -102,7 +102,7 @@ void TextController::Edit_Text_closed_callback(int result)
         }
     }
     editTextDialog = nullptr;
-    if (QTextOptions *options = ctx.TextOptions())
+    if (QTextOptions *options = panelCtx.TextOptions())
         options->UpdateControls();
 }
 

@@ -2,6 +2,10 @@
 
 #include "core/fonts/KXFont.h"
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowDialogs.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QPointer>
 
@@ -12,8 +16,19 @@ class QTimer;
 // The text edit dialog and the recent-font list.
 class TextController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowStatus &statusCtx;
+    WindowDialogs &dialogCtx;
+    WindowPanels &panelCtx;
+
 public:
-    explicit TextController(WindowContext &context) : WindowController(context) {}
+    TextController(WindowFrame &frame, WindowDocument &document, WindowStatus &status,
+                   WindowDialogs &dialogs, WindowPanels &panels)
+        : WindowController(frame), docCtx(document), statusCtx(status), dialogCtx(dialogs),
+          panelCtx(panels)
+    {
+    }
     ~TextController() override;
 
     // Connects the form's text actions.

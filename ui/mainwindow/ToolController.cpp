@@ -65,14 +65,14 @@ void ToolController::Connect()
         connect(a.first, &QAction::triggered, this, a.second);
 }
 
-void ToolController::on_actionTwo_Point_Rotate_Scale_triggered() { ctx.SetToolMode(CanvasTool::TwoPointRotate); }
-void ToolController::on_actionWarp_Selection_triggered() { ctx.SetToolMode(CanvasTool::Warp); }
-void ToolController::on_actionDeform_Selection_triggered() { ctx.SetToolMode(CanvasTool::Deform); }
-void ToolController::on_actionShape_Maker_triggered() { ctx.SetToolMode(CanvasTool::ShapeMaker); }
-void ToolController::on_actionPathTree_Debug_triggered() { ctx.SetToolMode(CanvasTool::PathTree); }
+void ToolController::on_actionTwo_Point_Rotate_Scale_triggered() { canvasCtx.SetToolMode(CanvasTool::TwoPointRotate); }
+void ToolController::on_actionWarp_Selection_triggered() { canvasCtx.SetToolMode(CanvasTool::Warp); }
+void ToolController::on_actionDeform_Selection_triggered() { canvasCtx.SetToolMode(CanvasTool::Deform); }
+void ToolController::on_actionShape_Maker_triggered() { canvasCtx.SetToolMode(CanvasTool::ShapeMaker); }
+void ToolController::on_actionPathTree_Debug_triggered() { canvasCtx.SetToolMode(CanvasTool::PathTree); }
 
-void ToolController::on_actionPrint_triggered() { ctx.Canvas().PrintDesign(false); }
-void ToolController::on_actionPrint_Color_triggered() { ctx.Canvas().PrintDesign(true); }
+void ToolController::on_actionPrint_triggered() { canvasCtx.Canvas().PrintDesign(false); }
+void ToolController::on_actionPrint_Color_triggered() { canvasCtx.Canvas().PrintDesign(true); }
 
 void ToolController::on_actionSelect_open_vectors_triggered() { SelectOpenShapes(false); }
 void ToolController::on_actionSelect_open_shapes_set_to_scan_triggered() { SelectOpenShapes(true); }
@@ -95,7 +95,7 @@ void ToolController::SelectOpenShapes(bool setToScanOnly)
             grouped.push_back(s);
     }
     if (open.isEmpty()) {
-        ctx.SetStatusText(tr("No open shapes were found."), false);
+        statusCtx.SetStatusText(tr("No open shapes were found."), false);
         return;
     }
     UndoStack &stack = ProgramUndoStack();
@@ -111,8 +111,8 @@ void ToolController::on_actionOffset_triggered()
         FinalizeOffset();
         return;
     }
-    QPointer<OffsetDialog> dialog = new OffsetDialog(Parent(), ctx.Core().Selection().Shapes());
-    ctx.OpenToolDialog(dialog, CanvasTool::ViewDrag, false, ctx.ToolDialogKeeps(false),
+    QPointer<OffsetDialog> dialog = new OffsetDialog(Parent(), docCtx.Core().Selection().Shapes());
+    dialogCtx.OpenToolDialog(dialog, CanvasTool::ViewDrag, false, dialogCtx.ToolDialogKeeps(false),
                    [this, dialog](int result) { actionOffset_closed(dialog, result); });
 }
 
@@ -126,11 +126,11 @@ void ToolController::actionOffset_closed(OffsetDialog *dialog, int result)
 
 void ToolController::on_actionCopy_Along_Path_triggered()
 {
-    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> selection = docCtx.Core().Selection().Shapes();
     PathShape *path = selection.isEmpty() ? nullptr : selection.last()->OutlinePath();
     if (!path)
         return;
-    ctx.StopAutoSaveTimer();
+    autoSaveCtx.StopAutoSaveTimer();
     CopyAlongPathDialog dialog(Parent());
     dialog.SetObjectAndPath(selection.first(), path);
     const int result = runCopyAlongPathDialog ? runCopyAlongPathDialog(dialog) : dialog.exec();
@@ -138,13 +138,13 @@ void ToolController::on_actionCopy_Along_Path_triggered()
         dialog.builder.project = CurrentProject();
         dialog.builder.Commit(ProgramUndoStack());
     }
-    ctx.StartAutoSaveTimer();
+    autoSaveCtx.StartAutoSaveTimer();
 }
 
 bool ToolController::FinalizeOffset()
 {
     const Prefs *prefs = Prefs::Singleton();
-    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> selection = docCtx.Core().Selection().Shapes();
     if (!prefs || !CurrentProject() || selection.isEmpty())
         return false;
     const int direction = prefs->OffsetDirection;
@@ -212,7 +212,7 @@ bool ToolController::CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &tr
     group->UpdateBounds();
     UndoStack &stack = ProgramUndoStack();
     UndoGroupScope scope(stack, tr("Trace Bitmap", "undo name for 'Trace Bitmap'"));
-    if (deleteBitmap && bitmap != ctx.Canvas().BackgroundCapture())
+    if (deleteBitmap && bitmap != canvasCtx.Canvas().BackgroundCapture())
         stack.Push(new UndoDeleteShapes(QVector<Shape *>{bitmap}, false));
     stack.Push(new UndoImportShape(group, tr("Trace Bitmap", "undo name for 'Trace Bitmap'"), nullptr));
     stack.Push(new UndoChangeSelection(static_cast<Shape *>(group)));
@@ -286,7 +286,7 @@ bool ToolController::CommitImageAdjustment(BitmapShape *bitmap, const ImageAdjus
 
 void ToolController::on_actionAdjust_Image_triggered()
 {
-    const QVector<Shape *> selection = ctx.Core().Selection().Shapes();
+    const QVector<Shape *> selection = docCtx.Core().Selection().Shapes();
     if (selection.isEmpty() || selection.first()->Type() != Shape::Type_Bitmap)
         return;
     const CutSetting *layer = selection.first()->cutSetting;
@@ -298,7 +298,7 @@ void ToolController::on_actionAdjust_Image_triggered()
         return;
     }
     auto *bitmap = static_cast<BitmapShape *>(selection.first());
-    ctx.StopAutoSaveTimer();
+    autoSaveCtx.StopAutoSaveTimer();
     AdjustImageDialog dialog(Parent());
     dialog.protocol = App().CurrentProtocol;
     dialog.SetBitmapShape(bitmap);
@@ -320,7 +320,7 @@ void ToolController::on_actionAdjust_Image_triggered()
         a.enhanceAmount = v.enhanceAmount;
         CommitImageAdjustment(bitmap, a);
     }
-    ctx.StartAutoSaveTimer();
+    autoSaveCtx.StartAutoSaveTimer();
 }
 
 // --- the window's side of the canvas tools ---
@@ -351,8 +351,8 @@ void ToolController::SetToolMode(EditWindow &canvas, int mode)
     if (!action && !ToolModeWithoutAction(mode))
         return;
     // The measure dialog belongs to the measure tool.
-    if (toolMode == 19 && ctx.ModelessDialog())
-        ctx.ModelessDialog()->done(0);
+    if (toolMode == 19 && dialogCtx.ModelessDialog())
+        dialogCtx.ModelessDialog()->done(0);
     toolMode = mode;
     // The position-laser tool gives way to the selection tool after 15 s (status tick).
     positionLaserTimeout = mode == 7 ? 15000 : 0;
@@ -360,9 +360,9 @@ void ToolController::SetToolMode(EditWindow &canvas, int mode)
     canvas.SetTool(mode);
     ToolChosen(canvas, mode);
     if (mode == CanvasTool::Measure)
-        ctx.OpenMeasureDialog();
-    ctx.UpdateToolButtons();
-    ctx.UpdateClipboardActions();
+        dialogCtx.OpenMeasureDialog();
+    canvasCtx.UpdateToolButtons();
+    canvasCtx.UpdateClipboardActions();
 }
 
 void ToolController::ConnectModeActions()
@@ -379,7 +379,7 @@ void ToolController::ConnectModeActions()
 void ToolController::ToolActionTriggered()
 {
     if (const int mode = ToolModeOfAction(ctx.Form(), qobject_cast<QAction *>(sender())))
-        ctx.SetToolMode(mode);
+        canvasCtx.SetToolMode(mode);
 }
 
 bool ToolController::PositionLaserExpired() const
@@ -406,13 +406,13 @@ void ToolController::ToolChosen(EditWindow &canvas, int mode)
     auto *overlay = dynamic_cast<SlotResizerTool *>(canvas.Tool());
     if (!overlay)
         return;
-    if (SlotResizer *dialogSlotResizer = ctx.DialogSlotResizer()) {
+    if (SlotResizer *dialogSlotResizer = canvasCtx.DialogSlotResizer()) {
         overlay->SetResizer(dialogSlotResizer); // the open dialog's matches
         return;
     }
     if (!slotResizer)
         slotResizer = std::make_shared<SlotResizer>();
-    slotResizer->SetShapes(ctx.Core().Selection().Shapes());
+    slotResizer->SetShapes(docCtx.Core().Selection().Shapes());
     slotResizer->Update();
     overlay->SetResizer(slotResizer.get());
 }

@@ -2,6 +2,11 @@
 
 #include "core/geometry/XForm.h"
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowAutoSave.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDialogs.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -38,8 +43,20 @@ struct ImageAdjustment
 // overlay draws, the fillet radius.
 class ToolController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+    WindowAutoSave &autoSaveCtx;
+    WindowDialogs &dialogCtx;
+
 public:
-    explicit ToolController(WindowContext &context) : WindowController(context) {}
+    ToolController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                   WindowStatus &status, WindowAutoSave &autoSave, WindowDialogs &dialogs)
+        : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
+          autoSaveCtx(autoSave), dialogCtx(dialogs)
+    {
+    }
 
     // Connects the tool and shape-tool actions.
     void Connect();

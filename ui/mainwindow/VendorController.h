@@ -10,7 +10,7 @@ class Protocol;
 class VendorController : public WindowController
 {
 public:
-    explicit VendorController(WindowContext &context) : WindowController(context) {}
+    explicit VendorController(WindowFrame &frame) : WindowController(frame) {}
 
     // Connects the form's vendor actions.
     void Connect();

@@ -113,7 +113,7 @@ void ViewController::on_actionToggle_Wireframe_Filled_triggered()
 void ViewController::on_actionDebug_Drawing_triggered(bool on)
 {
     DebugDrawing = on;
-    ctx.Canvas().update();
+    canvasCtx.Canvas().update();
     Ui_MainWindow &f = ctx.Form();
     for (QAction *a : {f.actionDebug_BezierPoints, f.actionDebug_BoundingBox, f.actionDebug_ClosingPrim})
         a->setVisible(on);
@@ -122,25 +122,25 @@ void ViewController::on_actionDebug_Drawing_triggered(bool on)
 void ViewController::on_actionDebug_BezierPoints_triggered(bool on)
 {
     DebugBezierPoints = on;
-    ctx.Canvas().update();
+    canvasCtx.Canvas().update();
 }
 
 void ViewController::on_actionDebug_BoundingBox_triggered(bool on)
 {
     DebugBoundingBox = on;
-    ctx.Canvas().update();
+    canvasCtx.Canvas().update();
 }
 
 void ViewController::on_actionDebug_ClosingPrim_triggered(bool on)
 {
     DebugClosingPrim = on;
-    ctx.Canvas().update();
+    canvasCtx.Canvas().update();
 }
 
 void ViewController::on_actionConvert_to_Path_triggered()
 {
     QVector<Shape *> shapes;
-    for (Shape *s : ctx.Core().Selection().Shapes())
+    for (Shape *s : docCtx.Core().Selection().Shapes())
         if (!s->IsGroup() && s->Type() != Shape::Type_Path && s->Type() != Shape::Type_Bitmap && !s->IsLocked())
             shapes << s;
     if (shapes.isEmpty())
@@ -155,5 +155,5 @@ void ViewController::on_actionInspect_Project_Shapes_triggered()
 {
     qDebug() << "Break here to inspect pathshapes";
     const Project *project = CurrentProject();
-    ctx.SetStatusText(tr("%1 shapes in the project").arg(project ? project->ShapeCount() : 0), false);
+    statusCtx.SetStatusText(tr("%1 shapes in the project").arg(project ? project->ShapeCount() : 0), false);
 }

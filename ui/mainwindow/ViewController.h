@@ -1,13 +1,25 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 // The view modes, the debug drawing switches and log, the preferences folder, convert to
 // path and the shape count of the project.
 class ViewController : public WindowController
 {
+    // The window's parts it reaches besides the frame (ctx).
+    WindowDocument &docCtx;
+    WindowCanvas &canvasCtx;
+    WindowStatus &statusCtx;
+
 public:
-    explicit ViewController(WindowContext &context) : WindowController(context) {}
+    ViewController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+                   WindowStatus &status)
+        : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status)
+    {
+    }
 
     // Connects the form's view and debug actions.
     void Connect();

@@ -177,16 +177,16 @@ TEST(CanvasHost, JobOriginMarkerFollowsTheOutputBoundsInRelativeModes)
     const Point2 area = ProgramWorkArea().SizeA();
     const Point2 areaAnchor = rig.prefs.AnchorPoint(0, 0, area.x, area.y);
     for (int mode : {0, 1}) {
-        rig.window->Host().SetStartFromMode(mode, false);
+        rig.window->Host().DeviceUi().SetStartFromMode(mode, false);
         ASSERT_EQ(rig.window->Host().CurrentStartFromMode(), mode);
         EXPECT_TRUE(greenAt(anchor)) << mode;
         EXPECT_FALSE(greenAt(areaAnchor)) << mode;
     }
-    rig.window->Host().SetStartFromMode(2, false);
+    rig.window->Host().DeviceUi().SetStartFromMode(2, false);
     EXPECT_FALSE(greenAt(anchor));
     // A gate in the middle of a run (it turned "Cut Selected" off for its job, the box
     // follows when it ends) keeps what it holds through the paints meanwhile.
-    rig.window->Host().SetStartFromMode(0, false);
+    rig.window->Host().DeviceUi().SetStartFromMode(0, false);
     rig.window->Form().cbCutSelected->setChecked(true);
     rig.window->Host().Jobs().cutSelected = false;
     EXPECT_TRUE(greenAt(anchor));

@@ -289,7 +289,7 @@ TEST(CleanUpCommands, JoinAndOutlineThroughTheirActions)
 {
     CommandRig rig;
     rig.prefs.AutoSaveSeconds = 60;
-    rig.window->Host().StartAutoSaveTimer();
+    rig.window->Host().AutoSaves().StartAutoSaveTimer();
     Shape *closed = rig.Square(0, 0, 10);
     rig.Select({closed});
     rig.Run("actionAuto_Join_selected_shapes");

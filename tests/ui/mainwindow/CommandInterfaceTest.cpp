@@ -232,7 +232,7 @@ TEST(CommandInterface, ForceCloseQuitsWithoutQuestionsAndKeepsUnsavedWork)
     EXPECT_EQ(rig.quits, 1);
     EXPECT_EQ(rig.saveQuestions, 0);
     EXPECT_TRUE(QFile::exists(AutoSaveController::RestoreFilePath()));
-    rig.window->Host().DiscardAutoSave();
+    rig.window->Host().AutoSaves().DiscardAutoSave();
     rig.Replies(0);
 }
 

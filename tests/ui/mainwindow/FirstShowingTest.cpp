@@ -49,7 +49,7 @@ TEST(FirstShowing, RestoreIsOfferedOnlyWithADeviceConfigured)
 
 struct CloseCase
 {
-    WindowContext::SaveAnswer project, library;
+    WindowFiles::SaveAnswer project, library;
     QStringList asked;
     bool closes, projectKept;
 };
@@ -57,9 +57,9 @@ struct CloseCase
 TEST(WindowClose, LibraryIsAskedAfterTheProjectAndCancelKeepsTheWindowOpen)
 {
     const CloseCase cases[] = {
-        {WindowContext::AnswerCancel, WindowContext::AnswerDiscard, {"Save Project?"}, false, true},
-        {WindowContext::AnswerDiscard, WindowContext::AnswerCancel, {"Save Project?", "Save Library ?"}, false, false},
-        {WindowContext::AnswerDiscard, WindowContext::AnswerDiscard, {"Save Project?", "Save Library ?"}, true, false},
+        {WindowFiles::AnswerCancel, WindowFiles::AnswerDiscard, {"Save Project?"}, false, true},
+        {WindowFiles::AnswerDiscard, WindowFiles::AnswerCancel, {"Save Project?", "Save Library ?"}, false, false},
+        {WindowFiles::AnswerDiscard, WindowFiles::AnswerDiscard, {"Save Project?", "Save Library ?"}, true, false},
     };
     for (const CloseCase &c : cases) {
         WindowRig rig;

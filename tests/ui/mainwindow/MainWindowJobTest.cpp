@@ -202,13 +202,13 @@ TEST(MainWindowJob, StartStreamsTheJobLogsItAndSavesTheSameBytes)
               fileLines.join(QLatin1Char('\n')).toStdString());
     // The saved file runs again as a controller file, line for line.
     const int before = rig.JobLines().size();
-    rig.window->Host().SendMachineFile(false);
+    rig.window->Host().Job().SendMachineFile(false);
     ASSERT_TRUE(WaitFor([&] { return rig.JobLines().size() >= before + fileLines.size() && !rig.Protocol()->IsBusy(); }, 20000))
         << gNotices.join('\n').toStdString();
     EXPECT_EQ(rig.JobLines().mid(before).join(QLatin1Char('\n')).toStdString(),
               fileLines.join(QLatin1Char('\n')).toStdString());
     rig.chosen = rig.folder + QStringLiteral("/missing.gc");
-    rig.window->Host().SendMachineFile(false);
+    rig.window->Host().Job().SendMachineFile(false);
     EXPECT_TRUE(gNotices.contains(QStringLiteral("Open failed: KerfXpert was unable to open '") + rig.chosen + QLatin1Char('\'')))
         << gNotices.join('\n').toStdString();
     // Every square was cut: four sides each.
@@ -446,9 +446,9 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
     r.firstValid = true;
     r.secondValid = false;
     form.actionAlign_Output_to_Targets->setChecked(true);
-    w.Host().UpdatePrintAndCutState();
+    w.Host().Job().UpdatePrintAndCutState();
     EXPECT_FALSE(form.actionAlign_Output_to_Targets->isChecked()) << "one target is not enough";
-    EXPECT_TRUE(XForm::IsIdentity(w.Host().OutputTransform()));
+    EXPECT_TRUE(XForm::IsIdentity(w.Host().Job().OutputTransform()));
 
     r.secondValid = true;
     struct Case { QAction *action; float scale; bool scaledMark; } cases[] = {
@@ -459,8 +459,8 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
         form.actionAlign_Output_to_Targets->setChecked(false);
         form.actionAlign_Output_to_Targets_no_scaling->setChecked(false);
         c.action->setChecked(true);
-        w.Host().UpdatePrintAndCutState();
-        const XForm &xf = w.Host().OutputTransform();
+        w.Host().Job().UpdatePrintAndCutState();
+        const XForm &xf = w.Host().Job().OutputTransform();
         const Point2 p1 = xf.Map(r.firstCenter);
         EXPECT_NEAR(p1.x, 60, 1e-3);
         EXPECT_NEAR(p1.y, 40, 1e-3);
@@ -480,7 +480,7 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
     App().CurrentProtocol = &grbl;
     form.actionAlign_Output_to_Targets_no_scaling->setChecked(false);
     form.actionAlign_Output_to_Targets->setChecked(true);
-    w.Host().UpdatePrintAndCutState();
+    w.Host().Job().UpdatePrintAndCutState();
     rig.chosen = rig.folder + QStringLiteral("/aligned.gc");
     QTest::mouseClick(form.pbSaveToUFile, Qt::LeftButton);
     App().CurrentProtocol = nullptr;
@@ -492,8 +492,8 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
     EXPECT_NEAR(d.extent.height, 10.1, 0.01);
 
     form.actionAlign_Output_to_Targets->setChecked(false);
-    w.Host().UpdatePrintAndCutState();
-    EXPECT_TRUE(XForm::IsIdentity(w.Host().OutputTransform()));
+    w.Host().Job().UpdatePrintAndCutState();
+    EXPECT_TRUE(XForm::IsIdentity(w.Host().Job().OutputTransform()));
     EXPECT_FALSE(form.lsLaserStatus->PrintAndCutMark());
 }
 

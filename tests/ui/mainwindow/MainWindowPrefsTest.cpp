@@ -34,7 +34,7 @@ TEST(MainWindowPrefs, IconSizeStepsAreClampedAndReachEveryToolBar)
         SCOPED_TRACE(c.step);
         int told = 0;
         rig.window->Host().moveDockIconSize = [&](int pixels) { told = pixels; };
-        rig.window->Host().SetToolbarIconSize(c.step);
+        rig.window->Host().DockLayout().SetToolbarIconSize(c.step);
         ASSERT_EQ(rig.window->Host().DockLayout().MainToolBars().size(), 10);
         for (QToolBar *bar : rig.window->Host().DockLayout().MainToolBars())
             EXPECT_EQ(bar->iconSize(), QSize(c.bar, c.bar)) << bar->objectName().toStdString();
@@ -56,9 +56,9 @@ TEST(MainWindowPrefs, IconSizeStepsAreClampedAndReachEveryToolBar)
 TEST(MainWindowPrefs, FontHeightAddsTheSizeRulesOnlyAboveSeven)
 {
     WindowRig rig;
-    rig.window->Host().ApplyFontScale(7.0f);
+    rig.window->Host().DockLayout().ApplyFontScale(7.0f);
     EXPECT_EQ(rig.window->styleSheet(), MainStyleSheet());
-    rig.window->Host().ApplyFontScale(8.5f);
+    rig.window->Host().DockLayout().ApplyFontScale(8.5f);
     EXPECT_EQ(rig.window->styleSheet(),
               MainStyleSheet() + "QWidget, QStatusBar {font-size: 8.5px}\nQMenu {font-size: 9.5px}");
     EXPECT_EQ(rig.window->Host().EditBar().UnitsButton()->font().pointSize(), 8);

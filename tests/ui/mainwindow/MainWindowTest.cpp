@@ -266,7 +266,7 @@ TEST(MainWindow, AutoSaveCopyAndRestoreFileGoAwayWithASaveAndComeBackAfterACrash
     EXPECT_FALSE(rig.window->Host().AutoSaves().AutoSaveTimerRunning()); // a save leaves it stopped
     rig.window->Form().actionDuplicate->trigger();     // a change starts it
     EXPECT_TRUE(rig.window->Host().AutoSaves().AutoSaveTimerRunning());
-    rig.window->Host().AutoSave();
+    rig.window->Host().AutoSaves().AutoSave();
     const QString copy = rig.folder + "/sign.final_backup.kxpt2";
     ASSERT_TRUE(QFile::exists(copy));
     EXPECT_EQ(kxtest::ReadFileBytes(AutoSaveController::RestoreFilePath()), (project + "\n" + copy + "\n").toUtf8());
@@ -301,8 +301,8 @@ TEST(MainWindow, AnUntitledAutoSaveNeverBecomesAFileName)
 {
     WindowRig rig;
     ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    rig.window->Host().AutoSave();
-    const QString copy = rig.window->Host().AutoSavePath();
+    rig.window->Host().AutoSaves().AutoSave();
+    const QString copy = rig.window->Host().AutoSaves().AutoSavePath();
     EXPECT_TRUE(QFileInfo(copy).fileName().startsWith("AutoSave_"));
     ASSERT_TRUE(QFile::exists(copy));
     EXPECT_TRUE(kxtest::ReadFileBytes(AutoSaveController::RestoreFilePath()).startsWith("<untitled>\n"));

@@ -9,6 +9,7 @@
 #include "geometry/vector/PrintCutRegistration.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
+#include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/PrintCutController.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/canvas/EditWindow.h"
@@ -175,7 +176,7 @@ TEST(PrintCutWizard, TwoTargetsOnTheEmulatedHeadGiveTheRegistrationTransform)
     // The registration's own transform, and it puts each target on its printed mark.
     const XForm expected = JobGate::AlignmentTransform(r.firstCenter, r.secondCenter, r.firstActual,
                                                        r.secondActual, Point2(), true);
-    const XForm &got = w.Host().OutputTransform();
+    const XForm &got = w.Host().Job().OutputTransform();
     for (const Point2 &p : {Point2(0, 0), Point2(100, 50), r.firstCenter, r.secondCenter}) {
         EXPECT_NEAR(got.Map(p).x, expected.Map(p).x, 1e-4);
         EXPECT_NEAR(got.Map(p).y, expected.Map(p).y, 1e-4);
@@ -194,7 +195,7 @@ TEST(PrintCutWizard, TwoTargetsOnTheEmulatedHeadGiveTheRegistrationTransform)
     EXPECT_TRUE(form.actionAlign_Output_to_Targets_no_scaling->isChecked());
     const XForm unscaled = JobGate::AlignmentTransform(r.firstCenter, r.secondCenter, r.firstActual,
                                                        r.secondActual, Point2(), false);
-    EXPECT_NEAR(w.Host().OutputTransform().Map(r.secondCenter).x, unscaled.Map(r.secondCenter).x, 1e-4);
+    EXPECT_NEAR(w.Host().Job().OutputTransform().Map(r.secondCenter).x, unscaled.Map(r.secondCenter).x, 1e-4);
 
     // Reset on the last page goes back to the first and clears the alignment.
     wizard = rig.OpenWizard();

@@ -26,6 +26,7 @@
 #include "ui/camera/LensCalibrationWizard.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/DeviceController.h"
+#include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
 
@@ -107,7 +108,7 @@ TEST(SilentActions, ImportedRuidaJobFileWithFillsAsksAndSavesOnContinue)
     rig.window->Host().Devices().UpdateDeviceUi(&ruida, QString(), false);
     ASSERT_TRUE(App().CurrentProtocol);
     rig.chosen = rig.folder + QStringLiteral("/design.rd");
-    ASSERT_TRUE(rig.window->Host().JobGate(3)) << gNotices.join('\n').toStdString();
+    ASSERT_TRUE(rig.window->Host().Job().JobGate(3)) << gNotices.join('\n').toStdString();
     ASSERT_TRUE(QFile::exists(rig.chosen));
 
     DeviceProfile grbl = Device("GRBL");

@@ -108,7 +108,7 @@ TEST(SlotBodies, JogFieldsShowThePreferencesInDisplayUnitsWithoutWritingBack)
     SetDisplayUnits(before);
 
     // Size step 3: 24-pixel icons on 32 x 30 buttons.
-    rig.window->Host().SetToolbarIconSize(3);
+    rig.window->Host().DockLayout().SetToolbarIconSize(3);
     for (QPushButton *b : {panel->pbJogXPos, panel->pbHomeXY, panel->pbJogANeg}) {
         EXPECT_EQ(b->iconSize(), QSize(24, 24));
         EXPECT_EQ(b->minimumSize(), QSize(32, 30));

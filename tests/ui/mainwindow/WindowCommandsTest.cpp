@@ -10,6 +10,7 @@
 #include "core/state/AppState.h"
 #include "geometry/vector/PrintCutRegistration.h"
 #include "ui/mainwindow/DeviceController.h"
+#include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/CanvasMenuController.h"
 #include "ui/mainwindow/EditController.h"
@@ -141,7 +142,7 @@ TEST(PrintCutTargets, TargetsAreMeasuredAndReset)
     EXPECT_FALSE(second->isChecked());
     EXPECT_FALSE(align->isChecked());
     EXPECT_FALSE(w.Host().PrintCuts().PrintCut().firstValid);
-    EXPECT_TRUE(XForm::IsIdentity(w.Host().OutputTransform()));
+    EXPECT_TRUE(XForm::IsIdentity(w.Host().Job().OutputTransform()));
     w.Host().PrintCuts().queryLaserPosition = nullptr;
 }
 
@@ -150,7 +151,7 @@ TEST(PrintCutTargets, ToolDialogDisablesTheRestOfTheWindowUntilItCloses)
     CommandRig rig;
     MainWindow &w = *rig.window;
     rig.prefs.AutoSaveSeconds = 60;
-    w.Host().StartAutoSaveTimer();
+    w.Host().AutoSaves().StartAutoSaveTimer();
     w.Host().SetToolMode(10);
     QPointer<QDialog> dialog;
     w.Host().PrintCuts().makeCenterFinderDialog = [&dialog](QWidget *parent) { return dialog = new QDialog(parent); };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+
+#include <functional>
+
+class GridArrayDialog;
+class QDialog;
+class QWidget;
+
+// The window's one modeless dialog and its tool dialogs.
+class WindowDialogs
+{
+public:
+    // The one modeless dialog of the window, null when none is open.
+    virtual QDialog *ModelessDialog() const = 0;
+
+    // Opens a modeless tool dialog in a tool mode; the mode is restored when it closes.
+    virtual void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
+                                const std::function<void(int)> &closed) = 0;
+    virtual QList<QWidget *> ToolDialogKeeps(bool moveDock) const = 0;
+
+    // Opens a modeless tool dialog beside the canvas and the move dock, in the selection
+    // tool; closed runs with its result.
+    virtual void OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed) = 0;
+
+    // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
+    virtual void EditSelectedArray() = 0;
+
+    // The one modeless dialog: the rest of the window but keep is disabled until it closes.
+    virtual void OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+                                    const std::function<void(int)> &onClose) = 0;
+
+    // The one modeless dialog is this one, or none.
+    virtual void SetModelessDialog(QDialog *dialog) = 0;
+
+    // Commits or discards a grid array dialog's preview.
+    virtual void actionGrid_Array_closed(GridArrayDialog *dialog, int result) = 0;
+
+    // Deletes the tool dialogs that closed.
+    virtual void DeleteClosedDialogs() = 0;
+
+    // The measure tool's window.
+    virtual void OpenMeasureDialog() = 0;
+
+protected:
+    ~WindowDialogs() = default;
+};
