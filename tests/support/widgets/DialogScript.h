@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 #include <QVector>
 
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace dialogscript {
 
@@ -34,10 +37,22 @@ class DialogScript
 {
 public:
     using Step = std::function<bool(QWidget *)>; // false: not the dialog this step expects
-    explicit DialogScript(QVector<Step> steps) : steps(std::move(steps))
+    // A modal dialog still up while steps are left after the script's time is a failure: it
+    // is closed so that the test ends instead of waiting on it for ever.
+    explicit DialogScript(QVector<Step> steps, int limitMs = 90000) : steps(std::move(steps))
     {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
+        clock.start();
+        QObject::connect(&timer, &QTimer::timeout, [this, limitMs] {
             QWidget *modal = QApplication::activeModalWidget();
+            if (modal && next < this->steps.size() && clock.elapsed() > limitMs) {
+                ADD_FAILURE() << "dialog script: " << modal->metaObject()->className() << " '"
+                              << modal->windowTitle().toStdString() << "' still open after step " << next;
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+                return;
+            }
             if (!modal || next >= this->steps.size() || modal == last)
                 return;
             if (this->steps[next](modal)) {
@@ -54,6 +69,7 @@ private:
     int next = 0;
     // Guarded: a dialog made after the last one closed may take its address.
     QPointer<QWidget> last;
+    QElapsedTimer clock;
     QTimer timer;
 };
 
