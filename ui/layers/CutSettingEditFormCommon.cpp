@@ -221,6 +221,17 @@ void CutSettingEditFormCommon::BuildTabsGroup(QWidget *parent, int r, int s0, in
     btnGroupAutoTabType->addButton(rbTabUseSpacing);
 }
 
+void CutSettingEditFormCommon::BuildDitherSample(QWidget *page, QVBoxLayout *column)
+{
+    label_2 = CentredLabel(page, "label_2");
+    lblDitherPreview = CentredLabel(page, "lblDitherPreview");
+    lblDitherPreview->setPixmap(QPixmap(QStringLiteral(":/res/icons/DitherPreview.png")));
+    lblDitherDesc = CentredLabel(page, "lblDitherDesc");
+    column->addWidget(label_2);
+    column->addWidget(lblDitherPreview);
+    column->addWidget(lblDitherDesc);
+}
+
 void CutSettingEditFormCommon::BuildButtonRow(QDialog *dialog, QVBoxLayout *outer)
 {
     auto *row = new QHBoxLayout;

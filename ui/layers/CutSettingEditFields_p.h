@@ -1,0 +1,76 @@
+#pragma once
+
+// Internal: the field table of the layer editor forms.
+
+#include "ui/layers/CutSettingEditFormCommon.h"
+
+#include <QWidget>
+
+#include <type_traits>
+
+namespace editorform {
+
+// The boxes a row can stand in; each form registers the layouts of its own.
+enum FieldBox : unsigned char {
+    Box_None,
+    // Standard form.
+    Std_Grid, Std_MaxRow, Std_AirRow, Std_MinRow, Std_ModeRow, Std_AirPowerRow, Std_PowerPage,
+    Std_PowerPage2, Std_Line, Std_LineAdv, Std_Fill, Std_FillAdv, Std_Image, Std_DpiRow, Std_URow,
+    // Galvo form.
+    Gal_Left, Gal_Right, Gal_Line, Gal_Fill, Gal_Image, Gal_DpiRow, Gal_Halftone, Gal_DotMode,
+    Gal_TimingTop, Gal_TimingAdv, Gal_TimingBasic,
+    Box_Count
+};
+
+enum class FieldKind : unsigned char {
+    Label,   // right-aligned label left of a field
+    Unit,    // left-aligned label right of a field
+    Centred, // centred label
+    Plain,   // label as Qt makes it
+    DSpin,
+    Spin,
+    Check,
+    Radio,
+    Combo,
+    Push,
+    Line,    // horizontal rule
+};
+
+// A cell of a box: grid row and column with spans; a row box takes its fields in order.
+struct FieldPlace
+{
+    unsigned char box = Box_None;
+    signed char row = 0, col = 0, rowSpan = 1, colSpan = 1;
+};
+
+// Reads the record's member of a row and, given a widget, sets it first; a widget of
+// another class than the member's leaves the member null.
+using FieldSlot = QWidget *(*)(CutSettingEditFormCommon &, QWidget *);
+
+template <auto Member>
+QWidget *SlotOf(CutSettingEditFormCommon &f, QWidget *w)
+{
+    using Ptr = std::remove_reference_t<decltype(f.*Member)>;
+    if (w)
+        f.*Member = qobject_cast<Ptr>(w);
+    return f.*Member;
+}
+
+// One widget of the forms: its kind, object name and member, its place in each form (a
+// form without the widget has no box), and its starting range and state.
+struct FormFieldRow
+{
+    FieldKind kind;
+    const char *name;
+    FieldSlot slot;
+    FieldPlace at[2]; // by EditorForm
+    double min = 0, max = 0, step = 1;
+    int decimals = 2;
+    double value = 0;
+    bool checked = false, rightToLeft = true;
+    int minHeight = 0;
+};
+
+const FormFieldRow *FormFieldRows(int &count);
+
+} // namespace editorform
