@@ -57,7 +57,7 @@ QWidget *SlotOf(CutSettingEditFormCommon &f, QWidget *w)
 }
 
 // One widget of the forms: its kind, object name and member, its place in each form (a
-// form without the widget has no box), and its starting range and state.
+// form without the widget has no box), its starting range and state, and its texts.
 struct FormFieldRow
 {
     FieldKind kind;
@@ -69,6 +69,17 @@ struct FormFieldRow
     double value = 0;
     bool checked = false, rightToLeft = true;
     int minHeight = 0;
+    // Text and tool tip, translated in the form's context.
+    const char *text = nullptr;
+    const char *tip = nullptr;
+
+    constexpr FormFieldRow Says(const char *t, const char *toolTip = nullptr) const
+    {
+        FormFieldRow r = *this;
+        r.text = t;
+        r.tip = toolTip;
+        return r;
+    }
 };
 
 const FormFieldRow *FormFieldRows(int &count);

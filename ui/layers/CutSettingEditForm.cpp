@@ -205,112 +205,12 @@ void Ui_CutSettingEdit::retranslateUi(QDialog *dialog)
     lblSpeed->setText(T("Speed (mm/sec)"));
     lblMinPower->setText(T("Min Power (%)"));
     lblMaxPower->setText(T("Max Power (%)"));
-    sbMaxPower_L2->setToolTip(sbMaxPower->toolTip());
-    sbMinPower_L2->setToolTip(sbMinPower->toolTip());
-    cbDefaultSpeed->setText(T("Default"));
-    cbDefaultSpeed->setToolTip(T("Use the default speed, set on the control panel"));
-    cbDefaultPower->setText(T("Default"));
-    cbDefaultPower_L2->setText(T("Default"));
-    cbDefaultPower->setToolTip(T("Use the default power, set on the control panel"));
-    cbDefaultPower_L2->setToolTip(T("Use the default power, set on the control panel"));
-    rbLaser1->setText(T("Laser 1"));
-    rbLaser2->setText(T("Laser 2"));
-    label_5->setText(T("Mode"));
-    cbConstantPower->setText(T("Constant Power Mode"));
-    cbConstantPower->setToolTip(T("Force the laser power to be constant regardless of current movement speed"));
-    cbHighPower->setText(T("High Power Mode"));
-    cbHighPower->setToolTip(T("Enabled = 40w output, disabled = 20w output"));
-    cbAirAssist->setText(T("Air Assist"));
-    cbAirAssist->setToolTip(T("Enable the air assist, if supported"));
-    cbAutoAirAssist->setText(T("Auto"));
-    cbAutoAirAssist->setToolTip(T("Enable the air assist only when cutting"));
-    cbAirAssistPowerOverride->setText(T("Air Assist Speed"));
-    cbAirAssistPowerOverride->setToolTip(T("Override the air assist speed setting for this layer"));
-    lblAirAssistPower->setText(T("Speed %"));
-    const QString airPower = T("Override the air assist power setting for this layer");
-    lblAirAssistPower->setToolTip(airPower);
-    sbAirAssistPower->setToolTip(airPower);
-    lblPulseFrequency->setText(T("Pulse Frequency"));
-    lblPulseFrequency_Unit->setText(T("kHz"));
-    sbPulseFrequency->setToolTip(T("Pulse frequency of the laser source"));
-    sbQPulseWidth->setToolTip(T("Length of time each pulse is on for"));
-
-    twLine->setTabText(0, T("Common"));
-    twLine->setTabText(1, T("Advanced"));
-    twFill->setTabText(0, T("Common"));
-    twFill->setTabText(1, T("Advanced"));
-    label_23->setText(T("Number of Passes"));
-    label_23->setToolTip(T("Number of times to repeat this cut"));
-    label->setText(T("Number of Passes"));
-    lblZOffset->setText(T("Z Offset (mm)"));
-    lblZOffset->setToolTip(T("Amount to offset the Z into the material (or out of it) at the start of cutting - useful for deep cutting, or defocusing"));
-    sbZOffset->setToolTip(T("Amount to offset the Z into the material (or out of it) at the start of cutting.\nUseful for deep cutting, or defocusing"));
-    lblZOffset_Scan->setText(T("ZOffset (mm)"));
-    lblZOffset_Img->setText(T("ZOffset (mm)"));
-    lblZPassStep->setText(T("Z step per pass"));
-    lblZPassStep_Scan->setText(T("Z-step per pass"));
-    for (QLabel *l : {lblZOffsetDir, lblZStepDir, lblScanZOffsetDir, lblScanZStepDir, lblImgZOffsetDir})
-        l->setText(T("(none)"));
-    const QString uTip = T("Amount to offset the U axis for this layer");
-    for (QLabel *l : {lblUOffset, lblUOffset_Scan, lblUOffset_Img}) {
-        l->setText(T("U Offset"));
-        l->setToolTip(uTip);
+    for (QTabWidget *tw : {twLine, twFill}) {
+        tw->setTabText(0, T("Common"));
+        tw->setTabText(1, T("Advanced"));
     }
-    for (QDoubleSpinBox *b : {sbUOffset, sbUOffset_Scan, sbUOffset_Img})
-        b->setToolTip(uTip);
-    cbLeadIn->setText(T("Add Lead-In"));
-    cbLeadIn->setToolTip(T("Enable an entry line / arc at the beginning of a cut"));
-    cbLeadOut->setText(T("Add Lead-Out"));
-    cbLeadOut->setToolTip(T("Enable an exit line / arc at the end of a cut"));
-    lblLeadStyle->setText(T("Lead In/Out style"));
-    rbLeadLine->setText(T("Line"));
-    rbLeadLine->setToolTip(T("Create a simple line to use as the entry / exit line"));
-    rbLeadArc->setText(T("Arc"));
-    rbLeadArc->setToolTip(T("Use an arc as the entry / exit line, which produces a smoother path."));
-    lblLeadLength->setText(T("Length"));
-    lblLeadAngle->setText(T("Angle"));
-    sbLeadLength->setToolTip(T("The length of the entry or exit lines."));
-    sbLeadAngle->setToolTip(T("The angle for the entry / exit line, or arc, relative to the cut.\nPositive numbers are outside the shape, negative numbers are inside."));
-    label_startPause->setText(T("Start pause time (ms)"));
-    label_endPause->setText(T("End pause time (ms)"));
-    label_startPause->setToolTip(T("Dwell time at the start of a cut"));
-    sbStartPause->setToolTip(T("Dwell time at the start of a cut"));
-    label_endPause->setToolTip(T("Dwell time at the end of a cut"));
-    sbEndPause->setToolTip(T("Dwell time at the end of a cut"));
-    cbCutThroughStart->setText(T("Cut Through"));
-    cbCutThroughEnd->setText(T("Cut Through"));
-    cbCutThroughStart->setToolTip(T("Enable 'Cut Through' mode for start pause - pause at a set power when starting/ending a cut to help cut thicker materials"));
-    cbCutThroughEnd->setToolTip(T("Enable 'Cut Through' mode for end pause - pause at a set power when starting/ending a cut to help cut thicker materials"));
-    label_throughPower->setText(T("Power (%)"));
-    sbThroughPower->setToolTip(T("Power to apply for dwell times in Cut Through mode"));
-    lblOvercut->setText(T("Overcut (mm)"));
-    const QString overcut = T("When cutting closed shapes, continue cutting past the end by this amount on the final pass");
-    lblOvercut->setToolTip(overcut);
-    sbOvercut->setToolTip(overcut);
-    cbDotMode->setText(T("Dot Mode"));
-    lblDotTime->setText(T("Time (ms)"));
-    lblDotSpacing->setText(T("Spacing"));
     sbDotSpacing->setSuffix(QString());
-    for (QCheckBox *b : {cbOverrideFrequency, cbOverrideFrequency_Scan, cbOverrideFrequency_Img})
-        b->setText(T("Override PWM Frequency"));
-    for (QLabel *l : {lblFrequency, lblFrequency_Scan, lblFrequency_Img})
-        l->setText(T("kHz"));
-    cbEnablePPI->setText(T("Enable PPI"));
-    cbEnablePPI_Scan->setText(T("Enable PPI"));
-    lblPPI->setText(T("PPI"));
-    lblPPI_Scan->setText(T("PPI"));
-    const QString overscanTip = T("Inserts extra moves past the end of scanned vectors to prevent edge burning on GCode based motion controllers");
-    const QString overscanPctTip = T("Distance to overscan, as a percentage of speed");
-    for (QCheckBox *b : {cbOverscan, cbOverscan_Image}) {
-        b->setText(T("Overscanning"));
-        b->setToolTip(overscanTip);
-    }
-    for (QDoubleSpinBox *b : {sbOverscan, sbOverscan_Image}) {
+    for (QDoubleSpinBox *b : {sbOverscan, sbOverscan_Image})
         b->setSuffix(T("%"));
-        b->setToolTip(overscanPctTip);
-    }
     groupBox_2->setTitle(T("Image Settings"));
-    cbDotSizeCorrection_Img->setText(T("Dot width correction"));
-    cbDotSizeCorrection_Img->setToolTip(T("Enable dot size adjustment when scanning images"));
-    sbDotSize_Img->setToolTip(T("Estimated size of your laser spot (do not go larger than your interval value)"));
 }

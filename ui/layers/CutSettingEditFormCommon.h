@@ -368,8 +368,9 @@ protected:
     void BuildButtonRow(QDialog *dialog, QVBoxLayout *outer);
     // The dithering sample labels under the image page's grid.
     void BuildDitherSample(QWidget *page, QVBoxLayout *column);
-    // Texts of the shared widgets, translated in the given context.
+    // Texts of the shared widgets and of the field rows, translated in the given context.
     void RetranslateCommon(const char *context);
+    void RetranslateFields(const char *context);
 
 private:
     static constexpr int kBoxes = 32;

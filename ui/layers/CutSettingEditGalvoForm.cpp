@@ -190,78 +190,11 @@ void Ui_CutSettingEditGalvo::retranslateUi(QDialog *dialog)
     dialog->setWindowTitle(T("Cut Settings Editor"));
     RetranslateCommon(c);
     lblSpeed->setText(T("Speed"));
-    lblSpeed_Unit->setText(T("mm/s"));
     lblMinPower->setText(T("Min Power"));
     lblMaxPower->setText(T("Max Power"));
-    lblMinPower_Unit->setText(T("%"));
-    lblMaxPower_Unit->setText(T("%"));
-    lblCutMode->setText(T("Mode"));
-    lblFrequency->setText(T("Frequency"));
-    lblFrequency_Unit->setText(T("kHz"));
-    sbFrequency->setToolTip(T("Pulse frequency of the laser source"));
-    sbQPulseWidth->setToolTip(T("Length of time each pulse is on for"));
-    pbEditTiming->setText(T("Show Timings"));
-    pbEditTiming->setToolTip(T("Show/Hide the galvonometer timing values"));
-    lblNumPasses_global->setText(T("Global Passes"));
-    const QString global = T("Number of times to run all sub-layers, in order\n(requires 'Order by Layer' to be set in optimization settings)");
-    lblNumPasses_global->setToolTip(global);
-    sbNumPasses_global->setToolTip(global);
-    lblNumPasses->setText(T("Number of Passes"));
-    lblNumPasses->setToolTip(T("Number of times to repeat this cut"));
-    lblNumPasses_Scan->setText(T("Number of Passes"));
-    cbWobble->setText(T("Wobble"));
-    cbWobble_Scan->setText(T("Wobble"));
-    cbWobble->setToolTip(T("Enable wobble for this cut"));
-    lblWobbleStep->setText(T("Step"));
-    lblWobbleStep_Scan->setText(T("Step"));
-    lblWobbleSize->setText(T("Size"));
-    lblWobbleSize_Scan->setText(T("Size"));
-    lblAnglePerPass->setText(T("<html><head/><body><p>Angle Increment</p></body></html>"));
-    const QString anglePass = T("Amount to change the scan angle with each pass");
-    lblAnglePerPass->setToolTip(anglePass);
-    sbAnglePerPass->setToolTip(anglePass);
-    cbAutoRotate->setText(T("Auto-Rotate"));
-    cbAutoRotate->setToolTip(T("Apply the 'Angle Increment' value to the cut setting, so additional runs will be offset.\nUseful when doing continuous runs for deep engraving."));
-    const QString dotAdjust = T("Enable this, and enter an amount to reduce the emitted width of lasered dots, to compensate for beam size.\nUse a value lower than the interval.");
-    const QString dotWidth = T("How much to reduce the length of emitted dots.\nUse a value lower than the interval.");
-    cbEnableDotWidthAdjust_Scan->setText(T("Enable dot-width adjust"));
-    cbEnableDotWidthAdjust_Image->setText(T("Enable dot-width adjust"));
-    cbEnableDotWidthAdjust_Scan->setToolTip(dotAdjust);
-    cbEnableDotWidthAdjust_Image->setToolTip(dotAdjust);
-    lblDotWidth_Scan->setText(T("Dot Width:"));
-    lblDotWidth_Image->setText(T("Dot Width"));
-    for (QWidget *w : {static_cast<QWidget *>(lblDotWidth_Scan), static_cast<QWidget *>(sbDotWidth_Scan),
-                       static_cast<QWidget *>(lblDotWidth_Image), static_cast<QWidget *>(sbDotWidth_Image)})
-        w->setToolTip(dotWidth);
-    lblMinDotDelay->setText(T("Min Delay"));
-    lblMaxDotDelay->setText(T("Max Delay"));
     sbMinDotDelay->setSuffix(T("ms"));
     sbMaxDotDelay->setSuffix(T("ms"));
-    cbEnableCleanUpPass->setText(T("Enable cleanup pass"));
     cbImgMode->setItemText(10, T("3D Sliced"));
     if (cbImgMode->count() > 11)
         cbImgMode->setItemText(11, T("Dot Mode"));
-    cbOverrideTiming->setText(T("Override Default Timings"));
-    cbOverrideTiming->setToolTip(T("If unchecked the timing values in Device Settings will be used."));
-    lblLaserOnTC->setText(T("Laser On TC"));
-    lblLaserOffTC->setText(T("Laser Off TC"));
-    lblEndTC->setText(T("End TC"));
-    lblPolyTC->setText(T("Polygon TC"));
-    lblJumpSpeed->setText(T("Jump Speed"));
-    lblMinJumpDelay->setText(T("Min Jump Delay"));
-    lblMaxJumpDelay->setText(T("Max Jump Delay"));
-    lblJumpDistLimit->setText(T("Jump Distance Limit"));
-    for (QLabel *l : {lblLaserOnTC_Unit, lblLaserOffTC_Unit, lblEndTC_Unit, lblPolyTC_Unit,
-                      lblMinJumpDelay_Unit, lblMaxJumpDelay_Unit})
-        l->setText(T("us"));
-    lblJumpSpeed_Unit->setText(T("mm/s"));
-    lblJumpDistLimit_Unit->setText(T("mm"));
-    sbLaserOnTC->setToolTip(T("Delay before turing on the laser once a mark move has started. Value can also be negative."));
-    sbLaserOffTC->setToolTip(T("Delay before turning off the laser after a mark move. Cannot be negative."));
-    sbEndTC->setToolTip(T("Delay at the end of a series of marking moves"));
-    sbPolyTC->setToolTip(T("Delay between each line marking move "));
-    sbJumpSpeed->setToolTip(T("Travel speed when jumping between marking points"));
-    sbMinJumpDelay->setToolTip(T("Minimum time to let the mirror settle before marking"));
-    sbMaxJumpDelay->setToolTip(T("Maximum time to let the mirror settle before marking"));
-    sbJumpDistLimit->setToolTip(T("For jumps longer than this limit, always use the max jump delay"));
 }
