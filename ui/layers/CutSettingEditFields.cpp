@@ -80,13 +80,15 @@ const FormFieldRow kRows[] = {
     // Speed and power.
     CB(W(rbLaser1), At(Std_Grid, 1, 1), kNo, true, false).Says("Laser 1"),
     CB(W(rbLaser2), At(Std_Grid, 1, 2), kNo, false, false).Says("Laser 2"),
-    FL(W(lblSpeed), At(Std_Grid, 2, 0), At(Gal_Left, 0, 0)),
+    FL(W(lblSpeed), At(Std_Grid, 2, 0), kNo).Says("Speed (mm/sec)"),
+    FL(W(lblSpeed), kNo, At(Gal_Left, 0, 0)).Says("Speed"),
     DS(W(sbSpeed), At(Std_Grid, 2, 1, 1, 2), At(Gal_Left, 0, 1), 0, 2000, 5, 1)
         .Says(nullptr, "Maximum travel speed for the laser during this cut"),
     CB(W(cbDefaultSpeed), At(Std_Grid, 2, 3), kNo, true, false)
         .Says("Default", "Use the default speed, set on the control panel"),
     UL(W(lblSpeed_Unit), kNo, At(Gal_Left, 0, 2)).Says("mm/s"),
-    FL(W(lblMaxPower), At(Std_Grid, 3, 0), At(Gal_Left, 1, 0)),
+    FL(W(lblMaxPower), At(Std_Grid, 3, 0), kNo).Says("Max Power (%)"),
+    FL(W(lblMaxPower), kNo, At(Gal_Left, 1, 0)).Says("Max Power"),
     DS(W(sbMaxPower), At(Std_MaxRow), At(Gal_Left, 1, 1), 0, 100, 2.5)
         .Says(nullptr, "Power to use when the laser is traveling at the desired speed"),
     UL(W(lblMaxPower_Unit), kNo, At(Gal_Left, 1, 2)).Says("%"),
@@ -96,7 +98,8 @@ const FormFieldRow kRows[] = {
         .Says("Air Assist", "Enable the air assist, if supported"),
     CB(W(cbAutoAirAssist), At(Std_AirRow), kNo, false, false)
         .Says("Auto", "Enable the air assist only when cutting"),
-    FL(W(lblMinPower), At(Std_Grid, 4, 0), At(Gal_Left, 2, 0)),
+    FL(W(lblMinPower), At(Std_Grid, 4, 0), kNo).Says("Min Power (%)"),
+    FL(W(lblMinPower), kNo, At(Gal_Left, 2, 0)).Says("Min Power"),
     DS(W(sbMinPower), At(Std_MinRow), At(Gal_Left, 2, 1), 0, 100, 2.5)
         .Says(nullptr, "Lowest power the laser will use when slowing for corners"),
     UL(W(lblMinPower_Unit), kNo, At(Gal_Left, 2, 2)).Says("%"),

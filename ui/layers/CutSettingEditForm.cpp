@@ -19,46 +19,29 @@
 
 using namespace editorform;
 
-namespace {
-
-QWidget *Page(QWidget *parent, const char *name)
-{
-    auto *w = new QWidget(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-} // namespace
-
 void Ui_CutSettingEdit::setupUi(QDialog *dialog)
 {
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("CutSettingEdit"));
-    dialog->resize(580, 884);
+    BuildForm(dialog, "CutSettingEdit", QSize(580, 884));
+}
 
-    QVBoxLayout *outer = nullptr;
-    QVBoxLayout *column = BuildFrame(dialog, outer);
-
-    BuildHeader(dialog, column, true);
+void Ui_CutSettingEdit::BuildTop(QDialog *dialog, QVBoxLayout *column)
+{
     BuildSharedGrid(dialog, column);
+}
 
-    BuildTypePane(dialog);
+void Ui_CutSettingEdit::BuildPages(QDialog *)
+{
     BuildLinePage();
     BuildFillPage();
     BuildImagePage();
-    column->addWidget(swTypePane);
+}
 
-    BuildButtonRow(dialog, outer);
-
-    retranslateUi(dialog);
-    QObject::connect(buttonBox, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttonBox, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+void Ui_CutSettingEdit::ShowFirstPages()
+{
     swPowerMode->setCurrentIndex(0);
     swTypePane->setCurrentIndex(0);
     twLine->setCurrentIndex(0);
     twFill->setCurrentIndex(0);
-    cbImgMode->setCurrentIndex(0);
-    QMetaObject::connectSlotsByName(dialog);
 }
 
 void Ui_CutSettingEdit::BuildSharedGrid(QDialog *d, QVBoxLayout *column)
@@ -200,11 +183,7 @@ void Ui_CutSettingEdit::retranslateUi(QDialog *dialog)
 {
     const char *c = "CutSettingEdit";
     const auto T = [c](const char *text) { return QCoreApplication::translate(c, text); };
-    dialog->setWindowTitle(T("Cut Settings Editor"));
-    RetranslateCommon(c);
-    lblSpeed->setText(T("Speed (mm/sec)"));
-    lblMinPower->setText(T("Min Power (%)"));
-    lblMaxPower->setText(T("Max Power (%)"));
+    RetranslateCommon(dialog, c);
     for (QTabWidget *tw : {twLine, twFill}) {
         tw->setTabText(0, T("Common"));
         tw->setTabText(1, T("Advanced"));

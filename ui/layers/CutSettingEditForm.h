@@ -11,9 +11,12 @@ public:
     Ui_CutSettingEdit() : CutSettingEditFormCommon(EditorForm::Standard) {}
     // Builds the widget tree on the dialog, sets the texts and connects the slots by name.
     void setupUi(QDialog *dialog);
-    void retranslateUi(QDialog *dialog);
+    void retranslateUi(QDialog *dialog) override;
 
 private:
+    void BuildTop(QDialog *dialog, QVBoxLayout *column) override;
+    void BuildPages(QDialog *dialog) override;
+    void ShowFirstPages() override;
     void BuildSharedGrid(QDialog *dialog, QVBoxLayout *column);
     void BuildLinePage();
     void BuildFillPage();

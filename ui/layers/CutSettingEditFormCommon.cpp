@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -40,6 +41,28 @@ QPushButton *ClickFocusButton(QWidget *parent, const char *name)
 }
 
 } // namespace
+
+void CutSettingEditFormCommon::BuildForm(QDialog *dialog, const char *name, const QSize &size)
+{
+    if (dialog->objectName().isEmpty())
+        dialog->setObjectName(QString::fromLatin1(name));
+    dialog->resize(size);
+    QVBoxLayout *outer = nullptr;
+    QVBoxLayout *column = BuildFrame(dialog, outer);
+    BuildHeader(dialog, column, form == EditorForm::Standard);
+    BuildTop(dialog, column);
+    BuildTypePane(dialog);
+    BuildPages(dialog);
+    column->addWidget(swTypePane);
+    BuildButtonRow(dialog, outer);
+
+    retranslateUi(dialog);
+    QObject::connect(buttonBox, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttonBox, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    ShowFirstPages();
+    cbImgMode->setCurrentIndex(0);
+    QMetaObject::connectSlotsByName(dialog);
+}
 
 QVBoxLayout *CutSettingEditFormCommon::BuildFrame(QDialog *dialog, QVBoxLayout *&outer)
 {
@@ -250,9 +273,10 @@ void CutSettingEditFormCommon::BuildButtonRow(QDialog *dialog, QVBoxLayout *oute
     outer->addLayout(row);
 }
 
-void CutSettingEditFormCommon::RetranslateCommon(const char *c)
+void CutSettingEditFormCommon::RetranslateCommon(QDialog *dialog, const char *c)
 {
     const auto T = [c](const char *text) { return QCoreApplication::translate(c, text); };
+    dialog->setWindowTitle(T("Cut Settings Editor"));
     lblLinkPath->setText(T("Library Link Path"));
     pbUnlink->setText(T("Unlink"));
     lblColorName->setText(T("Name"));

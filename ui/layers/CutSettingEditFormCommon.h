@@ -18,6 +18,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QSize;
 class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
@@ -350,7 +351,17 @@ public:
 
     const EditorForm form;
 
+    virtual void retranslateUi(QDialog *dialog) = 0;
+
 protected:
+    // Builds the whole form on the dialog: the frame, header, the form's top block, the
+    // type pane with the form's pages and the button row; then sets the texts, shows the
+    // first pages and connects the slots by name.
+    void BuildForm(QDialog *dialog, const char *name, const QSize &size);
+    virtual void BuildTop(QDialog *dialog, QVBoxLayout *column) = 0;
+    virtual void BuildPages(QDialog *dialog) = 0;
+    virtual void ShowFirstPages() = 0;
+
     // The field rows go into boxes: a layout and the widget their fields belong to, by the
     // box ids of the field table. BuildFields makes, in table order, every row of this form
     // whose box is registered and which is not built yet.
@@ -369,7 +380,7 @@ protected:
     // The dithering sample labels under the image page's grid.
     void BuildDitherSample(QWidget *page, QVBoxLayout *column);
     // Texts of the shared widgets and of the field rows, translated in the given context.
-    void RetranslateCommon(const char *context);
+    void RetranslateCommon(QDialog *dialog, const char *context);
     void RetranslateFields(const char *context);
 
 private:

@@ -18,50 +18,32 @@
 
 using namespace editorform;
 
-namespace {
-
-QWidget *Page(QWidget *parent, const char *name)
-{
-    auto *w = new QWidget(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-} // namespace
-
 void Ui_CutSettingEditGalvo::setupUi(QDialog *dialog)
 {
-    if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QStringLiteral("CutSettingEditGalvo"));
-    dialog->resize(572, 715);
+    BuildForm(dialog, "CutSettingEditGalvo", QSize(572, 715));
+}
 
-    QVBoxLayout *outer = nullptr;
-    QVBoxLayout *column = BuildFrame(dialog, outer);
-
-    BuildHeader(dialog, column, false);
+void Ui_CutSettingEditGalvo::BuildTop(QDialog *dialog, QVBoxLayout *column)
+{
     BuildGlobalRow(dialog, column);
     line_2 = HLine(dialog, "line_2");
     column->addWidget(line_2);
+}
 
-    BuildTypePane(dialog);
-    pgTiming = new QWidget(swTypePane);
-    pgTiming->setObjectName(QStringLiteral("pgTiming"));
+void Ui_CutSettingEditGalvo::BuildPages(QDialog *)
+{
+    pgTiming = Page(swTypePane, "pgTiming");
     swTypePane->addWidget(pgTiming);
     BuildLinePage();
     BuildFillPage();
     BuildImagePage();
     BuildTimingPage();
-    column->addWidget(swTypePane);
+}
 
-    BuildButtonRow(dialog, outer);
-
-    retranslateUi(dialog);
-    QObject::connect(buttonBox, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttonBox, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+void Ui_CutSettingEditGalvo::ShowFirstPages()
+{
     swTypePane->setCurrentIndex(2);
-    cbImgMode->setCurrentIndex(0);
     swHalftoneOrDot->setCurrentIndex(0);
-    QMetaObject::connectSlotsByName(dialog);
 }
 
 void Ui_CutSettingEditGalvo::BuildGlobalRow(QDialog *d, QVBoxLayout *column)
@@ -187,11 +169,7 @@ void Ui_CutSettingEditGalvo::retranslateUi(QDialog *dialog)
 {
     const char *c = "CutSettingEditGalvo";
     const auto T = [c](const char *text) { return QCoreApplication::translate(c, text); };
-    dialog->setWindowTitle(T("Cut Settings Editor"));
-    RetranslateCommon(c);
-    lblSpeed->setText(T("Speed"));
-    lblMinPower->setText(T("Min Power"));
-    lblMaxPower->setText(T("Max Power"));
+    RetranslateCommon(dialog, c);
     sbMinDotDelay->setSuffix(T("ms"));
     sbMaxDotDelay->setSuffix(T("ms"));
     cbImgMode->setItemText(10, T("3D Sliced"));

@@ -10,9 +10,12 @@ class Ui_CutSettingEditGalvo : public CutSettingEditFormCommon
 public:
     Ui_CutSettingEditGalvo() : CutSettingEditFormCommon(EditorForm::Galvo) {}
     void setupUi(QDialog *dialog);
-    void retranslateUi(QDialog *dialog);
+    void retranslateUi(QDialog *dialog) override;
 
 private:
+    void BuildTop(QDialog *dialog, QVBoxLayout *column) override;
+    void BuildPages(QDialog *dialog) override;
+    void ShowFirstPages() override;
     void BuildGlobalRow(QDialog *dialog, QVBoxLayout *column);
     void BuildLinePage();
     void BuildFillPage();
