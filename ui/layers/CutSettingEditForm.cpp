@@ -19,6 +19,29 @@
 
 using namespace editorform;
 
+namespace {
+
+// A page holding a tab widget with a common and an advanced tab; returns the page's column.
+QVBoxLayout *TabbedPage(QWidget *page, QTabWidget *&tabs, const char *name, QWidget *&common,
+                        const char *commonName, QWidget *&advanced, const char *advancedName)
+{
+    auto *v = new QVBoxLayout(page);
+    v->setContentsMargins(2, 2, 2, 2);
+    tabs = new QTabWidget(page);
+    tabs->setObjectName(QString::fromLatin1(name));
+    common = Page(tabs, commonName);
+    advanced = Page(tabs, advancedName);
+    for (QWidget *tab : {common, advanced}) {
+        tab->setAutoFillBackground(true);
+        tabs->addTab(tab, QString());
+    }
+    v->addWidget(tabs);
+    v->addStretch();
+    return v;
+}
+
+} // namespace
+
 void Ui_CutSettingEdit::setupUi(QDialog *dialog)
 {
     BuildForm(dialog, "CutSettingEdit", QSize(580, 884));
@@ -81,19 +104,9 @@ void Ui_CutSettingEdit::BuildSharedGrid(QDialog *d, QVBoxLayout *column)
 
 void Ui_CutSettingEdit::BuildLinePage()
 {
-    auto *v = new QVBoxLayout(pgCutSettings);
-    v->setContentsMargins(2, 2, 2, 2);
+    QVBoxLayout *v = TabbedPage(pgCutSettings, twLine, "twLine", tab_LineCommon, "tab_LineCommon",
+                                tab_LineAdvanced, "tab_LineAdvanced");
     v->setSpacing(0);
-    twLine = new QTabWidget(pgCutSettings);
-    twLine->setObjectName(QStringLiteral("twLine"));
-    tab_LineCommon = Page(twLine, "tab_LineCommon");
-    tab_LineAdvanced = Page(twLine, "tab_LineAdvanced");
-    tab_LineCommon->setAutoFillBackground(true);
-    tab_LineAdvanced->setAutoFillBackground(true);
-    twLine->addTab(tab_LineCommon, QString());
-    twLine->addTab(tab_LineAdvanced, QString());
-    v->addWidget(twLine);
-    v->addStretch();
 
     auto *g = new QGridLayout(tab_LineCommon);
     g->setColumnStretch(0, 4);
@@ -119,19 +132,9 @@ void Ui_CutSettingEdit::BuildLinePage()
 
 void Ui_CutSettingEdit::BuildFillPage()
 {
-    auto *v = new QVBoxLayout(pgScanSettings);
-    v->setContentsMargins(2, 2, 2, 2);
-    twFill = new QTabWidget(pgScanSettings);
-    twFill->setObjectName(QStringLiteral("twFill"));
+    TabbedPage(pgScanSettings, twFill, "twFill", tab_FillCommon, "tab_FillCommon", tab_FillAdvanced,
+               "tab_FillAdvanced");
     twFill->setMinimumHeight(200);
-    tab_FillCommon = Page(twFill, "tab_FillCommon");
-    tab_FillAdvanced = Page(twFill, "tab_FillAdvanced");
-    tab_FillCommon->setAutoFillBackground(true);
-    tab_FillAdvanced->setAutoFillBackground(true);
-    twFill->addTab(tab_FillCommon, QString());
-    twFill->addTab(tab_FillAdvanced, QString());
-    v->addWidget(twFill);
-    v->addStretch();
 
     auto *g = new QGridLayout(tab_FillCommon);
     for (int c : {0, 1, 3})
