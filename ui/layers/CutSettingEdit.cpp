@@ -87,7 +87,7 @@ void CutSettingEdit::LoadFromSetting()
     const bool simple = prefs && prefs->SimpleMode;
     Protocol *dev = device;
     DeviceProfile *profile = Profile();
-    const double D = DistanceUnitScale, V = SpeedUnitScale;
+    const double D = DistanceUnitScale;
     const QString dl = DistanceUnitLabel;
 
     LoadLayerColour();
@@ -194,31 +194,18 @@ void CutSettingEdit::LoadFromSetting()
         u.cbDefaultPower->hide();
         u.cbDefaultPower_L2->hide();
     }
-    u.sbSpeed->setValue(s.speed * V);
     u.sbSpeed->setEnabled(!(defSpeed && s.defaultSpeed));
-    u.cbDefaultSpeed->setChecked(s.defaultSpeed);
-    u.sbMinPower->setValue(s.minPower);
-    u.sbMaxPower->setValue(s.maxPower);
-    u.cbDefaultPower->setChecked(s.defaultPower1);
-    u.sbMinPower_L2->setValue(s.minPower2);
-    u.sbMaxPower_L2->setValue(s.maxPower2);
-    u.cbDefaultPower_L2->setChecked(s.defaultPower2);
     if (defPower) {
         u.sbMinPower->setEnabled(!s.defaultPower1);
         u.sbMaxPower->setEnabled(!s.defaultPower1);
         u.sbMinPower_L2->setEnabled(!s.defaultPower2);
         u.sbMaxPower_L2->setEnabled(!s.defaultPower2);
     }
-    u.sbNumPasses->setValue(s.numPasses);
 
     // Steps 16, 17.
     if (dev && !dev->SupportsZAxis())
         for (QWidget *w : zControls)
             w->hide();
-    u.sbZPassStep->setValue(s.zPerPass * D);
-    u.sbKerf->setValue(s.kerf * D);
-    u.sbZOffset->setValue(s.zOffset * D);
-    u.sbOvercut->setValue(s.overcut * D);
     const bool uAxis = dev && dev->SupportsUAxis();
     for (QWidget *w : {static_cast<QWidget *>(u.lblUOffset), static_cast<QWidget *>(u.sbUOffset),
                        static_cast<QWidget *>(u.lblUOffset_Scan), static_cast<QWidget *>(u.sbUOffset_Scan),
@@ -267,18 +254,13 @@ void CutSettingEdit::LoadFromSetting()
     }
 
     // Step 22: leads.
-    u.cbLeadIn->setChecked(s.leadIn);
-    u.cbLeadOut->setChecked(s.leadOut);
-    u.sbLeadAngle->setValue(s.leadAngle);
     ConfigureDistanceSpinBox(u.sbLeadLength, 0.0f, 50.0f, 0.1f, 1);
-    u.sbLeadLength->setValue(s.leadLength * D);
+    LoadBoundFields(s);
     EnableLeadControls(s.leadIn || s.leadOut);
     u.rbLeadLine->setChecked(s.leadStyle == 0);
     u.rbLeadArc->setChecked(s.leadStyle == 1);
 
     // Step 23.
-    u.cbDotSizeCorrection_Img->setChecked(s.useDotCorrection);
-    u.sbDotSize_Img->setValue(s.dotWidth);
     u.sbDotSize_Img->setEnabled(s.useDotCorrection);
 
     // Step 24: the mode box.
@@ -299,7 +281,6 @@ void CutSettingEdit::LoadFromSetting()
                        static_cast<QWidget *>(u.pbMakeDefault), static_cast<QWidget *>(u.pbMakeDefaultForAll)})
         w->setVisible(!entryMode);
     u.cbOutput->setChecked(working.doOutput);
-    u.cbAirAssist->setChecked(s.runBlower);
     auto *ruida = qobject_cast<Protocol_Ruida *>(dev);
     if (ruida && dev->GetName() == QLatin1String("Ruida")
         && (ruida->ModelIndex() == 6 || ruida->ModelIndex() == 7)) {
@@ -307,7 +288,6 @@ void CutSettingEdit::LoadFromSetting()
         u.cbAirAssist->setToolTip(T("Choose between high or low air assist output"));
     }
     u.cbAutoAirAssist->setVisible(dev && dev->SupportsAutoAirAssist());
-    u.cbAutoAirAssist->setChecked(s.autoBlower);
     const bool airPower = dev && dev->SupportsAirAssistPower() && !simple;
     for (QWidget *w : {static_cast<QWidget *>(u.cbAirAssistPowerOverride),
                        static_cast<QWidget *>(u.lblAirAssistPower), static_cast<QWidget *>(u.sbAirAssistPower)})
@@ -339,15 +319,8 @@ void CutSettingEdit::LoadFromSetting()
     for (QWidget *w : {static_cast<QWidget *>(u.label_startPause), static_cast<QWidget *>(u.sbStartPause),
                        static_cast<QWidget *>(u.label_endPause), static_cast<QWidget *>(u.sbEndPause)})
         w->setVisible(pauses);
-    u.cbCutThroughStart->setChecked(s.enableCutThroughStart);
-    u.cbCutThroughEnd->setChecked(s.enableCutThroughEnd);
-    u.sbStartPause->setValue(s.startDelay);
-    u.sbEndPause->setValue(s.endDelay);
-    u.sbThroughPower->setValue(s.throughPower);
 
     // Steps 32 to 35: fill page.
-    u.cbBiDirectional->setChecked(s.bidir);
-    u.cbCrossHatch->setChecked(s.crossHatch);
     if (simple)
         for (QWidget *w : {static_cast<QWidget *>(u.cbBiDirectional), static_cast<QWidget *>(u.cbCrossHatch),
                            static_cast<QWidget *>(u.cbFloodFill), static_cast<QWidget *>(u.sbAngle),
@@ -364,28 +337,16 @@ void CutSettingEdit::LoadFromSetting()
             w->hide();
     if (s.type == CutType_Offset)
         u.sbAngle->setEnabled(false);
-    u.cbOverscan->setChecked(s.overscan);
-    u.sbOverscan->setValue(s.overscanPercent);
     LoadScanOrder(s);
     if (simple)
         for (QWidget *w : {static_cast<QWidget *>(u.line), static_cast<QWidget *>(u.rbIndependent),
                            static_cast<QWidget *>(u.rbMergeGroups), static_cast<QWidget *>(u.rbMergeAll)})
             w->hide();
     LoadIntervalAndRamp(s);
-    u.sbZOffset_Scan->setValue(s.zOffset * D);
-    u.sbZOffset_Img->setValue(s.zOffset * D);
-    u.sbNumPasses_Scan->setValue(s.numPasses);
-    u.sbZPassStep_Scan->setValue(s.zPerPass * D);
-    u.cbNegative->setChecked(working.negative);
-    u.cbPassThrough->setChecked(working.passThrough);
     u.cbImgMode->setCurrentIndex(working.ditherMode);
     u.sbImgDPI->setValue(int(working.dpi));
     UpdateResolutionFromDpi(int(working.dpi));
     u.sbImgAngle->setValue(int(s.angle));
-    u.cbImgBiDir->setChecked(s.bidir);
-    u.cbOverscan_Image->setChecked(s.overscan);
-    u.sbOverscan_Image->setValue(s.overscanPercent);
-    u.sbNumPasses_Image->setValue(s.numPasses);
     u.sbHalftoneCells->setValue(working.cellsPerInch);
     u.sbHalftoneAngle->setValue(working.halftoneAngle);
 
@@ -452,54 +413,19 @@ void CutSettingEdit::UpdateTypePane()
 void CutSettingEdit::StoreControls(SubLayer &s, int t)
 {
     Ui_CutSettingEdit &u = *ui;
-    const double D = DistanceUnitScale, V = SpeedUnitScale;
     Protocol *dev = device;
+    StoreBoundFields(s, t);
     s.suboutput = u.cbSubOutput->isChecked();
-    s.speed = float(u.sbSpeed->value() / V);
-    s.defaultSpeed = u.cbDefaultSpeed->isChecked();
-    s.minPower = float(u.sbMinPower->value());
-    s.maxPower = float(u.sbMaxPower->value());
-    s.defaultPower1 = u.cbDefaultPower->isChecked();
-    s.minPower2 = float(u.sbMinPower_L2->value());
-    s.maxPower2 = float(u.sbMaxPower_L2->value());
-    s.defaultPower2 = u.cbDefaultPower_L2->isChecked();
-    s.kerf = float(u.sbKerf->value() / D);
-    s.enableLaser1 = u.rbLaser1->isChecked();
-    s.enableLaser2 = u.rbLaser2->isChecked();
-    QDoubleSpinBox *uBox = u.sbUOffset;
-    if (t == CutType_Image) {
-        s.numPasses = u.sbNumPasses_Image->value();
-        s.zOffset = float(u.sbZOffset_Img->value() / D);
+    if (t == CutType_Image)
         s.zPerPass = 0.0f;
-        uBox = u.sbUOffset_Img;
-    } else {
+    else
         s.type = u.cbCutMode->currentIndex() >= 0 ? u.cbCutMode->currentIndex() : s.type;
-        if (IsFillType(t)) {
-            s.numPasses = u.sbNumPasses_Scan->value();
-            s.zPerPass = float(u.sbZPassStep_Scan->value() / D);
-            s.zOffset = float(u.sbZOffset_Scan->value() / D);
-            uBox = u.sbUOffset_Scan;
-        } else {
-            s.numPasses = u.sbNumPasses->value();
-            s.zPerPass = float(u.sbZPassStep->value() / D);
-            s.zOffset = float(u.sbZOffset->value() / D);
-            s.overcut = float(u.sbOvercut->value() / D);
-        }
-    }
-    s.uOffset = float(uBox->value() / D);
     s.forceConstantPower = (IsVantorex3() ? u.cbHighPower : u.cbConstantPower)->isChecked();
     working.doOutput = u.cbOutput->isChecked();
-    s.runBlower = u.cbAirAssist->isChecked();
-    s.autoBlower = u.cbAutoAirAssist->isChecked();
     if (dev && dev->SupportsAirAssistPower()) {
         s.blowerSpeedOverride = u.cbAirAssistPowerOverride->isChecked();
         s.blowerSpeedPercent = float(u.sbAirAssistPower->value());
     }
-    s.enableCutThroughStart = u.cbCutThroughStart->isChecked();
-    s.enableCutThroughEnd = u.cbCutThroughEnd->isChecked();
-    s.startDelay = float(u.sbStartPause->value());
-    s.endDelay = float(u.sbEndPause->value());
-    s.throughPower = float(u.sbThroughPower->value());
     if (dev && dev->SupportsFrequency()) {
         QCheckBox *check = t == CutType_Image ? u.cbOverrideFrequency_Img
                            : IsFillType(t)    ? u.cbOverrideFrequency_Scan
@@ -521,12 +447,7 @@ void CutSettingEdit::StoreControls(SubLayer &s, int t)
             s.enablePPI = false;
         }
     }
-    s.crossHatch = u.cbCrossHatch->isChecked();
     StoreRampAndScanOrder(s, t);
-    s.leadIn = u.cbLeadIn->isChecked();
-    s.leadOut = u.cbLeadOut->isChecked();
-    s.leadAngle = float(u.sbLeadAngle->value());
-    s.leadLength = float(u.sbLeadLength->value() / D);
     if (u.rbLeadArc->isChecked())
         s.leadStyle = 1;
     else if (u.rbLeadLine->isChecked())
@@ -535,31 +456,8 @@ void CutSettingEdit::StoreControls(SubLayer &s, int t)
     if (dev && dev->SupportsDotMode()) {
         s.dotMode = u.cbDotMode->isChecked();
         s.dotTime = float(u.sbDotTime->value());
-        s.dotSpacing = float(u.sbDotSpacing->value() / D);
+        s.dotSpacing = float(u.sbDotSpacing->value() / DistanceUnitScale);
     }
-    working.negative = u.cbNegative->isChecked();
-    working.passThrough = u.cbPassThrough->isChecked();
-    working.ditherMode = u.cbImgMode->currentIndex();
-    const double is = IntervalScale();
-    if (t == CutType_Image) {
-        s.interval = float(u.sbImgInterval->value() / is);
-        s.angle = float(u.sbImgAngle->value());
-        working.cellsPerInch = float(u.sbHalftoneCells->value());
-        working.halftoneAngle = float(u.sbHalftoneAngle->value());
-        s.overscan = u.cbOverscan_Image->isChecked();
-        s.overscanPercent = float(u.sbOverscan_Image->value());
-        s.bidir = u.cbImgBiDir->isChecked();
-        s.useDotCorrection = u.cbDotSizeCorrection_Img->isChecked();
-        s.dotWidth = float(u.sbDotSize_Img->value());
-    } else {
-        s.interval = float(u.sbInterval->value() / is);
-        s.angle = float(u.sbAngle->value());
-        s.overscan = u.cbOverscan->isChecked();
-        s.overscanPercent = float(u.sbOverscan->value());
-        s.floodFill = u.cbFloodFill->isChecked();
-        s.bidir = u.cbBiDirectional->isChecked();
-    }
-    working.dpi = float(u.sbImgDPI->value());
     if (ProfileBool(Profile(), "EnableQPulse")) {
         s.QPulseWidth = float(u.sbQPulseWidth->value());
         s.frequency = RoundHertz(u.sbPulseFrequency->value());

@@ -152,6 +152,12 @@ protected:
     CutSetting *SourceRecord() const;
     SubLayer &CurrentSub();
 
+    // The fields the form's table rows bind: stored for a sub-layer of kind t into sub or
+    // the working copy's layer fields, and loaded from sub and the working copy.
+    void StoreBoundFields(SubLayer &sub, int t);
+    void LoadBoundFields(const SubLayer &sub);
+    static double UnitScale(int unit);
+
     // Store helpers for both forms: the ramp and fill order of the pane of kind t, and
     // the tab rules with perforation.
     void StoreRampAndScanOrder(SubLayer &sub, int t);

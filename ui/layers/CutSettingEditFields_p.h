@@ -2,6 +2,7 @@
 
 // Internal: the field table of the layer editor forms.
 
+#include "core/document/SubLayer.h"
 #include "ui/layers/CutSettingEditFormCommon.h"
 
 #include <QWidget>
@@ -35,6 +36,35 @@ enum class FieldKind : unsigned char {
     Push,
     Line,    // horizontal rule
 };
+
+// The sub-layer kinds a bound row stores for (a bit each); a row stores only while the
+// sub-layer being stored is of one of its kinds.
+enum FieldPane : unsigned char {
+    Pane_Cut = 1,
+    Pane_Scan = 2,
+    Pane_Offset = 4,
+    Pane_Image = 8,
+    Pane_Other = 16, // tools and any kind not named
+    Pane_Fill = Pane_Scan | Pane_Offset,
+    Pane_Line = Pane_Cut | Pane_Other,
+    Pane_NotImage = Pane_Line | Pane_Fill,
+    Pane_All = Pane_NotImage | Pane_Image,
+};
+
+inline unsigned PaneOf(int cutType)
+{
+    switch (cutType) {
+    case CutType_Cut: return Pane_Cut;
+    case CutType_Scan: return Pane_Scan;
+    case CutType_Offset: return Pane_Offset;
+    case CutType_Image: return Pane_Image;
+    default: return Pane_Other;
+    }
+}
+
+// How a bound field's stored value is shown: as it is, in display distance or speed
+// units, or in display interval units.
+enum class FieldUnit : unsigned char { None, Distance, Speed, Interval };
 
 // A cell of a box: grid row and column with spans; a row box takes its fields in order.
 struct FieldPlace
@@ -72,12 +102,34 @@ struct FormFieldRow
     // Text and tool tip, translated in the form's context.
     const char *text = nullptr;
     const char *tip = nullptr;
+    // The layer or sub-layer field key the widget edits, the kinds it stores for, its
+    // unit; a store-only row is loaded by the editor's own code.
+    const char *key = nullptr;
+    unsigned char panes = 0;
+    FieldUnit unit = FieldUnit::None;
+    bool loads = false;
 
     constexpr FormFieldRow Says(const char *t, const char *toolTip = nullptr) const
     {
         FormFieldRow r = *this;
         r.text = t;
         r.tip = toolTip;
+        return r;
+    }
+    constexpr FormFieldRow Binds(const char *field, unsigned char kinds = Pane_All,
+                                 FieldUnit u = FieldUnit::None) const
+    {
+        FormFieldRow r = *this;
+        r.key = field;
+        r.panes = kinds;
+        r.unit = u;
+        r.loads = true;
+        return r;
+    }
+    constexpr FormFieldRow StoreOnly() const
+    {
+        FormFieldRow r = *this;
+        r.loads = false;
         return r;
     }
 };
