@@ -321,13 +321,6 @@ void CutSettingEdit::LoadFromSetting()
         w->setVisible(pauses);
 
     // Steps 32 to 35: fill page.
-    if (simple)
-        for (QWidget *w : {static_cast<QWidget *>(u.cbBiDirectional), static_cast<QWidget *>(u.cbCrossHatch),
-                           static_cast<QWidget *>(u.cbFloodFill), static_cast<QWidget *>(u.sbAngle),
-                           static_cast<QWidget *>(u.sbImgAngle), static_cast<QWidget *>(u.lblScanAngle),
-                           static_cast<QWidget *>(u.lblScanAngle_Img), static_cast<QWidget *>(u.lblRampLength_Image),
-                           static_cast<QWidget *>(u.sbRampLength_Image)})
-            w->hide();
     if (dev && !dev->SupportsFloodFill())
         u.cbFloodFill->hide();
     if (dev && !dev->SupportsOverscan())
@@ -339,16 +332,9 @@ void CutSettingEdit::LoadFromSetting()
         u.sbAngle->setEnabled(false);
     LoadScanOrder(s);
     if (simple)
-        for (QWidget *w : {static_cast<QWidget *>(u.line), static_cast<QWidget *>(u.rbIndependent),
-                           static_cast<QWidget *>(u.rbMergeGroups), static_cast<QWidget *>(u.rbMergeAll)})
-            w->hide();
+        HideSimpleModeRows();
     LoadIntervalAndRamp(s);
-    u.cbImgMode->setCurrentIndex(working.ditherMode);
-    u.sbImgDPI->setValue(int(working.dpi));
-    UpdateResolutionFromDpi(int(working.dpi));
-    u.sbImgAngle->setValue(int(s.angle));
-    u.sbHalftoneCells->setValue(working.cellsPerInch);
-    u.sbHalftoneAngle->setValue(working.halftoneAngle);
+    LoadImageFields(s);
 
     // Steps 39 to 42.
     on_cbPassThrough_clicked(working.passThrough);
@@ -396,15 +382,7 @@ void CutSettingEdit::UpdateTypePane()
     } else if (IsFillType(type)) {
         u.swTypePane->setCurrentIndex(1);
         u.grp_Tabs->hide();
-        const bool fill = type == CutType_Scan;
-        for (QWidget *w : {static_cast<QWidget *>(u.rbMergeAll), static_cast<QWidget *>(u.rbMergeGroups),
-                           static_cast<QWidget *>(u.rbIndependent), static_cast<QWidget *>(u.cbBiDirectional),
-                           static_cast<QWidget *>(u.cbCrossHatch), static_cast<QWidget *>(u.lblScanAngle),
-                           static_cast<QWidget *>(u.sbAngle), static_cast<QWidget *>(u.cbOverscan),
-                           static_cast<QWidget *>(u.sbOverscan), static_cast<QWidget *>(u.lblOverscanSuffix),
-                           static_cast<QWidget *>(u.lblRampLength), static_cast<QWidget *>(u.sbRampLength),
-                           static_cast<QWidget *>(u.cbFloodFill)})
-            w->setEnabled(fill);
+        EnableScanFillRows(type == CutType_Scan);
     }
 }
 

@@ -157,6 +157,13 @@ protected:
     void StoreBoundFields(SubLayer &sub, int t);
     void LoadBoundFields(const SubLayer &sub);
     static double UnitScale(int unit);
+    // The widgets of the form's rows that follow a rule (FieldRule); hides those hidden in
+    // simple mode; enables those of a scan fill, or disables them on an offset fill.
+    std::vector<QWidget *> RowsFollowing(unsigned rule) const;
+    void HideSimpleModeRows();
+    void EnableScanFillRows(bool scan);
+    // The image mode, DPI, image angle and halftone of the working copy and sub-layer s.
+    void LoadImageFields(const SubLayer &s);
 
     // Store helpers for both forms: the ramp and fill order of the pane of kind t, and
     // the tab rules with perforation.

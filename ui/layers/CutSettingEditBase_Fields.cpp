@@ -103,3 +103,38 @@ void CutSettingEditBase::LoadBoundFields(const SubLayer &sub)
         Show(r.slot(*f, nullptr), v, UnitScale(int(r.unit)));
     }
 }
+
+std::vector<QWidget *> CutSettingEditBase::RowsFollowing(unsigned rule) const
+{
+    std::vector<QWidget *> widgets;
+    int count = 0;
+    const FormFieldRow *rows = FormFieldRows(count);
+    for (int i = 0; i < count; ++i) {
+        const FormFieldRow &r = rows[i];
+        if ((r.rules & rule) && r.slot && r.at[int(f->form)].box != Box_None)
+            widgets.push_back(r.slot(*f, nullptr));
+    }
+    return widgets;
+}
+
+void CutSettingEditBase::HideSimpleModeRows()
+{
+    for (QWidget *w : RowsFollowing(Rule_HideSimple))
+        w->hide();
+}
+
+void CutSettingEditBase::EnableScanFillRows(bool scan)
+{
+    for (QWidget *w : RowsFollowing(Rule_ScanFillOnly))
+        w->setEnabled(scan);
+}
+
+void CutSettingEditBase::LoadImageFields(const SubLayer &s)
+{
+    f->cbImgMode->setCurrentIndex(working.ditherMode);
+    f->sbImgDPI->setValue(int(working.dpi));
+    UpdateResolutionFromDpi(int(working.dpi));
+    f->sbImgAngle->setValue(int(s.angle));
+    f->sbHalftoneCells->setValue(working.cellsPerInch);
+    f->sbHalftoneAngle->setValue(working.halftoneAngle);
+}

@@ -265,17 +265,18 @@ const FormFieldRow kRows[] = {
     // Fill page.
     CL(W(lblScanVecPattern), At(Std_Fill, 0, 0, 8, 1), At(Gal_Fill, 0, 0, 8, 3)),
     CB(W(cbBiDirectional), At(Std_Fill, 0, 1, 1, 2), At(Gal_Fill, 0, 3, 1, 2), true, true, 24)
-        .Says("Bi-directional fill", "Scan in both directions").Binds("bidir", Pane_NotImage),
+        .Says("Bi-directional fill", "Scan in both directions").Binds("bidir", Pane_NotImage)
+        .Follows(Rule_HideSimple | Rule_ScanFillOnly),
     CB(W(cbCrossHatch), At(Std_Fill, 0, 3), At(Gal_Fill, 0, 5), false, true, 24)
         .Says("Cross-Hatch", "Scan a cross-hatch pattern (horizontal then vertical) - best with a large interval value")
-        .Binds("crossHatch"),
+        .Binds("crossHatch").Follows(Rule_HideSimple | Rule_ScanFillOnly),
     CB(W(cbOverscan), At(Std_Fill, 1, 1), kNo)
         .Says("Overscanning", "Inserts extra moves past the end of scanned vectors to prevent edge burning on GCode based motion controllers")
-        .Binds("overscan", Pane_NotImage),
+        .Binds("overscan", Pane_NotImage).Follows(Rule_ScanFillOnly),
     DS(W(sbOverscan), At(Std_Fill, 1, 2), kNo, 0, 50, 0.5, 1, 2.5)
         .Says(nullptr, "Distance to overscan, as a percentage of speed")
-        .Binds("overscanPercent", Pane_NotImage),
-    UL(W(lblOverscanSuffix), At(Std_Fill, 1, 3), kNo),
+        .Binds("overscanPercent", Pane_NotImage).Follows(Rule_ScanFillOnly),
+    UL(W(lblOverscanSuffix), At(Std_Fill, 1, 3), kNo).Follows(Rule_ScanFillOnly),
     FL(W(lblLineInterval), At(Std_Fill, 2, 1), At(Gal_Fill, 1, 3))
         .Says("Line Interval (mm)", "Spacing between sucessive lines emitted by the laser"),
     DS(W(sbInterval), At(Std_Fill, 2, 2), kNo, 0.01, 100, 0.01, 3, 0.1)
@@ -289,19 +290,21 @@ const FormFieldRow kRows[] = {
     DS(W(sbLinesPerInch), At(Std_Fill, 3, 2), kNo, 1, 2540, 1, 2),
     DS(W(sbLinesPerInch), kNo, At(Gal_Fill, 2, 4), 1, 2540, 1, 3),
     FL(W(lblScanAngle), At(Std_Fill, 4, 1), At(Gal_Fill, 3, 3))
-        .Says("<html><head/><body><p>Scan Angle (deg)</p></body></html>", "Angle to scan (0 = horizontal, 90 = vertical)"),
+        .Says("<html><head/><body><p>Scan Angle (deg)</p></body></html>", "Angle to scan (0 = horizontal, 90 = vertical)")
+        .Follows(Rule_HideSimple | Rule_ScanFillOnly),
     IS(W(sbAngle), At(Std_Fill, 4, 2), At(Gal_Fill, 3, 4), -180, 180, 5)
         .Says(nullptr, "Angle to scan (0 = horizontal, 90 = vertical)")
-        .Binds("angle", Pane_NotImage).StoreOnly(),
+        .Binds("angle", Pane_NotImage).StoreOnly().Follows(Rule_HideSimple | Rule_ScanFillOnly),
     FL(W(label), At(Std_Fill, 5, 1), kNo).Says("Number of Passes"),
     IS(W(sbNumPasses_Scan), At(Std_Fill, 5, 2), kNo, 1, 50).Binds("numPasses", Pane_Fill),
     FL(W(lblNumPasses_Scan), kNo, At(Gal_Fill, 4, 3)).Says("Number of Passes"),
     IS(W(sbNumPasses_Scan), kNo, At(Gal_Fill, 4, 4), 1, 5000).Binds("numPasses", Pane_Fill),
     FL(W(lblAnglePerPass), kNo, At(Gal_Fill, 5, 3))
-        .Says("<html><head/><body><p>Angle Increment</p></body></html>", "Amount to change the scan angle with each pass"),
+        .Says("<html><head/><body><p>Angle Increment</p></body></html>", "Amount to change the scan angle with each pass")
+        .Follows(Rule_ScanFillOnly),
     DS(W(sbAnglePerPass), kNo, At(Gal_Fill, 5, 4), -180, 180, 5, 1)
         .Says(nullptr, "Amount to change the scan angle with each pass")
-        .Binds("anglePerPass", Pane_Scan),
+        .Binds("anglePerPass", Pane_Scan).Follows(Rule_ScanFillOnly),
     FL(W(lblZOffset_Scan), At(Std_Fill, 6, 1), kNo).Says("ZOffset (mm)"),
     DS(W(sbZOffset_Scan), At(Std_Fill, 6, 2), kNo, -100, 100)
         .Binds("zOffset", Pane_Fill, FieldUnit::Distance),
@@ -310,36 +313,40 @@ const FormFieldRow kRows[] = {
     DS(W(sbZPassStep_Scan), At(Std_Fill, 9, 2), kNo, -10, 10, 0.5)
         .Binds("zPerPass", Pane_Fill, FieldUnit::Distance),
     CL(W(lblScanZStepDir), At(Std_Fill, 9, 3), kNo).Says("(none)"),
-    HR(W(line), At(Std_Fill, 11, 0, 1, 4), At(Gal_Fill, 9, 0, 1, 6)),
+    HR(W(line), At(Std_Fill, 11, 0, 1, 4), At(Gal_Fill, 9, 0, 1, 6)).Follows(Rule_HideSimple),
     CB(W(cbAutoRotate), kNo, At(Gal_Fill, 12, 0, 1, 3), false, true, 24)
         .Says("Auto-Rotate", "Apply the 'Angle Increment' value to the cut setting, so additional runs will be offset.\nUseful when doing continuous runs for deep engraving.")
         .Binds("autoRotate", Pane_Scan).StoreOnly(),
     CB(W(cbFloodFill), kNo, At(Gal_Fill, 12, 3, 1, 2), false, true, 24)
         .Says("Flood Fill", "Useful when scanning at lower speeds - avoids long traversals over empty space")
-        .Binds("floodFill", Pane_NotImage).StoreOnly(),
+        .Binds("floodFill", Pane_NotImage).StoreOnly().Follows(Rule_HideSimple | Rule_ScanFillOnly),
     Of(FieldKind::Plain, W(label_3), kNo, At(Gal_Fill, 13, 0)),
     CB(W(cbWobble_Scan), kNo, At(Gal_Fill, 13, 1), false, true, 24).Says("Wobble")
         .Binds("wobbleEnable", Pane_Fill),
     RB(W(rbMergeAll), At(Std_Fill, 14, 1, 1, 2), At(Gal_Fill, 13, 3, 1, 2), true, true, 20)
-        .Says("Fill all shapes at once", "The best choice when scanning shapes at higher speeds, unless they are very far apart"),
+        .Says("Fill all shapes at once", "The best choice when scanning shapes at higher speeds, unless they are very far apart")
+        .Follows(Rule_HideSimple | Rule_ScanFillOnly),
     DS(W(sbWobbleStep_Scan), kNo, At(Gal_Fill, 14, 1), 0.002, 10, 0.001, 4, 0.05)
         .Binds("wobbleStep", Pane_Fill),
     UL(W(lblWobbleStep_Scan), kNo, At(Gal_Fill, 14, 2)).Says("Step"),
     RB(W(rbMergeGroups), At(Std_Fill, 15, 1, 1, 2), At(Gal_Fill, 14, 3, 1, 2), false, true, 20)
-        .Says("Fill groups together", "Fill all shapes in root-level groups at once, independent of other groups"),
+        .Says("Fill groups together", "Fill all shapes in root-level groups at once, independent of other groups")
+        .Follows(Rule_HideSimple | Rule_ScanFillOnly),
     DS(W(sbWobbleSize_Scan), kNo, At(Gal_Fill, 15, 1), 0, 100, 0.01, 4, 0.1)
         .Binds("wobbleSize", Pane_Fill),
     UL(W(lblWobbleSize_Scan), kNo, At(Gal_Fill, 15, 2)).Says("Size"),
     RB(W(rbIndependent), At(Std_Fill, 16, 1, 1, 2), At(Gal_Fill, 15, 3, 1, 2), false, true, 20)
-        .Says("Fill shapes individually", "Good for scanning shapes that are spread out from each other, or running at lower speeds"),
+        .Says("Fill shapes individually", "Good for scanning shapes that are spread out from each other, or running at lower speeds")
+        .Follows(Rule_HideSimple | Rule_ScanFillOnly),
     HR(W(lineRamp), kNo, At(Gal_Fill, 16, 0, 1, 6)),
     CB(W(cbEnableDotWidthAdjust_Scan), kNo, At(Gal_Fill, 17, 0, 1, 2), false, true, 24)
         .Says("Enable dot-width adjust", "Enable this, and enter an amount to reduce the emitted width of lasered dots, to compensate for beam size.\nUse a value lower than the interval.")
         .Binds("useDotCorrection", Pane_NotImage),
     FL(W(lblRampLength), At(Std_FillAdv, 2, 0), At(Gal_Fill, 17, 3))
-        .Says("Ramp Length", "Ramp Length for ramped sides, used for stamps"),
+        .Says("Ramp Length", "Ramp Length for ramped sides, used for stamps")
+        .Follows(Rule_ScanFillOnly),
     DS(W(sbRampLength), At(Std_FillAdv, 2, 1), At(Gal_Fill, 17, 4), 0, 10, 0.25, 2)
-        .Says(nullptr, "Ramp Length for ramped sides, used for stamps"),
+        .Says(nullptr, "Ramp Length for ramped sides, used for stamps").Follows(Rule_ScanFillOnly),
     FL(W(lblDotWidth_Scan), kNo, At(Gal_Fill, 18, 0))
         .Says("Dot Width:", "How much to reduce the length of emitted dots.\nUse a value lower than the interval."),
     DS(W(sbDotWidth_Scan), kNo, At(Gal_Fill, 18, 1), 0, 1, 0.0015, 3, 0.05)
@@ -362,7 +369,7 @@ const FormFieldRow kRows[] = {
         .Binds("uOffset", Pane_Fill, FieldUnit::Distance).StoreOnly(),
     CB(W(cbFloodFill), At(Std_FillAdv, 8, 0), kNo, false, true, 24)
         .Says("Flood Fill", "Useful when scanning at lower speeds - avoids long traversals over empty space")
-        .Binds("floodFill", Pane_NotImage).StoreOnly(),
+        .Binds("floodFill", Pane_NotImage).StoreOnly().Follows(Rule_HideSimple | Rule_ScanFillOnly),
 
     // Image page.
     CL(W(lblScanImgPattern), At(Std_Image, 0, 0, 6, 1), At(Gal_Image, 0, 0, 8, 1)),
@@ -392,10 +399,10 @@ const FormFieldRow kRows[] = {
         .Says(nullptr, "How many horizontal dots to cut per inch").Binds("dpi").StoreOnly(),
     UL(W(label_21), At(Std_DpiRow), At(Gal_DpiRow)).Says("DPI"),
     FL(W(lblScanAngle_Img), At(Std_Image, 4, 1), At(Gal_Image, 3, 1))
-        .Says("<html><head/><body><p>Scan Angle (deg)</p></body></html>"),
+        .Says("<html><head/><body><p>Scan Angle (deg)</p></body></html>").Follows(Rule_HideSimple),
     IS(W(sbImgAngle), At(Std_Image, 4, 2), At(Gal_Image, 3, 2), -180, 180, 5)
         .Says(nullptr, "Angle to scan (0 = horizontal, 90 = vertical)")
-        .Binds("angle", Pane_Image).StoreOnly(),
+        .Binds("angle", Pane_Image).StoreOnly().Follows(Rule_HideSimple),
     FL(W(lblZOffset_Img), At(Std_Image, 5, 1), kNo).Says("ZOffset (mm)"),
     DS(W(sbZOffset_Img), At(Std_Image, 5, 2), kNo, -100, 100)
         .Binds("zOffset", Pane_Image, FieldUnit::Distance),
@@ -458,9 +465,10 @@ const FormFieldRow kRows[] = {
     RB(W(rbIndependent_Image), At(Std_Image, 13, 0), At(Gal_Image, 10, 0), false, true, 20)
         .Says("Fill shapes individually", "Good for scanning shapes that are spread out from each other, or running at lower speeds"),
     FL(W(lblRampLength_Image), At(Std_Image, 13, 1), At(Gal_Image, 10, 1))
-        .Says("Ramp Length", "Ramp Length for ramped sides, used for stamps"),
+        .Says("Ramp Length", "Ramp Length for ramped sides, used for stamps")
+        .Follows(Rule_HideSimple),
     DS(W(sbRampLength_Image), At(Std_Image, 13, 2), At(Gal_Image, 10, 2), 0, 10, 0.25, 2)
-        .Says(nullptr, "Ramp Length for ramped sides, used for stamps"),
+        .Says(nullptr, "Ramp Length for ramped sides, used for stamps").Follows(Rule_HideSimple),
     CB(W(cbEnableDotWidthAdjust_Image), kNo, At(Gal_Image, 11, 0), false, true, 24)
         .Says("Enable dot-width adjust", "Enable this, and enter an amount to reduce the emitted width of lasered dots, to compensate for beam size.\nUse a value lower than the interval.")
         .Binds("useDotCorrection", Pane_Image),

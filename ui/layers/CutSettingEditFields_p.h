@@ -66,6 +66,13 @@ inline unsigned PaneOf(int cutType)
 // units, or in display interval units.
 enum class FieldUnit : unsigned char { None, Distance, Speed, Interval };
 
+// Rules a row's widget follows: hidden in simple mode; enabled on a fill sub-layer only
+// when it is a scan fill (an offset fill has no scan direction, order or ramp).
+enum FieldRule : unsigned char {
+    Rule_HideSimple = 1,
+    Rule_ScanFillOnly = 2,
+};
+
 // A cell of a box: grid row and column with spans; a row box takes its fields in order.
 struct FieldPlace
 {
@@ -108,6 +115,7 @@ struct FormFieldRow
     unsigned char panes = 0;
     FieldUnit unit = FieldUnit::None;
     bool loads = false;
+    unsigned char rules = 0;
 
     constexpr FormFieldRow Says(const char *t, const char *toolTip = nullptr) const
     {
@@ -124,6 +132,12 @@ struct FormFieldRow
         r.panes = kinds;
         r.unit = u;
         r.loads = true;
+        return r;
+    }
+    constexpr FormFieldRow Follows(unsigned char fieldRules) const
+    {
+        FormFieldRow r = *this;
+        r.rules = fieldRules;
         return r;
     }
     constexpr FormFieldRow StoreOnly() const

@@ -155,14 +155,7 @@ void CutSettingEditGalvo::LoadFromSetting()
     u.sbAnglePerPass->setEnabled(s.type != CutType_Offset);
     LoadScanOrder(s);
     if (simple)
-        for (QWidget *w : {static_cast<QWidget *>(u.line), static_cast<QWidget *>(u.rbIndependent),
-                           static_cast<QWidget *>(u.rbMergeGroups), static_cast<QWidget *>(u.rbMergeAll),
-                           static_cast<QWidget *>(u.cbBiDirectional), static_cast<QWidget *>(u.cbCrossHatch),
-                           static_cast<QWidget *>(u.cbFloodFill), static_cast<QWidget *>(u.sbAngle),
-                           static_cast<QWidget *>(u.sbImgAngle), static_cast<QWidget *>(u.lblScanAngle),
-                           static_cast<QWidget *>(u.lblScanAngle_Img), static_cast<QWidget *>(u.lblRampLength_Image),
-                           static_cast<QWidget *>(u.sbRampLength_Image)})
-            w->hide();
+        HideSimpleModeRows();
     if (s.isCleanup) {
         for (QWidget *w : {static_cast<QWidget *>(u.line), static_cast<QWidget *>(u.lineRamp),
                            static_cast<QWidget *>(u.lineCutAfter), static_cast<QWidget *>(u.rbIndependent),
@@ -180,12 +173,7 @@ void CutSettingEditGalvo::LoadFromSetting()
     }
     LoadIntervalAndRamp(s);
 
-    u.cbImgMode->setCurrentIndex(working.ditherMode);
-    u.sbImgDPI->setValue(int(working.dpi));
-    UpdateResolutionFromDpi(int(working.dpi));
-    u.sbImgAngle->setValue(int(s.angle));
-    u.sbHalftoneCells->setValue(working.cellsPerInch);
-    u.sbHalftoneAngle->setValue(working.halftoneAngle);
+    LoadImageFields(s);
     on_cbPassThrough_clicked(working.passThrough);
     if (s.type == CutType_Image) {
         UpdateScanPattern(true, false);
@@ -228,14 +216,7 @@ void CutSettingEditGalvo::UpdateTypePane()
         u.swTypePane->setCurrentIndex(0);
     } else if (IsFillType(type)) {
         u.swTypePane->setCurrentIndex(1);
-        const bool fill = type == CutType_Scan;
-        for (QWidget *w : {static_cast<QWidget *>(u.rbMergeAll), static_cast<QWidget *>(u.rbMergeGroups),
-                           static_cast<QWidget *>(u.rbIndependent), static_cast<QWidget *>(u.cbBiDirectional),
-                           static_cast<QWidget *>(u.cbCrossHatch), static_cast<QWidget *>(u.lblScanAngle),
-                           static_cast<QWidget *>(u.sbAngle), static_cast<QWidget *>(u.lblRampLength),
-                           static_cast<QWidget *>(u.sbRampLength), static_cast<QWidget *>(u.cbFloodFill),
-                           static_cast<QWidget *>(u.lblAnglePerPass), static_cast<QWidget *>(u.sbAnglePerPass)})
-            w->setEnabled(fill);
+        EnableScanFillRows(type == CutType_Scan);
         u.lineCutAfter->setEnabled(false);
     }
     u.pbEditTiming->setText(T("Show Timings"));
