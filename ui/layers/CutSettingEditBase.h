@@ -162,6 +162,9 @@ protected:
     std::vector<QWidget *> RowsFollowing(unsigned rule) const;
     void HideSimpleModeRows();
     void EnableScanFillRows(bool scan);
+    // Enables or disables the rows of an enable group (FieldGroup); a check box that
+    // enables a group does so whenever it is toggled.
+    void EnableGroup(int group, bool on);
     // The image mode, DPI, image angle and halftone of the working copy and sub-layer s.
     void LoadImageFields(const SubLayer &s);
 
@@ -222,6 +225,8 @@ protected:
     const char *helpContext;
 
 private:
+    void ConnectEnableGroups();
+
     struct Adjusted
     {
         QAbstractSpinBox *box;

@@ -138,3 +138,28 @@ void CutSettingEditBase::LoadImageFields(const SubLayer &s)
     f->sbHalftoneCells->setValue(working.cellsPerInch);
     f->sbHalftoneAngle->setValue(working.halftoneAngle);
 }
+
+void CutSettingEditBase::EnableGroup(int group, bool on)
+{
+    int count = 0;
+    const FormFieldRow *rows = FormFieldRows(count);
+    for (int i = 0; i < count; ++i) {
+        const FormFieldRow &r = rows[i];
+        if (r.group == group && r.slot && r.at[int(f->form)].box != Box_None)
+            r.slot(*f, nullptr)->setEnabled(on);
+    }
+}
+
+void CutSettingEditBase::ConnectEnableGroups()
+{
+    int count = 0;
+    const FormFieldRow *rows = FormFieldRows(count);
+    for (int i = 0; i < count; ++i) {
+        const FormFieldRow &r = rows[i];
+        if (r.enables == Group_None || r.at[int(f->form)].box == Box_None)
+            continue;
+        auto *box = qobject_cast<QAbstractButton *>(r.slot(*f, nullptr));
+        const int group = r.enables;
+        connect(box, &QAbstractButton::toggled, this, [this, group](bool on) { EnableGroup(group, on); });
+    }
+}

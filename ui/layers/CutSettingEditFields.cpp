@@ -187,12 +187,13 @@ const FormFieldRow kRows[] = {
     UL(W(lblPerfSkip), At(Std_Line, 10, 2), At(Gal_Line, 6, 2))
         .Says("Skip", "When Perforation Mode is enabled, the laser will alternate between cutting and not cutting\nfor the lengths specified by Cut and Skip, creating a dashed line"),
     CB(W(cbWobble), kNo, At(Gal_Line, 8, 0, 2, 1), false, true, 20)
-        .Says("Wobble", "Enable wobble for this cut").Binds("wobbleEnable", Pane_Cut),
+        .Says("Wobble", "Enable wobble for this cut").Binds("wobbleEnable", Pane_Cut)
+        .Enables(Group_Wobble),
     DS(W(sbWobbleStep), kNo, At(Gal_Line, 8, 1), 0.002, 10, 0.001, 4, 0.05)
-        .Binds("wobbleStep", Pane_Cut),
+        .Binds("wobbleStep", Pane_Cut).EnabledBy(Group_Wobble),
     UL(W(lblWobbleStep), kNo, At(Gal_Line, 8, 2)).Says("Step"),
     DS(W(sbWobbleSize), kNo, At(Gal_Line, 9, 1), 0.01, 10, 0.01, 4, 0.1)
-        .Binds("wobbleSize", Pane_Cut),
+        .Binds("wobbleSize", Pane_Cut).EnabledBy(Group_Wobble),
     UL(W(lblWobbleSize), kNo, At(Gal_Line, 9, 2)).Says("Size"),
     FL(W(lblKerf), kNo, At(Gal_Line, 10, 0))
         .Says("Kerf offset (mm)", "Amount to offset cutting of closed shapes to account for beam thickness"),
@@ -225,8 +226,9 @@ const FormFieldRow kRows[] = {
     DS(W(sbOvercut), At(Std_LineAdv, 5, 1), kNo, 0, 50, 0.5)
         .Says(nullptr, "When cutting closed shapes, continue cutting past the end by this amount on the final pass")
         .Binds("overcut", Pane_Line, FieldUnit::Distance),
-    CB(W(cbOverrideFrequency), At(Std_LineAdv, 6, 0), kNo).Says("Override PWM Frequency"),
-    DS(W(sbFrequency), At(Std_LineAdv, 6, 1), kNo, 0.1, 100, 1, 3, 20),
+    CB(W(cbOverrideFrequency), At(Std_LineAdv, 6, 0), kNo).Says("Override PWM Frequency")
+        .Enables(Group_Frequency),
+    DS(W(sbFrequency), At(Std_LineAdv, 6, 1), kNo, 0.1, 100, 1, 3, 20).EnabledBy(Group_Frequency),
     UL(W(lblFrequency), At(Std_LineAdv, 6, 2), kNo).Says("kHz"),
     CB(W(cbEnablePPI), At(Std_LineAdv, 7, 0), kNo).Says("Enable PPI"),
     IS(W(sbPPI), At(Std_LineAdv, 7, 1), kNo, 0, 50000, 10, 200),
@@ -322,18 +324,18 @@ const FormFieldRow kRows[] = {
         .Binds("floodFill", Pane_NotImage).StoreOnly().Follows(Rule_HideSimple | Rule_ScanFillOnly),
     Of(FieldKind::Plain, W(label_3), kNo, At(Gal_Fill, 13, 0)),
     CB(W(cbWobble_Scan), kNo, At(Gal_Fill, 13, 1), false, true, 24).Says("Wobble")
-        .Binds("wobbleEnable", Pane_Fill),
+        .Binds("wobbleEnable", Pane_Fill).Enables(Group_Wobble),
     RB(W(rbMergeAll), At(Std_Fill, 14, 1, 1, 2), At(Gal_Fill, 13, 3, 1, 2), true, true, 20)
         .Says("Fill all shapes at once", "The best choice when scanning shapes at higher speeds, unless they are very far apart")
         .Follows(Rule_HideSimple | Rule_ScanFillOnly),
     DS(W(sbWobbleStep_Scan), kNo, At(Gal_Fill, 14, 1), 0.002, 10, 0.001, 4, 0.05)
-        .Binds("wobbleStep", Pane_Fill),
+        .Binds("wobbleStep", Pane_Fill).EnabledBy(Group_Wobble),
     UL(W(lblWobbleStep_Scan), kNo, At(Gal_Fill, 14, 2)).Says("Step"),
     RB(W(rbMergeGroups), At(Std_Fill, 15, 1, 1, 2), At(Gal_Fill, 14, 3, 1, 2), false, true, 20)
         .Says("Fill groups together", "Fill all shapes in root-level groups at once, independent of other groups")
         .Follows(Rule_HideSimple | Rule_ScanFillOnly),
     DS(W(sbWobbleSize_Scan), kNo, At(Gal_Fill, 15, 1), 0, 100, 0.01, 4, 0.1)
-        .Binds("wobbleSize", Pane_Fill),
+        .Binds("wobbleSize", Pane_Fill).EnabledBy(Group_Wobble),
     UL(W(lblWobbleSize_Scan), kNo, At(Gal_Fill, 15, 2)).Says("Size"),
     RB(W(rbIndependent), At(Std_Fill, 16, 1, 1, 2), At(Gal_Fill, 15, 3, 1, 2), false, true, 20)
         .Says("Fill shapes individually", "Good for scanning shapes that are spread out from each other, or running at lower speeds")
@@ -359,8 +361,10 @@ const FormFieldRow kRows[] = {
     CB(W(cbEnablePPI_Scan), At(Std_FillAdv, 5, 0), kNo, false, true, 24).Says("Enable PPI"),
     IS(W(sbPPI_Scan), At(Std_FillAdv, 5, 1), kNo, 0, 50000, 10, 200),
     UL(W(lblPPI_Scan), At(Std_FillAdv, 5, 2), kNo).Says("PPI"),
-    CB(W(cbOverrideFrequency_Scan), At(Std_FillAdv, 6, 0), kNo).Says("Override PWM Frequency"),
-    DS(W(sbFrequency_Scan), At(Std_FillAdv, 6, 1), kNo, 0.1, 100, 1, 3, 20),
+    CB(W(cbOverrideFrequency_Scan), At(Std_FillAdv, 6, 0), kNo).Says("Override PWM Frequency")
+        .Enables(Group_FrequencyScan),
+    DS(W(sbFrequency_Scan), At(Std_FillAdv, 6, 1), kNo, 0.1, 100, 1, 3, 20)
+        .EnabledBy(Group_FrequencyScan),
     UL(W(lblFrequency_Scan), At(Std_FillAdv, 6, 2), kNo).Says("kHz"),
     FL(W(lblUOffset_Scan), At(Std_FillAdv, 7, 0), kNo)
         .Says("U Offset", "Amount to offset the U axis for this layer"),
@@ -409,12 +413,14 @@ const FormFieldRow kRows[] = {
     CL(W(lblImgZOffsetDir), At(Std_Image, 5, 3), kNo).Says("(none)"),
     CB(W(cbDotSizeCorrection_Img), At(Std_Image, 6, 1), kNo, false, true, 24)
         .Says("Dot width correction", "Enable dot size adjustment when scanning images")
-        .Binds("useDotCorrection", Pane_Image),
+        .Binds("useDotCorrection", Pane_Image).Enables(Group_DotSize),
     DS(W(sbDotSize_Img), At(Std_Image, 6, 2), kNo, 0, 0.2, 0.01, 3)
         .Says(nullptr, "Estimated size of your laser spot (do not go larger than your interval value)")
-        .Binds("dotWidth", Pane_Image),
-    CB(W(cbOverrideFrequency_Img), At(Std_Image, 8, 1), kNo).Says("Override PWM Frequency"),
-    DS(W(sbFrequency_Img), At(Std_Image, 8, 2), kNo, 0.1, 100, 1, 3, 20),
+        .Binds("dotWidth", Pane_Image).EnabledBy(Group_DotSize),
+    CB(W(cbOverrideFrequency_Img), At(Std_Image, 8, 1), kNo).Says("Override PWM Frequency")
+        .Enables(Group_FrequencyImage),
+    DS(W(sbFrequency_Img), At(Std_Image, 8, 2), kNo, 0.1, 100, 1, 3, 20)
+        .EnabledBy(Group_FrequencyImage),
     UL(W(lblFrequency_Img), At(Std_Image, 8, 3), kNo).Says("kHz"),
     FL(W(lblUOffset_Img), At(Std_URow), kNo)
         .Says("U Offset", "Amount to offset the U axis for this layer"),

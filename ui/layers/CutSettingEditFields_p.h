@@ -73,6 +73,17 @@ enum FieldRule : unsigned char {
     Rule_ScanFillOnly = 2,
 };
 
+// Groups of rows a check box enables: when a row that enables a group is toggled, every
+// row in the group takes its state.
+enum FieldGroup : unsigned char {
+    Group_None,
+    Group_Frequency,
+    Group_FrequencyScan,
+    Group_FrequencyImage,
+    Group_DotSize,
+    Group_Wobble,
+};
+
 // A cell of a box: grid row and column with spans; a row box takes its fields in order.
 struct FieldPlace
 {
@@ -116,6 +127,8 @@ struct FormFieldRow
     FieldUnit unit = FieldUnit::None;
     bool loads = false;
     unsigned char rules = 0;
+    unsigned char enables = Group_None; // the group this check box enables
+    unsigned char group = Group_None;   // the group whose check box enables this row
 
     constexpr FormFieldRow Says(const char *t, const char *toolTip = nullptr) const
     {
@@ -138,6 +151,18 @@ struct FormFieldRow
     {
         FormFieldRow r = *this;
         r.rules = fieldRules;
+        return r;
+    }
+    constexpr FormFieldRow Enables(unsigned char g) const
+    {
+        FormFieldRow r = *this;
+        r.enables = g;
+        return r;
+    }
+    constexpr FormFieldRow EnabledBy(unsigned char g) const
+    {
+        FormFieldRow r = *this;
+        r.group = g;
         return r;
     }
     constexpr FormFieldRow StoreOnly() const

@@ -4,6 +4,7 @@
 #include "core/base/DisplayUnits.h"
 #include "core/document/LayerInfo.h"
 #include "core/prefs/Prefs.h"
+#include "ui/layers/CutSettingEditFields_p.h"
 #include "ui/layers/CutSettingEditGalvoForm.h"
 
 #include <QCheckBox>
@@ -181,7 +182,7 @@ void CutSettingEditGalvo::LoadFromSetting()
     } else if (IsFillType(s.type)) {
         UpdateScanPattern(false, s.type == CutType_Offset);
     }
-    EnableWobble(s.wobbleEnable);
+    EnableGroup(editorform::Group_Wobble, s.wobbleEnable);
     TabsUpdateLimitsFor(working.tabSize);
     UpdateTabsUI();
     if (linked)
@@ -313,16 +314,6 @@ void CutSettingEditGalvo::on_pbEditTiming_clicked()
         ui->swTypePane->setCurrentIndex(kTimingPage);
     }
 }
-
-void CutSettingEditGalvo::EnableWobble(bool on)
-{
-    for (QWidget *w : {static_cast<QWidget *>(ui->sbWobbleStep), static_cast<QWidget *>(ui->sbWobbleSize),
-                       static_cast<QWidget *>(ui->sbWobbleStep_Scan), static_cast<QWidget *>(ui->sbWobbleSize_Scan)})
-        w->setEnabled(on);
-}
-
-void CutSettingEditGalvo::on_cbWobble_stateChanged(int state) { EnableWobble(state != 0); }
-void CutSettingEditGalvo::on_cbWobble_Scan_stateChanged(int state) { EnableWobble(state != 0); }
 
 void CutSettingEditGalvo::UpdateKerfLabel(float value)
 {

@@ -243,10 +243,6 @@ void CutSettingEdit::on_cbDefaultPower_L2_stateChanged(int state)
     }
 }
 
-void CutSettingEdit::on_cbOverrideFrequency_stateChanged(int state) { ui->sbFrequency->setEnabled(state != 0); }
-void CutSettingEdit::on_cbOverrideFrequency_Scan_stateChanged(int state) { ui->sbFrequency_Scan->setEnabled(state != 0); }
-void CutSettingEdit::on_cbOverrideFrequency_Img_stateChanged(int state) { ui->sbFrequency_Img->setEnabled(state != 0); }
-void CutSettingEdit::on_cbDotSizeCorrection_Img_stateChanged(int state) { ui->sbDotSize_Img->setEnabled(state != 0); }
 
 void CutSettingEdit::EnableLeadControls(bool on)
 {
