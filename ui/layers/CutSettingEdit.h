@@ -59,5 +59,6 @@ protected:
 
 private:
     bool IsVantorex3() const;
+    void UpdateCutThrough(QWidget *pauseLabel, QWidget *pause, bool checked);
     std::unique_ptr<Ui_CutSettingEdit> ui;
 };

@@ -106,20 +106,20 @@ void CutSettingEdit::on_cbDotMode_clicked(bool checked)
 
 void CutSettingEdit::on_cbCutThroughStart_clicked(bool checked)
 {
-    if (device && device->SupportsCutThrough() && !device->SupportsStartEndPause()) {
-        ui->label_startPause->setEnabled(checked);
-        ui->sbStartPause->setEnabled(checked);
-    }
-    const bool any = ui->cbCutThroughStart->isChecked() || ui->cbCutThroughEnd->isChecked();
-    ui->label_throughPower->setEnabled(any);
-    ui->sbThroughPower->setEnabled(any);
+    UpdateCutThrough(ui->label_startPause, ui->sbStartPause, checked);
 }
 
 void CutSettingEdit::on_cbCutThroughEnd_clicked(bool checked)
 {
+    UpdateCutThrough(ui->label_endPause, ui->sbEndPause, checked);
+}
+
+void CutSettingEdit::UpdateCutThrough(QWidget *pauseLabel, QWidget *pause, bool checked)
+{
+    // Without start and end pauses of its own, a device pauses only to cut through.
     if (device && device->SupportsCutThrough() && !device->SupportsStartEndPause()) {
-        ui->label_endPause->setEnabled(checked);
-        ui->sbEndPause->setEnabled(checked);
+        pauseLabel->setEnabled(checked);
+        pause->setEnabled(checked);
     }
     const bool any = ui->cbCutThroughStart->isChecked() || ui->cbCutThroughEnd->isChecked();
     ui->label_throughPower->setEnabled(any);
