@@ -147,28 +147,16 @@ struct FormFieldRow
         r.loads = true;
         return r;
     }
-    constexpr FormFieldRow Follows(unsigned char fieldRules) const
+    constexpr FormFieldRow Follows(unsigned char r) const { return With(&FormFieldRow::rules, r); }
+    constexpr FormFieldRow Enables(unsigned char g) const { return With(&FormFieldRow::enables, g); }
+    constexpr FormFieldRow EnabledBy(unsigned char g) const { return With(&FormFieldRow::group, g); }
+    constexpr FormFieldRow StoreOnly() const { return With(&FormFieldRow::loads, false); }
+
+    template <class T>
+    constexpr FormFieldRow With(T FormFieldRow::*member, T value) const
     {
         FormFieldRow r = *this;
-        r.rules = fieldRules;
-        return r;
-    }
-    constexpr FormFieldRow Enables(unsigned char g) const
-    {
-        FormFieldRow r = *this;
-        r.enables = g;
-        return r;
-    }
-    constexpr FormFieldRow EnabledBy(unsigned char g) const
-    {
-        FormFieldRow r = *this;
-        r.group = g;
-        return r;
-    }
-    constexpr FormFieldRow StoreOnly() const
-    {
-        FormFieldRow r = *this;
-        r.loads = false;
+        r.*member = value;
         return r;
     }
 };

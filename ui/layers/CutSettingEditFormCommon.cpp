@@ -42,26 +42,37 @@ QPushButton *ClickFocusButton(QWidget *parent, const char *name)
 
 } // namespace
 
-void CutSettingEditFormCommon::BuildForm(QDialog *dialog, const char *name, const QSize &size)
+void CutSettingEditFormCommon::setupUi(QDialog *dialog)
 {
+    const bool standard = form == EditorForm::Standard;
     if (dialog->objectName().isEmpty())
-        dialog->setObjectName(QString::fromLatin1(name));
-    dialog->resize(size);
+        dialog->setObjectName(standard ? QStringLiteral("CutSettingEdit") : QStringLiteral("CutSettingEditGalvo"));
+    dialog->resize(standard ? QSize(580, 884) : QSize(572, 715));
     QVBoxLayout *outer = nullptr;
     QVBoxLayout *column = BuildFrame(dialog, outer);
-    BuildHeader(dialog, column, form == EditorForm::Standard);
-    BuildTop(dialog, column);
-    BuildTypePane(dialog);
-    BuildPages(dialog);
+    BuildHeader(dialog, column, standard);
+    if (standard)
+        BuildStandardBoxes(dialog, column);
+    else
+        BuildGalvoBoxes(dialog, column);
     column->addWidget(swTypePane);
     BuildButtonRow(dialog, outer);
 
     retranslateUi(dialog);
     QObject::connect(buttonBox, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttonBox, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    ShowFirstPages();
     cbImgMode->setCurrentIndex(0);
     QMetaObject::connectSlotsByName(dialog);
+}
+
+void CutSettingEditFormCommon::retranslateUi(QDialog *dialog)
+{
+    const char *context = form == EditorForm::Standard ? "CutSettingEdit" : "CutSettingEditGalvo";
+    RetranslateCommon(dialog, context);
+    if (form == EditorForm::Standard)
+        RetranslateStandard(context);
+    else
+        RetranslateGalvo(context);
 }
 
 QVBoxLayout *CutSettingEditFormCommon::BuildFrame(QDialog *dialog, QVBoxLayout *&outer)

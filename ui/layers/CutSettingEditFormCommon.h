@@ -18,7 +18,6 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
-class QSize;
 class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
@@ -351,23 +350,14 @@ public:
 
     const EditorForm form;
 
-    virtual void retranslateUi(QDialog *dialog) = 0;
+    // Builds the whole form on the dialog: the frame, the header, the form's own boxes and
+    // their field rows, the type pane and the button row; then sets the texts and connects
+    // the dialog's slots by name.
+    void setupUi(QDialog *dialog);
+    // Texts of the form in its own translation context.
+    void retranslateUi(QDialog *dialog);
 
-protected:
-    // Builds the whole form on the dialog: the frame, header, the form's top block, the
-    // type pane with the form's pages and the button row; then sets the texts, shows the
-    // first pages and connects the slots by name.
-    void BuildForm(QDialog *dialog, const char *name, const QSize &size);
-    virtual void BuildTop(QDialog *dialog, QVBoxLayout *column) = 0;
-    virtual void BuildPages(QDialog *dialog) = 0;
-    virtual void ShowFirstPages() = 0;
-
-    // The field rows go into boxes: a layout and the widget their fields belong to, by the
-    // box ids of the field table. BuildFields makes, in table order, every row of this form
-    // whose box is registered and which is not built yet.
-    void AddBox(int box, QLayout *layout, QWidget *parent);
-    void BuildFields();
-
+private:
     // Builders of the parts both forms share. The frame: the outer layout holding the layer
     // list and the main column, which it returns.
     QVBoxLayout *BuildFrame(QDialog *dialog, QVBoxLayout *&outer);
@@ -383,7 +373,19 @@ protected:
     void RetranslateCommon(QDialog *dialog, const char *context);
     void RetranslateFields(const char *context);
 
-private:
+    // Each form's boxes, its pages and the texts only it has: the standard form in
+    // CutSettingEditForm.cpp, the galvo form in CutSettingEditGalvoForm.cpp.
+    void BuildStandardBoxes(QDialog *dialog, QVBoxLayout *column);
+    void RetranslateStandard(const char *context);
+    void BuildGalvoBoxes(QDialog *dialog, QVBoxLayout *column);
+    void RetranslateGalvo(const char *context);
+
+    // The field rows go into boxes: a layout and the widget their fields belong to, by the
+    // box ids of the field table. BuildFields makes, in table order, every row of this form
+    // whose box is registered and which is not built yet.
+    void AddBox(int box, QLayout *layout, QWidget *parent);
+    void BuildFields();
+
     static constexpr int kBoxes = 32;
     QLayout *boxLayout[kBoxes] = {};
     QWidget *boxParent[kBoxes] = {};
