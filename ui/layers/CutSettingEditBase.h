@@ -15,6 +15,7 @@
 class CutSettingEditFormCommon;
 class Protocol;
 class QAbstractSpinBox;
+class QDoubleSpinBox;
 class QWidget;
 
 // What the two layer settings editors share: the edited copies of the layers and their
@@ -135,6 +136,10 @@ protected:
     virtual bool KeepsFillTips() const { return true; }
     virtual QString KerfOffText() const;
 
+    // A laser's power pair after one box is edited: the edited value goes to the sub-layer
+    // and the other box follows where the minimum would pass the maximum.
+    void PowerEdited(QDoubleSpinBox *edited, QDoubleSpinBox *other, bool isMax, float SubLayer::*field,
+                     float SubLayer::*otherField);
     void RebuildSubLayerTabs(int select);
     void SetLinkedControlsEnabled(bool on);
     void TabGenChanged(bool enabled, bool manual, bool forceManual = false);

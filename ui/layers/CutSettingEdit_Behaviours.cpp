@@ -163,30 +163,12 @@ void CutSettingEdit::UpdateOverscanLabels()
 
 void CutSettingEdit::on_sbMaxPower_L2_editingFinished()
 {
-    if (loading)
-        return;
-    SubLayer &s = CurrentSub();
-    s.maxPower2 = float(ui->sbMaxPower_L2->value());
-    if (ui->sbMaxPower_L2->value() < ui->sbMinPower_L2->value()) {
-        loading = true;
-        ui->sbMinPower_L2->setValue(ui->sbMaxPower_L2->value());
-        loading = false;
-        s.minPower2 = float(ui->sbMinPower_L2->value());
-    }
+    PowerEdited(ui->sbMaxPower_L2, ui->sbMinPower_L2, true, &SubLayer::maxPower2, &SubLayer::minPower2);
 }
 
 void CutSettingEdit::on_sbMinPower_L2_editingFinished()
 {
-    if (loading)
-        return;
-    SubLayer &s = CurrentSub();
-    s.minPower2 = float(ui->sbMinPower_L2->value());
-    if (ui->sbMinPower_L2->value() > ui->sbMaxPower_L2->value()) {
-        loading = true;
-        ui->sbMaxPower_L2->setValue(ui->sbMinPower_L2->value());
-        loading = false;
-        s.maxPower2 = float(ui->sbMaxPower_L2->value());
-    }
+    PowerEdited(ui->sbMinPower_L2, ui->sbMaxPower_L2, false, &SubLayer::minPower2, &SubLayer::maxPower2);
 }
 
 void CutSettingEdit::UpdateZOffsetLabel(double value, QLabel *label)
