@@ -5,6 +5,7 @@
 #include "core/document/LayerInfo.h"
 #include "core/prefs/Prefs.h"
 #include "laser/dsp/Protocol_Ruida.h"
+#include "ui/layers/CutSettingEditFields_p.h"
 #include "ui/layers/CutSettingEditForm.h"
 
 #include <QButtonGroup>
@@ -25,6 +26,8 @@
 #include <QToolButton>
 
 #include <cmath>
+
+using namespace editorform;
 
 namespace {
 
@@ -104,16 +107,10 @@ void CutSettingEdit::LoadFromSetting()
     // Step 9: Z and Q-pulse keys of the device profile.
     const bool enableZ = ProfileBool(profile, "EnableZ");
     const bool qPulse = ProfileBool(profile, "EnableQPulse");
-    QWidget *zControls[] = {u.lblZOffset, u.sbZOffset, u.lblZOffsetDir, u.lblZOffset_Scan,
-                            u.sbZOffset_Scan, u.lblScanZOffsetDir, u.lblZOffset_Img, u.sbZOffset_Img,
-                            u.lblImgZOffsetDir, u.lblZPassStep, u.sbZPassStep, u.lblZStepDir,
-                            u.lblZPassStep_Scan, u.sbZPassStep_Scan, u.lblScanZStepDir};
+    const std::vector<QWidget *> zControls = RowsNeeding(Need_ZAxis);
     for (QWidget *w : zControls)
         w->setEnabled(enableZ);
-    for (QWidget *w : {static_cast<QWidget *>(u.sbPulseFrequency), static_cast<QWidget *>(u.lblPulseFrequency),
-                       static_cast<QWidget *>(u.lblPulseFrequency_Unit), static_cast<QWidget *>(u.sbQPulseWidth),
-                       static_cast<QWidget *>(u.lblQPulseWidth), static_cast<QWidget *>(u.lblQPulseUnit)})
-        w->setVisible(qPulse);
+    ShowRowsNeeding(Need_QPulse, qPulse);
     if (qPulse) {
         LoadFrequencyBox(u.sbPulseFrequency, s.frequency, true);
         u.sbQPulseWidth->setValue(s.QPulseWidth);
@@ -146,13 +143,10 @@ void CutSettingEdit::LoadFromSetting()
     // Step 12: frequency; only the box of the sub-layer's pane is stored.
     QCheckBox *freqChecks[] = {u.cbOverrideFrequency, u.cbOverrideFrequency_Scan, u.cbOverrideFrequency_Img};
     QDoubleSpinBox *freqBoxes[] = {u.sbFrequency, u.sbFrequency_Scan, u.sbFrequency_Img};
-    QLabel *freqLabels[] = {u.lblFrequency, u.lblFrequency_Scan, u.lblFrequency_Img};
     const int pane = s.type == CutType_Image ? 2 : IsFillType(s.type) ? 1 : 0;
     const bool freq = dev && dev->SupportsFrequency();
+    ShowRowsNeeding(Need_Frequency, freq);
     for (int i = 0; i < 3; ++i) {
-        freqChecks[i]->setVisible(freq);
-        freqBoxes[i]->setVisible(freq);
-        freqLabels[i]->setVisible(freq);
         if (freq) {
             freqChecks[i]->setChecked(s.overrideFrequency);
             LoadFrequencyBox(freqBoxes[i], s.frequency, i == pane && !qPulse);
@@ -162,10 +156,7 @@ void CutSettingEdit::LoadFromSetting()
 
     // Step 13: pulses per inch.
     const bool ppi = !dev || dev->SupportsPPI();
-    for (QWidget *w : {static_cast<QWidget *>(u.cbEnablePPI), static_cast<QWidget *>(u.sbPPI),
-                       static_cast<QWidget *>(u.lblPPI), static_cast<QWidget *>(u.cbEnablePPI_Scan),
-                       static_cast<QWidget *>(u.sbPPI_Scan), static_cast<QWidget *>(u.lblPPI_Scan)})
-        w->setVisible(ppi);
+    ShowRowsNeeding(Need_PPI, ppi);
     if (ppi) {
         u.cbEnablePPI->setChecked(s.enablePPI);
         u.cbEnablePPI_Scan->setChecked(s.enablePPI);
@@ -207,10 +198,7 @@ void CutSettingEdit::LoadFromSetting()
         for (QWidget *w : zControls)
             w->hide();
     const bool uAxis = dev && dev->SupportsUAxis();
-    for (QWidget *w : {static_cast<QWidget *>(u.lblUOffset), static_cast<QWidget *>(u.sbUOffset),
-                       static_cast<QWidget *>(u.lblUOffset_Scan), static_cast<QWidget *>(u.sbUOffset_Scan),
-                       static_cast<QWidget *>(u.lblUOffset_Img), static_cast<QWidget *>(u.sbUOffset_Img)})
-        w->setVisible(uAxis);
+    ShowRowsNeeding(Need_UAxis, uAxis);
     if (uAxis)
         for (QDoubleSpinBox *b : {u.sbUOffset, u.sbUOffset_Scan, u.sbUOffset_Img})
             b->setValue(s.uOffset * D);
@@ -234,10 +222,7 @@ void CutSettingEdit::LoadFromSetting()
 
     // Step 21: dot mode.
     const bool dot = dev && dev->SupportsDotMode();
-    for (QWidget *w : {static_cast<QWidget *>(u.cbDotMode), static_cast<QWidget *>(u.sbDotTime),
-                       static_cast<QWidget *>(u.sbDotSpacing), static_cast<QWidget *>(u.lblDotTime),
-                       static_cast<QWidget *>(u.lblDotSpacing)})
-        w->setVisible(dot);
+    ShowRowsNeeding(Need_DotMode, dot);
     if (dev) {
         u.cbDotMode->setChecked(s.dotMode);
         u.sbDotTime->setValue(s.dotTime);
@@ -289,9 +274,7 @@ void CutSettingEdit::LoadFromSetting()
     }
     u.cbAutoAirAssist->setVisible(dev && dev->SupportsAutoAirAssist());
     const bool airPower = dev && dev->SupportsAirAssistPower() && !simple;
-    for (QWidget *w : {static_cast<QWidget *>(u.cbAirAssistPowerOverride),
-                       static_cast<QWidget *>(u.lblAirAssistPower), static_cast<QWidget *>(u.sbAirAssistPower)})
-        w->setVisible(airPower);
+    ShowRowsNeeding(Need_AirPower, airPower);
     if (airPower) {
         u.cbAirAssistPowerOverride->setEnabled(s.runBlower);
         u.cbAirAssistPowerOverride->setChecked(s.blowerSpeedOverride);
@@ -300,10 +283,7 @@ void CutSettingEdit::LoadFromSetting()
         u.sbAirAssistPower->setValue(s.blowerSpeedPercent);
     }
     const bool twoLasers = dev && dev->GetLaserCount() > 1 && dev->GetLaserMask() != 1;
-    for (QWidget *w : {static_cast<QWidget *>(u.rbLaser1), static_cast<QWidget *>(u.rbLaser2),
-                       static_cast<QWidget *>(u.sbMinPower_L2), static_cast<QWidget *>(u.sbMaxPower_L2),
-                       static_cast<QWidget *>(u.cbDefaultPower_L2)})
-        w->setVisible(twoLasers);
+    ShowRowsNeeding(Need_TwoLasers, twoLasers);
     if (twoLasers) {
         u.rbLaser1->setChecked(s.enableLaser1);
         u.rbLaser2->setChecked(s.enableLaser2);
@@ -313,21 +293,14 @@ void CutSettingEdit::LoadFromSetting()
     }
     const bool cutThrough = dev && dev->SupportsCutThrough();
     const bool pauses = dev && (dev->SupportsStartEndPause() || dev->SupportsCutThrough());
-    for (QWidget *w : {static_cast<QWidget *>(u.label_throughPower), static_cast<QWidget *>(u.cbCutThroughStart),
-                       static_cast<QWidget *>(u.cbCutThroughEnd), static_cast<QWidget *>(u.sbThroughPower)})
-        w->setVisible(cutThrough);
-    for (QWidget *w : {static_cast<QWidget *>(u.label_startPause), static_cast<QWidget *>(u.sbStartPause),
-                       static_cast<QWidget *>(u.label_endPause), static_cast<QWidget *>(u.sbEndPause)})
-        w->setVisible(pauses);
+    ShowRowsNeeding(Need_CutThrough, cutThrough);
+    ShowRowsNeeding(Need_Pauses, pauses);
 
     // Steps 32 to 35: fill page.
     if (dev && !dev->SupportsFloodFill())
         u.cbFloodFill->hide();
     if (dev && !dev->SupportsOverscan())
-        for (QWidget *w : {static_cast<QWidget *>(u.cbOverscan), static_cast<QWidget *>(u.sbOverscan),
-                           static_cast<QWidget *>(u.lblOverscanSuffix), static_cast<QWidget *>(u.cbOverscan_Image),
-                           static_cast<QWidget *>(u.sbOverscan_Image), static_cast<QWidget *>(u.lblOverscanSuffix_Image)})
-            w->hide();
+        ShowRowsNeeding(Need_Overscan, false);
     if (s.type == CutType_Offset)
         u.sbAngle->setEnabled(false);
     LoadScanOrder(s);

@@ -170,6 +170,9 @@ protected:
     // Enables or disables the rows of an enable group (FieldGroup); a check box that
     // enables a group does so whenever it is toggled.
     void EnableGroup(int group, bool on);
+    // The widgets of the form's rows with a need (FieldNeed), and showing or hiding them.
+    std::vector<QWidget *> RowsNeeding(int need) const;
+    void ShowRowsNeeding(int need, bool shown);
     // The image mode, DPI, image angle and halftone of the working copy and sub-layer s.
     void LoadImageFields(const SubLayer &s);
 

@@ -163,3 +163,22 @@ void CutSettingEditBase::ConnectEnableGroups()
         connect(box, &QAbstractButton::toggled, this, [this, group](bool on) { EnableGroup(group, on); });
     }
 }
+
+std::vector<QWidget *> CutSettingEditBase::RowsNeeding(int need) const
+{
+    std::vector<QWidget *> widgets;
+    int count = 0;
+    const FormFieldRow *rows = FormFieldRows(count);
+    for (int i = 0; i < count; ++i) {
+        const FormFieldRow &r = rows[i];
+        if (r.need == need && r.slot && r.at[int(f->form)].box != Box_None)
+            widgets.push_back(r.slot(*f, nullptr));
+    }
+    return widgets;
+}
+
+void CutSettingEditBase::ShowRowsNeeding(int need, bool shown)
+{
+    for (QWidget *w : RowsNeeding(need))
+        w->setVisible(shown);
+}

@@ -79,9 +79,9 @@ constexpr FormFieldRow RB(const char *n, FieldSlot s, FieldPlace a, FieldPlace b
 const FormFieldRow kRows[] = {
     // Speed and power.
     CB(W(rbLaser1), At(Std_Grid, 1, 1), kNo, true, false).Says("Laser 1")
-        .Binds("enableLaser1").StoreOnly(),
+        .Binds("enableLaser1").StoreOnly().Needs(Need_TwoLasers),
     CB(W(rbLaser2), At(Std_Grid, 1, 2), kNo, false, false).Says("Laser 2")
-        .Binds("enableLaser2").StoreOnly(),
+        .Binds("enableLaser2").StoreOnly().Needs(Need_TwoLasers),
     FL(W(lblSpeed), At(Std_Grid, 2, 0), kNo).Says("Speed (mm/sec)"),
     FL(W(lblSpeed), kNo, At(Gal_Left, 0, 0)).Says("Speed"),
     DS(W(sbSpeed), At(Std_Grid, 2, 1, 1, 2), At(Gal_Left, 0, 1), 0, 2000, 5, 1)
@@ -98,7 +98,7 @@ const FormFieldRow kRows[] = {
     UL(W(lblMaxPower_Unit), kNo, At(Gal_Left, 1, 2)).Says("%"),
     DS(W(sbMaxPower_L2), At(Std_MaxRow), kNo, 0, 100, 2.5)
         .Says(nullptr, "Power to use when the laser is traveling at the desired speed")
-        .Binds("maxPower2"),
+        .Binds("maxPower2").Needs(Need_TwoLasers),
     CB(W(cbAirAssist), At(Std_AirRow), kNo, true, false)
         .Says("Air Assist", "Enable the air assist, if supported").Binds("runBlower"),
     CB(W(cbAutoAirAssist), At(Std_AirRow), kNo, false, false)
@@ -113,21 +113,23 @@ const FormFieldRow kRows[] = {
     Of(FieldKind::Combo, W(cbCutMode), kNo, At(Gal_Left, 5, 1)),
     DS(W(sbMinPower_L2), At(Std_MinRow), kNo, 0, 100, 2.5)
         .Says(nullptr, "Lowest power the laser will use when slowing for corners")
-        .Binds("minPower2"),
+        .Binds("minPower2").Needs(Need_TwoLasers),
     CB(W(cbAirAssistPowerOverride), At(Std_Grid, 4, 3), kNo, false, false)
-        .Says("Air Assist Speed", "Override the air assist speed setting for this layer"),
-    FL(W(lblPulseFrequency), At(Std_Grid, 5, 0), kNo).Says("Pulse Frequency"),
+        .Says("Air Assist Speed", "Override the air assist speed setting for this layer")
+        .Needs(Need_AirPower),
+    FL(W(lblPulseFrequency), At(Std_Grid, 5, 0), kNo).Says("Pulse Frequency").Needs(Need_QPulse),
     DS(W(sbPulseFrequency), At(Std_Grid, 5, 1, 1, 2), kNo, 0.1, 4000, 1, 2, 20)
-        .Says(nullptr, "Pulse frequency of the laser source"),
-    UL(W(lblPulseFrequency_Unit), At(Std_Grid, 5, 3), kNo).Says("kHz"),
-    FL(W(lblFrequency), kNo, At(Gal_Right, 0, 0)).Says("Frequency"),
+        .Says(nullptr, "Pulse frequency of the laser source").Needs(Need_QPulse),
+    UL(W(lblPulseFrequency_Unit), At(Std_Grid, 5, 3), kNo).Says("kHz").Needs(Need_QPulse),
+    FL(W(lblFrequency), kNo, At(Gal_Right, 0, 0)).Says("Frequency").Needs(Need_Frequency),
     DS(W(sbFrequency), kNo, At(Gal_Right, 0, 1), 0.1, 60, 1, 2, 20)
-        .Says(nullptr, "Pulse frequency of the laser source"),
-    UL(W(lblFrequency_Unit), kNo, At(Gal_Right, 0, 2)).Says("kHz"),
-    FL(W(lblQPulseWidth), At(Std_Grid, 6, 0), At(Gal_Right, 1, 0)).Says("Q-Pulse Width"),
+        .Says(nullptr, "Pulse frequency of the laser source").Needs(Need_Frequency),
+    UL(W(lblFrequency_Unit), kNo, At(Gal_Right, 0, 2)).Says("kHz").Needs(Need_Frequency),
+    FL(W(lblQPulseWidth), At(Std_Grid, 6, 0), At(Gal_Right, 1, 0)).Says("Q-Pulse Width")
+        .Needs(Need_QPulse),
     DS(W(sbQPulseWidth), At(Std_Grid, 6, 1, 1, 2), At(Gal_Right, 1, 1), 1, 10000, 1, 1, 200)
-        .Says(nullptr, "Length of time each pulse is on for"),
-    UL(W(lblQPulseUnit), At(Std_Grid, 6, 3), At(Gal_Right, 1, 2)).Says("ns"),
+        .Says(nullptr, "Length of time each pulse is on for").Needs(Need_QPulse),
+    UL(W(lblQPulseUnit), At(Std_Grid, 6, 3), At(Gal_Right, 1, 2)).Says("ns").Needs(Need_QPulse),
     FL(W(lblNumPasses_global), kNo, At(Gal_Right, 2, 0))
         .Says("Global Passes", "Number of times to run all sub-layers, in order\n(requires 'Order by Layer' to be set in optimization settings)"),
     IS(W(sbNumPasses_global), kNo, At(Gal_Right, 2, 1), 1, 5000)
@@ -140,15 +142,17 @@ const FormFieldRow kRows[] = {
     CB(W(cbDefaultPower), At(Std_PowerPage2), kNo, true, false)
         .Says("Default", "Use the default power, set on the control panel").Binds("defaultPower1"),
     CB(W(cbDefaultPower_L2), At(Std_PowerPage2), kNo, true, false)
-        .Says("Default", "Use the default power, set on the control panel").Binds("defaultPower2"),
+        .Says("Default", "Use the default power, set on the control panel").Binds("defaultPower2")
+        .Needs(Need_TwoLasers),
     CB(W(cbHighPower), At(Std_ModeRow), kNo, false, false)
         .Says("High Power Mode", "Enabled = 40w output, disabled = 20w output"),
     FL(W(label_5), At(Std_ModeRow), kNo).Says("Mode"),
     Of(FieldKind::Combo, W(cbCutMode), At(Std_Grid, 8, 1, 1, 2), kNo),
     FL(W(lblAirAssistPower), At(Std_AirPowerRow), kNo)
-        .Says("Speed %", "Override the air assist power setting for this layer"),
+        .Says("Speed %", "Override the air assist power setting for this layer")
+        .Needs(Need_AirPower),
     DS(W(sbAirAssistPower), At(Std_AirPowerRow), kNo, 0, 100, 1, 1, 100)
-        .Says(nullptr, "Override the air assist power setting for this layer"),
+        .Says(nullptr, "Override the air assist power setting for this layer").Needs(Need_AirPower),
 
     // Line page.
     FL(W(label_23), At(Std_Line, 0, 0), kNo)
@@ -160,15 +164,16 @@ const FormFieldRow kRows[] = {
     IS(W(sbNumPasses), kNo, At(Gal_Line, 3, 1), 1, 5000)
         .Says(nullptr, "Number of times to repeat this cut").Binds("numPasses", Pane_Line),
     FL(W(lblZOffset), At(Std_Line, 4, 0), kNo)
-        .Says("Z Offset (mm)", "Amount to offset the Z into the material (or out of it) at the start of cutting - useful for deep cutting, or defocusing"),
+        .Says("Z Offset (mm)", "Amount to offset the Z into the material (or out of it) at the start of cutting - useful for deep cutting, or defocusing")
+        .Needs(Need_ZAxis),
     DS(W(sbZOffset), At(Std_Line, 4, 1), kNo, -100, 100, 1, 2)
         .Says(nullptr, "Amount to offset the Z into the material (or out of it) at the start of cutting.\nUseful for deep cutting, or defocusing")
-        .Binds("zOffset", Pane_Line, FieldUnit::Distance),
-    CL(W(lblZOffsetDir), At(Std_Line, 4, 2), kNo).Says("(none)"),
-    FL(W(lblZPassStep), At(Std_Line, 6, 0), kNo).Says("Z step per pass"),
+        .Binds("zOffset", Pane_Line, FieldUnit::Distance).Needs(Need_ZAxis),
+    CL(W(lblZOffsetDir), At(Std_Line, 4, 2), kNo).Says("(none)").Needs(Need_ZAxis),
+    FL(W(lblZPassStep), At(Std_Line, 6, 0), kNo).Says("Z step per pass").Needs(Need_ZAxis),
     DS(W(sbZPassStep), At(Std_Line, 6, 1), kNo, -10, 10, 0.5)
-        .Binds("zPerPass", Pane_Line, FieldUnit::Distance),
-    CL(W(lblZStepDir), At(Std_Line, 6, 2), kNo).Says("(none)"),
+        .Binds("zPerPass", Pane_Line, FieldUnit::Distance).Needs(Need_ZAxis),
+    CL(W(lblZStepDir), At(Std_Line, 6, 2), kNo).Says("(none)").Needs(Need_ZAxis),
     FL(W(lblKerf), At(Std_Line, 7, 0), kNo)
         .Says("Kerf offset (mm)", "Amount to offset cutting of closed shapes to account for beam thickness"),
     DS(W(sbKerf), At(Std_Line, 7, 1), kNo, -5, 5, 0.025, 3)
@@ -204,22 +209,23 @@ const FormFieldRow kRows[] = {
 
     // Line page, advanced tab.
     FL(W(label_startPause), At(Std_LineAdv, 0, 0), kNo)
-        .Says("Start pause time (ms)", "Dwell time at the start of a cut"),
+        .Says("Start pause time (ms)", "Dwell time at the start of a cut").Needs(Need_Pauses),
     DS(W(sbStartPause), At(Std_LineAdv, 0, 1), kNo, 0, 10000, 50)
-        .Says(nullptr, "Dwell time at the start of a cut").Binds("startDelay"),
+        .Says(nullptr, "Dwell time at the start of a cut").Binds("startDelay").Needs(Need_Pauses),
     CB(W(cbCutThroughStart), At(Std_LineAdv, 0, 2), kNo, false, false, 20)
         .Says("Cut Through", "Enable 'Cut Through' mode for start pause - pause at a set power when starting/ending a cut to help cut thicker materials")
-        .Binds("enableCutThroughStart"),
+        .Binds("enableCutThroughStart").Needs(Need_CutThrough),
     FL(W(label_endPause), At(Std_LineAdv, 1, 0), kNo)
-        .Says("End pause time (ms)", "Dwell time at the end of a cut"),
+        .Says("End pause time (ms)", "Dwell time at the end of a cut").Needs(Need_Pauses),
     DS(W(sbEndPause), At(Std_LineAdv, 1, 1), kNo, 0, 10000, 50)
-        .Says(nullptr, "Dwell time at the end of a cut").Binds("endDelay"),
+        .Says(nullptr, "Dwell time at the end of a cut").Binds("endDelay").Needs(Need_Pauses),
     CB(W(cbCutThroughEnd), At(Std_LineAdv, 1, 2), kNo, false, false, 20)
         .Says("Cut Through", "Enable 'Cut Through' mode for end pause - pause at a set power when starting/ending a cut to help cut thicker materials")
-        .Binds("enableCutThroughEnd"),
-    FL(W(label_throughPower), At(Std_LineAdv, 3, 0), kNo).Says("Power (%)"),
+        .Binds("enableCutThroughEnd").Needs(Need_CutThrough),
+    FL(W(label_throughPower), At(Std_LineAdv, 3, 0), kNo).Says("Power (%)").Needs(Need_CutThrough),
     DS(W(sbThroughPower), At(Std_LineAdv, 3, 1), kNo, 0, 100, 2.5)
-        .Says(nullptr, "Power to apply for dwell times in Cut Through mode").Binds("throughPower"),
+        .Says(nullptr, "Power to apply for dwell times in Cut Through mode").Binds("throughPower")
+        .Needs(Need_CutThrough),
     HR("line_3", nullptr, At(Std_LineAdv, 4, 0, 1, 3), kNo),
     FL(W(lblOvercut), At(Std_LineAdv, 5, 0), kNo)
         .Says("Overcut (mm)", "When cutting closed shapes, continue cutting past the end by this amount on the final pass"),
@@ -227,12 +233,13 @@ const FormFieldRow kRows[] = {
         .Says(nullptr, "When cutting closed shapes, continue cutting past the end by this amount on the final pass")
         .Binds("overcut", Pane_Line, FieldUnit::Distance),
     CB(W(cbOverrideFrequency), At(Std_LineAdv, 6, 0), kNo).Says("Override PWM Frequency")
-        .Enables(Group_Frequency),
-    DS(W(sbFrequency), At(Std_LineAdv, 6, 1), kNo, 0.1, 100, 1, 3, 20).EnabledBy(Group_Frequency),
-    UL(W(lblFrequency), At(Std_LineAdv, 6, 2), kNo).Says("kHz"),
-    CB(W(cbEnablePPI), At(Std_LineAdv, 7, 0), kNo).Says("Enable PPI"),
-    IS(W(sbPPI), At(Std_LineAdv, 7, 1), kNo, 0, 50000, 10, 200),
-    UL(W(lblPPI), At(Std_LineAdv, 7, 2), kNo).Says("PPI"),
+        .Enables(Group_Frequency).Needs(Need_Frequency),
+    DS(W(sbFrequency), At(Std_LineAdv, 6, 1), kNo, 0.1, 100, 1, 3, 20).EnabledBy(Group_Frequency)
+        .Needs(Need_Frequency),
+    UL(W(lblFrequency), At(Std_LineAdv, 6, 2), kNo).Says("kHz").Needs(Need_Frequency),
+    CB(W(cbEnablePPI), At(Std_LineAdv, 7, 0), kNo).Says("Enable PPI").Needs(Need_PPI),
+    IS(W(sbPPI), At(Std_LineAdv, 7, 1), kNo, 0, 50000, 10, 200).Needs(Need_PPI),
+    UL(W(lblPPI), At(Std_LineAdv, 7, 2), kNo).Says("PPI").Needs(Need_PPI),
     HR("line_4", nullptr, At(Std_LineAdv, 10, 0, 1, 3), kNo),
     CB(W(cbLeadIn), At(Std_LineAdv, 11, 0), kNo, false, true, 20)
         .Says("Add Lead-In", "Enable an entry line / arc at the beginning of a cut")
@@ -253,16 +260,16 @@ const FormFieldRow kRows[] = {
     RB(W(rbLeadArc), At(Std_LineAdv, 13, 2), kNo, false, false)
         .Says("Arc", "Use an arc as the entry / exit line, which produces a smoother path."),
     HR("line_5", nullptr, At(Std_LineAdv, 14, 0, 1, 3), kNo),
-    CB(W(cbDotMode), At(Std_LineAdv, 15, 0, 2, 1), kNo).Says("Dot Mode"),
-    DS(W(sbDotTime), At(Std_LineAdv, 15, 1), kNo, 1, 5000, 1, 1),
-    UL(W(lblDotTime), At(Std_LineAdv, 15, 2), kNo).Says("Time (ms)"),
-    DS(W(sbDotSpacing), At(Std_LineAdv, 16, 1), kNo, 0.01, 1000, 0.05, 2, 0.1),
-    UL(W(lblDotSpacing), At(Std_LineAdv, 16, 2), kNo).Says("Spacing"),
+    CB(W(cbDotMode), At(Std_LineAdv, 15, 0, 2, 1), kNo).Says("Dot Mode").Needs(Need_DotMode),
+    DS(W(sbDotTime), At(Std_LineAdv, 15, 1), kNo, 1, 5000, 1, 1).Needs(Need_DotMode),
+    UL(W(lblDotTime), At(Std_LineAdv, 15, 2), kNo).Says("Time (ms)").Needs(Need_DotMode),
+    DS(W(sbDotSpacing), At(Std_LineAdv, 16, 1), kNo, 0.01, 1000, 0.05, 2, 0.1).Needs(Need_DotMode),
+    UL(W(lblDotSpacing), At(Std_LineAdv, 16, 2), kNo).Says("Spacing").Needs(Need_DotMode),
     FL(W(lblUOffset), At(Std_LineAdv, 17, 0), kNo)
-        .Says("U Offset", "Amount to offset the U axis for this layer"),
+        .Says("U Offset", "Amount to offset the U axis for this layer").Needs(Need_UAxis),
     DS(W(sbUOffset), At(Std_LineAdv, 17, 1), kNo, -500, 500, 1, 2)
         .Says(nullptr, "Amount to offset the U axis for this layer")
-        .Binds("uOffset", Pane_Line, FieldUnit::Distance).StoreOnly(),
+        .Binds("uOffset", Pane_Line, FieldUnit::Distance).StoreOnly().Needs(Need_UAxis),
 
     // Fill page.
     CL(W(lblScanVecPattern), At(Std_Fill, 0, 0, 8, 1), At(Gal_Fill, 0, 0, 8, 3)),
@@ -274,11 +281,12 @@ const FormFieldRow kRows[] = {
         .Binds("crossHatch").Follows(Rule_HideSimple | Rule_ScanFillOnly),
     CB(W(cbOverscan), At(Std_Fill, 1, 1), kNo)
         .Says("Overscanning", "Inserts extra moves past the end of scanned vectors to prevent edge burning on GCode based motion controllers")
-        .Binds("overscan", Pane_NotImage).Follows(Rule_ScanFillOnly),
+        .Binds("overscan", Pane_NotImage).Follows(Rule_ScanFillOnly).Needs(Need_Overscan),
     DS(W(sbOverscan), At(Std_Fill, 1, 2), kNo, 0, 50, 0.5, 1, 2.5)
         .Says(nullptr, "Distance to overscan, as a percentage of speed")
-        .Binds("overscanPercent", Pane_NotImage).Follows(Rule_ScanFillOnly),
-    UL(W(lblOverscanSuffix), At(Std_Fill, 1, 3), kNo).Follows(Rule_ScanFillOnly),
+        .Binds("overscanPercent", Pane_NotImage).Follows(Rule_ScanFillOnly).Needs(Need_Overscan),
+    UL(W(lblOverscanSuffix), At(Std_Fill, 1, 3), kNo).Follows(Rule_ScanFillOnly)
+        .Needs(Need_Overscan),
     FL(W(lblLineInterval), At(Std_Fill, 2, 1), At(Gal_Fill, 1, 3))
         .Says("Line Interval (mm)", "Spacing between sucessive lines emitted by the laser"),
     DS(W(sbInterval), At(Std_Fill, 2, 2), kNo, 0.01, 100, 0.01, 3, 0.1)
@@ -307,14 +315,14 @@ const FormFieldRow kRows[] = {
     DS(W(sbAnglePerPass), kNo, At(Gal_Fill, 5, 4), -180, 180, 5, 1)
         .Says(nullptr, "Amount to change the scan angle with each pass")
         .Binds("anglePerPass", Pane_Scan).Follows(Rule_ScanFillOnly),
-    FL(W(lblZOffset_Scan), At(Std_Fill, 6, 1), kNo).Says("ZOffset (mm)"),
+    FL(W(lblZOffset_Scan), At(Std_Fill, 6, 1), kNo).Says("ZOffset (mm)").Needs(Need_ZAxis),
     DS(W(sbZOffset_Scan), At(Std_Fill, 6, 2), kNo, -100, 100)
-        .Binds("zOffset", Pane_Fill, FieldUnit::Distance),
-    CL(W(lblScanZOffsetDir), At(Std_Fill, 6, 3), kNo).Says("(none)"),
-    FL(W(lblZPassStep_Scan), At(Std_Fill, 9, 1), kNo).Says("Z-step per pass"),
+        .Binds("zOffset", Pane_Fill, FieldUnit::Distance).Needs(Need_ZAxis),
+    CL(W(lblScanZOffsetDir), At(Std_Fill, 6, 3), kNo).Says("(none)").Needs(Need_ZAxis),
+    FL(W(lblZPassStep_Scan), At(Std_Fill, 9, 1), kNo).Says("Z-step per pass").Needs(Need_ZAxis),
     DS(W(sbZPassStep_Scan), At(Std_Fill, 9, 2), kNo, -10, 10, 0.5)
-        .Binds("zPerPass", Pane_Fill, FieldUnit::Distance),
-    CL(W(lblScanZStepDir), At(Std_Fill, 9, 3), kNo).Says("(none)"),
+        .Binds("zPerPass", Pane_Fill, FieldUnit::Distance).Needs(Need_ZAxis),
+    CL(W(lblScanZStepDir), At(Std_Fill, 9, 3), kNo).Says("(none)").Needs(Need_ZAxis),
     HR(W(line), At(Std_Fill, 11, 0, 1, 4), At(Gal_Fill, 9, 0, 1, 6)).Follows(Rule_HideSimple),
     CB(W(cbAutoRotate), kNo, At(Gal_Fill, 12, 0, 1, 3), false, true, 24)
         .Says("Auto-Rotate", "Apply the 'Angle Increment' value to the cut setting, so additional runs will be offset.\nUseful when doing continuous runs for deep engraving.")
@@ -358,19 +366,20 @@ const FormFieldRow kRows[] = {
         .Says("Ramp Outer Edge", "Also ramp the outer line (Disable this for stamp making)"),
     HR(W(lineCutAfter), kNo, At(Gal_Fill, 19, 0, 1, 6)),
     HR("line_6", nullptr, At(Std_FillAdv, 4, 0, 1, 3), kNo),
-    CB(W(cbEnablePPI_Scan), At(Std_FillAdv, 5, 0), kNo, false, true, 24).Says("Enable PPI"),
-    IS(W(sbPPI_Scan), At(Std_FillAdv, 5, 1), kNo, 0, 50000, 10, 200),
-    UL(W(lblPPI_Scan), At(Std_FillAdv, 5, 2), kNo).Says("PPI"),
+    CB(W(cbEnablePPI_Scan), At(Std_FillAdv, 5, 0), kNo, false, true, 24).Says("Enable PPI")
+        .Needs(Need_PPI),
+    IS(W(sbPPI_Scan), At(Std_FillAdv, 5, 1), kNo, 0, 50000, 10, 200).Needs(Need_PPI),
+    UL(W(lblPPI_Scan), At(Std_FillAdv, 5, 2), kNo).Says("PPI").Needs(Need_PPI),
     CB(W(cbOverrideFrequency_Scan), At(Std_FillAdv, 6, 0), kNo).Says("Override PWM Frequency")
-        .Enables(Group_FrequencyScan),
+        .Enables(Group_FrequencyScan).Needs(Need_Frequency),
     DS(W(sbFrequency_Scan), At(Std_FillAdv, 6, 1), kNo, 0.1, 100, 1, 3, 20)
-        .EnabledBy(Group_FrequencyScan),
-    UL(W(lblFrequency_Scan), At(Std_FillAdv, 6, 2), kNo).Says("kHz"),
+        .EnabledBy(Group_FrequencyScan).Needs(Need_Frequency),
+    UL(W(lblFrequency_Scan), At(Std_FillAdv, 6, 2), kNo).Says("kHz").Needs(Need_Frequency),
     FL(W(lblUOffset_Scan), At(Std_FillAdv, 7, 0), kNo)
-        .Says("U Offset", "Amount to offset the U axis for this layer"),
+        .Says("U Offset", "Amount to offset the U axis for this layer").Needs(Need_UAxis),
     DS(W(sbUOffset_Scan), At(Std_FillAdv, 7, 1), kNo, -500, 500, 1, 2)
         .Says(nullptr, "Amount to offset the U axis for this layer")
-        .Binds("uOffset", Pane_Fill, FieldUnit::Distance).StoreOnly(),
+        .Binds("uOffset", Pane_Fill, FieldUnit::Distance).StoreOnly().Needs(Need_UAxis),
     CB(W(cbFloodFill), At(Std_FillAdv, 8, 0), kNo, false, true, 24)
         .Says("Flood Fill", "Useful when scanning at lower speeds - avoids long traversals over empty space")
         .Binds("floodFill", Pane_NotImage).StoreOnly().Follows(Rule_HideSimple | Rule_ScanFillOnly),
@@ -384,11 +393,11 @@ const FormFieldRow kRows[] = {
         .Binds("negative"),
     CB(W(cbOverscan_Image), At(Std_Image, 1, 1), kNo, false, true, 24)
         .Says("Overscanning", "Inserts extra moves past the end of scanned vectors to prevent edge burning on GCode based motion controllers")
-        .Binds("overscan", Pane_Image),
+        .Binds("overscan", Pane_Image).Needs(Need_Overscan),
     DS(W(sbOverscan_Image), At(Std_Image, 1, 2), kNo, 0, 50, 0.5, 1, 2.5)
         .Says(nullptr, "Distance to overscan, as a percentage of speed")
-        .Binds("overscanPercent", Pane_Image),
-    UL(W(lblOverscanSuffix_Image), At(Std_Image, 1, 3), kNo),
+        .Binds("overscanPercent", Pane_Image).Needs(Need_Overscan),
+    UL(W(lblOverscanSuffix_Image), At(Std_Image, 1, 3), kNo).Needs(Need_Overscan),
     FL(W(lblImgInterval), At(Std_Image, 2, 1), At(Gal_Image, 1, 1))
         .Says("Line Interval (mm)", "Spacing between sucessive lines emitted by the laser"),
     DS(W(sbImgInterval), At(Std_Image, 2, 2), kNo, 0.01, 10, 0.025, 3, 0.1)
@@ -407,10 +416,10 @@ const FormFieldRow kRows[] = {
     IS(W(sbImgAngle), At(Std_Image, 4, 2), At(Gal_Image, 3, 2), -180, 180, 5)
         .Says(nullptr, "Angle to scan (0 = horizontal, 90 = vertical)")
         .Binds("angle", Pane_Image).StoreOnly().Follows(Rule_HideSimple),
-    FL(W(lblZOffset_Img), At(Std_Image, 5, 1), kNo).Says("ZOffset (mm)"),
+    FL(W(lblZOffset_Img), At(Std_Image, 5, 1), kNo).Says("ZOffset (mm)").Needs(Need_ZAxis),
     DS(W(sbZOffset_Img), At(Std_Image, 5, 2), kNo, -100, 100)
-        .Binds("zOffset", Pane_Image, FieldUnit::Distance),
-    CL(W(lblImgZOffsetDir), At(Std_Image, 5, 3), kNo).Says("(none)"),
+        .Binds("zOffset", Pane_Image, FieldUnit::Distance).Needs(Need_ZAxis),
+    CL(W(lblImgZOffsetDir), At(Std_Image, 5, 3), kNo).Says("(none)").Needs(Need_ZAxis),
     CB(W(cbDotSizeCorrection_Img), At(Std_Image, 6, 1), kNo, false, true, 24)
         .Says("Dot width correction", "Enable dot size adjustment when scanning images")
         .Binds("useDotCorrection", Pane_Image).Enables(Group_DotSize),
@@ -418,15 +427,15 @@ const FormFieldRow kRows[] = {
         .Says(nullptr, "Estimated size of your laser spot (do not go larger than your interval value)")
         .Binds("dotWidth", Pane_Image).EnabledBy(Group_DotSize),
     CB(W(cbOverrideFrequency_Img), At(Std_Image, 8, 1), kNo).Says("Override PWM Frequency")
-        .Enables(Group_FrequencyImage),
+        .Enables(Group_FrequencyImage).Needs(Need_Frequency),
     DS(W(sbFrequency_Img), At(Std_Image, 8, 2), kNo, 0.1, 100, 1, 3, 20)
-        .EnabledBy(Group_FrequencyImage),
-    UL(W(lblFrequency_Img), At(Std_Image, 8, 3), kNo).Says("kHz"),
+        .EnabledBy(Group_FrequencyImage).Needs(Need_Frequency),
+    UL(W(lblFrequency_Img), At(Std_Image, 8, 3), kNo).Says("kHz").Needs(Need_Frequency),
     FL(W(lblUOffset_Img), At(Std_URow), kNo)
-        .Says("U Offset", "Amount to offset the U axis for this layer"),
+        .Says("U Offset", "Amount to offset the U axis for this layer").Needs(Need_UAxis),
     DS(W(sbUOffset_Img), At(Std_URow), kNo, -500, 500, 1, 2)
         .Says(nullptr, "Amount to offset the U axis for this layer")
-        .Binds("uOffset", Pane_Image, FieldUnit::Distance).StoreOnly(),
+        .Binds("uOffset", Pane_Image, FieldUnit::Distance).StoreOnly().Needs(Need_UAxis),
     FL(W(label_22), At(Std_Image, 9, 1), At(Gal_Image, 5, 1)).Says("Image Mode"),
     Of(FieldKind::Combo, W(cbImgMode), At(Std_Image, 9, 2), At(Gal_Image, 5, 2))
         .Says(nullptr, "Threshold is a dumb black & white mode, dithered is better for shaded images")

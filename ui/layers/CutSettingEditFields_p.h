@@ -84,6 +84,23 @@ enum FieldGroup : unsigned char {
     Group_Wobble,
 };
 
+// What a row's widget needs of the device or its profile to be shown (or, for the Z
+// controls, to be enabled); the editor asks, a need at a time.
+enum FieldNeed : unsigned char {
+    Need_None,
+    Need_QPulse,
+    Need_Frequency,
+    Need_PPI,
+    Need_ZAxis,
+    Need_UAxis,
+    Need_DotMode,
+    Need_AirPower,
+    Need_TwoLasers,
+    Need_CutThrough,
+    Need_Pauses,
+    Need_Overscan,
+};
+
 // A cell of a box: grid row and column with spans; a row box takes its fields in order.
 struct FieldPlace
 {
@@ -129,6 +146,7 @@ struct FormFieldRow
     unsigned char rules = 0;
     unsigned char enables = Group_None; // the group this check box enables
     unsigned char group = Group_None;   // the group whose check box enables this row
+    unsigned char need = Need_None;
 
     constexpr FormFieldRow Says(const char *t, const char *toolTip = nullptr) const
     {
@@ -150,6 +168,7 @@ struct FormFieldRow
     constexpr FormFieldRow Follows(unsigned char r) const { return With(&FormFieldRow::rules, r); }
     constexpr FormFieldRow Enables(unsigned char g) const { return With(&FormFieldRow::enables, g); }
     constexpr FormFieldRow EnabledBy(unsigned char g) const { return With(&FormFieldRow::group, g); }
+    constexpr FormFieldRow Needs(unsigned char n) const { return With(&FormFieldRow::need, n); }
     constexpr FormFieldRow StoreOnly() const { return With(&FormFieldRow::loads, false); }
 
     template <class T>

@@ -101,9 +101,7 @@ void CutSettingEditGalvo::LoadFromSetting()
         u.sbFrequency->setRange(lo, hi);
         LoadFrequencyBox(u.sbFrequency, s.frequency, true);
     } else {
-        u.sbFrequency->hide();
-        u.lblFrequency->hide();
-        u.lblFrequency_Unit->hide();
+        ShowRowsNeeding(editorform::Need_Frequency, false);
     }
     if (!dev || dev->PowerAdjustable()) {
         u.sbMinPower->setEnabled(true);
@@ -119,9 +117,7 @@ void CutSettingEditGalvo::LoadFromSetting()
         u.sbQPulseWidth->setMinimum(fine ? 0.05 : 1.0);
         u.sbQPulseWidth->setValue(s.QPulseWidth);
     } else {
-        u.lblQPulseWidth->hide();
-        u.sbQPulseWidth->hide();
-        u.lblQPulseUnit->hide();
+        ShowRowsNeeding(editorform::Need_QPulse, false);
     }
     {
         QSignalBlocker block(u.cbOverrideTiming);
