@@ -57,6 +57,21 @@ void Show(QWidget *w, const QVariant &v, double scale)
         b->setCurrentIndex(v.toInt());
 }
 
+// The widgets of the form's rows that pick chooses, in table order.
+template <class Pick>
+std::vector<QWidget *> RowWidgets(CutSettingEditFormCommon &f, Pick pick)
+{
+    std::vector<QWidget *> widgets;
+    int count = 0;
+    const FormFieldRow *rows = FormFieldRows(count);
+    for (int i = 0; i < count; ++i) {
+        const FormFieldRow &r = rows[i];
+        if (r.slot && r.at[int(f.form)].box != Box_None && pick(r))
+            widgets.push_back(r.slot(f, nullptr));
+    }
+    return widgets;
+}
+
 } // namespace
 
 double CutSettingEditBase::UnitScale(int unit)
@@ -104,17 +119,21 @@ void CutSettingEditBase::LoadBoundFields(const SubLayer &sub)
     }
 }
 
+
 std::vector<QWidget *> CutSettingEditBase::RowsFollowing(unsigned rule) const
 {
-    std::vector<QWidget *> widgets;
-    int count = 0;
-    const FormFieldRow *rows = FormFieldRows(count);
-    for (int i = 0; i < count; ++i) {
-        const FormFieldRow &r = rows[i];
-        if ((r.rules & rule) && r.slot && r.at[int(f->form)].box != Box_None)
-            widgets.push_back(r.slot(*f, nullptr));
-    }
-    return widgets;
+    return RowWidgets(*f, [rule](const FormFieldRow &r) { return (r.rules & rule) != 0; });
+}
+
+std::vector<QWidget *> CutSettingEditBase::RowsNeeding(int need) const
+{
+    return RowWidgets(*f, [need](const FormFieldRow &r) { return r.need == need; });
+}
+
+void CutSettingEditBase::EnableGroup(int group, bool on)
+{
+    for (QWidget *w : RowWidgets(*f, [group](const FormFieldRow &r) { return r.group == group; }))
+        w->setEnabled(on);
 }
 
 void CutSettingEditBase::HideSimpleModeRows()
@@ -139,16 +158,6 @@ void CutSettingEditBase::LoadImageFields(const SubLayer &s)
     f->sbHalftoneAngle->setValue(working.halftoneAngle);
 }
 
-void CutSettingEditBase::EnableGroup(int group, bool on)
-{
-    int count = 0;
-    const FormFieldRow *rows = FormFieldRows(count);
-    for (int i = 0; i < count; ++i) {
-        const FormFieldRow &r = rows[i];
-        if (r.group == group && r.slot && r.at[int(f->form)].box != Box_None)
-            r.slot(*f, nullptr)->setEnabled(on);
-    }
-}
 
 void CutSettingEditBase::ConnectEnableGroups()
 {
@@ -164,18 +173,6 @@ void CutSettingEditBase::ConnectEnableGroups()
     }
 }
 
-std::vector<QWidget *> CutSettingEditBase::RowsNeeding(int need) const
-{
-    std::vector<QWidget *> widgets;
-    int count = 0;
-    const FormFieldRow *rows = FormFieldRows(count);
-    for (int i = 0; i < count; ++i) {
-        const FormFieldRow &r = rows[i];
-        if (r.need == need && r.slot && r.at[int(f->form)].box != Box_None)
-            widgets.push_back(r.slot(*f, nullptr));
-    }
-    return widgets;
-}
 
 void CutSettingEditBase::ShowRowsNeeding(int need, bool shown)
 {
