@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
@@ -806,4 +807,46 @@ TEST(CutSettingFieldTable, EnableGroupsFollowTheirCheckBoxes)
             EXPECT_EQ(field->isEnabled(), check->isChecked()) << p[1];
         }
     }
+}
+
+namespace {
+
+// The focusable widgets of a dialog in tab order, Qt's own inner widgets left out.
+QStringList TabOrder(QWidget &dialog)
+{
+    QStringList names;
+    for (QWidget *w = dialog.nextInFocusChain(); w && w != &dialog; w = w->nextInFocusChain()) {
+        const QString name = w->objectName();
+        if ((w->focusPolicy() & Qt::TabFocus) && !name.isEmpty() && !name.startsWith(QLatin1String("qt_"))
+            && !name.startsWith(QLatin1String("Scroll")))
+            names << name;
+    }
+    return names;
+}
+
+QStringList GoldenTabOrder(const QString &form)
+{
+    QFile file(QStringLiteral(KX_TEST_DATA_DIR "/editor_tab_order.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.size() == 2 && parts[0] == form)
+            return parts[1].split(QLatin1Char(','));
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(CutSettingFieldTable, BothFormsKeepTheirTabOrder)
+{
+    CutSettingEdit standard;
+    CutSettingEditGalvo galvo;
+    const QStringList standardGolden = GoldenTabOrder(QStringLiteral("standard"));
+    const QStringList galvoGolden = GoldenTabOrder(QStringLiteral("galvo"));
+    ASSERT_GT(standardGolden.size(), 100);
+    ASSERT_GT(galvoGolden.size(), 80);
+    EXPECT_EQ(TabOrder(standard), standardGolden);
+    EXPECT_EQ(TabOrder(galvo), galvoGolden);
 }
