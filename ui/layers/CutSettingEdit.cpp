@@ -5,6 +5,7 @@
 #include "core/document/LayerInfo.h"
 #include "core/prefs/Prefs.h"
 #include "laser/dsp/Protocol_Ruida.h"
+#include "ui/layers/CutSettingEditFields_p.h"
 #include "ui/layers/CutSettingEditForm.h"
 
 #include <QButtonGroup>
@@ -25,6 +26,8 @@
 #include <QToolButton>
 
 #include <cmath>
+
+using namespace editorform;
 
 namespace {
 
@@ -87,7 +90,7 @@ void CutSettingEdit::LoadFromSetting()
     const bool simple = prefs && prefs->SimpleMode;
     Protocol *dev = device;
     DeviceProfile *profile = Profile();
-    const double D = DistanceUnitScale, V = SpeedUnitScale;
+    const double D = DistanceUnitScale;
     const QString dl = DistanceUnitLabel;
 
     LoadLayerColour();
@@ -104,16 +107,10 @@ void CutSettingEdit::LoadFromSetting()
     // Step 9: Z and Q-pulse keys of the device profile.
     const bool enableZ = ProfileBool(profile, "EnableZ");
     const bool qPulse = ProfileBool(profile, "EnableQPulse");
-    QWidget *zControls[] = {u.lblZOffset, u.sbZOffset, u.lblZOffsetDir, u.lblZOffset_Scan,
-                            u.sbZOffset_Scan, u.lblScanZOffsetDir, u.lblZOffset_Img, u.sbZOffset_Img,
-                            u.lblImgZOffsetDir, u.lblZPassStep, u.sbZPassStep, u.lblZStepDir,
-                            u.lblZPassStep_Scan, u.sbZPassStep_Scan, u.lblScanZStepDir};
+    const std::vector<QWidget *> zControls = RowsNeeding(Need_ZAxis);
     for (QWidget *w : zControls)
         w->setEnabled(enableZ);
-    for (QWidget *w : {static_cast<QWidget *>(u.sbPulseFrequency), static_cast<QWidget *>(u.lblPulseFrequency),
-                       static_cast<QWidget *>(u.lblPulseFrequency_Unit), static_cast<QWidget *>(u.sbQPulseWidth),
-                       static_cast<QWidget *>(u.lblQPulseWidth), static_cast<QWidget *>(u.lblQPulseUnit)})
-        w->setVisible(qPulse);
+    ShowRowsNeeding(Need_QPulse, qPulse);
     if (qPulse) {
         LoadFrequencyBox(u.sbPulseFrequency, s.frequency, true);
         u.sbQPulseWidth->setValue(s.QPulseWidth);
@@ -146,13 +143,10 @@ void CutSettingEdit::LoadFromSetting()
     // Step 12: frequency; only the box of the sub-layer's pane is stored.
     QCheckBox *freqChecks[] = {u.cbOverrideFrequency, u.cbOverrideFrequency_Scan, u.cbOverrideFrequency_Img};
     QDoubleSpinBox *freqBoxes[] = {u.sbFrequency, u.sbFrequency_Scan, u.sbFrequency_Img};
-    QLabel *freqLabels[] = {u.lblFrequency, u.lblFrequency_Scan, u.lblFrequency_Img};
     const int pane = s.type == CutType_Image ? 2 : IsFillType(s.type) ? 1 : 0;
     const bool freq = dev && dev->SupportsFrequency();
+    ShowRowsNeeding(Need_Frequency, freq);
     for (int i = 0; i < 3; ++i) {
-        freqChecks[i]->setVisible(freq);
-        freqBoxes[i]->setVisible(freq);
-        freqLabels[i]->setVisible(freq);
         if (freq) {
             freqChecks[i]->setChecked(s.overrideFrequency);
             LoadFrequencyBox(freqBoxes[i], s.frequency, i == pane && !qPulse);
@@ -162,10 +156,7 @@ void CutSettingEdit::LoadFromSetting()
 
     // Step 13: pulses per inch.
     const bool ppi = !dev || dev->SupportsPPI();
-    for (QWidget *w : {static_cast<QWidget *>(u.cbEnablePPI), static_cast<QWidget *>(u.sbPPI),
-                       static_cast<QWidget *>(u.lblPPI), static_cast<QWidget *>(u.cbEnablePPI_Scan),
-                       static_cast<QWidget *>(u.sbPPI_Scan), static_cast<QWidget *>(u.lblPPI_Scan)})
-        w->setVisible(ppi);
+    ShowRowsNeeding(Need_PPI, ppi);
     if (ppi) {
         u.cbEnablePPI->setChecked(s.enablePPI);
         u.cbEnablePPI_Scan->setChecked(s.enablePPI);
@@ -194,36 +185,20 @@ void CutSettingEdit::LoadFromSetting()
         u.cbDefaultPower->hide();
         u.cbDefaultPower_L2->hide();
     }
-    u.sbSpeed->setValue(s.speed * V);
     u.sbSpeed->setEnabled(!(defSpeed && s.defaultSpeed));
-    u.cbDefaultSpeed->setChecked(s.defaultSpeed);
-    u.sbMinPower->setValue(s.minPower);
-    u.sbMaxPower->setValue(s.maxPower);
-    u.cbDefaultPower->setChecked(s.defaultPower1);
-    u.sbMinPower_L2->setValue(s.minPower2);
-    u.sbMaxPower_L2->setValue(s.maxPower2);
-    u.cbDefaultPower_L2->setChecked(s.defaultPower2);
     if (defPower) {
         u.sbMinPower->setEnabled(!s.defaultPower1);
         u.sbMaxPower->setEnabled(!s.defaultPower1);
         u.sbMinPower_L2->setEnabled(!s.defaultPower2);
         u.sbMaxPower_L2->setEnabled(!s.defaultPower2);
     }
-    u.sbNumPasses->setValue(s.numPasses);
 
     // Steps 16, 17.
     if (dev && !dev->SupportsZAxis())
         for (QWidget *w : zControls)
             w->hide();
-    u.sbZPassStep->setValue(s.zPerPass * D);
-    u.sbKerf->setValue(s.kerf * D);
-    u.sbZOffset->setValue(s.zOffset * D);
-    u.sbOvercut->setValue(s.overcut * D);
     const bool uAxis = dev && dev->SupportsUAxis();
-    for (QWidget *w : {static_cast<QWidget *>(u.lblUOffset), static_cast<QWidget *>(u.sbUOffset),
-                       static_cast<QWidget *>(u.lblUOffset_Scan), static_cast<QWidget *>(u.sbUOffset_Scan),
-                       static_cast<QWidget *>(u.lblUOffset_Img), static_cast<QWidget *>(u.sbUOffset_Img)})
-        w->setVisible(uAxis);
+    ShowRowsNeeding(Need_UAxis, uAxis);
     if (uAxis)
         for (QDoubleSpinBox *b : {u.sbUOffset, u.sbUOffset_Scan, u.sbUOffset_Img})
             b->setValue(s.uOffset * D);
@@ -247,10 +222,7 @@ void CutSettingEdit::LoadFromSetting()
 
     // Step 21: dot mode.
     const bool dot = dev && dev->SupportsDotMode();
-    for (QWidget *w : {static_cast<QWidget *>(u.cbDotMode), static_cast<QWidget *>(u.sbDotTime),
-                       static_cast<QWidget *>(u.sbDotSpacing), static_cast<QWidget *>(u.lblDotTime),
-                       static_cast<QWidget *>(u.lblDotSpacing)})
-        w->setVisible(dot);
+    ShowRowsNeeding(Need_DotMode, dot);
     if (dev) {
         u.cbDotMode->setChecked(s.dotMode);
         u.sbDotTime->setValue(s.dotTime);
@@ -267,18 +239,13 @@ void CutSettingEdit::LoadFromSetting()
     }
 
     // Step 22: leads.
-    u.cbLeadIn->setChecked(s.leadIn);
-    u.cbLeadOut->setChecked(s.leadOut);
-    u.sbLeadAngle->setValue(s.leadAngle);
     ConfigureDistanceSpinBox(u.sbLeadLength, 0.0f, 50.0f, 0.1f, 1);
-    u.sbLeadLength->setValue(s.leadLength * D);
+    LoadBoundFields(s);
     EnableLeadControls(s.leadIn || s.leadOut);
     u.rbLeadLine->setChecked(s.leadStyle == 0);
     u.rbLeadArc->setChecked(s.leadStyle == 1);
 
     // Step 23.
-    u.cbDotSizeCorrection_Img->setChecked(s.useDotCorrection);
-    u.sbDotSize_Img->setValue(s.dotWidth);
     u.sbDotSize_Img->setEnabled(s.useDotCorrection);
 
     // Step 24: the mode box.
@@ -299,7 +266,6 @@ void CutSettingEdit::LoadFromSetting()
                        static_cast<QWidget *>(u.pbMakeDefault), static_cast<QWidget *>(u.pbMakeDefaultForAll)})
         w->setVisible(!entryMode);
     u.cbOutput->setChecked(working.doOutput);
-    u.cbAirAssist->setChecked(s.runBlower);
     auto *ruida = qobject_cast<Protocol_Ruida *>(dev);
     if (ruida && dev->GetName() == QLatin1String("Ruida")
         && (ruida->ModelIndex() == 6 || ruida->ModelIndex() == 7)) {
@@ -307,11 +273,8 @@ void CutSettingEdit::LoadFromSetting()
         u.cbAirAssist->setToolTip(T("Choose between high or low air assist output"));
     }
     u.cbAutoAirAssist->setVisible(dev && dev->SupportsAutoAirAssist());
-    u.cbAutoAirAssist->setChecked(s.autoBlower);
     const bool airPower = dev && dev->SupportsAirAssistPower() && !simple;
-    for (QWidget *w : {static_cast<QWidget *>(u.cbAirAssistPowerOverride),
-                       static_cast<QWidget *>(u.lblAirAssistPower), static_cast<QWidget *>(u.sbAirAssistPower)})
-        w->setVisible(airPower);
+    ShowRowsNeeding(Need_AirPower, airPower);
     if (airPower) {
         u.cbAirAssistPowerOverride->setEnabled(s.runBlower);
         u.cbAirAssistPowerOverride->setChecked(s.blowerSpeedOverride);
@@ -320,10 +283,7 @@ void CutSettingEdit::LoadFromSetting()
         u.sbAirAssistPower->setValue(s.blowerSpeedPercent);
     }
     const bool twoLasers = dev && dev->GetLaserCount() > 1 && dev->GetLaserMask() != 1;
-    for (QWidget *w : {static_cast<QWidget *>(u.rbLaser1), static_cast<QWidget *>(u.rbLaser2),
-                       static_cast<QWidget *>(u.sbMinPower_L2), static_cast<QWidget *>(u.sbMaxPower_L2),
-                       static_cast<QWidget *>(u.cbDefaultPower_L2)})
-        w->setVisible(twoLasers);
+    ShowRowsNeeding(Need_TwoLasers, twoLasers);
     if (twoLasers) {
         u.rbLaser1->setChecked(s.enableLaser1);
         u.rbLaser2->setChecked(s.enableLaser2);
@@ -333,61 +293,21 @@ void CutSettingEdit::LoadFromSetting()
     }
     const bool cutThrough = dev && dev->SupportsCutThrough();
     const bool pauses = dev && (dev->SupportsStartEndPause() || dev->SupportsCutThrough());
-    for (QWidget *w : {static_cast<QWidget *>(u.label_throughPower), static_cast<QWidget *>(u.cbCutThroughStart),
-                       static_cast<QWidget *>(u.cbCutThroughEnd), static_cast<QWidget *>(u.sbThroughPower)})
-        w->setVisible(cutThrough);
-    for (QWidget *w : {static_cast<QWidget *>(u.label_startPause), static_cast<QWidget *>(u.sbStartPause),
-                       static_cast<QWidget *>(u.label_endPause), static_cast<QWidget *>(u.sbEndPause)})
-        w->setVisible(pauses);
-    u.cbCutThroughStart->setChecked(s.enableCutThroughStart);
-    u.cbCutThroughEnd->setChecked(s.enableCutThroughEnd);
-    u.sbStartPause->setValue(s.startDelay);
-    u.sbEndPause->setValue(s.endDelay);
-    u.sbThroughPower->setValue(s.throughPower);
+    ShowRowsNeeding(Need_CutThrough, cutThrough);
+    ShowRowsNeeding(Need_Pauses, pauses);
 
     // Steps 32 to 35: fill page.
-    u.cbBiDirectional->setChecked(s.bidir);
-    u.cbCrossHatch->setChecked(s.crossHatch);
-    if (simple)
-        for (QWidget *w : {static_cast<QWidget *>(u.cbBiDirectional), static_cast<QWidget *>(u.cbCrossHatch),
-                           static_cast<QWidget *>(u.cbFloodFill), static_cast<QWidget *>(u.sbAngle),
-                           static_cast<QWidget *>(u.sbImgAngle), static_cast<QWidget *>(u.lblScanAngle),
-                           static_cast<QWidget *>(u.lblScanAngle_Img), static_cast<QWidget *>(u.lblRampLength_Image),
-                           static_cast<QWidget *>(u.sbRampLength_Image)})
-            w->hide();
     if (dev && !dev->SupportsFloodFill())
         u.cbFloodFill->hide();
     if (dev && !dev->SupportsOverscan())
-        for (QWidget *w : {static_cast<QWidget *>(u.cbOverscan), static_cast<QWidget *>(u.sbOverscan),
-                           static_cast<QWidget *>(u.lblOverscanSuffix), static_cast<QWidget *>(u.cbOverscan_Image),
-                           static_cast<QWidget *>(u.sbOverscan_Image), static_cast<QWidget *>(u.lblOverscanSuffix_Image)})
-            w->hide();
+        ShowRowsNeeding(Need_Overscan, false);
     if (s.type == CutType_Offset)
         u.sbAngle->setEnabled(false);
-    u.cbOverscan->setChecked(s.overscan);
-    u.sbOverscan->setValue(s.overscanPercent);
     LoadScanOrder(s);
     if (simple)
-        for (QWidget *w : {static_cast<QWidget *>(u.line), static_cast<QWidget *>(u.rbIndependent),
-                           static_cast<QWidget *>(u.rbMergeGroups), static_cast<QWidget *>(u.rbMergeAll)})
-            w->hide();
+        HideSimpleModeRows();
     LoadIntervalAndRamp(s);
-    u.sbZOffset_Scan->setValue(s.zOffset * D);
-    u.sbZOffset_Img->setValue(s.zOffset * D);
-    u.sbNumPasses_Scan->setValue(s.numPasses);
-    u.sbZPassStep_Scan->setValue(s.zPerPass * D);
-    u.cbNegative->setChecked(working.negative);
-    u.cbPassThrough->setChecked(working.passThrough);
-    u.cbImgMode->setCurrentIndex(working.ditherMode);
-    u.sbImgDPI->setValue(int(working.dpi));
-    UpdateResolutionFromDpi(int(working.dpi));
-    u.sbImgAngle->setValue(int(s.angle));
-    u.cbImgBiDir->setChecked(s.bidir);
-    u.cbOverscan_Image->setChecked(s.overscan);
-    u.sbOverscan_Image->setValue(s.overscanPercent);
-    u.sbNumPasses_Image->setValue(s.numPasses);
-    u.sbHalftoneCells->setValue(working.cellsPerInch);
-    u.sbHalftoneAngle->setValue(working.halftoneAngle);
+    LoadImageFields(s);
 
     // Steps 39 to 42.
     on_cbPassThrough_clicked(working.passThrough);
@@ -435,15 +355,7 @@ void CutSettingEdit::UpdateTypePane()
     } else if (IsFillType(type)) {
         u.swTypePane->setCurrentIndex(1);
         u.grp_Tabs->hide();
-        const bool fill = type == CutType_Scan;
-        for (QWidget *w : {static_cast<QWidget *>(u.rbMergeAll), static_cast<QWidget *>(u.rbMergeGroups),
-                           static_cast<QWidget *>(u.rbIndependent), static_cast<QWidget *>(u.cbBiDirectional),
-                           static_cast<QWidget *>(u.cbCrossHatch), static_cast<QWidget *>(u.lblScanAngle),
-                           static_cast<QWidget *>(u.sbAngle), static_cast<QWidget *>(u.cbOverscan),
-                           static_cast<QWidget *>(u.sbOverscan), static_cast<QWidget *>(u.lblOverscanSuffix),
-                           static_cast<QWidget *>(u.lblRampLength), static_cast<QWidget *>(u.sbRampLength),
-                           static_cast<QWidget *>(u.cbFloodFill)})
-            w->setEnabled(fill);
+        EnableScanFillRows(type == CutType_Scan);
     }
 }
 
@@ -452,54 +364,19 @@ void CutSettingEdit::UpdateTypePane()
 void CutSettingEdit::StoreControls(SubLayer &s, int t)
 {
     Ui_CutSettingEdit &u = *ui;
-    const double D = DistanceUnitScale, V = SpeedUnitScale;
     Protocol *dev = device;
+    StoreBoundFields(s, t);
     s.suboutput = u.cbSubOutput->isChecked();
-    s.speed = float(u.sbSpeed->value() / V);
-    s.defaultSpeed = u.cbDefaultSpeed->isChecked();
-    s.minPower = float(u.sbMinPower->value());
-    s.maxPower = float(u.sbMaxPower->value());
-    s.defaultPower1 = u.cbDefaultPower->isChecked();
-    s.minPower2 = float(u.sbMinPower_L2->value());
-    s.maxPower2 = float(u.sbMaxPower_L2->value());
-    s.defaultPower2 = u.cbDefaultPower_L2->isChecked();
-    s.kerf = float(u.sbKerf->value() / D);
-    s.enableLaser1 = u.rbLaser1->isChecked();
-    s.enableLaser2 = u.rbLaser2->isChecked();
-    QDoubleSpinBox *uBox = u.sbUOffset;
-    if (t == CutType_Image) {
-        s.numPasses = u.sbNumPasses_Image->value();
-        s.zOffset = float(u.sbZOffset_Img->value() / D);
+    if (t == CutType_Image)
         s.zPerPass = 0.0f;
-        uBox = u.sbUOffset_Img;
-    } else {
+    else
         s.type = u.cbCutMode->currentIndex() >= 0 ? u.cbCutMode->currentIndex() : s.type;
-        if (IsFillType(t)) {
-            s.numPasses = u.sbNumPasses_Scan->value();
-            s.zPerPass = float(u.sbZPassStep_Scan->value() / D);
-            s.zOffset = float(u.sbZOffset_Scan->value() / D);
-            uBox = u.sbUOffset_Scan;
-        } else {
-            s.numPasses = u.sbNumPasses->value();
-            s.zPerPass = float(u.sbZPassStep->value() / D);
-            s.zOffset = float(u.sbZOffset->value() / D);
-            s.overcut = float(u.sbOvercut->value() / D);
-        }
-    }
-    s.uOffset = float(uBox->value() / D);
     s.forceConstantPower = (IsVantorex3() ? u.cbHighPower : u.cbConstantPower)->isChecked();
     working.doOutput = u.cbOutput->isChecked();
-    s.runBlower = u.cbAirAssist->isChecked();
-    s.autoBlower = u.cbAutoAirAssist->isChecked();
     if (dev && dev->SupportsAirAssistPower()) {
         s.blowerSpeedOverride = u.cbAirAssistPowerOverride->isChecked();
         s.blowerSpeedPercent = float(u.sbAirAssistPower->value());
     }
-    s.enableCutThroughStart = u.cbCutThroughStart->isChecked();
-    s.enableCutThroughEnd = u.cbCutThroughEnd->isChecked();
-    s.startDelay = float(u.sbStartPause->value());
-    s.endDelay = float(u.sbEndPause->value());
-    s.throughPower = float(u.sbThroughPower->value());
     if (dev && dev->SupportsFrequency()) {
         QCheckBox *check = t == CutType_Image ? u.cbOverrideFrequency_Img
                            : IsFillType(t)    ? u.cbOverrideFrequency_Scan
@@ -521,12 +398,7 @@ void CutSettingEdit::StoreControls(SubLayer &s, int t)
             s.enablePPI = false;
         }
     }
-    s.crossHatch = u.cbCrossHatch->isChecked();
     StoreRampAndScanOrder(s, t);
-    s.leadIn = u.cbLeadIn->isChecked();
-    s.leadOut = u.cbLeadOut->isChecked();
-    s.leadAngle = float(u.sbLeadAngle->value());
-    s.leadLength = float(u.sbLeadLength->value() / D);
     if (u.rbLeadArc->isChecked())
         s.leadStyle = 1;
     else if (u.rbLeadLine->isChecked())
@@ -535,31 +407,8 @@ void CutSettingEdit::StoreControls(SubLayer &s, int t)
     if (dev && dev->SupportsDotMode()) {
         s.dotMode = u.cbDotMode->isChecked();
         s.dotTime = float(u.sbDotTime->value());
-        s.dotSpacing = float(u.sbDotSpacing->value() / D);
+        s.dotSpacing = float(u.sbDotSpacing->value() / DistanceUnitScale);
     }
-    working.negative = u.cbNegative->isChecked();
-    working.passThrough = u.cbPassThrough->isChecked();
-    working.ditherMode = u.cbImgMode->currentIndex();
-    const double is = IntervalScale();
-    if (t == CutType_Image) {
-        s.interval = float(u.sbImgInterval->value() / is);
-        s.angle = float(u.sbImgAngle->value());
-        working.cellsPerInch = float(u.sbHalftoneCells->value());
-        working.halftoneAngle = float(u.sbHalftoneAngle->value());
-        s.overscan = u.cbOverscan_Image->isChecked();
-        s.overscanPercent = float(u.sbOverscan_Image->value());
-        s.bidir = u.cbImgBiDir->isChecked();
-        s.useDotCorrection = u.cbDotSizeCorrection_Img->isChecked();
-        s.dotWidth = float(u.sbDotSize_Img->value());
-    } else {
-        s.interval = float(u.sbInterval->value() / is);
-        s.angle = float(u.sbAngle->value());
-        s.overscan = u.cbOverscan->isChecked();
-        s.overscanPercent = float(u.sbOverscan->value());
-        s.floodFill = u.cbFloodFill->isChecked();
-        s.bidir = u.cbBiDirectional->isChecked();
-    }
-    working.dpi = float(u.sbImgDPI->value());
     if (ProfileBool(Profile(), "EnableQPulse")) {
         s.QPulseWidth = float(u.sbQPulseWidth->value());
         s.frequency = RoundHertz(u.sbPulseFrequency->value());

@@ -44,10 +44,6 @@ public slots:
     void on_cbDefaultSpeed_stateChanged(int state);
     void on_cbDefaultPower_stateChanged(int state);
     void on_cbDefaultPower_L2_stateChanged(int state);
-    void on_cbOverrideFrequency_stateChanged(int state);
-    void on_cbOverrideFrequency_Scan_stateChanged(int state);
-    void on_cbOverrideFrequency_Img_stateChanged(int state);
-    void on_cbDotSizeCorrection_Img_stateChanged(int state);
     void on_cbLeadIn_clicked();
     void on_cbLeadOut_clicked();
 
@@ -63,5 +59,6 @@ protected:
 
 private:
     bool IsVantorex3() const;
+    void UpdateCutThrough(QWidget *pauseLabel, QWidget *pause, bool checked);
     std::unique_ptr<Ui_CutSettingEdit> ui;
 };

@@ -55,6 +55,7 @@ void CutSettingEditBase::InitCommon(CutSettingEditFormCommon *form, const QStrin
                                     const QStringList &iconPaths)
 {
     f = form;
+    ConnectEnableGroups();
     const Prefs *prefs = Prefs::Singleton();
     if (prefs && prefs->SimpleMode)
         setWindowTitle(QStringLiteral("%1 (%2)").arg(windowTitle(),

@@ -15,6 +15,7 @@
 class CutSettingEditFormCommon;
 class Protocol;
 class QAbstractSpinBox;
+class QDoubleSpinBox;
 class QWidget;
 
 // What the two layer settings editors share: the edited copies of the layers and their
@@ -135,6 +136,10 @@ protected:
     virtual bool KeepsFillTips() const { return true; }
     virtual QString KerfOffText() const;
 
+    // A laser's power pair after one box is edited: the edited value goes to the sub-layer
+    // and the other box follows where the minimum would pass the maximum.
+    void PowerEdited(QDoubleSpinBox *edited, QDoubleSpinBox *other, bool isMax, float SubLayer::*field,
+                     float SubLayer::*otherField);
     void RebuildSubLayerTabs(int select);
     void SetLinkedControlsEnabled(bool on);
     void TabGenChanged(bool enabled, bool manual, bool forceManual = false);
@@ -151,6 +156,25 @@ protected:
     DeviceProfile::CutList &PendingDefaults(bool image);
     CutSetting *SourceRecord() const;
     SubLayer &CurrentSub();
+
+    // The fields the form's table rows bind: stored for a sub-layer of kind t into sub or
+    // the working copy's layer fields, and loaded from sub and the working copy.
+    void StoreBoundFields(SubLayer &sub, int t);
+    void LoadBoundFields(const SubLayer &sub);
+    static double UnitScale(int unit);
+    // The widgets of the form's rows that follow a rule (FieldRule); hides those hidden in
+    // simple mode; enables those of a scan fill, or disables them on an offset fill.
+    std::vector<QWidget *> RowsFollowing(unsigned rule) const;
+    void HideSimpleModeRows();
+    void EnableScanFillRows(bool scan);
+    // Enables or disables the rows of an enable group (FieldGroup); a check box that
+    // enables a group does so whenever it is toggled.
+    void EnableGroup(int group, bool on);
+    // The widgets of the form's rows with a need (FieldNeed), and showing or hiding them.
+    std::vector<QWidget *> RowsNeeding(int need) const;
+    void ShowRowsNeeding(int need, bool shown);
+    // The image mode, DPI, image angle and halftone of the working copy and sub-layer s.
+    void LoadImageFields(const SubLayer &s);
 
     // Store helpers for both forms: the ramp and fill order of the pane of kind t, and
     // the tab rules with perforation.
@@ -209,6 +233,8 @@ protected:
     const char *helpContext;
 
 private:
+    void ConnectEnableGroups();
+
     struct Adjusted
     {
         QAbstractSpinBox *box;

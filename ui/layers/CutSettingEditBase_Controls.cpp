@@ -63,25 +63,24 @@ void CutSettingEditBase::on_cbCutMode_currentIndexChanged(int index)
 
 void CutSettingEditBase::on_sbMaxPower_editingFinished()
 {
-    if (loading)
-        return;
-    SubLayer &s = CurrentSub();
-    s.maxPower = float(f->sbMaxPower->value());
-    if (f->sbMaxPower->value() < f->sbMinPower->value()) {
-        WithFlag(loading, [&] { f->sbMinPower->setValue(f->sbMaxPower->value()); });
-        s.minPower = float(f->sbMinPower->value());
-    }
+    PowerEdited(f->sbMaxPower, f->sbMinPower, true, &SubLayer::maxPower, &SubLayer::minPower);
 }
 
 void CutSettingEditBase::on_sbMinPower_editingFinished()
 {
+    PowerEdited(f->sbMinPower, f->sbMaxPower, false, &SubLayer::minPower, &SubLayer::maxPower);
+}
+
+void CutSettingEditBase::PowerEdited(QDoubleSpinBox *edited, QDoubleSpinBox *other, bool isMax,
+                                     float SubLayer::*field, float SubLayer::*otherField)
+{
     if (loading)
         return;
     SubLayer &s = CurrentSub();
-    s.minPower = float(f->sbMinPower->value());
-    if (f->sbMinPower->value() > f->sbMaxPower->value()) {
-        WithFlag(loading, [&] { f->sbMaxPower->setValue(f->sbMinPower->value()); });
-        s.maxPower = float(f->sbMaxPower->value());
+    s.*field = float(edited->value());
+    if (isMax ? edited->value() < other->value() : edited->value() > other->value()) {
+        WithFlag(loading, [&] { other->setValue(edited->value()); });
+        s.*otherField = float(other->value());
     }
 }
 

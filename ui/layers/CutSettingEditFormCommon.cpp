@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -40,6 +41,39 @@ QPushButton *ClickFocusButton(QWidget *parent, const char *name)
 }
 
 } // namespace
+
+void CutSettingEditFormCommon::setupUi(QDialog *dialog)
+{
+    const bool standard = form == EditorForm::Standard;
+    if (dialog->objectName().isEmpty())
+        dialog->setObjectName(standard ? QStringLiteral("CutSettingEdit") : QStringLiteral("CutSettingEditGalvo"));
+    dialog->resize(standard ? QSize(580, 884) : QSize(572, 715));
+    QVBoxLayout *outer = nullptr;
+    QVBoxLayout *column = BuildFrame(dialog, outer);
+    BuildHeader(dialog, column, standard);
+    if (standard)
+        BuildStandardBoxes(dialog, column);
+    else
+        BuildGalvoBoxes(dialog, column);
+    column->addWidget(swTypePane);
+    BuildButtonRow(dialog, outer);
+
+    retranslateUi(dialog);
+    QObject::connect(buttonBox, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttonBox, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    cbImgMode->setCurrentIndex(0);
+    QMetaObject::connectSlotsByName(dialog);
+}
+
+void CutSettingEditFormCommon::retranslateUi(QDialog *dialog)
+{
+    const char *context = form == EditorForm::Standard ? "CutSettingEdit" : "CutSettingEditGalvo";
+    RetranslateCommon(dialog, context);
+    if (form == EditorForm::Standard)
+        RetranslateStandard(context);
+    else
+        RetranslateGalvo(context);
+}
 
 QVBoxLayout *CutSettingEditFormCommon::BuildFrame(QDialog *dialog, QVBoxLayout *&outer)
 {
@@ -221,6 +255,17 @@ void CutSettingEditFormCommon::BuildTabsGroup(QWidget *parent, int r, int s0, in
     btnGroupAutoTabType->addButton(rbTabUseSpacing);
 }
 
+void CutSettingEditFormCommon::BuildDitherSample(QWidget *page, QVBoxLayout *column)
+{
+    label_2 = CentredLabel(page, "label_2");
+    lblDitherPreview = CentredLabel(page, "lblDitherPreview");
+    lblDitherPreview->setPixmap(QPixmap(QStringLiteral(":/res/icons/DitherPreview.png")));
+    lblDitherDesc = CentredLabel(page, "lblDitherDesc");
+    column->addWidget(label_2);
+    column->addWidget(lblDitherPreview);
+    column->addWidget(lblDitherDesc);
+}
+
 void CutSettingEditFormCommon::BuildButtonRow(QDialog *dialog, QVBoxLayout *outer)
 {
     auto *row = new QHBoxLayout;
@@ -239,9 +284,10 @@ void CutSettingEditFormCommon::BuildButtonRow(QDialog *dialog, QVBoxLayout *oute
     outer->addLayout(row);
 }
 
-void CutSettingEditFormCommon::RetranslateCommon(const char *c)
+void CutSettingEditFormCommon::RetranslateCommon(QDialog *dialog, const char *c)
 {
     const auto T = [c](const char *text) { return QCoreApplication::translate(c, text); };
+    dialog->setWindowTitle(T("Cut Settings Editor"));
     lblLinkPath->setText(T("Library Link Path"));
     pbUnlink->setText(T("Unlink"));
     lblColorName->setText(T("Name"));
@@ -255,27 +301,7 @@ void CutSettingEditFormCommon::RetranslateCommon(const char *c)
     lblSubLayerName->setText(T("Sub-Layer Name"));
     cbSubOutput->setText(T("Output Sub-Layer"));
     cbSubOutput->setToolTip(T("Enable or disable this sublayer"));
-
-    sbSpeed->setToolTip(T("Maximum travel speed for the laser during this cut"));
-    sbMaxPower->setToolTip(T("Power to use when the laser is traveling at the desired speed"));
-    sbMinPower->setToolTip(T("Lowest power the laser will use when slowing for corners"));
-    lblQPulseWidth->setText(T("Q-Pulse Width"));
-    lblQPulseUnit->setText(T("ns"));
-
-    sbNumPasses->setToolTip(T("Number of times to repeat this cut"));
-    lblPerfCut->setText(T("Cut"));
-    lblPerfSkip->setText(T("Skip"));
-    cbPerforationMode->setText(T("Perforation Mode"));
-    cbPerforationMode->setToolTip(T("When enabled, creates a dashed cut line"));
-    const QString perf = T("When Perforation Mode is enabled, the laser will alternate between cutting and not cutting\nfor the lengths specified by Cut and Skip, creating a dashed line");
-    for (QWidget *w : {static_cast<QWidget *>(sbPerfCut), static_cast<QWidget *>(lblPerfCut),
-                       static_cast<QWidget *>(sbPerfSkip), static_cast<QWidget *>(lblPerfSkip)})
-        w->setToolTip(perf);
-    lblKerf->setText(T("Kerf offset (mm)"));
-    lblKerfDir->setText(T("(off)"));
-    const QString kerf = T("Amount to offset cutting of closed shapes to account for beam thickness");
-    lblKerf->setToolTip(kerf);
-    sbKerf->setToolTip(kerf);
+    RetranslateFields(c);
 
     grp_Tabs->setTitle(T("Tabs / Bridges"));
     lblTabGen->setText(T("Tab Generation"));
@@ -298,70 +324,6 @@ void CutSettingEditFormCommon::RetranslateCommon(const char *c)
     pbClearAllTabs->setToolTip(T("Clear all tabs in the current layer"));
     lblTabWarning->setText(T("Note: Parameters below are shared with all Cut Sub-Layers."));
 
-    const QString angleHtml = T("<html><head/><body><p>Scan Angle (deg)</p></body></html>");
-    lblScanAngle->setText(angleHtml);
-    lblScanAngle_Img->setText(angleHtml);
-    const QString angleTip = T("Angle to scan (0 = horizontal, 90 = vertical)");
-    for (QWidget *w : {static_cast<QWidget *>(lblScanAngle), static_cast<QWidget *>(sbAngle),
-                       static_cast<QWidget *>(sbImgAngle)})
-        w->setToolTip(angleTip);
-    lblLineInterval->setText(T("Line Interval (mm)"));
-    lblImgInterval->setText(T("Line Interval (mm)"));
-    const QString intervalTip = T("Spacing between sucessive lines emitted by the laser");
-    for (QWidget *w : {static_cast<QWidget *>(lblLineInterval), static_cast<QWidget *>(sbInterval),
-                       static_cast<QWidget *>(lblImgInterval), static_cast<QWidget *>(sbImgInterval)})
-        w->setToolTip(intervalTip);
-    label_9->setText(T("Lines per Inch"));
-    rbIndependent->setText(T("Fill shapes individually"));
-    rbIndependent_Image->setText(T("Fill shapes individually"));
-    rbMergeGroups->setText(T("Fill groups together"));
-    rbMergeGroups_Image->setText(T("Fill groups together"));
-    rbMergeAll->setText(T("Fill all shapes at once"));
-    rbMergeAll_Image->setText(T("Fill all shapes at once"));
-    const QString indTip = T("Good for scanning shapes that are spread out from each other, or running at lower speeds");
-    rbIndependent->setToolTip(indTip);
-    rbIndependent_Image->setToolTip(indTip);
-    const QString grpTip = T("Fill all shapes in root-level groups at once, independent of other groups");
-    rbMergeGroups->setToolTip(grpTip);
-    rbMergeGroups_Image->setToolTip(grpTip);
-    const QString allTip = T("The best choice when scanning shapes at higher speeds, unless they are very far apart");
-    rbMergeAll->setToolTip(allTip);
-    rbMergeAll_Image->setToolTip(allTip);
-    cbBiDirectional->setText(T("Bi-directional fill"));
-    cbBiDirectional->setToolTip(T("Scan in both directions"));
-    cbImgBiDir->setToolTip(T("Scan in both directions"));
-    cbCrossHatch->setText(T("Cross-Hatch"));
-    cbCrossHatch->setToolTip(T("Scan a cross-hatch pattern (horizontal then vertical) - best with a large interval value"));
-    cbFloodFill->setText(T("Flood Fill"));
-    cbFloodFill->setToolTip(T("Useful when scanning at lower speeds - avoids long traversals over empty space"));
-    lblRampLength->setText(T("Ramp Length"));
-    lblRampLength_Image->setText(T("Ramp Length"));
-    const QString rampTip = T("Ramp Length for ramped sides, used for stamps");
-    for (QWidget *w : {static_cast<QWidget *>(lblRampLength), static_cast<QWidget *>(sbRampLength),
-                       static_cast<QWidget *>(lblRampLength_Image),
-                       static_cast<QWidget *>(sbRampLength_Image)})
-        w->setToolTip(rampTip);
-    cbRampOuter->setText(T("Ramp Outer Edge"));
-    cbRampOuter->setToolTip(T("Also ramp the outer line (Disable this for stamp making)"));
-
-    label_22->setText(T("Image Mode"));
-    label_21->setText(T("DPI"));
-    label_8->setText(T("Number of Passes"));
-    lblHalftoneCells->setText(T("Cells per inch"));
-    lblHalftoneAngle->setText(T("Halftone angle"));
-    const QString cellsTip = T("Number of halftone shading dots to compute per inch");
-    lblHalftoneCells->setToolTip(cellsTip);
-    sbHalftoneCells->setToolTip(cellsTip);
-    const QString htAngleTip = T("Angle of halftone shading pattern");
-    lblHalftoneAngle->setToolTip(htAngleTip);
-    sbHalftoneAngle->setToolTip(htAngleTip);
-    cbImgBiDir->setText(T("Bi-directional scanning"));
-    cbPassThrough->setText(T("Pass-Through"));
-    cbPassThrough->setToolTip(T("Do not resample the image internally - DPI / interval will be directly tied to the size of the image"));
-    cbNegative->setText(T("Negative Image"));
-    cbNegative->setToolTip(T("Invert or negate the image. Useful for engraving acrylic, mirrors, or dark surfaces"));
-    sbImgDPI->setToolTip(T("How many horizontal dots to cut per inch"));
-    cbImgMode->setToolTip(T("Threshold is a dumb black & white mode, dithered is better for shaded images"));
     label_2->setText(T("Dither Sample"));
     static const char *const modes[] = {"Threshold", "Ordered", "Atkinson", "Dither", "Stucki",
                                         "Jarvis", "Newsprint", "Halftone", "Sketch", "Grayscale"};

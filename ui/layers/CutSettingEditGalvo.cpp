@@ -4,6 +4,7 @@
 #include "core/base/DisplayUnits.h"
 #include "core/document/LayerInfo.h"
 #include "core/prefs/Prefs.h"
+#include "ui/layers/CutSettingEditFields_p.h"
 #include "ui/layers/CutSettingEditGalvoForm.h"
 
 #include <QCheckBox>
@@ -76,11 +77,9 @@ void CutSettingEditGalvo::LoadFromSetting()
     const bool simple = prefs && prefs->SimpleMode;
     Protocol *dev = device;
     DeviceProfile *profile = Profile();
-    const double D = DistanceUnitScale, V = SpeedUnitScale;
     const QString dl = DistanceUnitLabel;
 
     LoadLayerColour();
-    u.sbNumPasses_global->setValue(working.globalRepeat);
     u.lblSpeed_Unit->setText(SpeedUnitLabel);
     ConfigureSpeedSpinBox(u.sbSpeed, 0.1f, 15000.0f, 5.0f, 1);
     if (DisplayUnitIndex != 4 && DisplayUnitIndex != 5) {
@@ -102,9 +101,7 @@ void CutSettingEditGalvo::LoadFromSetting()
         u.sbFrequency->setRange(lo, hi);
         LoadFrequencyBox(u.sbFrequency, s.frequency, true);
     } else {
-        u.sbFrequency->hide();
-        u.lblFrequency->hide();
-        u.lblFrequency_Unit->hide();
+        ShowRowsNeeding(editorform::Need_Frequency, false);
     }
     if (!dev || dev->PowerAdjustable()) {
         u.sbMinPower->setEnabled(true);
@@ -120,9 +117,7 @@ void CutSettingEditGalvo::LoadFromSetting()
         u.sbQPulseWidth->setMinimum(fine ? 0.05 : 1.0);
         u.sbQPulseWidth->setValue(s.QPulseWidth);
     } else {
-        u.lblQPulseWidth->hide();
-        u.sbQPulseWidth->hide();
-        u.lblQPulseUnit->hide();
+        ShowRowsNeeding(editorform::Need_QPulse, false);
     }
     {
         QSignalBlocker block(u.cbOverrideTiming);
@@ -131,14 +126,9 @@ void CutSettingEditGalvo::LoadFromSetting()
     UpdateTimingFields(false);
     u.lblKerf->setText(T("Kerf offset (%1)").arg(dl));
     ConfigureDistanceSpinBox(u.sbKerf, -5.0f, 5.0f, 0.025f, 3);
-    u.sbKerf->setValue(s.kerf * D);
+    LoadBoundFields(s);
     UpdateKerfLabel(float(u.sbKerf->value()));
     u.sbSpeed->setEnabled(!s.defaultSpeed);
-    u.sbSpeed->setValue(s.speed * V);
-    u.sbMinPower->setValue(s.minPower);
-    u.sbMaxPower->setValue(s.maxPower);
-    u.sbNumPasses->setValue(s.numPasses);
-    u.sbAnglePerPass->setValue(s.anglePerPass);
 
     ConfigureDistanceSpinBox(u.sbPerfCut, 0.01f, 1000.0f, 0.1f, 2);
     ConfigureDistanceSpinBox(u.sbPerfSkip, 0.01f, 1000.0f, 0.1f, 2);
@@ -158,20 +148,11 @@ void CutSettingEditGalvo::LoadFromSetting()
     u.pbMakeDefaultForAll->setVisible(!libraryEntryMode);
     u.cbOutput->setChecked(working.doOutput);
 
-    u.cbBiDirectional->setChecked(s.bidir);
-    u.cbCrossHatch->setChecked(s.crossHatch);
     u.sbAngle->setEnabled(s.type != CutType_Offset);
     u.sbAnglePerPass->setEnabled(s.type != CutType_Offset);
     LoadScanOrder(s);
     if (simple)
-        for (QWidget *w : {static_cast<QWidget *>(u.line), static_cast<QWidget *>(u.rbIndependent),
-                           static_cast<QWidget *>(u.rbMergeGroups), static_cast<QWidget *>(u.rbMergeAll),
-                           static_cast<QWidget *>(u.cbBiDirectional), static_cast<QWidget *>(u.cbCrossHatch),
-                           static_cast<QWidget *>(u.cbFloodFill), static_cast<QWidget *>(u.sbAngle),
-                           static_cast<QWidget *>(u.sbImgAngle), static_cast<QWidget *>(u.lblScanAngle),
-                           static_cast<QWidget *>(u.lblScanAngle_Img), static_cast<QWidget *>(u.lblRampLength_Image),
-                           static_cast<QWidget *>(u.sbRampLength_Image)})
-            w->hide();
+        HideSimpleModeRows();
     if (s.isCleanup) {
         for (QWidget *w : {static_cast<QWidget *>(u.line), static_cast<QWidget *>(u.lineRamp),
                            static_cast<QWidget *>(u.lineCutAfter), static_cast<QWidget *>(u.rbIndependent),
@@ -188,39 +169,16 @@ void CutSettingEditGalvo::LoadFromSetting()
         u.lblNumPasses_Scan->setText(T("Clean after # passes"));
     }
     LoadIntervalAndRamp(s);
-    u.sbNumPasses_Scan->setValue(s.numPasses);
 
-    u.cbNegative->setChecked(working.negative);
-    u.cbPassThrough->setChecked(working.passThrough);
-    u.cbImgMode->setCurrentIndex(working.ditherMode);
-    u.cbEnableCleanUpPass->setChecked(working.cleanupPass);
-    u.sbImgDPI->setValue(int(working.dpi));
-    UpdateResolutionFromDpi(int(working.dpi));
-    u.cbEnableDotWidthAdjust_Scan->setChecked(s.useDotCorrection);
-    u.cbEnableDotWidthAdjust_Image->setChecked(s.useDotCorrection);
-    u.sbDotWidth_Scan->setValue(s.dotWidth);
-    u.sbDotWidth_Image->setValue(s.dotWidth);
-    u.sbImgAngle->setValue(int(s.angle));
-    u.cbImgBiDir->setChecked(s.bidir);
-    u.sbNumPasses_Image->setValue(s.numPasses);
-    u.sbHalftoneCells->setValue(working.cellsPerInch);
-    u.sbHalftoneAngle->setValue(working.halftoneAngle);
+    LoadImageFields(s);
     on_cbPassThrough_clicked(working.passThrough);
-    u.sbMinDotDelay->setValue(s.startDelay);
-    u.sbMaxDotDelay->setValue(s.endDelay);
     if (s.type == CutType_Image) {
         UpdateScanPattern(true, false);
         on_cbImgMode_currentIndexChanged(working.ditherMode);
     } else if (IsFillType(s.type)) {
         UpdateScanPattern(false, s.type == CutType_Offset);
     }
-    u.cbWobble->setChecked(s.wobbleEnable);
-    u.cbWobble_Scan->setChecked(s.wobbleEnable);
-    u.sbWobbleStep->setValue(s.wobbleStep);
-    u.sbWobbleStep_Scan->setValue(s.wobbleStep);
-    u.sbWobbleSize->setValue(s.wobbleSize);
-    u.sbWobbleSize_Scan->setValue(s.wobbleSize);
-    EnableWobble(s.wobbleEnable);
+    EnableGroup(editorform::Group_Wobble, s.wobbleEnable);
     TabsUpdateLimitsFor(working.tabSize);
     UpdateTabsUI();
     if (linked)
@@ -255,14 +213,7 @@ void CutSettingEditGalvo::UpdateTypePane()
         u.swTypePane->setCurrentIndex(0);
     } else if (IsFillType(type)) {
         u.swTypePane->setCurrentIndex(1);
-        const bool fill = type == CutType_Scan;
-        for (QWidget *w : {static_cast<QWidget *>(u.rbMergeAll), static_cast<QWidget *>(u.rbMergeGroups),
-                           static_cast<QWidget *>(u.rbIndependent), static_cast<QWidget *>(u.cbBiDirectional),
-                           static_cast<QWidget *>(u.cbCrossHatch), static_cast<QWidget *>(u.lblScanAngle),
-                           static_cast<QWidget *>(u.sbAngle), static_cast<QWidget *>(u.lblRampLength),
-                           static_cast<QWidget *>(u.sbRampLength), static_cast<QWidget *>(u.cbFloodFill),
-                           static_cast<QWidget *>(u.lblAnglePerPass), static_cast<QWidget *>(u.sbAnglePerPass)})
-            w->setEnabled(fill);
+        EnableScanFillRows(type == CutType_Scan);
         u.lineCutAfter->setEnabled(false);
     }
     u.pbEditTiming->setText(T("Show Timings"));
@@ -271,34 +222,20 @@ void CutSettingEditGalvo::UpdateTypePane()
 void CutSettingEditGalvo::StoreControls(SubLayer &s, int t)
 {
     Ui_CutSettingEditGalvo &u = *ui;
-    const double D = DistanceUnitScale, V = SpeedUnitScale;
     Protocol *dev = device;
-    working.globalRepeat = u.sbNumPasses_global->value();
+    StoreBoundFields(s, t);
     s.suboutput = u.cbSubOutput->isChecked();
-    s.speed = float(u.sbSpeed->value() / V);
-    s.minPower = float(u.sbMinPower->value());
-    s.maxPower = float(u.sbMaxPower->value());
-    s.kerf = float(u.sbKerf->value() / D);
     if (t == CutType_Image) {
-        s.numPasses = u.sbNumPasses_Image->value();
         s.zPerPass = 0.0f;
         s.anglePerPass = 0.0f;
     } else {
         s.type = u.cbCutMode->currentIndex() >= 0 ? u.cbCutMode->currentIndex() : s.type;
-        if (IsFillType(t)) {
-            s.numPasses = u.sbNumPasses_Scan->value();
-            if (t == CutType_Scan)
-                s.anglePerPass = float(u.sbAnglePerPass->value());
-        } else {
-            s.numPasses = u.sbNumPasses->value();
-        }
     }
     working.doOutput = u.cbOutput->isChecked();
     if (dev && dev->SupportsFrequency())
         s.frequency = RoundHertz(u.sbFrequency->value());
     if (dev && dev->SupportsPulseWidth())
         s.QPulseWidth = float(u.sbQPulseWidth->value());
-    s.OverrideGalvoTimings = u.cbOverrideTiming->isChecked();
     if (s.OverrideGalvoTimings || timingSwitch) {
         s.LaserOn_TC = u.sbLaserOnTC->value();
         s.LaserOff_TC = u.sbLaserOffTC->value();
@@ -309,45 +246,8 @@ void CutSettingEditGalvo::StoreControls(SubLayer &s, int t)
         s.MaxJumpDelay = u.sbMaxJumpDelay->value();
         s.JumpDistLimit = float(u.sbJumpDistLimit->value());
     }
-    s.crossHatch = u.cbCrossHatch->isChecked();
     StoreRampAndScanOrder(s, t);
     StoreTabsAndPerforation(s);
-    working.negative = u.cbNegative->isChecked();
-    working.passThrough = u.cbPassThrough->isChecked();
-    working.ditherMode = u.cbImgMode->currentIndex();
-    working.cleanupPass = u.cbEnableCleanUpPass->isChecked();
-    const double is = IntervalScale();
-    if (t == CutType_Image) {
-        s.interval = float(u.sbImgInterval->value() / is);
-        s.angle = float(u.sbImgAngle->value());
-        working.cellsPerInch = float(u.sbHalftoneCells->value());
-        working.halftoneAngle = float(u.sbHalftoneAngle->value());
-        s.bidir = u.cbImgBiDir->isChecked();
-        s.startDelay = float(u.sbMinDotDelay->value());
-        s.endDelay = float(u.sbMaxDotDelay->value());
-        s.dotWidth = float(u.sbDotWidth_Image->value());
-        s.useDotCorrection = u.cbEnableDotWidthAdjust_Image->isChecked();
-        working.dpi = float(u.sbImgDPI->value());
-    } else {
-        s.interval = float(u.sbInterval->value() / is);
-        s.angle = float(u.sbAngle->value());
-        s.floodFill = u.cbFloodFill->isChecked();
-        s.bidir = u.cbBiDirectional->isChecked();
-        s.dotWidth = float(u.sbDotWidth_Scan->value());
-        s.useDotCorrection = u.cbEnableDotWidthAdjust_Scan->isChecked();
-        working.dpi = float(u.sbImgDPI->value());
-        if (t == CutType_Cut) {
-            s.wobbleEnable = u.cbWobble->isChecked();
-            s.wobbleStep = float(u.sbWobbleStep->value());
-            s.wobbleSize = float(u.sbWobbleSize->value());
-        } else if (IsFillType(t)) {
-            s.wobbleEnable = u.cbWobble_Scan->isChecked();
-            s.wobbleStep = float(u.sbWobbleStep_Scan->value());
-            s.wobbleSize = float(u.sbWobbleSize_Scan->value());
-            if (t == CutType_Scan)
-                s.autoRotate = u.cbAutoRotate->isChecked();
-        }
-    }
 }
 
 void CutSettingEditGalvo::UpdateTimingFields(bool fromCheckBox)
@@ -410,16 +310,6 @@ void CutSettingEditGalvo::on_pbEditTiming_clicked()
         ui->swTypePane->setCurrentIndex(kTimingPage);
     }
 }
-
-void CutSettingEditGalvo::EnableWobble(bool on)
-{
-    for (QWidget *w : {static_cast<QWidget *>(ui->sbWobbleStep), static_cast<QWidget *>(ui->sbWobbleSize),
-                       static_cast<QWidget *>(ui->sbWobbleStep_Scan), static_cast<QWidget *>(ui->sbWobbleSize_Scan)})
-        w->setEnabled(on);
-}
-
-void CutSettingEditGalvo::on_cbWobble_stateChanged(int state) { EnableWobble(state != 0); }
-void CutSettingEditGalvo::on_cbWobble_Scan_stateChanged(int state) { EnableWobble(state != 0); }
 
 void CutSettingEditGalvo::UpdateKerfLabel(float value)
 {

@@ -24,8 +24,6 @@ public:
 public slots:
     void on_pbEditTiming_clicked();
     void on_cbOverrideTiming_stateChanged(int state);
-    void on_cbWobble_stateChanged(int state);
-    void on_cbWobble_Scan_stateChanged(int state);
     void on_cbEnableCleanUpPass_clicked();
     void on_cbImgMode_currentIndexChanged(int index);
     void UpdateKerfLabel(float value);
@@ -39,7 +37,6 @@ protected:
     bool KeepsFillTips() const override { return false; }
 
 private:
-    void EnableWobble(bool on);
     std::unique_ptr<Ui_CutSettingEditGalvo> ui;
     bool timingSwitch = false;
 };

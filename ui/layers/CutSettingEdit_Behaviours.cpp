@@ -106,20 +106,20 @@ void CutSettingEdit::on_cbDotMode_clicked(bool checked)
 
 void CutSettingEdit::on_cbCutThroughStart_clicked(bool checked)
 {
-    if (device && device->SupportsCutThrough() && !device->SupportsStartEndPause()) {
-        ui->label_startPause->setEnabled(checked);
-        ui->sbStartPause->setEnabled(checked);
-    }
-    const bool any = ui->cbCutThroughStart->isChecked() || ui->cbCutThroughEnd->isChecked();
-    ui->label_throughPower->setEnabled(any);
-    ui->sbThroughPower->setEnabled(any);
+    UpdateCutThrough(ui->label_startPause, ui->sbStartPause, checked);
 }
 
 void CutSettingEdit::on_cbCutThroughEnd_clicked(bool checked)
 {
+    UpdateCutThrough(ui->label_endPause, ui->sbEndPause, checked);
+}
+
+void CutSettingEdit::UpdateCutThrough(QWidget *pauseLabel, QWidget *pause, bool checked)
+{
+    // Without start and end pauses of its own, a device pauses only to cut through.
     if (device && device->SupportsCutThrough() && !device->SupportsStartEndPause()) {
-        ui->label_endPause->setEnabled(checked);
-        ui->sbEndPause->setEnabled(checked);
+        pauseLabel->setEnabled(checked);
+        pause->setEnabled(checked);
     }
     const bool any = ui->cbCutThroughStart->isChecked() || ui->cbCutThroughEnd->isChecked();
     ui->label_throughPower->setEnabled(any);
@@ -163,30 +163,12 @@ void CutSettingEdit::UpdateOverscanLabels()
 
 void CutSettingEdit::on_sbMaxPower_L2_editingFinished()
 {
-    if (loading)
-        return;
-    SubLayer &s = CurrentSub();
-    s.maxPower2 = float(ui->sbMaxPower_L2->value());
-    if (ui->sbMaxPower_L2->value() < ui->sbMinPower_L2->value()) {
-        loading = true;
-        ui->sbMinPower_L2->setValue(ui->sbMaxPower_L2->value());
-        loading = false;
-        s.minPower2 = float(ui->sbMinPower_L2->value());
-    }
+    PowerEdited(ui->sbMaxPower_L2, ui->sbMinPower_L2, true, &SubLayer::maxPower2, &SubLayer::minPower2);
 }
 
 void CutSettingEdit::on_sbMinPower_L2_editingFinished()
 {
-    if (loading)
-        return;
-    SubLayer &s = CurrentSub();
-    s.minPower2 = float(ui->sbMinPower_L2->value());
-    if (ui->sbMinPower_L2->value() > ui->sbMaxPower_L2->value()) {
-        loading = true;
-        ui->sbMaxPower_L2->setValue(ui->sbMinPower_L2->value());
-        loading = false;
-        s.maxPower2 = float(ui->sbMaxPower_L2->value());
-    }
+    PowerEdited(ui->sbMinPower_L2, ui->sbMaxPower_L2, false, &SubLayer::minPower2, &SubLayer::maxPower2);
 }
 
 void CutSettingEdit::UpdateZOffsetLabel(double value, QLabel *label)
@@ -243,10 +225,6 @@ void CutSettingEdit::on_cbDefaultPower_L2_stateChanged(int state)
     }
 }
 
-void CutSettingEdit::on_cbOverrideFrequency_stateChanged(int state) { ui->sbFrequency->setEnabled(state != 0); }
-void CutSettingEdit::on_cbOverrideFrequency_Scan_stateChanged(int state) { ui->sbFrequency_Scan->setEnabled(state != 0); }
-void CutSettingEdit::on_cbOverrideFrequency_Img_stateChanged(int state) { ui->sbFrequency_Img->setEnabled(state != 0); }
-void CutSettingEdit::on_cbDotSizeCorrection_Img_stateChanged(int state) { ui->sbDotSize_Img->setEnabled(state != 0); }
 
 void CutSettingEdit::EnableLeadControls(bool on)
 {

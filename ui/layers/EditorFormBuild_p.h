@@ -94,6 +94,14 @@ inline QRadioButton *Radio(QWidget *parent, const char *name, bool checked = fal
     return r;
 }
 
+// An empty page widget.
+inline QWidget *Page(QWidget *parent, const char *name)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
 inline QFrame *HLine(QWidget *parent, const char *name)
 {
     auto *f = new QFrame(parent);
