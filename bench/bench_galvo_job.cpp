@@ -6,10 +6,14 @@
 #include "core/shapes/PathShape.h"
 #include "jobs/CutPlan.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
+#include "laser/galvo/JczCodec.h"
 #include "laser/galvo/Protocol_JCZFiber_Thread.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QtEndian>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -84,47 +88,134 @@ void BM_GalvoVectorJob(benchmark::State &state)
 }
 BENCHMARK(BM_GalvoVectorJob)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The reference: a plain encoder of the same entries (a jump, the marks, a power entry
-// where the power changes and the end delay of every path) into 12-byte records, with the
-// field transform, no corner or jump-delay words and no packets.
-void PlainEncode(const CutPlan &plan, const XForm &xf, const Point2 &origin, std::vector<char> &out)
+// The timings of the default device, which the rig's protocol uses.
+struct DeviceTimings
 {
-    size_t entries = 0;
+    float jumpSpeed = 4000.0f;
+    int laserOn = 100, laserOff = 100, end = 100, polygon = 100;
+    int minJump = 200, maxJump = 400;
+    double jumpLimit = 10.0;
+    float openDelay = 8000.0f;
+};
+
+// The reference: the simplest loop that writes the bytes the encoder sends for these plans
+// on the default device (checked before timing): the layer's words, then per path a jump
+// with its delay word, the marks with their distances and corner words, the power where its
+// word changes, the end delays, and last the parking jump and the padding to whole packets.
+void PlainEncode(const CutPlan &plan, const Protocol_JCZFiber &protocol, const Point2 &origin,
+                 std::vector<char> &out)
+{
+    const XForm xf = protocol.FieldTransform();
+    const JczWorkerSettings &device = protocol.Worker()->listSettings;
+    const DeviceTimings t;
+    const SubLayer &sub = plan.output.front()->cutSetting->Primary();
+    const bool raster = sub.type == CutType_Image;
+    size_t entries = 12;
     for (const Shape *shape : plan.output)
-        entries += 2 * size_t(static_cast<const PathShape *>(shape)->prims.size()) + 2;
-    out.resize(entries * 12);
+        entries += 2 * size_t(static_cast<const PathShape *>(shape)->prims.size()) + 8;
+    out.resize((entries / Jcz::EntriesPerPacket + 1) * Jcz::PacketSize);
     char *at = out.data();
-    auto word = [&at](quint16 code, quint16 a, quint16 b) {
-        const quint16 w[6] = {code, a, b, 0, 0, 0};
+    auto put = [&at](int code, int a = 0, int b = 0, int c = 0, int d = 0) {
+        const quint16 w[6] = {quint16(code), quint16(a), quint16(b), quint16(c), quint16(d), 0};
         for (quint16 v : w) {
-            *at++ = char(v & 0xFF);
-            *at++ = char(v >> 8);
+            qToLittleEndian(v, at);
+            at += 2;
         }
     };
-    auto unit = [](float v) {
-        v = std::clamp(v, -32767.0f, 32767.0f);
-        return quint16(int(v + (v < 0 ? -0.5f : 0.5f)) + 0x8000);
+    // Halves away from zero.
+    auto round = [](double v) { return int(v < 0 ? v - 0.5 : v + 0.5); };
+    auto speed = [&](float mmPerSecond) {
+        return round(double(mmPerSecond) * double(device.speedFactor));
+    };
+    auto power = [&](float percent) { return round(double(percent) * 40.95); };
+    auto unit = [&](float v) { return round(std::clamp(double(v), -32767.0, 32767.0)); };
+
+    const float first = static_cast<const PathShape *>(plan.output.front())->verts[0].out.x;
+    int powerWord = power(sub.maxPower * first), jumpSpeed = speed(t.jumpSpeed);
+    put(0x8051);
+    put(0x8004, int(t.openDelay / 10));
+    put(0x801B, round(2.0e7 / sub.frequency));
+    put(0x8012, powerWord);
+    put(0x8006, jumpSpeed);
+    put(0x800C, speed(sub.speed));
+    put(0x8007, t.laserOn);
+    put(0x8008, t.laserOff);
+    put(0x800F, t.polygon / 10);
+
+    int x = 0, y = 0, jumpDelay = -1;
+    auto jump = [&](int nx, int ny) {
+        const double dx = nx - x, dy = ny - y, length = std::sqrt(dx * dx + dy * dy);
+        const double mm = length * double(device.fieldSize) / 65535.0;
+        const int delay = mm < t.jumpLimit
+                              ? round(t.minJump + (t.maxJump - t.minJump) * mm / t.jumpLimit)
+                              : t.maxJump;
+        if (delay / 10 != jumpDelay) {
+            jumpDelay = delay / 10;
+            put(0x800D, jumpDelay);
+        }
+        put(0x8001, nx + 0x8000, ny + 0x8000, 0, int(std::min(length, 65535.0)));
+        x = nx;
+        y = ny;
     };
     for (const Shape *shape : plan.output) {
         const auto *path = static_cast<const PathShape *>(shape);
-        const auto &verts = path->verts;
-        bool first = true;
-        float power = -1.0f;
-        for (const Prim &pr : path->prims.Data()) {
-            if (verts[pr.start].out.x != power) {
-                power = verts[pr.start].out.x;
-                word(0x8012, quint16(power * 4095.0f + 0.5f), 0);
+        const Vert *verts = path->verts.begin();
+        const Point2 s = xf.Map(verts[path->prims[0].start].pos - origin);
+        jump(unit(s.x), unit(s.y));
+        if (raster) {
+            if (speed(sub.speed) != jumpSpeed) {
+                jumpSpeed = speed(sub.speed);
+                put(0x8006, jumpSpeed);
             }
-            if (first) {
-                const Point2 b = xf.Map(verts[pr.start].pos - origin);
-                word(0x8001, unit(b.x), unit(b.y));
-                first = false;
+            put(0x801C, 10);
+        }
+        bool turning = false;
+        float heading = 0.0f;
+        for (const Prim &pr : path->prims.Data()) {
+            if (raster) {
+                const float f = verts[pr.start].out.x;
+                const int word = power(std::clamp(sub.minPower + (sub.maxPower - sub.minPower) * f,
+                                                  0.0f, 100.0f));
+                if (word != powerWord) {
+                    powerWord = word;
+                    put(0x8012, word);
+                }
             }
             const Point2 b = xf.Map(verts[pr.end].pos - origin);
-            word(0x8005, unit(b.x), unit(b.y));
+            const int nx = unit(b.x), ny = unit(b.y);
+            const double dx = x - nx, dy = y - ny, length = std::sqrt(dx * dx + dy * dy);
+            const double h = std::atan2(dy, dx) * 57.29578;
+            const double corner = turning && length > 0 ? std::min(std::fabs(h - heading), 90.0) : 0.0;
+            put(0x8005, nx + 0x8000, ny + 0x8000, int(corner * 32768.0 / 90.0), int(length));
+            turning = length > 0;
+            heading = turning ? float(h) : 0.0f;
+            x = nx;
+            y = ny;
         }
-        word(0x8004, 10, 0);
+        if (raster) {
+            put(0x8004, t.laserOff / 10);
+            put(0x801C, 0);
+        }
+        put(0x8004, t.end / 10);
     }
+    const Point2 park = xf.Map(Point2(0, 0));
+    jump(unit(park.x), unit(park.y));
+    const size_t used = size_t(at - out.data());
+    out.resize((used / Jcz::PacketSize + 1) * Jcz::PacketSize);
+    for (at = out.data() + used; at != out.data() + out.size();)
+        put(0x8002);
+}
+
+// Whether the reference wrote the encoder's packets.
+bool SameBytes(Rig &rig, CutPlan &plan)
+{
+    rig.protocol.EncodePlan(&plan, JobOptions(), Point2(50, 50));
+    QByteArray sent;
+    for (const QByteArray &p : rig.protocol.Worker()->QueuedPackets())
+        sent += p;
+    std::vector<char> out;
+    PlainEncode(plan, rig.protocol, Point2(50, 50), out);
+    return size_t(sent.size()) == out.size() && std::equal(out.begin(), out.end(), sent.begin());
 }
 
 void BM_PlainVectorEncoder(benchmark::State &state)
@@ -132,10 +223,11 @@ void BM_PlainVectorEncoder(benchmark::State &state)
     Rig rig;
     CutPlan plan;
     VectorPlan(plan, int(state.range(0)));
+    if (!SameBytes(rig, plan))
+        state.SkipWithError("the reference writes other bytes than the encoder");
     std::vector<char> out;
-    out.reserve(size_t(state.range(0)) * 6 * 12);
     for (auto _ : state) {
-        PlainEncode(plan, rig.protocol.FieldTransform(), Point2(50, 50), out);
+        PlainEncode(plan, rig.protocol, Point2(50, 50), out);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -163,9 +255,11 @@ void BM_PlainRasterEncoder(benchmark::State &state)
     CutPlan plan;
     const int side = int(state.range(0));
     RasterPlan(plan, side);
+    if (!SameBytes(rig, plan))
+        state.SkipWithError("the reference writes other bytes than the encoder");
     std::vector<char> out;
     for (auto _ : state) {
-        PlainEncode(plan, rig.protocol.FieldTransform(), Point2(50, 50), out);
+        PlainEncode(plan, rig.protocol, Point2(50, 50), out);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * qint64(side) * side);

@@ -139,6 +139,19 @@ struct ScoreRun
     }
 
     PathTreeNode *NodeOf(Shape *s) const { return o.tree ? o.tree->NodeOf(s) : nullptr; }
+    // The tree node of candidate k: read once where the run leaves every other path's node
+    // as it is (nothing removed, or only single-path nodes detached).
+    PathTreeNode *NodeOf(int k) const
+    {
+        return treeNodes.empty() ? NodeOf(cand[size_t(k)]) : treeNodes[size_t(k)];
+    }
+    void KeepTreeNodes()
+    {
+        treeNodes.resize(cand.size());
+        for (size_t k = 0; k < cand.size(); ++k)
+            treeNodes[k] = NodeOf(cand[k]);
+    }
+    std::vector<PathTreeNode *> treeNodes;   // per candidate; empty: looked up each time
 
     // i and m of the direction-change term from point v.
     void DirChange(const Point2 &v, Point2 &i, float &m) const
@@ -172,7 +185,7 @@ struct ScoreRun
         if (!(o.flags & CutOptimizer::InnerToOuter))
             return false;
         auto *path = static_cast<PathShape *>(cand[size_t(k)]);
-        return Blocked(*path, NodeOf(path));
+        return Blocked(*path, NodeOf(k));
     }
 
     // Score of candidate k; false when the candidate is skipped.
@@ -208,7 +221,7 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
     auto *path = static_cast<PathShape *>(cand[size_t(k)]);
     const quint32 f = o.flags;
     const bool fill = IsFill(*path);
-    PathTreeNode *node = NodeOf(path);
+    PathTreeNode *node = NodeOf(k);
     if (!blockedLeftOut && Blocked(*path, node))
         return false;
     entry = 0;
@@ -444,6 +457,48 @@ void CutBuilder::OrderByPriority(CutOptimizer &o, int first, int end)
 
 namespace {
 
+// How many values of each rank (0 to n - 1) are held, and the highest rank held, through a
+// bit per rank and a bit per word of those.
+class RankCounts
+{
+public:
+    void Reset(size_t n)
+    {
+        counts.assign(n, 0);
+        bits.assign((n + 63) / 64, 0);
+        words.assign((bits.size() + 63) / 64, 0);
+    }
+
+    void Add(int rank, int d)
+    {
+        int &c = counts[size_t(rank)];
+        const bool was = c > 0;
+        c += d;
+        if (was == (c > 0))
+            return;
+        const size_t w = size_t(rank) / 64;
+        bits[w] ^= 1ull << (rank % 64);
+        const quint64 bit = 1ull << (w % 64);
+        words[w / 64] = bits[w] ? words[w / 64] | bit : words[w / 64] & ~bit;
+    }
+
+    // -1: none held.
+    int Highest() const
+    {
+        for (size_t i = words.size(); i-- > 0;) {
+            if (words[i]) {
+                const size_t w = i * 64 + 63 - size_t(__builtin_clzll(words[i]));
+                return int(w * 64 + 63 - size_t(__builtin_clzll(bits[w])));
+            }
+        }
+        return -1;
+    }
+
+private:
+    std::vector<int> counts;
+    std::vector<quint64> bits, words;
+};
+
 // What the spatial search knows of the waiting paths: their boxes and points in an index,
 // lower bounds of their scores, and whether a prune of the scorer (the direction prune, the
 // entry-search bound) could skip one that would have won. While no such path waits, the
@@ -503,7 +558,7 @@ public:
             const bool contained = x0 >= b.x && x1 <= b.x + b.width && y0 >= b.y
                                    && y1 <= b.y + b.height;
             const bool fill = IsFill(*p);
-            PathTreeNode *node = run.NodeOf(p);
+            PathTreeNode *node = run.NodeOf(k);
             const bool nodeClosed = node && node->IsClosed();
             const bool closedPath = !fill && nodeClosed && p->IsClosed();
             const bool boxed = entry && p->startVertex == -1 && closedPath;
@@ -576,6 +631,20 @@ public:
             }
         }
         index.Build(std::move(boxes), count, o.weightX, o.weightY);
+        slackValues.clear();
+        for (const Info &in : info) {
+            if (in.indexed)
+                slackValues.push_back(in.xNeed);
+        }
+        std::sort(slackValues.begin(), slackValues.end());
+        slackValues.erase(std::unique(slackValues.begin(), slackValues.end()), slackValues.end());
+        for (Info &in : info) {
+            if (in.indexed)
+                in.slackRank = int(std::lower_bound(slackValues.begin(), slackValues.end(), in.xNeed)
+                                   - slackValues.begin());
+        }
+        for (RankCounts &r : xSlack)
+            r.Reset(slackValues.size());
         // The paths bounded higher off the head's lines, by the exact coordinates of their
         // points: they are read apart when the head is in line with one.
         lineX.clear();
@@ -613,11 +682,7 @@ public:
         if (in.risky)
             riskyCount += d;
         else if (byDir) {
-            auto &slacks = xSlack[size_t(std::min(in.dirCount, 2))];
-            if (on)
-                slacks.insert(in.xNeed);
-            else
-                slacks.erase(slacks.find(in.xNeed));
+            xSlack[size_t(std::min(in.dirCount, 2))].Add(in.slackRank, d);
         }
     }
 
@@ -743,6 +808,7 @@ private:
         bool risky = false;   // a prune may skip it while it scores below the running best
         int dirCount = 0;     // direction-change terms its score may carry
         float xNeed = 0.0f;   // slack to hold below the direction prune's margin
+        int slackRank = 0;    // of xNeed among the paths' values
     };
 
     // pen[a] = least of itself and the axes where a differs from the signs d.
@@ -797,8 +863,9 @@ private:
         if (!byDir)
             return false;
         for (int d = 0; d < 3; ++d) {
-            const auto &s = xSlack[size_t(d)];
-            if (!s.empty() && double(*s.rbegin()) + d * 2.001 * double(run.w) > 0.75 * double(o.grid))
+            const int r = xSlack[size_t(d)].Highest();
+            if (r >= 0
+                && double(slackValues[size_t(r)]) + d * 2.001 * double(run.w) > 0.75 * double(o.grid))
                 return true;
         }
         return false;
@@ -812,7 +879,8 @@ private:
     CutOrderIndex index;
     std::set<int> emptyReady;
     int riskyCount = 0;
-    std::multiset<float> xSlack[3];   // by direction-change count
+    RankCounts xSlack[3];             // the xNeed of waiting paths by direction-change count
+    std::vector<float> slackValues;   // the distinct xNeed, ascending
     std::vector<int> seen;
     int stamp = 0;
     CutOrderIndex::Scan scan;
@@ -850,6 +918,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     run.available.assign(size_t(count), 0);
     run.placed.assign(size_t(count), 0);
     run.directions.resize(size_t(count));
+    run.indexOf.reserve(size_t(count));
     for (int k = 0; k < count; ++k)
         run.indexOf.emplace(run.cand[size_t(k)], k);
 
@@ -867,21 +936,33 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         }
         ReleaseEmptyMilestones(*o.graph);
     }
-    for (int k = 0; k < count; ++k) {
-        Shape *s = run.cand[size_t(k)];
-        if (!o.graph) {
-            run.available[size_t(k)] = 1;
-            continue;
+    if (!o.graph) {
+        std::fill(run.available.begin(), run.available.end(), 1);
+    } else if (run.indexOf.size() == size_t(count) && o.graph->ready.size() <= 4 * size_t(count)) {
+        // The ready shape nodes of the batch (a node is keyed by its shape); the ready set
+        // read whole only while it is not mostly other batches'.
+        for (const ShapeLinkGraph::Node *n : o.graph->ready) {
+            if (n->kind != ShapeLinkGraph::ShapeNode)
+                continue;
+            const auto it = run.indexOf.find(static_cast<const Shape *>(n->key));
+            if (it != run.indexOf.end())
+                run.available[size_t(it->second)] = 1;
         }
-        ShapeLinkGraph::Node *n = o.graph->FindNode(s);
-        run.available[size_t(k)] = n && n->kind == ShapeLinkGraph::ShapeNode
-                                   && o.graph->ready.count(n) != 0;
+    } else {
+        for (int k = 0; k < count; ++k) {
+            ShapeLinkGraph::Node *n = o.graph->FindNode(run.cand[size_t(k)]);
+            run.available[size_t(k)] = n && n->kind == ShapeLinkGraph::ShapeNode
+                                       && o.graph->ready.count(n) != 0;
+        }
     }
 
     // All scores 0 (no flag, or only inner to outer and reverse): the first available path in
     // list order. Otherwise, with travel, the spatial search; else every candidate is scored.
     const bool zeroScores =
         o.flags == 0 || (o.flags & ~quint32(CutOptimizer::InnerToOuter | CutOptimizer::AllowReverse)) == 0;
+    const bool detach = (o.flags & CutOptimizer::InnerToOuter) && o.tree && o.tree->ShapesUnique();
+    if (o.tree && (detach || !(o.flags & CutOptimizer::InnerToOuter)))
+        run.KeepTreeNodes();
     ScoreSearch search(run);
     const bool spatial = !o.exhaustive && !zeroScores && search.Build();
     if (spatial) {
@@ -902,7 +983,6 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                 tree->PurgeDetached();
         }
     };
-    const bool detach = (o.flags & CutOptimizer::InnerToOuter) && o.tree && o.tree->ShapesUnique();
     const Purge purge{detach ? o.tree : nullptr};
     if (spatial)
         search.SetParking(detach);
@@ -912,9 +992,10 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     sinceUpdate.start();
     int remaining = count;
     int placedCount = 0;
-    // Available paths in list order.
+    // Available paths in list order, where the choice is the first of them.
+    const bool firstReady = o.flags == 0 || (zeroScores && !o.exhaustive);
     std::set<int> ready;
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < count && firstReady; ++k) {
         if (run.available[size_t(k)] && run.cand[size_t(k)]->Type() == Shape::Type_Path)
             ready.insert(k);
     }
@@ -980,7 +1061,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             path->SetStartPrim(bestEntry);
         if (bestRev)
             path->Reverse();
-        PathTreeNode *node = run.NodeOf(path);
+        PathTreeNode *node = run.NodeOf(chosen);
         if ((o.flags & CutOptimizer::ReduceDirChanges) && node && node->shape) {
             const Rect2 &b = node->shape->Bounds();
             run.w = std::min(200.0f, 2.0f * std::max(b.width, b.height));
@@ -988,7 +1069,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         if ((o.flags & CutOptimizer::InnerToOuter) && o.tree) {
             if (!detach)
                 o.tree->Remove(path);
-            else if (PathTreeNode *n = o.tree->NodeOf(path)) {
+            else if (PathTreeNode *n = run.NodeOf(chosen)) {
                 // Its outline may now be free.
                 if (spatial && n->parent && n->parent->shape) {
                     const auto it = run.indexOf.find(n->parent->shape);
@@ -1008,7 +1089,8 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         --remaining;
         run.placed[size_t(chosen)] = 1;
         run.available[size_t(chosen)] = 0;
-        ready.erase(chosen);
+        if (firstReady)
+            ready.erase(chosen);
         if (o.graph) {
             std::vector<ShapeLinkGraph::Node *> fresh;
             o.graph->RemoveDone(path, fresh);
@@ -1024,7 +1106,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                     run.available[size_t(it->second)] = 1;
                     if (spatial)
                         search.SetAvailable(it->second, true);
-                    if (run.cand[size_t(it->second)]->Type() == Shape::Type_Path)
+                    if (firstReady && run.cand[size_t(it->second)]->Type() == Shape::Type_Path)
                         ready.insert(it->second);
                 }
             }

@@ -134,14 +134,28 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
         }
     }
     if (!boxes_.empty()) {
+        // The build reads what it needs of each box in its current order, not through ids.
+        building.resize(boxes_.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            const Box &b = boxes_[size_t(order[i])];
+            building[i] = {b.x0, b.y0, b.x1, b.y1, b.off, b.offPlain, kind[size_t(order[i])],
+                           order[i]};
+        }
         nodes.reserve(2 * boxes_.size() / LeafSize + 2);
         BuildNode(0, int(boxes_.size()), -1);
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = building[i].id;
+        std::vector<BuildItem>().swap(building);
     }
     posOf.assign(boxes_.size(), 0);
     for (size_t i = 0; i < order.size(); ++i)
         posOf[size_t(order[i])] = int(i);
+    leafBoxes.resize(boxes_.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        leafBoxes[i] = boxes_[size_t(order[i])];
+    leafActive.assign(boxes_.size(), 0);
     held.assign(nodes.size(), -1);
-    holder.assign(boxes_.size(), -1);
+    holderAt.assign(boxes_.size(), -1);
     holding = false;
 }
 
@@ -157,7 +171,7 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
     n.x1 = n.y1 = -Inf;
     double cx0 = Inf, cy0 = Inf, cx1 = -Inf, cy1 = -Inf;
     for (int i = first; i < first + count; ++i) {
-        const Box &b = boxes_[size_t(order[size_t(i)])];
+        const BuildItem &b = building[size_t(i)];
         n.x0 = std::min(n.x0, b.x0);
         n.y0 = std::min(n.y0, b.y0);
         n.x1 = std::max(n.x1, b.x1);
@@ -174,13 +188,13 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
         cx1 = std::max(cx1, cx);
         cy1 = std::max(cy1, cy);
     }
-    const int k0 = kind[size_t(order[size_t(first)])];
-    const int k1 = kind[size_t(order[size_t(first + count - 1)])];
+    const int k0 = building[size_t(first)].kind;
+    const int k1 = building[size_t(first + count - 1)].kind;
     if (k0 != k1) {
         // Sorted by kind: split at the change of kind nearest the middle.
         int at = -1;
         for (int i = first + 1; i < first + count; ++i) {
-            if (kind[size_t(order[size_t(i)])] != kind[size_t(order[size_t(i - 1)])]
+            if (building[size_t(i)].kind != building[size_t(i - 1)].kind
                 && (at < 0 || std::abs(i - first - count / 2) < std::abs(at - first - count / 2)))
                 at = i;
         }
@@ -188,19 +202,16 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
         n.right = BuildNode(at, first + count - at, id);
     } else if (count > LeafSize) {
         const bool alongX = cx1 - cx0 >= cy1 - cy0;
-        auto key = [&](int box) {
-            const Box &b = boxes_[size_t(box)];
-            return alongX ? b.x0 + b.x1 : b.y0 + b.y1;
-        };
+        auto key = [alongX](const BuildItem &b) { return alongX ? b.x0 + b.x1 : b.y0 + b.y1; };
         const int half = count / 2;
-        std::nth_element(order.begin() + first, order.begin() + first + half,
-                         order.begin() + first + count,
-                         [&](int a, int b) { return key(a) < key(b); });
+        std::nth_element(building.begin() + first, building.begin() + first + half,
+                         building.begin() + first + count,
+                         [&](const BuildItem &a, const BuildItem &b) { return key(a) < key(b); });
         n.left = BuildNode(first, half, id);
         n.right = BuildNode(first + half, count - half, id);
     } else {
         for (int i = first; i < first + count; ++i)
-            leafOf[size_t(order[size_t(i)])] = id;
+            leafOf[size_t(building[size_t(i)].id)] = id;
     }
     nodes[size_t(id)] = n;
     return id;
@@ -219,6 +230,8 @@ void CutOrderIndex::SetActive(int candidate, bool on)
         return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.offA == b.offA
                && a.offBL == b.offBL && a.offPlain == b.offPlain && a.pens == b.pens;
     };
+    for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i)
+        leafActive[size_t(posOf[size_t(boxesByCandidate[size_t(i)])])] = on ? 1 : 0;
     for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
         if (holding && on)
             Hold(boxesByCandidate[size_t(i)]);
@@ -256,9 +269,9 @@ void CutOrderIndex::Refit(int id)
     };
     if (n.left < 0) {
         for (int i = n.first; i < n.first + n.count; ++i) {
-            const Box &b = boxes_[size_t(order[size_t(i)])];
-            if (!active[size_t(b.candidate)])
+            if (!leafActive[size_t(i)])
                 continue;
+            const Box &b = leafBoxes[size_t(i)];
             take(b.x0, b.y0, b.x1, b.y1);
             TakeLeast(n.pens, b.pens);
             if (b.offPlain == Inf) {
@@ -345,8 +358,7 @@ void CutOrderIndex::UpdateLeaf(int leaf)
     int v = -1;
     for (int i = n.first; i < n.first + n.count; ++i) {
         const int id = order[size_t(i)];
-        if (active[size_t(boxes_[size_t(id)].candidate)] && holder[size_t(id)] < 0
-            && (v < 0 || Before(id, v)))
+        if (leafActive[size_t(i)] && holderAt[size_t(i)] < 0 && (v < 0 || Before(id, v)))
             v = id;
     }
     held[size_t(leaf)] = v;
@@ -362,19 +374,19 @@ void CutOrderIndex::Hold(int box)
         int &h = held[size_t(n)];
         if (h < 0) {
             h = carry;
-            holder[size_t(carry)] = n;
+            holderAt[size_t(posOf[size_t(carry)])] = n;
             return;
         }
         if (Before(carry, h)) {
             std::swap(carry, h);
-            holder[size_t(h)] = n;
-            holder[size_t(carry)] = -1;
+            holderAt[size_t(posOf[size_t(h)])] = n;
+            holderAt[size_t(posOf[size_t(carry)])] = -1;
         }
         const Node &l = nodes[size_t(nodes[size_t(n)].left)];
         n = posOf[size_t(carry)] < l.first + l.count ? nodes[size_t(n)].left
                                                       : nodes[size_t(n)].right;
     }
-    holder[size_t(carry)] = -1;
+    holderAt[size_t(posOf[size_t(carry)])] = -1;
     int &least = held[size_t(n)];
     if (least < 0 || Before(carry, least))
         least = carry;
@@ -383,8 +395,8 @@ void CutOrderIndex::Hold(int box)
 // The node holding the box takes the lesser of what its children hold, and so on down.
 void CutOrderIndex::Release(int box)
 {
-    int n = holder[size_t(box)];
-    holder[size_t(box)] = -1;
+    int n = holderAt[size_t(posOf[size_t(box)])];
+    holderAt[size_t(posOf[size_t(box)])] = -1;
     if (n < 0 && held[size_t(leafOf[size_t(box)])] == box)
         UpdateLeaf(leafOf[size_t(box)]);
     while (n >= 0) {
@@ -395,7 +407,7 @@ void CutOrderIndex::Release(int box)
         held[size_t(n)] = take;
         if (take < 0)
             return;
-        holder[size_t(take)] = n;
+        holderAt[size_t(posOf[size_t(take)])] = n;
         if (nodes[size_t(c)].left < 0) {
             UpdateLeaf(c);
             return;
@@ -468,13 +480,12 @@ int CutOrderIndex::Next(Scan &s, double best) const
         const Node &n = nodes[size_t(top.ref)];
         if (n.left < 0) {
             for (int i = n.first; i < n.first + n.count; ++i) {
-                const int id = order[size_t(i)];
-                const Box &b = boxes_[size_t(id)];
-                if (!active[size_t(b.candidate)] || holder[size_t(id)] >= 0)
+                if (!leafActive[size_t(i)] || holderAt[size_t(i)] >= 0)
                     continue;
+                const Box &b = leafBoxes[size_t(i)];
                 const double lb = BoxBound(b, s.px, s.py, s.ds);
                 if (lb <= best)
-                    push({b.candidate, -1 - id, lb});
+                    push({b.candidate, -1 - order[size_t(i)], lb});
             }
             continue;
         }

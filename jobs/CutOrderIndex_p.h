@@ -111,6 +111,12 @@ private:
     std::vector<Box> boxes_;
     std::vector<int> order;          // box ids in leaf order
     std::vector<int> kind;           // per box, numbered in key order
+    struct BuildItem
+    {
+        double x0, y0, x1, y1, off, offPlain;
+        int kind, id;
+    };
+    std::vector<BuildItem> building;  // the boxes in order while the nodes are built
     std::vector<int> leafOf;         // box id -> leaf node
     std::vector<int> firstBoxOf;     // candidate -> its boxes [firstBoxOf[c], firstBoxOf[c + 1])
     std::vector<int> boxesByCandidate;
@@ -119,7 +125,9 @@ private:
     std::vector<int> posOf;          // box id -> its place in order
     std::vector<int> held;           // per inner node: the box it holds; per leaf: its least
                                      // waiting box; -1: none
-    std::vector<int> holder;         // per box: the node holding it, -1: none
+    std::vector<int> holderAt;       // per place in order: the node holding its box, -1: none
+    std::vector<Box> leafBoxes;      // the boxes in leaf order, read in one sweep per leaf
+    std::vector<char> leafActive;    // per place in order: its candidate is active
     bool holding = false;            // held and holder are kept (from the first scan on)
     double wx = 1.0, wy = 1.0;
     bool offLines = false;
@@ -145,8 +153,8 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, Visit 
         const Node &n = nodes[size_t(top.second)];
         if (n.left < 0) {
             for (int i = n.first; i < n.first + n.count; ++i) {
-                const Box &b = boxes_[size_t(order[size_t(i)])];
-                if (active[size_t(b.candidate)] && BoxBound(b, px, py, ds) <= best)
+                const Box &b = leafBoxes[size_t(i)];
+                if (leafActive[size_t(i)] && BoxBound(b, px, py, ds) <= best)
                     best = visit(b.candidate);
             }
             continue;

@@ -175,6 +175,7 @@ void Protocol_JCZFiber_Thread::SetJumpDelayParams(int minUs, int maxUs, float li
     maxJumpDelay = maxUs;
     jumpDistLimit = limitMm;
     jumpDelaySpan = float(maxUs - minUs);
+    delayPerMm = double(jumpDelaySpan) / double(jumpDistLimit);
 }
 
 void Protocol_JCZFiber_Thread::QueueJump(double px, double py, bool useJumpDelay)
@@ -187,21 +188,21 @@ void Protocol_JCZFiber_Thread::QueueJump(double px, double py, bool useJumpDelay
     const double dx = x - lastX, dy = y - lastY;
     double length = std::sqrt(dx * dx + dy * dy);
     if (useJumpDelay) {
-        // The limit is in mm: measure the jump in mm too.
-        double lengthMm = length * double(listSettings.fieldSize) / 65535.0;
-        auto scaled = [&] { return minJumpDelay + jumpDelaySpan * lengthMm / jumpDistLimit; };
+        // The limit is in mm: measure the jump in mm too, first with products only.
+        double lengthMm = length * double(listSettings.fieldSize) * (1.0 / 65535.0);
         // The scaled delay of lengthMm; every length below the limit has it.
         double v = 0.0;
         if (jumpDistLimit > 0.0f && lengthMm < 1.000001 * double(jumpDistLimit)) {
             // Within a hair of the limit or of a rounding step the delay is taken from hypot
-            // itself, as it always was.
-            v = scaled();
+            // and the quotients themselves, as it always was; elsewhere the last bits the
+            // products change cannot move the rounded delay.
+            v = minJumpDelay + lengthMm * delayPerMm;
             const double step = std::fabs(v - std::floor(v) - 0.5);
             if (step < 1e-6 * (1.0 + std::fabs(v))
                 || std::fabs(lengthMm - double(jumpDistLimit)) <= 1e-6 * double(jumpDistLimit)) {
                 length = std::hypot(dx, dy);
                 lengthMm = length * double(listSettings.fieldSize) / 65535.0;
-                v = scaled();
+                v = minJumpDelay + jumpDelaySpan * lengthMm / jumpDistLimit;
             }
         }
         int delay = maxJumpDelay;

@@ -325,6 +325,7 @@ private:
     bool oscillatorOpen = false;
     int minJumpDelay = 200, maxJumpDelay = 400;
     float jumpDistLimit = 10.0f, jumpDelaySpan = 200.0f;
+    double delayPerMm = 20.0;   // jumpDelaySpan / jumpDistLimit
     bool firmwareFailed = false;
     QElapsedTimer jobTimer;
     QElapsedTimer clock;

@@ -64,14 +64,21 @@ struct Batch
 struct Job : Batch
 {
 
-    Job(unsigned seed, int n)
+    // area: the side of the square the paths start in; onGrid: on whole millimetres, so that
+    // paths coincide and scores tie.
+    Job(unsigned seed, int n, float area = 300.0f, bool onGrid = false)
     {
         std::mt19937 rng(seed);
-        std::uniform_real_distribution<float> pos(0.0f, 300.0f);
+        std::uniform_real_distribution<float> pos(0.0f, area);
         std::uniform_int_distribution<int> kind(0, 8);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         for (int i = 0; i < n; ++i) {
-            const float x = pos(rng), y = pos(rng);
+            float x = pos(rng);
+            float y = pos(rng);
+            if (onGrid) {
+                x = std::round(x);
+                y = std::round(y);
+            }
             const int k = kind(rng);
             if (k >= 6) {
                 std::vector<Point2> ring;
@@ -151,6 +158,33 @@ TEST(CutOrder, SpatialSearchGivesTheOrderOfScoringEveryPath)
                 a.weightY = b.weightY = 1.0f;
             if (seed == 3)
                 a.grid = b.grid = 2.0f;
+            ASSERT_EQ(CutBuilder::OptimizePlan(a), CutOptimizer::Done);
+            ASSERT_EQ(CutBuilder::OptimizePlan(b), CutOptimizer::Done);
+            const auto oa = literal.Order(a), ob = fast.Order(b);
+            ASSERT_EQ(oa.size(), ob.size());
+            for (size_t i = 0; i < oa.size(); ++i) {
+                ASSERT_EQ(oa[i].first, ob[i].first) << "flags " << flags << " seed " << seed
+                                                    << " at " << i;
+                ASSERT_EQ(oa[i].second, ob[i].second);
+            }
+            EXPECT_EQ(a.position, b.position);
+        }
+    }
+}
+
+// Crowded batches: paths piled on a few millimetres, on whole millimetres (coincident starts,
+// equal scores) or not, for every flag set the search takes.
+TEST(CutOrder, CrowdedBatchesGiveTheOrderOfScoringEveryPath)
+{
+    for (quint32 flags = 0; flags <= 0x1FF; ++flags) {
+        if (flags & 0x2)
+            continue;
+        for (unsigned seed = 1; seed <= 2; ++seed) {
+            const bool onGrid = seed == 1;
+            Job literal(seed, 90, 12.0f, onGrid), fast(seed, 90, 12.0f, onGrid);
+            CutOptimizer a = literal.Optimizer(flags, true);
+            CutOptimizer b = fast.Optimizer(flags, false);
+            a.direction = b.direction = seed == 1 ? Point2(1, 0) : Point2(0, -1);
             ASSERT_EQ(CutBuilder::OptimizePlan(a), CutOptimizer::Done);
             ASSERT_EQ(CutBuilder::OptimizePlan(b), CutOptimizer::Done);
             const auto oa = literal.Order(a), ob = fast.Order(b);
