@@ -4,7 +4,6 @@
 #include "core/document/CutSetting.h"
 #include "core/geometry/DebugFlag.h"
 #include "core/shapes/PathShape.h"
-#include "core/shapes/ShapeGrid.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -13,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -46,6 +46,133 @@ bool SmallerArea(const PathTreeNode *a, const PathTreeNode *b)
     return a->index < b->index;
 }
 
+
+bool Finite(const Rect2 &r)
+{
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width)
+           && std::isfinite(r.height) && std::isfinite(r.x + r.width)
+           && std::isfinite(r.y + r.height);
+}
+
+// Rectangles filed by size in a pyramid of grids over their common extent: each one in the
+// finest level whose cells are no smaller than it, where it meets at most 2 x 2 cells. Every
+// rectangle holding a point is then in the cell under the point of its level; rectangles
+// with coordinates that are not finite are listed apart and always returned.
+class BoundsPyramid
+{
+public:
+    void Build(const std::vector<Rect2> &rects)
+    {
+        double x0 = std::numeric_limits<double>::max(), y0 = x0;
+        double x1 = -x0, y1 = -x0;
+        size_t filed = 0;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const Rect2 &r = rects[i];
+            if (!Finite(r)) {
+                rest.push_back(int(i));
+                continue;
+            }
+            x0 = std::min(x0, double(r.x));
+            y0 = std::min(y0, double(r.y));
+            x1 = std::max(x1, double(r.x) + double(r.width));
+            y1 = std::max(y1, double(r.y) + double(r.height));
+            ++filed;
+        }
+        if (filed == 0)
+            return;
+        originX = x0;
+        originY = y0;
+        const double w = std::max(x1 - x0, 0.0), h = std::max(y1 - y0, 0.0);
+        // About as many cells as rectangles in the finest level.
+        double cell = std::max({std::sqrt(w * h / double(filed)), std::max(w, h) / double(filed),
+                                1e-30});
+        for (;;) {
+            Level l;
+            l.cell = cell;
+            l.columns = int(std::min(w / cell + 1.0, 1e6));
+            l.rows = int(std::min(h / cell + 1.0, 1e6));
+            levels.push_back(l);
+            if (l.columns <= 1 && l.rows <= 1)
+                break;
+            cell *= 2.0;
+        }
+        std::vector<int> levelOf(rects.size(), -1);
+        for (Level &l : levels)
+            l.start.assign(size_t(l.columns) * size_t(l.rows) + 1, 0);
+        auto eachCell = [&](size_t i, auto f) {
+            const Rect2 &r = rects[i];
+            Level &l = levels[size_t(levelOf[i])];
+            const int c0 = Column(l, r.x), c1 = Column(l, r.x + r.width);
+            const int r0 = Row(l, r.y), r1 = Row(l, r.y + r.height);
+            for (int row = r0; row <= r1; ++row)
+                for (int c = c0; c <= c1; ++c)
+                    f(l, size_t(row) * size_t(l.columns) + size_t(c));
+        };
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const Rect2 &r = rects[i];
+            if (!Finite(r))
+                continue;
+            const double size = std::max(double(r.width), double(r.height));
+            int at = 0;
+            while (at + 1 < int(levels.size()) && levels[size_t(at)].cell < size)
+                ++at;
+            levelOf[i] = at;
+            eachCell(i, [](Level &l, size_t c) { ++l.start[c + 1]; });
+        }
+        for (Level &l : levels) {
+            for (size_t c = 1; c < l.start.size(); ++c)
+                l.start[c] += l.start[c - 1];
+            l.ids.resize(size_t(l.start.back()));
+        }
+        std::vector<std::vector<int>> fill(levels.size());
+        for (size_t k = 0; k < levels.size(); ++k)
+            fill[k].assign(levels[k].start.begin(), levels[k].start.end() - 1);
+        for (size_t i = 0; i < rects.size(); ++i) {
+            if (levelOf[i] < 0)
+                continue;
+            std::vector<int> &next = fill[size_t(levelOf[i])];
+            eachCell(i, [&](Level &l, size_t c) { l.ids[size_t(next[c]++)] = int(i); });
+        }
+    }
+
+    // Calls f with the id of every rectangle that may hold the point, each id once.
+    template <typename F>
+    void ForEachAt(float x, float y, F f) const
+    {
+        for (const Level &l : levels) {
+            const size_t c = size_t(Row(l, y)) * size_t(l.columns) + size_t(Column(l, x));
+            for (int k = l.start[c]; k < l.start[c + 1]; ++k)
+                f(l.ids[size_t(k)]);
+        }
+        for (int id : rest)
+            f(id);
+    }
+
+private:
+    struct Level
+    {
+        double cell = 1.0;
+        int columns = 1;
+        int rows = 1;
+        std::vector<int> start; // first entry of each cell in ids, row by row, and the end
+        std::vector<int> ids;
+    };
+
+    // Clamped into the grid, so that every value maps to a cell, in the order of the values.
+    static int Clamped(double v, int count)
+    {
+        if (!(v > 0.0))
+            return 0;
+        return v >= double(count - 1) ? count - 1 : int(v);
+    }
+    int Column(const Level &l, float x) const { return Clamped((double(x) - originX) / l.cell, l.columns); }
+    int Row(const Level &l, float y) const { return Clamped((double(y) - originY) / l.cell, l.rows); }
+
+    double originX = 0.0;
+    double originY = 0.0;
+    std::vector<Level> levels;
+    std::vector<int> rest;
+};
 } // namespace
 
 PathTree::~PathTree()
@@ -75,10 +202,6 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         if (p && p->verts.size() >= 3 && (p->IsClosed() || includeOpen))
             candidates.append(s);
     }
-    ShapeGrid grid;
-    grid.debug = logTime;
-    grid.Build(candidates, ShapeGridMode::Bounds);
-
     std::vector<PathTreeNode *> order;
     nodes.reserve(nodes.size() + shapes.size());
     for (int i = 0; i < shapes.size(); ++i) {
@@ -103,9 +226,25 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
     }
     std::sort(order.begin(), order.end(), SmallerArea);
 
+    // The possible parents, each shape once with the node the map gives it, by its outline's
+    // bounds; a node that found a parent leaves them.
+    std::vector<PathTreeNode *> parents;
+    std::vector<Rect2> parentBounds;
+    std::vector<qint32> parentOf(size_t(nodes.size()), -1);
+    for (Shape *s : candidates) {
+        PathTreeNode *g = map.value(s, nullptr);
+        if (!g || parentOf[size_t(g->index)] >= 0 || g->path->prims.isEmpty())
+            continue;
+        parentOf[size_t(g->index)] = qint32(parents.size());
+        parents.push_back(g);
+        parentBounds.push_back(g->path->Bounds());
+    }
+    std::vector<char> gone(parents.size(), 0);
+    BoundsPyramid index;
+    index.Build(parentBounds);
+
     QElapsedTimer sinceUpdate;
     sinceUpdate.start();
-    QVector<Shape *> near;
     std::vector<PathTreeNode *> found;
     for (size_t k = 0; k < order.size(); ++k) {
         PathTreeNode *e = order[k];
@@ -117,27 +256,22 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
                 return false;
         }
         const Rect2 eBounds = e->path->Bounds();
-        grid.QueryEnclosing(eBounds, near);
+        const float eArea = std::fabs(e->area);
         found.clear();
-        for (Shape *s : qAsConst(near)) {
-            if (s == e->shape)
-                continue;
-            // A parent's bounds hold the child's (the containment tests start with this), so
-            // the cell neighbours that do not are dropped before the lookup and the sort.
-            if (!Rect2::ContainsRect(s->OutlinePath()->Bounds(), eBounds))
-                continue;
-            if (PathTreeNode *g = map.value(s, nullptr))
+        // A parent's bounds hold the child's (the containment tests start with this) and its
+        // area is larger: the rest could never be taken.
+        index.ForEachAt(eBounds.x, eBounds.y, [&](int id) {
+            PathTreeNode *g = parents[size_t(id)];
+            if (!gone[size_t(id)] && g->shape != e->shape && eArea < std::fabs(g->area)
+                && Rect2::ContainsRect(parentBounds[size_t(id)], eBounds))
                 found.push_back(g);
-        }
+        });
         std::sort(found.begin(), found.end(), SmallerArea);
 
         const CutSetting *ecs = SettingOf(e);
         const int eLayer = LayerNumber(ecs), eSub = SubLayerNumber(ecs);
-        const float eArea = std::fabs(e->area);
         PathTreeNode *parent = nullptr;
         for (PathTreeNode *g : found) {
-            if (!(eArea < std::fabs(g->area)))
-                continue;
             const CutSetting *gcs = SettingOf(g);
             const int gLayer = LayerNumber(gcs), gSub = SubLayerNumber(gcs);
             if (sameLayerOnly && !anyLayer) {
@@ -160,7 +294,11 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         if (parent) {
             parent->children.append(e);
             e->parent = parent;
-            grid.Remove(e->shape);
+            if (PathTreeNode *own = map.value(e->shape, nullptr)) {
+                const qint32 id = parentOf[size_t(own->index)];
+                if (id >= 0)
+                    gone[size_t(id)] = 1;
+            }
         }
     }
 
