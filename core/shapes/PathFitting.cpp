@@ -825,6 +825,14 @@ bool RemoveShortPrims(QVector<Prim> &prims, QVector<Vert> &verts, float tol)
     const int n = prims.size();
     if (n < 2 || !IndicesValid(prims, verts.size()))
         return false;
+    // Nothing changes until a short prim is met: most lists have none, and keep their storage.
+    const QVector<Prim> &given = prims;
+    const QVector<Vert> &givenVerts = verts;
+    bool anyShort = false;
+    for (int i = n - 1; i >= 1 && !anyShort; --i)
+        anyShort = PrimExtent(given[i], givenVerts) <= tol;
+    if (!anyShort)
+        return false;
     QBitArray removed(n);
     HandleUses uses(prims, verts.size());
     for (int i = n - 1; i >= 1; --i) {
@@ -885,9 +893,11 @@ int MergeCollinearJoints(QVector<Prim> &prims, const QVector<Vert> &verts, int s
         // Within a pass prim k+1 is never one that left (k-1 is skipped after a merge), so
         // the pass marks and the list is compacted once at its end.
         gone.fill(false, prims.size());
+        // Read without detaching: the list is copied only when a joint merges.
+        const QVector<Prim> &read = prims;
         for (int k = prims.size() - 2; k >= 0; --k) {
-            const Prim a = prims[k];
-            const Prim b = prims[k + 1];
+            const Prim a = read[k];
+            const Prim b = read[k + 1];
             // Only straight neighbours: merging cubics by their end points would change the curve.
             if (a.end != b.start || a.kind != PRIM_LINE || b.kind != PRIM_LINE || a.end == startVertex)
                 continue;
