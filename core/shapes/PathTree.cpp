@@ -228,8 +228,10 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
 
     // The possible parents, each shape once with the node the map gives it, by its outline's
     // bounds; a node that found a parent leaves them.
+    // What the search reads of them sits in arrays, not in the nodes and shapes.
     std::vector<PathTreeNode *> parents;
     std::vector<Rect2> parentBounds;
+    std::vector<std::pair<const Shape *, float>> parentArea; // the shape and its absolute area
     std::vector<qint32> parentOf(size_t(nodes.size()), -1);
     for (Shape *s : candidates) {
         PathTreeNode *g = map.value(s, nullptr);
@@ -238,6 +240,7 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         parentOf[size_t(g->index)] = qint32(parents.size());
         parents.push_back(g);
         parentBounds.push_back(g->path->Bounds());
+        parentArea.emplace_back(s, std::fabs(g->area));
     }
     std::vector<char> gone(parents.size(), 0);
     BoundsPyramid index;
@@ -261,10 +264,10 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         // A parent's bounds hold the child's (the containment tests start with this) and its
         // area is larger: the rest could never be taken.
         index.ForEachAt(eBounds.x, eBounds.y, [&](int id) {
-            PathTreeNode *g = parents[size_t(id)];
-            if (!gone[size_t(id)] && g->shape != e->shape && eArea < std::fabs(g->area)
-                && Rect2::ContainsRect(parentBounds[size_t(id)], eBounds))
-                found.push_back(g);
+            const size_t at = size_t(id);
+            if (Rect2::ContainsRect(parentBounds[at], eBounds) && !gone[at]
+                && eArea < parentArea[at].second && parentArea[at].first != e->shape)
+                found.push_back(parents[at]);
         });
         std::sort(found.begin(), found.end(), SmallerArea);
 
