@@ -182,6 +182,9 @@ PathTree::~PathTree()
 
 void PathTree::Clear()
 {
+    reusable = false;
+    built.clear();
+    builtOrder.clear();
     detached.clear();
     qDeleteAll(nodes);
     nodes.clear();
@@ -193,6 +196,7 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
 {
     QElapsedTimer timer;
     timer.start();
+    reusable = false;
 
     QVector<Shape *> candidates;
     for (Shape *s : shapes) {
@@ -314,8 +318,115 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         }
         SetDepths(n);
     }
+    SnapshotBuild(order, sameLayerOnly, skipFillParents, anyLayer);
     if (logTime && DebugLogging)
         qDebug().noquote() << QStringLiteral("PathTree build: ") + QString::number(timer.elapsed());
+    return true;
+}
+
+namespace {
+
+quint8 RuleBits(bool sameLayerOnly, bool skipFillParents, bool anyLayer, bool includeOpen)
+{
+    return quint8((sameLayerOnly ? 1 : 0) | (skipFillParents ? 2 : 0) | (anyLayer ? 4 : 0)
+                  | (includeOpen ? 8 : 0));
+}
+
+} // namespace
+
+void PathTree::SnapshotBuild(const std::vector<PathTreeNode *> &order, bool sameLayerOnly,
+                             bool skipFillParents, bool anyLayer)
+{
+    built.clear();
+    builtOrder = order;
+    builtRules = RuleBits(sameLayerOnly, skipFillParents, anyLayer, includeOpen);
+    // Only nodes made by this build, in list order, with areas that order well.
+    for (int i = 0; i < nodes.size(); ++i) {
+        const PathTreeNode *n = nodes[i];
+        if (n->index != i || (n->path && std::isnan(n->area)))
+            return;
+    }
+    built.reserve(size_t(nodes.size()));
+    for (const PathTreeNode *n : qAsConst(nodes)) {
+        Built b{};
+        if (n->path) {
+            b.setting = SettingOf(n);
+            b.parent = n->shape->parent;
+            b.path = n->path;
+            b.layer = LayerNumber(b.setting);
+            b.subLayer = SubLayerNumber(b.setting);
+            b.verts = n->path->verts.size();
+            b.prims = n->path->prims.size();
+            const Rect2 &r = n->path->Bounds();
+            b.bounds[0] = r.x;
+            b.bounds[1] = r.y;
+            b.bounds[2] = r.width;
+            b.bounds[3] = r.height;
+            b.needsNesting = b.setting && b.setting->needsNesting;
+            b.fill = n->path->isFillShape();
+        }
+        built.push_back(b);
+    }
+    reusable = true;
+}
+
+bool PathTree::Reindex(const QVector<Shape *> &shapes, bool sameLayerOnly, bool skipFillParents,
+                       bool anyLayer)
+{
+    if (!reusable || !detached.empty() || shapes.size() != nodes.size()
+        || RuleBits(sameLayerOnly, skipFillParents, anyLayer, includeOpen) != builtRules
+        || map.size() != int(builtOrder.size()))
+        return false;
+    // Every entry a path or bitmap with a node of its own, read as the build read it.
+    std::vector<PathTreeNode *> placed(size_t(nodes.size()), nullptr);
+    std::vector<int> newIndex(size_t(nodes.size()), -1);
+    for (int i = 0; i < shapes.size(); ++i) {
+        Shape *s = shapes[i];
+        PathTreeNode *n = IsPathOrBitmap(s) ? map.value(s, nullptr) : nullptr;
+        if (!n || n->index < 0 || n->index >= nodes.size() || nodes[n->index] != n
+            || newIndex[size_t(n->index)] >= 0)
+            return false;
+        const Built &b = built[size_t(n->index)];
+        PathShape *p = s->OutlinePath();
+        const CutSetting *cs = p ? SettingOf(n) : nullptr;
+        if (p != b.path || p != n->path || cs != b.setting || static_cast<const void *>(s->parent) != b.parent
+            || LayerNumber(cs) != b.layer || SubLayerNumber(cs) != b.subLayer
+            || (cs && cs->needsNesting) != b.needsNesting || p->isFillShape() != b.fill
+            || p->verts.size() != b.verts || p->prims.size() != b.prims)
+            return false;
+        const Rect2 &r = p->Bounds();
+        if (!(r.x == b.bounds[0] && r.y == b.bounds[1] && r.width == b.bounds[2]
+              && r.height == b.bounds[3]))
+            return false;
+        newIndex[size_t(n->index)] = i;
+        placed[size_t(i)] = n;
+    }
+    // The build goes through the nodes by area, equal areas by position: with the new
+    // positions it must go the same way, so that every step picks the same parent.
+    for (size_t k = 1; k < builtOrder.size(); ++k) {
+        const PathTreeNode *a = builtOrder[k - 1], *b = builtOrder[k];
+        if (std::fabs(a->area) == std::fabs(b->area)
+            && newIndex[size_t(a->index)] > newIndex[size_t(b->index)])
+            return false;
+    }
+    std::vector<Built> reordered(built.size());
+    for (int i = 0; i < shapes.size(); ++i) {
+        PathTreeNode *n = placed[size_t(i)];
+        reordered[size_t(i)] = built[size_t(n->index)];
+        n->index = i;
+        n->path->treeIndex = i;
+        nodes[i] = n;
+    }
+    built.swap(reordered);
+    for (PathTreeNode *n : qAsConst(nodes)) {
+        if (n->parent)
+            continue;
+        if (n->path && markPaths) {
+            n->path->SetJobMark(PathShape::Mark_OddDepth, false);
+            n->path->SetJobMark(PathShape::Mark_OddClosedDepth, false);
+        }
+        SetDepths(n);
+    }
     return true;
 }
 
@@ -386,6 +497,7 @@ void PathTree::Unlink(PathTreeNode *node)
 
 bool PathTree::RemoveNode(PathTreeNode *node)
 {
+    reusable = false;
     const int at = nodes.indexOf(node);
     if (at < 0)
         return false;
@@ -399,6 +511,7 @@ bool PathTree::RemoveNode(PathTreeNode *node)
 
 void PathTree::DetachNode(PathTreeNode *node)
 {
+    reusable = false;
     Unlink(node);
     detached.push_back(node);
 }
@@ -438,6 +551,7 @@ bool PathTree::Remove(Shape *shape)
 
 void PathTree::RemoveShapes(const std::vector<Shape *> &shapes)
 {
+    reusable = false;
     if (shapes.empty())
         return;
     QHash<Shape *, PathTreeNode *> first;
@@ -482,6 +596,7 @@ void PathTree::RemoveShapes(const std::vector<Shape *> &shapes)
 
 bool PathTree::ReplaceShape(Shape *oldShape, Shape *newShape)
 {
+    reusable = false;
     PathTreeNode *node = map.value(oldShape, nullptr);
     if (!node)
         return false;

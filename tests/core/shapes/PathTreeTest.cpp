@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -427,25 +429,10 @@ std::vector<Shape *> ParentsByAllPairs(const QVector<Shape *> &list, bool sameLa
     return parents;
 }
 
-} // namespace
-
-// Wavy rings from specks to frames over the whole design, some open, some repeated, on layers
-// and passes with and without nesting: every rule of the search picks the parents that a
-// search of all pairs picks.
-TEST(PathTree, CrowdedRingsOfEveryRuleNestAsASearchOfAllPairs)
+// Wavy rings from specks to frames over the whole design, some open, some repeated, on four
+// settings in turn.
+void AddCrowdedRings(Fixture &f, CutSetting *const (&settings)[4])
 {
-    CutSetting cut, engrave, secondPass, plain;
-    cut.layer->index = 1;
-    cut.needsNesting = true;
-    secondPass.layer->index = 1;
-    secondPass.subLayerNumber = 1;
-    secondPass.needsNesting = true;
-    engrave.layer->index = 2;
-    engrave.needsNesting = true;
-    plain.layer->index = 3;
-    CutSetting *settings[] = {&cut, &engrave, &secondPass, &plain};
-
-    Fixture f;
     std::mt19937 rng(19);
     std::uniform_real_distribution<float> at(0, 400), logRadius(std::log(0.2f), std::log(250.0f)),
         unit(0, 1);
@@ -468,6 +455,27 @@ TEST(PathTree, CrowdedRingsOfEveryRuleNestAsASearchOfAllPairs)
         p->cutSetting = settings[i % 4];
         p->SetJobMark(PathShape::Mark_FillShape, unit(rng) < 0.1f);
     }
+}
+
+} // namespace
+
+// Crowded rings on layers and passes with and without nesting: every rule of the search
+// picks the parents that a search of all pairs picks.
+TEST(PathTree, CrowdedRingsOfEveryRuleNestAsASearchOfAllPairs)
+{
+    CutSetting cut, engrave, secondPass, plain;
+    cut.layer->index = 1;
+    cut.needsNesting = true;
+    secondPass.layer->index = 1;
+    secondPass.subLayerNumber = 1;
+    secondPass.needsNesting = true;
+    engrave.layer->index = 2;
+    engrave.needsNesting = true;
+    plain.layer->index = 3;
+    CutSetting *settings[] = {&cut, &engrave, &secondPass, &plain};
+
+    Fixture f;
+    AddCrowdedRings(f, settings);
 
     int nested = 0;
     for (int rules = 0; rules < 16; ++rules) {
@@ -487,4 +495,106 @@ TEST(PathTree, CrowdedRingsOfEveryRuleNestAsASearchOfAllPairs)
         }
     }
     EXPECT_GT(nested, 3000);
+}
+
+// A tree taken over for the same shapes in another order is the tree a new build makes: the
+// same parents, children in the same order, depths, positions and marks. It refuses what a
+// build could tell apart: an order that swaps equal areas, a changed pass, a missing shape.
+TEST(PathTree, ReindexedTreeIsTheTreeANewBuildMakes)
+{
+    CutSetting cut, engrave, secondPass, plain;
+    cut.layer->index = 1;
+    cut.needsNesting = true;
+    secondPass.layer->index = 1;
+    secondPass.subLayerNumber = 1;
+    secondPass.needsNesting = true;
+    engrave.layer->index = 2;
+    engrave.needsNesting = true;
+    plain.layer->index = 3;
+    CutSetting *settings[] = {&cut, &engrave, &secondPass, &plain};
+    Fixture f;
+    AddCrowdedRings(f, settings);
+
+    auto describe = [](const PathTree &t) {
+        std::vector<std::vector<const void *>> rows;
+        for (const PathTreeNode *n : t.nodes) {
+            std::vector<const void *> row{n->shape, n->parent ? n->parent->shape : nullptr,
+                                          reinterpret_cast<const void *>(quintptr(n->depth)),
+                                          reinterpret_cast<const void *>(quintptr(n->index)),
+                                          reinterpret_cast<const void *>(
+                                              quintptr(n->path->treeIndex)),
+                                          reinterpret_cast<const void *>(
+                                              quintptr(n->path->jobMarks))};
+            for (const PathTreeNode *c : n->children)
+                row.push_back(c->shape);
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    // Orders of the list: reversed (equal areas swap), and shuffled with the repeated rings
+    // (the equal areas) kept in their order.
+    QVector<Shape *> reversed(f.list.rbegin(), f.list.rend());
+    QVector<Shape *> shuffled = f.list;
+    std::mt19937 rng(5);
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    {
+        std::map<float, std::vector<int>> places;
+        for (int i = 0; i < shuffled.size(); ++i)
+            places[std::fabs(static_cast<PathShape *>(shuffled[i])->SignedArea())].push_back(i);
+        std::map<float, std::vector<Shape *>> inListOrder;
+        for (Shape *s : f.list)
+            inListOrder[std::fabs(static_cast<PathShape *>(s)->SignedArea())].push_back(s);
+        for (auto &[area, at] : places)
+            for (size_t k = 0; k < at.size(); ++k)
+                shuffled[at[k]] = inListOrder[area][k];
+    }
+
+    int taken = 0;
+    for (bool sameLayerOnly : {false, true}) {
+        for (const QVector<Shape *> *order : {&shuffled, &reversed, &f.list}) {
+            PathTree tree;
+            tree.markPaths = tree.includeOpen = true;
+            ASSERT_TRUE(tree.Build(f.list, sameLayerOnly, true, false));
+            const bool kept = tree.Reindex(*order, sameLayerOnly, true, false);
+            EXPECT_EQ(kept, order != &reversed);
+            if (!kept) {
+                tree.Clear();
+                ASSERT_TRUE(tree.Build(*order, sameLayerOnly, true, false));
+            }
+            for (Shape *s : f.list)
+                static_cast<PathShape *>(s)->jobMarks = 0;
+            PathTree fresh;
+            fresh.markPaths = fresh.includeOpen = true;
+            // Marks as the new build leaves them, then as the reindexed tree wrote them.
+            ASSERT_TRUE(fresh.Build(*order, sameLayerOnly, true, false));
+            const auto want = describe(fresh);
+            for (Shape *s : f.list)
+                static_cast<PathShape *>(s)->jobMarks = 0;
+            PathTree again;
+            again.markPaths = again.includeOpen = true;
+            ASSERT_TRUE(again.Build(f.list, sameLayerOnly, true, false));
+            ASSERT_EQ(again.Reindex(*order, sameLayerOnly, true, false), kept);
+            if (!kept)
+                continue;
+            ++taken;
+            EXPECT_TRUE(describe(again) == want);
+        }
+    }
+    EXPECT_EQ(taken, 4);
+
+    // What the search reads changed since the build: no reindex.
+    PathTree tree;
+    tree.includeOpen = true;
+    ASSERT_TRUE(tree.Build(f.list, false, true, false));
+    EXPECT_FALSE(tree.Reindex(shuffled, true, true, false)); // other rules
+    QVector<Shape *> fewer = shuffled;
+    fewer.removeLast();
+    EXPECT_FALSE(tree.Reindex(fewer, false, true, false));
+    static_cast<PathShape *>(shuffled[7])->cutSetting = &plain == shuffled[7]->cutSetting
+                                                            ? &cut : &plain;
+    EXPECT_FALSE(tree.Reindex(shuffled, false, true, false));
+    tree.Clear();
+    ASSERT_TRUE(tree.Build(f.list, false, true, false));
+    tree.Remove(f.list[3]);
+    EXPECT_FALSE(tree.Reindex(f.list, false, true, false));
 }
