@@ -37,6 +37,8 @@ struct Rig
         ProgramWorkArea().SetSizeA(Point2(AreaW, AreaH));
         ProgramWorkArea().SetSizeB(Point2(AreaW, AreaH));
         FillDesign(n);
+        // The canvas has drawn the design before anyone presses Preview.
+        QApplication::processEvents();
         device.Name = QStringLiteral("GRBL");
         grbl.SetDeviceProfile(&device);
         App().CurrentProtocol = &grbl;

@@ -79,7 +79,7 @@ void BM_ShapeGridBuildAndQuery(benchmark::State &state)
         grid.Build(layout.shapes, ShapeGridMode::Bounds);
         size_t found = 0;
         for (Shape *s : qAsConst(layout.shapes)) {
-            grid.QueryEnclosing(s->Bounds(), out);
+            grid.QueryIntersecting(s->Bounds(), out);
             found += size_t(out.size());
         }
         benchmark::DoNotOptimize(found);

@@ -130,9 +130,12 @@ bool CutBuilder::LinkNesting(CutPlan &plan, PathTree &tree, bool sameLayerOnly,
         if (s && last.count(s))
             ForMembers(s, [&](Shape *m) { list.append(m); });
     }
-    tree.Clear();
-    if (!tree.Build(list, sameLayerOnly, true, false, progress, progressFrom, progressTo))
-        return false;
+    // The batch's tree of the same shapes serves when they and their passes are unchanged.
+    if (!tree.Reindex(list, sameLayerOnly, true, false)) {
+        tree.Clear();
+        if (!tree.Build(list, sameLayerOnly, true, false, progress, progressFrom, progressTo))
+            return false;
+    }
     for (PathTreeNode *node : qAsConst(tree.nodes)) {
         if (node->parent && node->shape && node->parent->shape)
             plan.linkGraph.AddLink(node->parent->shape, Graph::ShapeNode, node->shape,

@@ -217,7 +217,6 @@ bool CutBuilder::BuildBatch(CutPlan &plan, const LayerOutputContext &context, co
     plan.SortOutputBySequence();
     if (needsTree) {
         Label(progress, "Computing Inner/Outer shapes...", base + 500);
-        tree.Clear();
         if (!LinkNesting(plan, tree, byLayer, progress, base + 500, base + 999))
             return cancelled();
     }

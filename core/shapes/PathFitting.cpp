@@ -825,6 +825,14 @@ bool RemoveShortPrims(QVector<Prim> &prims, QVector<Vert> &verts, float tol)
     const int n = prims.size();
     if (n < 2 || !IndicesValid(prims, verts.size()))
         return false;
+    // Nothing changes until a short prim is met: most lists have none, and keep their storage.
+    const QVector<Prim> &given = prims;
+    const QVector<Vert> &givenVerts = verts;
+    bool anyShort = false;
+    for (int i = n - 1; i >= 1 && !anyShort; --i)
+        anyShort = PrimExtent(given[i], givenVerts) <= tol;
+    if (!anyShort)
+        return false;
     QBitArray removed(n);
     HandleUses uses(prims, verts.size());
     for (int i = n - 1; i >= 1; --i) {
@@ -880,14 +888,24 @@ int MergeCollinearJoints(QVector<Prim> &prims, const QVector<Vert> &verts, int s
     int merged = 0;
     bool again = true;
     QBitArray gone;
+    // Joints known to stay as they are: looked at in the last pass between the same two
+    // prims, which are still neighbours and unchanged, so looking again gives the same.
+    std::vector<char> settled, stays;
     while (again) {
         again = false;
+        const int n = prims.size();
         // Within a pass prim k+1 is never one that left (k-1 is skipped after a merge), so
         // the pass marks and the list is compacted once at its end.
-        gone.fill(false, prims.size());
-        for (int k = prims.size() - 2; k >= 0; --k) {
-            const Prim a = prims[k];
-            const Prim b = prims[k + 1];
+        gone.fill(false, n);
+        stays.assign(size_t(n), 0);
+        // Read without detaching: the list is copied only when a joint merges.
+        const QVector<Prim> &read = prims;
+        for (int k = n - 2; k >= 0; --k) {
+            stays[size_t(k)] = 1;
+            if (!settled.empty() && settled[size_t(k)])
+                continue;
+            const Prim a = read[k];
+            const Prim b = read[k + 1];
             // Only straight neighbours: merging cubics by their end points would change the curve.
             if (a.end != b.start || a.kind != PRIM_LINE || b.kind != PRIM_LINE || a.end == startVertex)
                 continue;
@@ -897,6 +915,7 @@ int MergeCollinearJoints(QVector<Prim> &prims, const QVector<Vert> &verts, int s
             if (dist < kCollinearLimit && t >= 0.0f && t <= 1.0f) {
                 prims[k].end = b.end;
                 gone.setBit(k + 1);
+                stays[size_t(k)] = 0;
                 ++merged;
                 again = true;
                 --k; // prim k-1 waits for the next pass
@@ -904,9 +923,15 @@ int MergeCollinearJoints(QVector<Prim> &prims, const QVector<Vert> &verts, int s
         }
         if (again) {
             int kept = 0;
-            for (int i = 0; i < prims.size(); ++i) {
-                if (!gone.testBit(i))
-                    prims[kept++] = prims[i];
+            int previous = -1; // old index of the last kept prim
+            settled.assign(size_t(n), 0);
+            for (int i = 0; i < n; ++i) {
+                if (gone.testBit(i))
+                    continue;
+                if (previous == i - 1 && previous >= 0 && stays[size_t(previous)])
+                    settled[size_t(kept - 1)] = 1;
+                prims[kept++] = prims[i];
+                previous = i;
             }
             prims.resize(kept);
         }

@@ -20,13 +20,15 @@ quint64 FloatBits(float f)
     return b;
 }
 
-// Tag of a vertex record: equal records (SameRecord) have equal tags.
+// Tag of a vertex record: equal records (SameRecord) have equal tags. Three independent
+// mixes, so that the tags of a list do not wait on one another.
 quint64 RecordTag(const Vert &v)
 {
-    quint64 h = v.flag;
-    for (float f : {v.pos.x, v.pos.y, v.out.x, v.out.y, v.in.x, v.in.y})
-        h = IdTable::Mix(h ^ FloatBits(f));
-    return h;
+    const quint64 a = FloatBits(v.pos.x) | FloatBits(v.pos.y) << 32;
+    const quint64 b = FloatBits(v.out.x) | FloatBits(v.out.y) << 32;
+    const quint64 c = FloatBits(v.in.x) | FloatBits(v.in.y) << 32;
+    return IdTable::Mix(a) ^ (IdTable::Mix(b ^ 0x9e3779b97f4a7c15ull) * 3)
+           ^ (IdTable::Mix(c + v.flag) * 5);
 }
 
 bool HasNaN(const Vert &v)
@@ -39,18 +41,48 @@ bool HasNaN(const Vert &v)
 
 void PathShape::Rebuild()
 {
-    const QVector<Vert> oldVerts = verts.Data();
-    const QVector<Prim> oldPrims = prims.Data();
+    const QVector<Vert> &oldVerts = verts.Data();
+    const QVector<Prim> &oldPrims = prims.Data();
     const int n = oldVerts.size();
-    QVector<Vert> newVerts;
-    newVerts.reserve(n);
-    QVector<Prim> newPrims;
-    newPrims.reserve(oldPrims.size());
+    // Scratch lists kept between calls: a job rebuilds every flattened path.
+    static thread_local std::vector<KeyedIndex> keyed;
+    static thread_local std::vector<int> scratch;
     // Equal records share a class, named by its first vertex; a record holding a NaN matches
-    // no other and is a class of its own. Sorting by tag keeps the reads in order.
-    QVector<int> classOf(n);
-    {
-        std::vector<KeyedIndex> keyed;
+    // no other and is a class of its own. Long lists sort by tag, which keeps the reads in
+    // order.
+    scratch.assign(size_t(4) * size_t(n), -1);
+    int *classOf = scratch.data();
+    int *byIndex = classOf + n;
+    int *byClass = byIndex + n;
+    int *firstOf = byClass + n; // the old vertex each new one copies
+    if (n <= 4096) {
+        // Short lists: a table of the first vertex of each record, which fits in the cache.
+        static thread_local std::vector<std::pair<quint64, int>> table;
+        size_t size = 16;
+        while (size < 2 * size_t(n))
+            size *= 2;
+        table.assign(size, {0, -1});
+        const size_t mask = size - 1;
+        for (int i = 0; i < n; ++i) {
+            classOf[i] = i;
+            const Vert &v = oldVerts[i];
+            if (HasNaN(v))
+                continue;
+            const quint64 tag = RecordTag(v);
+            for (size_t k = size_t(tag) & mask;; k = (k + 1) & mask) {
+                std::pair<quint64, int> &slot = table[k];
+                if (slot.second < 0) {
+                    slot = {tag, i};
+                    break;
+                }
+                if (slot.first == tag && SameRecord(oldVerts[slot.second], v)) {
+                    classOf[i] = slot.second;
+                    break;
+                }
+            }
+        }
+    } else {
+        keyed.clear();
         keyed.reserve(size_t(n));
         for (int i = 0; i < n; ++i) {
             classOf[i] = i;
@@ -60,49 +92,71 @@ void PathShape::Rebuild()
         RadixSortByKey(keyed);
         std::vector<int> firsts; // the classes met within one run of equal tags
         for (size_t k = 0; k < keyed.size();) {
-            size_t e = k;
-            firsts.clear();
-            for (; e < keyed.size() && keyed[e].key == keyed[k].key; ++e) {
-                const int i = keyed[e].index;
-                auto same = std::find_if(firsts.begin(), firsts.end(), [&](int f) {
-                    return SameRecord(oldVerts[f], oldVerts[i]);
-                });
-                if (same == firsts.end())
-                    firsts.push_back(i);
-                else
-                    classOf[i] = *same;
+            size_t e = k + 1;
+            while (e < keyed.size() && keyed[e].key == keyed[k].key)
+                ++e;
+            if (e > k + 1) {
+                firsts.clear();
+                for (size_t j = k; j < e; ++j) {
+                    const int i = keyed[j].index;
+                    auto same = std::find_if(firsts.begin(), firsts.end(), [&](int f) {
+                        return SameRecord(oldVerts[f], oldVerts[i]);
+                    });
+                    if (same == firsts.end())
+                        firsts.push_back(i);
+                    else
+                        classOf[i] = *same;
+                }
             }
             k = e;
         }
     }
     // New index by old index (also keeps a NaN vertex one vertex), then by class.
-    QVector<int> byIndex(n, -1);
-    QVector<int> byClass(n, -1);
+    int placed = 0;
+    bool same = true; // every vertex keeps its index
     auto place = [&](int old) {
         int &id = byIndex[old];
         if (id >= 0)
             return id;
         int &shared = byClass[classOf[old]];
         if (shared < 0) {
-            shared = newVerts.size();
-            newVerts.append(oldVerts[old]);
+            firstOf[placed] = old;
+            shared = placed++;
         }
         id = shared;
+        same = same && id == old;
         return id;
     };
     for (const Prim &p : oldPrims) {
+        place(p.start);
+        place(p.end);
+    }
+    // The start stays on its vertex; none when that vertex was dropped.
+    const int start = startVertex >= 0 && startVertex < n ? byIndex[startVertex] : -1;
+    // A private list that keeps every vertex where it is stays as it is.
+    auto alone = [](const auto &list) {
+        return list.HolderCount() <= 1 && !list.Pool() && list.IsSharable();
+    };
+    if (same && placed == n && alone(verts) && alone(prims)) {
+        startVertex = start;
+        return;
+    }
+    QVector<Vert> newVerts;
+    newVerts.reserve(placed);
+    for (int k = 0; k < placed; ++k)
+        newVerts.append(oldVerts[firstOf[k]]);
+    QVector<Prim> newPrims;
+    newPrims.reserve(oldPrims.size());
+    for (const Prim &p : oldPrims) {
         Prim q;
         q.kind = p.kind;
-        q.start = place(p.start);
-        q.end = place(p.end);
+        q.start = byIndex[p.start];
+        q.end = byIndex[p.end];
         newPrims.append(q);
     }
-    newVerts.squeeze();
-    newPrims.squeeze();
     prims = PrimitiveArray(newPrims);
     verts = VertexArray(newVerts);
-    // The start stays on its vertex; none when that vertex was dropped.
-    startVertex = startVertex >= 0 && startVertex < byIndex.size() ? byIndex[startVertex] : -1;
+    startVertex = start;
 }
 
 bool PathShape::JoinGaps(float tol, bool average)

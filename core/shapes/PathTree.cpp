@@ -4,7 +4,6 @@
 #include "core/document/CutSetting.h"
 #include "core/geometry/DebugFlag.h"
 #include "core/shapes/PathShape.h"
-#include "core/shapes/ShapeGrid.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -13,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -46,6 +46,133 @@ bool SmallerArea(const PathTreeNode *a, const PathTreeNode *b)
     return a->index < b->index;
 }
 
+
+bool Finite(const Rect2 &r)
+{
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width)
+           && std::isfinite(r.height) && std::isfinite(r.x + r.width)
+           && std::isfinite(r.y + r.height);
+}
+
+// Rectangles filed by size in a pyramid of grids over their common extent: each one in the
+// finest level whose cells are no smaller than it, where it meets at most 2 x 2 cells. Every
+// rectangle holding a point is then in the cell under the point of its level; rectangles
+// with coordinates that are not finite are listed apart and always returned.
+class BoundsPyramid
+{
+public:
+    void Build(const std::vector<Rect2> &rects)
+    {
+        double x0 = std::numeric_limits<double>::max(), y0 = x0;
+        double x1 = -x0, y1 = -x0;
+        size_t filed = 0;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const Rect2 &r = rects[i];
+            if (!Finite(r)) {
+                rest.push_back(int(i));
+                continue;
+            }
+            x0 = std::min(x0, double(r.x));
+            y0 = std::min(y0, double(r.y));
+            x1 = std::max(x1, double(r.x) + double(r.width));
+            y1 = std::max(y1, double(r.y) + double(r.height));
+            ++filed;
+        }
+        if (filed == 0)
+            return;
+        originX = x0;
+        originY = y0;
+        const double w = std::max(x1 - x0, 0.0), h = std::max(y1 - y0, 0.0);
+        // About as many cells as rectangles in the finest level.
+        double cell = std::max({std::sqrt(w * h / double(filed)), std::max(w, h) / double(filed),
+                                1e-30});
+        for (;;) {
+            Level l;
+            l.cell = cell;
+            l.columns = int(std::min(w / cell + 1.0, 1e6));
+            l.rows = int(std::min(h / cell + 1.0, 1e6));
+            levels.push_back(l);
+            if (l.columns <= 1 && l.rows <= 1)
+                break;
+            cell *= 2.0;
+        }
+        std::vector<int> levelOf(rects.size(), -1);
+        for (Level &l : levels)
+            l.start.assign(size_t(l.columns) * size_t(l.rows) + 1, 0);
+        auto eachCell = [&](size_t i, auto f) {
+            const Rect2 &r = rects[i];
+            Level &l = levels[size_t(levelOf[i])];
+            const int c0 = Column(l, r.x), c1 = Column(l, r.x + r.width);
+            const int r0 = Row(l, r.y), r1 = Row(l, r.y + r.height);
+            for (int row = r0; row <= r1; ++row)
+                for (int c = c0; c <= c1; ++c)
+                    f(l, size_t(row) * size_t(l.columns) + size_t(c));
+        };
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const Rect2 &r = rects[i];
+            if (!Finite(r))
+                continue;
+            const double size = std::max(double(r.width), double(r.height));
+            int at = 0;
+            while (at + 1 < int(levels.size()) && levels[size_t(at)].cell < size)
+                ++at;
+            levelOf[i] = at;
+            eachCell(i, [](Level &l, size_t c) { ++l.start[c + 1]; });
+        }
+        for (Level &l : levels) {
+            for (size_t c = 1; c < l.start.size(); ++c)
+                l.start[c] += l.start[c - 1];
+            l.ids.resize(size_t(l.start.back()));
+        }
+        std::vector<std::vector<int>> fill(levels.size());
+        for (size_t k = 0; k < levels.size(); ++k)
+            fill[k].assign(levels[k].start.begin(), levels[k].start.end() - 1);
+        for (size_t i = 0; i < rects.size(); ++i) {
+            if (levelOf[i] < 0)
+                continue;
+            std::vector<int> &next = fill[size_t(levelOf[i])];
+            eachCell(i, [&](Level &l, size_t c) { l.ids[size_t(next[c]++)] = int(i); });
+        }
+    }
+
+    // Calls f with the id of every rectangle that may hold the point, each id once.
+    template <typename F>
+    void ForEachAt(float x, float y, F f) const
+    {
+        for (const Level &l : levels) {
+            const size_t c = size_t(Row(l, y)) * size_t(l.columns) + size_t(Column(l, x));
+            for (int k = l.start[c]; k < l.start[c + 1]; ++k)
+                f(l.ids[size_t(k)]);
+        }
+        for (int id : rest)
+            f(id);
+    }
+
+private:
+    struct Level
+    {
+        double cell = 1.0;
+        int columns = 1;
+        int rows = 1;
+        std::vector<int> start; // first entry of each cell in ids, row by row, and the end
+        std::vector<int> ids;
+    };
+
+    // Clamped into the grid, so that every value maps to a cell, in the order of the values.
+    static int Clamped(double v, int count)
+    {
+        if (!(v > 0.0))
+            return 0;
+        return v >= double(count - 1) ? count - 1 : int(v);
+    }
+    int Column(const Level &l, float x) const { return Clamped((double(x) - originX) / l.cell, l.columns); }
+    int Row(const Level &l, float y) const { return Clamped((double(y) - originY) / l.cell, l.rows); }
+
+    double originX = 0.0;
+    double originY = 0.0;
+    std::vector<Level> levels;
+    std::vector<int> rest;
+};
 } // namespace
 
 PathTree::~PathTree()
@@ -55,6 +182,9 @@ PathTree::~PathTree()
 
 void PathTree::Clear()
 {
+    reusable = false;
+    built.clear();
+    builtOrder.clear();
     detached.clear();
     qDeleteAll(nodes);
     nodes.clear();
@@ -66,6 +196,7 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
 {
     QElapsedTimer timer;
     timer.start();
+    reusable = false;
 
     QVector<Shape *> candidates;
     for (Shape *s : shapes) {
@@ -75,10 +206,6 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         if (p && p->verts.size() >= 3 && (p->IsClosed() || includeOpen))
             candidates.append(s);
     }
-    ShapeGrid grid;
-    grid.debug = logTime;
-    grid.Build(candidates, ShapeGridMode::Bounds);
-
     std::vector<PathTreeNode *> order;
     nodes.reserve(nodes.size() + shapes.size());
     for (int i = 0; i < shapes.size(); ++i) {
@@ -103,9 +230,28 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
     }
     std::sort(order.begin(), order.end(), SmallerArea);
 
+    // The possible parents, each shape once with the node the map gives it, by its outline's
+    // bounds; a node that found a parent leaves them.
+    // What the search reads of them sits in arrays, not in the nodes and shapes.
+    std::vector<PathTreeNode *> parents;
+    std::vector<Rect2> parentBounds;
+    std::vector<std::pair<const Shape *, float>> parentArea; // the shape and its absolute area
+    std::vector<qint32> parentOf(size_t(nodes.size()), -1);
+    for (Shape *s : candidates) {
+        PathTreeNode *g = map.value(s, nullptr);
+        if (!g || parentOf[size_t(g->index)] >= 0 || g->path->prims.isEmpty())
+            continue;
+        parentOf[size_t(g->index)] = qint32(parents.size());
+        parents.push_back(g);
+        parentBounds.push_back(g->path->Bounds());
+        parentArea.emplace_back(s, std::fabs(g->area));
+    }
+    std::vector<char> gone(parents.size(), 0);
+    BoundsPyramid index;
+    index.Build(parentBounds);
+
     QElapsedTimer sinceUpdate;
     sinceUpdate.start();
-    QVector<Shape *> near;
     std::vector<PathTreeNode *> found;
     for (size_t k = 0; k < order.size(); ++k) {
         PathTreeNode *e = order[k];
@@ -117,27 +263,22 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
                 return false;
         }
         const Rect2 eBounds = e->path->Bounds();
-        grid.QueryEnclosing(eBounds, near);
+        const float eArea = std::fabs(e->area);
         found.clear();
-        for (Shape *s : qAsConst(near)) {
-            if (s == e->shape)
-                continue;
-            // A parent's bounds hold the child's (the containment tests start with this), so
-            // the cell neighbours that do not are dropped before the lookup and the sort.
-            if (!Rect2::ContainsRect(s->OutlinePath()->Bounds(), eBounds))
-                continue;
-            if (PathTreeNode *g = map.value(s, nullptr))
-                found.push_back(g);
-        }
+        // A parent's bounds hold the child's (the containment tests start with this) and its
+        // area is larger: the rest could never be taken.
+        index.ForEachAt(eBounds.x, eBounds.y, [&](int id) {
+            const size_t at = size_t(id);
+            if (Rect2::ContainsRect(parentBounds[at], eBounds) && !gone[at]
+                && eArea < parentArea[at].second && parentArea[at].first != e->shape)
+                found.push_back(parents[at]);
+        });
         std::sort(found.begin(), found.end(), SmallerArea);
 
         const CutSetting *ecs = SettingOf(e);
         const int eLayer = LayerNumber(ecs), eSub = SubLayerNumber(ecs);
-        const float eArea = std::fabs(e->area);
         PathTreeNode *parent = nullptr;
         for (PathTreeNode *g : found) {
-            if (!(eArea < std::fabs(g->area)))
-                continue;
             const CutSetting *gcs = SettingOf(g);
             const int gLayer = LayerNumber(gcs), gSub = SubLayerNumber(gcs);
             if (sameLayerOnly && !anyLayer) {
@@ -160,7 +301,11 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         if (parent) {
             parent->children.append(e);
             e->parent = parent;
-            grid.Remove(e->shape);
+            if (PathTreeNode *own = map.value(e->shape, nullptr)) {
+                const qint32 id = parentOf[size_t(own->index)];
+                if (id >= 0)
+                    gone[size_t(id)] = 1;
+            }
         }
     }
 
@@ -173,8 +318,115 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         }
         SetDepths(n);
     }
+    SnapshotBuild(order, sameLayerOnly, skipFillParents, anyLayer);
     if (logTime && DebugLogging)
         qDebug().noquote() << QStringLiteral("PathTree build: ") + QString::number(timer.elapsed());
+    return true;
+}
+
+namespace {
+
+quint8 RuleBits(bool sameLayerOnly, bool skipFillParents, bool anyLayer, bool includeOpen)
+{
+    return quint8((sameLayerOnly ? 1 : 0) | (skipFillParents ? 2 : 0) | (anyLayer ? 4 : 0)
+                  | (includeOpen ? 8 : 0));
+}
+
+} // namespace
+
+void PathTree::SnapshotBuild(const std::vector<PathTreeNode *> &order, bool sameLayerOnly,
+                             bool skipFillParents, bool anyLayer)
+{
+    built.clear();
+    builtOrder = order;
+    builtRules = RuleBits(sameLayerOnly, skipFillParents, anyLayer, includeOpen);
+    // Only nodes made by this build, in list order, with areas that order well.
+    for (int i = 0; i < nodes.size(); ++i) {
+        const PathTreeNode *n = nodes[i];
+        if (n->index != i || (n->path && std::isnan(n->area)))
+            return;
+    }
+    built.reserve(size_t(nodes.size()));
+    for (const PathTreeNode *n : qAsConst(nodes)) {
+        Built b{};
+        if (n->path) {
+            b.setting = SettingOf(n);
+            b.parent = n->shape->parent;
+            b.path = n->path;
+            b.layer = LayerNumber(b.setting);
+            b.subLayer = SubLayerNumber(b.setting);
+            b.verts = n->path->verts.size();
+            b.prims = n->path->prims.size();
+            const Rect2 &r = n->path->Bounds();
+            b.bounds[0] = r.x;
+            b.bounds[1] = r.y;
+            b.bounds[2] = r.width;
+            b.bounds[3] = r.height;
+            b.needsNesting = b.setting && b.setting->needsNesting;
+            b.fill = n->path->isFillShape();
+        }
+        built.push_back(b);
+    }
+    reusable = true;
+}
+
+bool PathTree::Reindex(const QVector<Shape *> &shapes, bool sameLayerOnly, bool skipFillParents,
+                       bool anyLayer)
+{
+    if (!reusable || !detached.empty() || shapes.size() != nodes.size()
+        || RuleBits(sameLayerOnly, skipFillParents, anyLayer, includeOpen) != builtRules
+        || map.size() != int(builtOrder.size()))
+        return false;
+    // Every entry a path or bitmap with a node of its own, read as the build read it.
+    std::vector<PathTreeNode *> placed(size_t(nodes.size()), nullptr);
+    std::vector<int> newIndex(size_t(nodes.size()), -1);
+    for (int i = 0; i < shapes.size(); ++i) {
+        Shape *s = shapes[i];
+        PathTreeNode *n = IsPathOrBitmap(s) ? map.value(s, nullptr) : nullptr;
+        if (!n || n->index < 0 || n->index >= nodes.size() || nodes[n->index] != n
+            || newIndex[size_t(n->index)] >= 0)
+            return false;
+        const Built &b = built[size_t(n->index)];
+        PathShape *p = s->OutlinePath();
+        const CutSetting *cs = p ? SettingOf(n) : nullptr;
+        if (p != b.path || p != n->path || cs != b.setting || static_cast<const void *>(s->parent) != b.parent
+            || LayerNumber(cs) != b.layer || SubLayerNumber(cs) != b.subLayer
+            || (cs && cs->needsNesting) != b.needsNesting || p->isFillShape() != b.fill
+            || p->verts.size() != b.verts || p->prims.size() != b.prims)
+            return false;
+        const Rect2 &r = p->Bounds();
+        if (!(r.x == b.bounds[0] && r.y == b.bounds[1] && r.width == b.bounds[2]
+              && r.height == b.bounds[3]))
+            return false;
+        newIndex[size_t(n->index)] = i;
+        placed[size_t(i)] = n;
+    }
+    // The build goes through the nodes by area, equal areas by position: with the new
+    // positions it must go the same way, so that every step picks the same parent.
+    for (size_t k = 1; k < builtOrder.size(); ++k) {
+        const PathTreeNode *a = builtOrder[k - 1], *b = builtOrder[k];
+        if (std::fabs(a->area) == std::fabs(b->area)
+            && newIndex[size_t(a->index)] > newIndex[size_t(b->index)])
+            return false;
+    }
+    std::vector<Built> reordered(built.size());
+    for (int i = 0; i < shapes.size(); ++i) {
+        PathTreeNode *n = placed[size_t(i)];
+        reordered[size_t(i)] = built[size_t(n->index)];
+        n->index = i;
+        n->path->treeIndex = i;
+        nodes[i] = n;
+    }
+    built.swap(reordered);
+    for (PathTreeNode *n : qAsConst(nodes)) {
+        if (n->parent)
+            continue;
+        if (n->path && markPaths) {
+            n->path->SetJobMark(PathShape::Mark_OddDepth, false);
+            n->path->SetJobMark(PathShape::Mark_OddClosedDepth, false);
+        }
+        SetDepths(n);
+    }
     return true;
 }
 
@@ -245,6 +497,7 @@ void PathTree::Unlink(PathTreeNode *node)
 
 bool PathTree::RemoveNode(PathTreeNode *node)
 {
+    reusable = false;
     const int at = nodes.indexOf(node);
     if (at < 0)
         return false;
@@ -258,6 +511,7 @@ bool PathTree::RemoveNode(PathTreeNode *node)
 
 void PathTree::DetachNode(PathTreeNode *node)
 {
+    reusable = false;
     Unlink(node);
     detached.push_back(node);
 }
@@ -297,6 +551,7 @@ bool PathTree::Remove(Shape *shape)
 
 void PathTree::RemoveShapes(const std::vector<Shape *> &shapes)
 {
+    reusable = false;
     if (shapes.empty())
         return;
     QHash<Shape *, PathTreeNode *> first;
@@ -341,6 +596,7 @@ void PathTree::RemoveShapes(const std::vector<Shape *> &shapes)
 
 bool PathTree::ReplaceShape(Shape *oldShape, Shape *newShape)
 {
+    reusable = false;
     PathTreeNode *node = map.value(oldShape, nullptr);
     if (!node)
         return false;

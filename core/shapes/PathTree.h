@@ -44,6 +44,13 @@ public:
     bool Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool skipFillParents,
                bool anyLayer, ProgressSink *progress = nullptr, int progressFrom = 0,
                int progressTo = 0);
+    // The tree a Build of shapes (the last build's shapes in another order) with the same
+    // rules would make, taken from the last build without its search: true when nothing the
+    // search reads has changed since (settings, marks, parents, outlines, sizes), the tree was
+    // only changed by a build, and the new order keeps the order of equal areas. False,
+    // changing nothing, otherwise: then Clear and Build.
+    bool Reindex(const QVector<Shape *> &shapes, bool sameLayerOnly, bool skipFillParents,
+                 bool anyLayer);
     // Replaces this tree by a copy of source (flags, nodes, links and map).
     void Copy(const PathTree &source);
     // Deletes every node; the flags stay.
@@ -81,4 +88,25 @@ private:
     void Unlink(PathTreeNode *node);
 
     std::vector<PathTreeNode *> detached;
+
+    // What the last build read of each node (in node order), for Reindex.
+    struct Built
+    {
+        const CutSetting *setting;
+        const void *parent; // the shape's group
+        const PathShape *path;
+        int layer;
+        int subLayer;
+        int verts;
+        int prims;
+        float bounds[4];
+        bool needsNesting;
+        bool fill;
+    };
+    void SnapshotBuild(const std::vector<PathTreeNode *> &order, bool sameLayerOnly,
+                       bool skipFillParents, bool anyLayer);
+    bool reusable = false;
+    quint8 builtRules = 0;
+    std::vector<Built> built;
+    std::vector<PathTreeNode *> builtOrder; // the build's order of the nodes with paths
 };

@@ -1,6 +1,10 @@
 #include "FitGeometry.h"
 
+#include "core/shapes/PathFitting.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace fittest;
 
@@ -110,4 +114,86 @@ TEST(FitReduceNodes, NoisyPolylinesStayClose)
         path.ReduceNodes(0.0025f);
         EXPECT_LE(Deviation(original, ListsOf(path)), 0.004f) << "seed " << seed;
     }
+}
+
+namespace {
+
+// Collinear merging as it was done before it remembered the joints it had looked at: every
+// pass looks at every joint again.
+int MergeCollinearPassByPass(QVector<Prim> &prims, const QVector<Vert> &verts, int startVertex)
+{
+    int merged = 0;
+    bool again = true;
+    while (again) {
+        again = false;
+        QVector<bool> gone(prims.size(), false);
+        for (int k = prims.size() - 2; k >= 0; --k) {
+            const Prim a = prims[k];
+            const Prim b = prims[k + 1];
+            if (a.end != b.start || a.kind != PRIM_LINE || b.kind != PRIM_LINE || a.end == startVertex)
+                continue;
+            float t = 0.0f;
+            const float dist = PointLineProjection(verts[a.end].pos, verts[a.start].pos,
+                                                   verts[b.end].pos, t);
+            if (dist < 0.001f && t >= 0.0f && t <= 1.0f) {
+                prims[k].end = b.end;
+                gone[k + 1] = true;
+                ++merged;
+                again = true;
+                --k;
+            }
+        }
+        QVector<Prim> kept;
+        for (int i = 0; i < prims.size(); ++i)
+            if (!gone[i])
+                kept.append(prims[i]);
+        prims = kept;
+    }
+    return merged;
+}
+
+} // namespace
+
+// Runs of points along lines with noise around the limit, folds, cubics, breaks and a start
+// vertex: the same prims as looking at every joint in every pass.
+TEST(FitReduceNodes, CollinearMergingMatchesLookingAtEveryJointEachPass)
+{
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> unit(0, 1);
+    int mergedInAll = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int n = 3 + int(unit(rng) * 200);
+        QVector<Vert> verts;
+        Point2 at(unit(rng) * 10, unit(rng) * 10), step(unit(rng) - 0.5f, unit(rng) - 0.5f);
+        for (int i = 0; i < n; ++i) {
+            if (unit(rng) < 0.05f)
+                step = Point2(unit(rng) - 0.5f, unit(rng) - 0.5f); // a corner
+            const float back = unit(rng) < 0.03f ? -1.0f : 1.0f;  // a fold
+            const float noise = (unit(rng) - 0.5f) * 0.0025f;
+            at = Point2(at.x + back * step.x * unit(rng) * 2 - step.y * noise,
+                        at.y + back * step.y * unit(rng) * 2 + step.x * noise);
+            Vert v;
+            v.pos = v.out = v.in = at;
+            verts.append(v);
+        }
+        QVector<Prim> prims;
+        for (int i = 0; i + 1 < n; ++i) {
+            const int kind = unit(rng) < 0.05f ? PRIM_CUBIC : PRIM_LINE;
+            const int end = unit(rng) < 0.03f ? int(unit(rng) * float(n - 1)) : i + 1; // a break
+            prims.append(Prim{kind, i, end});
+        }
+        const int start = unit(rng) < 0.5f ? int(unit(rng) * float(n)) : -1;
+        QVector<Prim> expected = prims;
+        const int wanted = MergeCollinearPassByPass(expected, verts, start);
+        const int got = MergeCollinearJoints(prims, verts, start);
+        ASSERT_EQ(got, wanted) << round;
+        ASSERT_EQ(prims.size(), expected.size()) << round;
+        for (int i = 0; i < prims.size(); ++i) {
+            ASSERT_EQ(prims[i].kind, expected[i].kind) << round << ' ' << i;
+            ASSERT_EQ(prims[i].start, expected[i].start) << round << ' ' << i;
+            ASSERT_EQ(prims[i].end, expected[i].end) << round << ' ' << i;
+        }
+        mergedInAll += got;
+    }
+    EXPECT_GT(mergedInAll, 500);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <limits>
 #include <random>
 
@@ -154,8 +155,9 @@ TEST(PathRebuild, SameAsPairwiseMerging)
     const float coords[] = {0.0f, -0.0f, 1.0f, 2.5f, nan};
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> coord(0, 4), flag(0, 1);
-    for (int round = 0; round < 20; ++round) {
-        const int nv = 50 + 40 * round;
+    // Short lists and two long ones, which take another road.
+    for (int round = 0; round < 22; ++round) {
+        const int nv = round < 20 ? 50 + 40 * round : 5000 + 3000 * (round - 20);
         QVector<Vert> vs(nv);
         for (Vert &v : vs) {
             v.pos = Point2(coords[coord(rng)], coords[coord(rng) % 4]);
@@ -205,6 +207,48 @@ TEST(PathRebuild, SameAsPairwiseMerging)
             ASSERT_EQ(path.prims[k].end, wantPrims[k].end);
         }
         EXPECT_EQ(path.startVertex, wantStart);
+    }
+}
+
+// A ring whose records all differ, used in order, keeps them all in place: private, shared
+// with a copy (which keeps its lists) or pooled (which it leaves), short or long.
+TEST(PathRebuild, DistinctRecordsUsedInOrderStayInPlace)
+{
+    for (int n : {5, 300}) {
+        for (const char *held : {"private", "shared", "pooled"}) {
+            SCOPED_TRACE(std::string(held) + " " + std::to_string(n));
+            PathShape p;
+            QVector<Vert> vs;
+            QVector<Prim> ps;
+            for (int i = 0; i < n; ++i) {
+                vs.append(V(float(i), float(i % 7)));
+                ps.append(L(i, (i + 1) % n));
+            }
+            p.verts = vs;
+            p.prims = ps;
+            p.startVertex = n / 2;
+            PathDataCache pool;
+            PathShape copy;
+            if (std::string(held) == "shared") {
+                copy.verts = p.verts;
+                copy.prims = p.prims;
+            } else if (std::string(held) == "pooled") {
+                ASSERT_TRUE(p.verts.Intern(&pool, -1));
+            }
+            p.Rebuild();
+            EXPECT_EQ(p.startVertex, n / 2);
+            ASSERT_EQ(p.verts.size(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE(SameRecord(p.verts[i], vs[i])) << i;
+            ASSERT_EQ(p.prims.size(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(p.prims[i].end, (i + 1) % n);
+            EXPECT_EQ(p.verts.Pool(), nullptr);
+            if (std::string(held) == "shared") {
+                EXPECT_EQ(copy.verts.size(), n);
+                EXPECT_EQ(copy.prims.size(), n);
+            }
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -361,4 +363,238 @@ TEST(PathTree, CrowdedSquaresNestAsASearchOfAllPairsFindsThem)
         ASSERT_EQ(ParentOf(tree, f.list[int(i)]), expected) << "square " << i;
     }
     EXPECT_GT(nested, 200);
+}
+
+namespace {
+
+// The nesting rule searched over all pairs: the nodes in order of area (then position), and
+// each one's parent the first larger closed path, in the same order, whose layer rules allow
+// it and whose outline holds it; a node with a parent is no longer one.
+std::vector<Shape *> ParentsByAllPairs(const QVector<Shape *> &list, bool sameLayerOnly,
+                                       bool skipFill, bool anyLayer, bool includeOpen)
+{
+    struct Entry
+    {
+        PathShape *path;
+        float area;
+        int index;
+        bool registered;
+    };
+    std::vector<Entry> entries;
+    for (int i = 0; i < list.size(); ++i) {
+        auto *p = static_cast<PathShape *>(list[i]);
+        entries.push_back({p, p->SignedArea(), i,
+                           p->verts.size() >= 3 && !p->prims.isEmpty()
+                               && (p->IsClosed() || includeOpen)});
+    }
+    auto smaller = [](const Entry *a, const Entry *b) {
+        const float fa = std::fabs(a->area), fb = std::fabs(b->area);
+        return fa != fb ? fa < fb : a->index < b->index;
+    };
+    std::vector<Entry *> order;
+    for (Entry &e : entries)
+        order.push_back(&e);
+    std::sort(order.begin(), order.end(), smaller);
+    auto layerOf = [](const CutSetting *cs) { return cs && cs->layer ? cs->layer->index : -1; };
+    auto subOf = [](const CutSetting *cs) { return cs ? cs->subLayerNumber : 0; };
+    std::vector<Shape *> parents(size_t(list.size()), nullptr);
+    for (Entry *e : order) {
+        std::vector<Entry *> found;
+        for (Entry &g : entries)
+            if (g.registered && &g != e && std::fabs(e->area) < std::fabs(g.area)
+                && Rect2::ContainsRect(g.path->Bounds(), e->path->Bounds()))
+                found.push_back(&g);
+        std::sort(found.begin(), found.end(), smaller);
+        const CutSetting *ecs = e->path->cutSetting;
+        for (Entry *g : found) {
+            const CutSetting *gcs = g->path->cutSetting;
+            if (sameLayerOnly && !anyLayer) {
+                if (layerOf(gcs) != layerOf(ecs) || subOf(gcs) != subOf(ecs))
+                    continue;
+            } else if (layerOf(gcs) == layerOf(ecs) && subOf(gcs) != subOf(ecs)) {
+                continue;
+            }
+            if (skipFill && g->path->isFillShape())
+                continue;
+            if (!anyLayer && gcs && gcs == ecs && !gcs->needsNesting)
+                continue;
+            const bool polygons = e->path->IsAllLines() && g->path->IsAllLines();
+            if (polygons ? g->path->ContainsPolygon(e->path) : g->path->ContainsPath(e->path)) {
+                parents[size_t(e->index)] = g->path;
+                e->registered = false;
+                break;
+            }
+        }
+    }
+    return parents;
+}
+
+// Wavy rings from specks to frames over the whole design, some open, some repeated, on four
+// settings in turn.
+void AddCrowdedRings(Fixture &f, CutSetting *const (&settings)[4])
+{
+    std::mt19937 rng(19);
+    std::uniform_real_distribution<float> at(0, 400), logRadius(std::log(0.2f), std::log(250.0f)),
+        unit(0, 1);
+    for (int i = 0; i < 2500; ++i) {
+        if (i > 0 && unit(rng) < 0.04f) {
+            f.Add(std::unique_ptr<PathShape>(
+                static_cast<PathShape *>(f.list[int(unit(rng) * float(i - 1))]->Clone())));
+            continue;
+        }
+        const float cx = at(rng), cy = at(rng), r = std::exp(logRadius(rng));
+        const int n = 6 + int(unit(rng) * 40);
+        const bool open = unit(rng) < 0.08f;
+        std::vector<Point2> pts;
+        for (int k = 0; k < n; ++k) {
+            const float a = float(2 * M_PI) * float(k) / float(n);
+            const float rr = r * (1.0f + 0.2f * std::sin(5 * a));
+            pts.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+        }
+        PathShape *p = f.Add(Polyline(pts, !open));
+        p->cutSetting = settings[i % 4];
+        p->SetJobMark(PathShape::Mark_FillShape, unit(rng) < 0.1f);
+    }
+}
+
+} // namespace
+
+// Crowded rings on layers and passes with and without nesting: every rule of the search
+// picks the parents that a search of all pairs picks.
+TEST(PathTree, CrowdedRingsOfEveryRuleNestAsASearchOfAllPairs)
+{
+    CutSetting cut, engrave, secondPass, plain;
+    cut.layer->index = 1;
+    cut.needsNesting = true;
+    secondPass.layer->index = 1;
+    secondPass.subLayerNumber = 1;
+    secondPass.needsNesting = true;
+    engrave.layer->index = 2;
+    engrave.needsNesting = true;
+    plain.layer->index = 3;
+    CutSetting *settings[] = {&cut, &engrave, &secondPass, &plain};
+
+    Fixture f;
+    AddCrowdedRings(f, settings);
+
+    int nested = 0;
+    for (int rules = 0; rules < 16; ++rules) {
+        const bool sameLayerOnly = rules & 1, skipFill = rules & 2, anyLayer = rules & 4,
+                   includeOpen = rules & 8;
+        SCOPED_TRACE(rules);
+        PathTree tree;
+        tree.includeOpen = includeOpen;
+        ASSERT_TRUE(tree.Build(f.list, sameLayerOnly, skipFill, anyLayer));
+        const std::vector<Shape *> expected =
+            ParentsByAllPairs(f.list, sameLayerOnly, skipFill, anyLayer, includeOpen);
+        for (int i = 0; i < f.list.size(); ++i) {
+            ASSERT_EQ(tree.nodes[i]->shape, f.list[i]);
+            const PathTreeNode *parent = tree.nodes[i]->parent;
+            ASSERT_EQ(parent ? parent->shape : nullptr, expected[size_t(i)]) << "ring " << i;
+            nested += parent != nullptr;
+        }
+    }
+    EXPECT_GT(nested, 3000);
+}
+
+// A tree taken over for the same shapes in another order is the tree a new build makes: the
+// same parents, children in the same order, depths, positions and marks. It refuses what a
+// build could tell apart: an order that swaps equal areas, a changed pass, a missing shape.
+TEST(PathTree, ReindexedTreeIsTheTreeANewBuildMakes)
+{
+    CutSetting cut, engrave, secondPass, plain;
+    cut.layer->index = 1;
+    cut.needsNesting = true;
+    secondPass.layer->index = 1;
+    secondPass.subLayerNumber = 1;
+    secondPass.needsNesting = true;
+    engrave.layer->index = 2;
+    engrave.needsNesting = true;
+    plain.layer->index = 3;
+    CutSetting *settings[] = {&cut, &engrave, &secondPass, &plain};
+    Fixture f;
+    AddCrowdedRings(f, settings);
+
+    auto describe = [](const PathTree &t) {
+        std::vector<std::vector<const void *>> rows;
+        for (const PathTreeNode *n : t.nodes) {
+            std::vector<const void *> row{n->shape, n->parent ? n->parent->shape : nullptr,
+                                          reinterpret_cast<const void *>(quintptr(n->depth)),
+                                          reinterpret_cast<const void *>(quintptr(n->index)),
+                                          reinterpret_cast<const void *>(
+                                              quintptr(n->path->treeIndex)),
+                                          reinterpret_cast<const void *>(
+                                              quintptr(n->path->jobMarks))};
+            for (const PathTreeNode *c : n->children)
+                row.push_back(c->shape);
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    // Orders of the list: reversed (equal areas swap), and shuffled with the repeated rings
+    // (the equal areas) kept in their order.
+    QVector<Shape *> reversed(f.list.rbegin(), f.list.rend());
+    QVector<Shape *> shuffled = f.list;
+    std::mt19937 rng(5);
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    {
+        std::map<float, std::vector<int>> places;
+        for (int i = 0; i < shuffled.size(); ++i)
+            places[std::fabs(static_cast<PathShape *>(shuffled[i])->SignedArea())].push_back(i);
+        std::map<float, std::vector<Shape *>> inListOrder;
+        for (Shape *s : f.list)
+            inListOrder[std::fabs(static_cast<PathShape *>(s)->SignedArea())].push_back(s);
+        for (auto &[area, at] : places)
+            for (size_t k = 0; k < at.size(); ++k)
+                shuffled[at[k]] = inListOrder[area][k];
+    }
+
+    int taken = 0;
+    for (bool sameLayerOnly : {false, true}) {
+        for (const QVector<Shape *> *order : {&shuffled, &reversed, &f.list}) {
+            PathTree tree;
+            tree.markPaths = tree.includeOpen = true;
+            ASSERT_TRUE(tree.Build(f.list, sameLayerOnly, true, false));
+            const bool kept = tree.Reindex(*order, sameLayerOnly, true, false);
+            EXPECT_EQ(kept, order != &reversed);
+            if (!kept) {
+                tree.Clear();
+                ASSERT_TRUE(tree.Build(*order, sameLayerOnly, true, false));
+            }
+            for (Shape *s : f.list)
+                static_cast<PathShape *>(s)->jobMarks = 0;
+            PathTree fresh;
+            fresh.markPaths = fresh.includeOpen = true;
+            // Marks as the new build leaves them, then as the reindexed tree wrote them.
+            ASSERT_TRUE(fresh.Build(*order, sameLayerOnly, true, false));
+            const auto want = describe(fresh);
+            for (Shape *s : f.list)
+                static_cast<PathShape *>(s)->jobMarks = 0;
+            PathTree again;
+            again.markPaths = again.includeOpen = true;
+            ASSERT_TRUE(again.Build(f.list, sameLayerOnly, true, false));
+            ASSERT_EQ(again.Reindex(*order, sameLayerOnly, true, false), kept);
+            if (!kept)
+                continue;
+            ++taken;
+            EXPECT_TRUE(describe(again) == want);
+        }
+    }
+    EXPECT_EQ(taken, 4);
+
+    // What the search reads changed since the build: no reindex.
+    PathTree tree;
+    tree.includeOpen = true;
+    ASSERT_TRUE(tree.Build(f.list, false, true, false));
+    EXPECT_FALSE(tree.Reindex(shuffled, true, true, false)); // other rules
+    QVector<Shape *> fewer = shuffled;
+    fewer.removeLast();
+    EXPECT_FALSE(tree.Reindex(fewer, false, true, false));
+    static_cast<PathShape *>(shuffled[7])->cutSetting = &plain == shuffled[7]->cutSetting
+                                                            ? &cut : &plain;
+    EXPECT_FALSE(tree.Reindex(shuffled, false, true, false));
+    tree.Clear();
+    ASSERT_TRUE(tree.Build(f.list, false, true, false));
+    tree.Remove(f.list[3]);
+    EXPECT_FALSE(tree.Reindex(f.list, false, true, false));
 }
