@@ -1,5 +1,7 @@
 #include "core/projectio/PathTextBodies.h"
 
+#include "core/projectio/PathDataText.h"
+
 #include <QChar>
 #include <QRandomGenerator>
 
@@ -109,4 +111,17 @@ bool PathTextBodies::Take(const QChar *text, int size, QByteArray &body)
     const auto &span = spans[size_t(index)];
     body = QByteArray::fromRawData(source.constData() + span.first, span.second);
     return true;
+}
+
+const PrimitiveArray &PathTextBodies::GeneratedPrims(bool closed, int m)
+{
+    const auto key = std::make_pair(closed, m);
+    auto it = generated.find(key);
+    if (it == generated.end()) {
+        QVector<Prim> prims;
+        ParsePrimList(closed ? QByteArrayLiteral("LineClosed") : QByteArrayLiteral("LineOpen"), m,
+                      prims);
+        it = generated.emplace(key, PrimitiveArray(prims)).first;
+    }
+    return it->second;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/shapes/PrimitiveArray.h"
+
 #include <QByteArray>
 #include <QChar>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -22,8 +25,12 @@ public:
     // file or its body was taken already.
     bool Take(const QChar *text, int size, QByteArray &body);
     int Count() const { return int(spans.size()); }
+    // The list of the generated prim form ("LineClosed" when closed, else "LineOpen") over m
+    // vertices, made once per read: the paths of one read share its storage.
+    const PrimitiveArray &GeneratedPrims(bool closed, int m);
 
 private:
+    std::map<std::pair<bool, int>, PrimitiveArray> generated;
     QByteArray source;
     QByteArray token;
     std::vector<std::pair<int, int>> spans; // offset, length in source

@@ -219,6 +219,10 @@ bool ReadPathChild(Shape &shape, ShapeXmlRead &r)
         }
         path.verts = verts;
         pathlists::StoreVerts(project, r.vertNumber, path);
+    } else if (fromBytes && path.prims.isEmpty() && !path.verts.isEmpty()
+               && (body == "LineClosed" || body == "LineOpen")) {
+        path.prims = lifted->GeneratedPrims(body == "LineClosed", path.verts.size());
+        pathlists::StorePrims(project, r.primNumber, path);
     } else {
         QVector<Prim> prims = path.prims.Data();
         int dropped = 0;

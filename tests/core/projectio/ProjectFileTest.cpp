@@ -1170,6 +1170,82 @@ TEST_F(ProjectFileTest, LiftedPathListsReadLikeThePlainReader)
     }
 }
 
+// Reads the file both ways: lifted through OpenProjectFile and through the plain reader;
+// every path of the two must hold the same records.
+void ExpectSamePaths(Project &opened, Project &plain)
+{
+    EXPECT_EQ(opened.loadWarnings, plain.loadWarnings);
+    ASSERT_EQ(opened.shapes.count, plain.shapes.count);
+    for (int i = 0; i < opened.shapes.count; ++i) {
+        SCOPED_TRACE(i);
+        auto *a = Nth<PathShape>(opened, i);
+        auto *b = Nth<PathShape>(plain, i);
+        ASSERT_EQ(a->verts.size(), b->verts.size());
+        for (int k = 0; k < a->verts.size(); ++k)
+            ASSERT_TRUE(SameRecord(a->verts[k], b->verts[k])) << k;
+        ASSERT_EQ(a->prims.size(), b->prims.size());
+        for (int k = 0; k < a->prims.size(); ++k)
+            ASSERT_TRUE(SameRecord(a->prims[k], b->prims[k])) << k;
+    }
+}
+
+std::unique_ptr<Project> ReadPlain(const QByteArray &file)
+{
+    auto project = std::make_unique<Project>();
+    CurrentProjectScope scope(project.get());
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(project->Load(buffer));
+    return project;
+}
+
+void Dispose(std::unique_ptr<Project> &project)
+{
+    CurrentProjectScope scope(project.get());
+    project.reset();
+}
+
+// "LineClosed" and "LineOpen" over the same number of vertices are made once per read and
+// shared by the paths that name them; the lists are those the plain reader makes.
+TEST_F(ProjectFileTest, GeneratedPrimListsOfOneSizeShareTheirStorage)
+{
+    QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<KerfXpertProject AppVersion=\"1.6.03\" FormatVersion=\"1\">\n";
+    const struct
+    {
+        const char *verts, *prims;
+    } paths[] = {
+        {"V0 0V4 0V4 2", "LineClosed"}, {"V1 1V5 1V5 3", "LineClosed"}, {"V0 0V4 0V4 2", "LineOpen"},
+        {"V0 0V4 0V4 2V0 2", "LineClosed"}, {"V2 2", "LineClosed"}, {"V0 0V1 1V2 0", "L0 1L1 2L2 0"},
+        {"V7 7V8 8V9 9", "LineOpen"},
+    };
+    for (const auto &p : paths)
+        file += QByteArray("<Shape Type=\"Path\" CutIndex=\"0\"><VertList>") + p.verts
+                + "</VertList><PrimList>" + p.prims + "</PrimList></Shape>\n";
+    file += "</KerfXpertProject>\n";
+    WriteFile(Path("generated.kxpt2"), file);
+    QString error;
+    std::unique_ptr<Project> opened = OpenProjectFile(Path("generated.kxpt2"), &error, ResetTables());
+    ASSERT_TRUE(opened) << error.toStdString();
+    std::unique_ptr<Project> plain = ReadPlain(file);
+    ASSERT_EQ(opened->shapes.count, int(std::size(paths)));
+    ExpectSamePaths(*opened, *plain);
+    auto prims = [&](int i) -> const PrimitiveArray & { return Nth<PathShape>(*opened, i)->prims; };
+    EXPECT_TRUE(prims(0).SharesWith(prims(1)));
+    EXPECT_TRUE(prims(2).SharesWith(prims(6)));
+    EXPECT_FALSE(prims(0).SharesWith(prims(2)));
+    EXPECT_FALSE(prims(0).SharesWith(prims(3)));
+    EXPECT_FALSE(prims(0).SharesWith(prims(5)));
+    EXPECT_EQ(prims(4).size(), 1);
+    // A change to one path's list leaves the others as they were.
+    Nth<PathShape>(*opened, 1)->prims.At(0).kind = PRIM_CUBIC;
+    EXPECT_EQ(prims(0)[0].kind, PRIM_LINE);
+    EXPECT_FALSE(prims(0).SharesWith(prims(1)));
+    Dispose(plain);
+    Dispose(opened);
+}
+
 // Runs the check in a child process whose address space may grow by no more than extra
 // bytes; its exit code, or -1 when it died (an uncaught allocation failure aborts).
 int RunWithMemoryLimit(qint64 extra, const std::function<int()> &check)
