@@ -5,7 +5,11 @@
 #include <QChar>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
+#include <thread>
 
 namespace {
 
@@ -28,6 +32,9 @@ QByteArray PathTextBodies::Lift(const QByteArray &file)
     source.clear();
     spans.clear();
     taken.clear();
+    vertBodies.clear();
+    parsed.clear();
+    parsedState.clear();
     // A token no file can know, so that no text of the file passes for a stand-in.
     do
         token = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
@@ -76,6 +83,7 @@ QByteArray PathTextBodies::Lift(const QByteArray &file)
             }
         }
         spans.emplace_back(int(body - begin), int(close - body));
+        vertBodies.push_back(name[0] == 'V');
         copied = close;
         p = close;
     }
@@ -87,7 +95,64 @@ QByteArray PathTextBodies::Lift(const QByteArray &file)
     return out;
 }
 
-bool PathTextBodies::Take(const QChar *text, int size, QByteArray &body)
+void PathTextBodies::ParseVertListsAhead()
+{
+    std::vector<int> lists;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        if (vertBodies[i])
+            lists.push_back(int(i));
+    }
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min<size_t>(std::min(hardware, 8u), lists.size() / 256);
+    if (threads < 2)
+        return;
+    parsed.assign(spans.size(), QVector<Vert>());
+    parsedState.assign(spans.size(), 0);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> outOfMemory{false};
+    auto work = [&] {
+        try {
+            for (;;) {
+                const size_t begin = next.fetch_add(64);
+                if (begin >= lists.size() || outOfMemory.load(std::memory_order_relaxed))
+                    return;
+                const size_t end = std::min(lists.size(), begin + 64);
+                for (size_t k = begin; k < end; ++k) {
+                    const int i = lists[k];
+                    const QByteArray body = QByteArray::fromRawData(
+                        source.constData() + spans[size_t(i)].first, spans[size_t(i)].second);
+                    const bool good = ParseVertList(body, parsed[size_t(i)]);
+                    parsedState[size_t(i)] = good ? 1 : 2;
+                }
+            }
+        } catch (const std::bad_alloc &) {
+            outOfMemory = true;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
+        t.join();
+    if (outOfMemory) {
+        parsed.clear();
+        parsedState.clear();
+        throw std::bad_alloc();
+    }
+}
+
+bool PathTextBodies::TakeParsedVerts(int index, QVector<Vert> &verts, bool &good)
+{
+    if (index < 0 || size_t(index) >= parsedState.size() || parsedState[size_t(index)] == 0)
+        return false;
+    good = parsedState[size_t(index)] == 1;
+    verts = std::move(parsed[size_t(index)]);
+    parsed[size_t(index)] = QVector<Vert>();
+    return true;
+}
+
+bool PathTextBodies::Take(const QChar *text, int size, QByteArray &body, int *bodyIndex)
 {
     const int head = token.size() + 2; // "#", the token, "."
     if (token.isEmpty() || size <= head || text[0] != QLatin1Char('#') || text[head - 1] != QLatin1Char('.'))
@@ -108,6 +173,8 @@ bool PathTextBodies::Take(const QChar *text, int size, QByteArray &body)
     if (index >= spans.size() || taken[size_t(index)])
         return false;
     taken[size_t(index)] = true;
+    if (bodyIndex)
+        *bodyIndex = int(index);
     const auto &span = spans[size_t(index)];
     body = QByteArray::fromRawData(source.constData() + span.first, span.second);
     return true;

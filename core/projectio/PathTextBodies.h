@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/geometry/PathRecords.h"
 #include "core/shapes/PrimitiveArray.h"
 
 #include <QByteArray>
 #include <QChar>
+#include <QVector>
 
 #include <map>
 #include <utility>
@@ -21,9 +23,15 @@ public:
     // null (nothing lifted) when the file has no such body, or a CDATA section, whose text
     // the lifting could misread.
     QByteArray Lift(const QByteArray &file);
+    // The vertex lists among the bodies parsed ahead, on several threads when there are
+    // many; a few are left to be parsed as they are taken. Throws std::bad_alloc.
+    void ParseVertListsAhead();
     // The body behind a stand-in text, once each; false when text is no stand-in of this
-    // file or its body was taken already.
-    bool Take(const QChar *text, int size, QByteArray &body);
+    // file or its body was taken already. index (when given) receives the body's number.
+    bool Take(const QChar *text, int size, QByteArray &body, int *index = nullptr);
+    // For a body parsed ahead: its vertices (as ParseVertList gives them) and whether its
+    // text was good. False when the body was not parsed ahead.
+    bool TakeParsedVerts(int index, QVector<Vert> &verts, bool &good);
     int Count() const { return int(spans.size()); }
     // The list of the generated prim form ("LineClosed" when closed, else "LineOpen") over m
     // vertices, made once per read: the paths of one read share its storage.
@@ -35,4 +43,7 @@ private:
     QByteArray token;
     std::vector<std::pair<int, int>> spans; // offset, length in source
     std::vector<bool> taken;
+    std::vector<bool> vertBodies; // the body is a "VertList"
+    std::vector<QVector<Vert>> parsed; // by body, when parsed ahead
+    std::vector<char> parsedState; // 0 not parsed, 1 good, 2 bad text
 };

@@ -171,6 +171,7 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
             if (file.error() != QFileDevice::NoError)
                 return fail(Tr("Could not read %1: %2").arg(path, file.errorString()));
             const QByteArray lifted = pathTexts.Lift(bytes);
+            pathTexts.ParseVertListsAhead();
             source.setData(lifted.isNull() ? bytes : lifted);
             source.open(QIODevice::ReadOnly);
             input = &source;

@@ -210,10 +210,19 @@ bool ReadPathChild(Shape &shape, ShapeXmlRead &r)
         }
     }
     QByteArray body;
-    const bool fromBytes = lifted && lifted->Take(text.constData(), text.size(), body);
+    int index = -1;
+    const bool fromBytes = lifted && lifted->Take(text.constData(), text.size(), body, &index);
     if (isVerts) {
         QVector<Vert> verts = path.verts.Data();
-        if (!(fromBytes ? ParseVertList(body, verts) : ParseVertList(text, verts))) {
+        QVector<Vert> ahead;
+        bool good = false;
+        if (fromBytes && lifted->TakeParsedVerts(index, ahead, good)) {
+            if (good)
+                verts += ahead;
+        } else {
+            good = fromBytes ? ParseVertList(body, verts) : ParseVertList(text, verts);
+        }
+        if (!good) {
             r.Warn(Tr("bad number in path data (line %0)"), line);
             return true;
         }

@@ -1174,7 +1174,8 @@ TEST_F(ProjectFileTest, LiftedPathListsReadLikeThePlainReader)
 // every path of the two must hold the same records.
 void ExpectSamePaths(Project &opened, Project &plain)
 {
-    EXPECT_EQ(opened.loadWarnings, plain.loadWarnings);
+    EXPECT_EQ(opened.loadWarnings.join(QLatin1Char('\n')).toStdString(),
+              plain.loadWarnings.join(QLatin1Char('\n')).toStdString());
     ASSERT_EQ(opened.shapes.count, plain.shapes.count);
     for (int i = 0; i < opened.shapes.count; ++i) {
         SCOPED_TRACE(i);
@@ -1242,6 +1243,72 @@ TEST_F(ProjectFileTest, GeneratedPrimListsOfOneSizeShareTheirStorage)
     Nth<PathShape>(*opened, 1)->prims.At(0).kind = PRIM_CUBIC;
     EXPECT_EQ(prims(0)[0].kind, PRIM_LINE);
     EXPECT_FALSE(prims(0).SharesWith(prims(1)));
+    Dispose(plain);
+    Dispose(opened);
+}
+
+// A file large enough that its vertex lists are parsed ahead on several threads reads as
+// the plain reader reads it: numbers of every written form, handles, smooth flags, lists
+// read in two parts, lists not lifted, shared lists named by number, bad numbers.
+TEST_F(ProjectFileTest, VertexListsParsedAheadReadLikeThePlainReader)
+{
+    std::mt19937 rng(7);
+    auto number = [&](int k) -> QByteArray {
+        std::uniform_int_distribution<int> pick(0, 5);
+        const float v = std::uniform_real_distribution<float>(-500, 500)(rng);
+        switch ((pick(rng) + k) % 6) {
+        case 0: return QByteArray::number(int(v));
+        case 1: return QByteArray::number(double(v), 'g', 8);
+        case 2: return QByteArray::number(double(v) * 1e-7, 'g', 8);
+        case 3: return QByteArray::number(double(v), 'e', 3);
+        case 4: return "." + QByteArray::number(qAbs(int(v)));
+        default: return QByteArray::number(double(v), 'f', 4);
+        }
+    };
+    auto vertList = [&](int count, bool bad) {
+        QByteArray text;
+        for (int k = 0; k < count; ++k) {
+            text += "V" + number(k) + " " + number(k + 1);
+            if (k % 3 == 1)
+                text += "c0x" + number(k) + "c1y" + number(k + 2);
+            if (k % 4 == 2)
+                text += "S";
+        }
+        if (bad)
+            text += "V1234567890123456789012345678901234567890 1";
+        return text;
+    };
+    QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<KerfXpertProject AppVersion=\"1.6.03\" FormatVersion=\"1\">\n";
+    const int paths = 1500;
+    for (int i = 0; i < paths; ++i) {
+        const int count = 2 + i % 7;
+        QByteArray shape = "<Shape Type=\"Path\" CutIndex=\"0\"";
+        if (i % 10 == 0)
+            shape += " VertID=\"" + QByteArray::number(i) + "\"";
+        if (i % 10 == 1)
+            shape += " VertID=\"" + QByteArray::number(i - 1) + "\"";
+        shape += ">\n";
+        if (i % 10 != 1) {
+            const char *open = i % 13 == 0 ? "<VertList a=\"1\">" : "<VertList>";
+            shape += open + vertList(count, i % 97 == 5) + "</VertList>\n";
+            if (i % 50 == 3)
+                shape += "<VertList>" + vertList(2, false) + "</VertList>\n";
+        }
+        shape += "<PrimList>" + QByteArray(i % 3 ? "LineClosed" : "LineOpen") + "</PrimList>\n";
+        file += shape + "</Shape>\n";
+    }
+    file += "</KerfXpertProject>\n";
+    WriteFile(Path("many.kxpt2"), file);
+    QString error;
+    std::unique_ptr<Project> opened = OpenProjectFile(Path("many.kxpt2"), &error, ResetTables());
+    ASSERT_TRUE(opened) << error.toStdString();
+    std::unique_ptr<Project> plain = ReadPlain(file);
+    EXPECT_GT(opened->shapes.count, paths - 30);
+    EXPECT_FALSE(opened->loadWarnings.isEmpty());
+    ExpectSamePaths(*opened, *plain);
+    // A path naming an earlier path's list shares it.
+    EXPECT_TRUE(Nth<PathShape>(*opened, 1)->verts.SharesWith(Nth<PathShape>(*opened, 0)->verts));
     Dispose(plain);
     Dispose(opened);
 }
