@@ -1187,6 +1187,9 @@ void ExpectSamePaths(Project &opened, Project &plain)
         ASSERT_EQ(a->prims.size(), b->prims.size());
         for (int k = 0; k < a->prims.size(); ++k)
             ASSERT_TRUE(SameRecord(a->prims[k], b->prims[k])) << k;
+        // Bounds worked out while opening equal those worked out when first asked.
+        ASSERT_TRUE(a->Bounds() == b->Bounds());
+        ASSERT_TRUE(a->ControlBounds() == b->ControlBounds());
     }
 }
 
@@ -1249,7 +1252,7 @@ TEST_F(ProjectFileTest, GeneratedPrimListsOfOneSizeShareTheirStorage)
 
 // A file large enough that its vertex lists are parsed ahead on several threads reads as
 // the plain reader reads it: numbers of every written form, handles, smooth flags, lists
-// read in two parts, lists not lifted, shared lists named by number, bad numbers.
+// read in two parts, lists not lifted, shared lists named by number, bad numbers, curves.
 TEST_F(ProjectFileTest, VertexListsParsedAheadReadLikeThePlainReader)
 {
     std::mt19937 rng(7);
@@ -1295,7 +1298,14 @@ TEST_F(ProjectFileTest, VertexListsParsedAheadReadLikeThePlainReader)
             if (i % 50 == 3)
                 shape += "<VertList>" + vertList(2, false) + "</VertList>\n";
         }
-        shape += "<PrimList>" + QByteArray(i % 3 ? "LineClosed" : "LineOpen") + "</PrimList>\n";
+        QByteArray prims = i % 3 ? "LineClosed" : "LineOpen";
+        if (i % 5 == 4 && i % 10 != 1) {
+            prims.clear();
+            for (int k = 0; k < count; ++k)
+                prims += (k % 2 ? "L" : "B") + QByteArray::number(k) + " "
+                         + QByteArray::number((k + 1) % count);
+        }
+        shape += "<PrimList>" + prims + "</PrimList>\n";
         file += shape + "</Shape>\n";
     }
     file += "</KerfXpertProject>\n";
