@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string.h> // memmem
 #include <new>
 #include <thread>
 
@@ -35,22 +36,23 @@ QByteArray PathTextBodies::Lift(const QByteArray &file)
     vertBodies.clear();
     parsed.clear();
     parsedState.clear();
+    const char *const begin = file.constData();
+    const char *const end = begin + file.size();
     // A token no file can know, so that no text of the file passes for a stand-in.
     do
         token = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    while (file.contains(token));
-    const char *const begin = file.constData();
-    const char *const end = begin + file.size();
+    while (memmem(begin, size_t(file.size()), token.constData(), size_t(token.size())));
     static const char cdata[] = "<![CDATA[";
-    for (const char *p = begin; (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))));) {
-        if (size_t(end - p) >= sizeof cdata - 1 && std::memcmp(p, cdata, sizeof cdata - 1) == 0)
-            return QByteArray();
-        ++p;
-    }
     QByteArray out;
     const char *copied = begin;
     const char *p = begin;
+    // Every '<' of the file outside the lifted bodies (which hold none) comes by here.
     while ((p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))))) {
+        if (size_t(end - p) >= sizeof cdata - 1 && std::memcmp(p, cdata, sizeof cdata - 1) == 0) {
+            spans.clear();
+            vertBodies.clear();
+            return QByteArray();
+        }
         ++p;
         const char *name = ListTag(p, end);
         if (!name)
