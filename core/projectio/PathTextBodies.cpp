@@ -6,10 +6,10 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <string.h> // memmem
 #include <new>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -30,12 +30,7 @@ const char *ListTag(const char *p, const char *end)
 
 QByteArray PathTextBodies::Lift(const QByteArray &file)
 {
-    source.clear();
-    spans.clear();
-    taken.clear();
-    vertBodies.clear();
-    parsed.clear();
-    parsedState.clear();
+    Clear();
     const char *const begin = file.constData();
     const char *const end = begin + file.size();
     // A token no file can know, so that no text of the file passes for a stand-in.
@@ -97,57 +92,123 @@ QByteArray PathTextBodies::Lift(const QByteArray &file)
     return out;
 }
 
+namespace {
+
+constexpr size_t kBatch = 64;
+
+} // namespace
+
+void PathTextBodies::Clear()
+{
+    stopping = true;
+    for (std::thread &t : workers)
+        t.join();
+    workers.clear();
+    stopping = false;
+    batches.reset();
+    batchCount = 0;
+    nextBatch = 0;
+    lists.clear();
+    listOfBody.clear();
+    parsed.clear();
+    parsedState.clear();
+    source.clear();
+    spans.clear();
+    taken.clear();
+    vertBodies.clear();
+    generated.clear();
+}
+
 void PathTextBodies::ParseVertListsAhead()
 {
-    std::vector<int> lists;
     for (size_t i = 0; i < spans.size(); ++i) {
         if (vertBodies[i])
             lists.push_back(int(i));
     }
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min<size_t>(std::min(hardware, 8u), lists.size() / 256);
-    if (threads < 2)
+    // The reader's thread parses the batches that no other has begun.
+    const size_t threads = std::min<size_t>(std::min(hardware, 8u) - 1, lists.size() / 256);
+    if (threads < 1 || workers.size() > 0) {
+        lists.clear();
         return;
+    }
+    listOfBody.assign(spans.size(), -1);
+    for (size_t k = 0; k < lists.size(); ++k)
+        listOfBody[size_t(lists[k])] = int(k);
     parsed.assign(spans.size(), QVector<Vert>());
     parsedState.assign(spans.size(), 0);
-    std::atomic<size_t> next{0};
-    std::atomic<bool> outOfMemory{false};
-    auto work = [&] {
+    batchCount = (lists.size() + kBatch - 1) / kBatch;
+    batches.reset(new std::atomic<int>[batchCount]);
+    for (size_t b = 0; b < batchCount; ++b)
+        batches[b].store(Waiting, std::memory_order_relaxed);
+    nextBatch = 0;
+    try {
+        for (size_t t = 0; t < threads; ++t)
+            workers.emplace_back([this] { Work(); });
+    } catch (const std::system_error &) {
+        // Fewer threads: the reader's parses what they leave.
+    }
+}
+
+void PathTextBodies::ParseBatch(size_t batch)
+{
+    const size_t end = std::min(lists.size(), (batch + 1) * kBatch);
+    for (size_t k = batch * kBatch; k < end; ++k) {
+        const size_t i = size_t(lists[k]);
+        const QByteArray body =
+            QByteArray::fromRawData(source.constData() + spans[i].first, spans[i].second);
+        parsedState[i] = ParseVertList(body, parsed[i]) ? 1 : 2;
+    }
+}
+
+void PathTextBodies::Work()
+{
+    while (!stopping.load(std::memory_order_relaxed)) {
+        const size_t b = nextBatch.fetch_add(1);
+        if (b >= batchCount)
+            return;
+        int expected = Waiting;
+        if (!batches[b].compare_exchange_strong(expected, Parsing))
+            continue;
+        int state = Parsed;
         try {
-            for (;;) {
-                const size_t begin = next.fetch_add(64);
-                if (begin >= lists.size() || outOfMemory.load(std::memory_order_relaxed))
-                    return;
-                const size_t end = std::min(lists.size(), begin + 64);
-                for (size_t k = begin; k < end; ++k) {
-                    const int i = lists[k];
-                    const QByteArray body = QByteArray::fromRawData(
-                        source.constData() + spans[size_t(i)].first, spans[size_t(i)].second);
-                    const bool good = ParseVertList(body, parsed[size_t(i)]);
-                    parsedState[size_t(i)] = good ? 1 : 2;
-                }
-            }
+            ParseBatch(b);
         } catch (const std::bad_alloc &) {
-            outOfMemory = true;
+            state = OutOfMemory;
         }
-    };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread &t : pool)
-        t.join();
-    if (outOfMemory) {
-        parsed.clear();
-        parsedState.clear();
-        throw std::bad_alloc();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            batches[b].store(state, std::memory_order_release);
+        }
+        batchDone.notify_all();
+        if (state == OutOfMemory)
+            return;
     }
 }
 
 bool PathTextBodies::TakeParsedVerts(int index, QVector<Vert> &verts, bool &good)
 {
-    if (index < 0 || size_t(index) >= parsedState.size() || parsedState[size_t(index)] == 0)
+    if (!batches || index < 0 || size_t(index) >= listOfBody.size() || listOfBody[size_t(index)] < 0)
         return false;
+    const size_t b = size_t(listOfBody[size_t(index)]) / kBatch;
+    int state = batches[b].load(std::memory_order_acquire);
+    if (state == Waiting) {
+        int expected = Waiting;
+        if (batches[b].compare_exchange_strong(expected, Parsing)) {
+            ParseBatch(b);
+            batches[b].store(Parsed, std::memory_order_release);
+            state = Parsed;
+        } else {
+            state = expected;
+        }
+    }
+    if (state == Parsing) {
+        std::unique_lock<std::mutex> lock(mutex);
+        batchDone.wait(lock, [&] { return batches[b].load(std::memory_order_acquire) != Parsing; });
+        state = batches[b].load(std::memory_order_acquire);
+    }
+    if (state == OutOfMemory)
+        throw std::bad_alloc();
     good = parsedState[size_t(index)] == 1;
     verts = std::move(parsed[size_t(index)]);
     parsed[size_t(index)] = QVector<Vert>();

@@ -213,7 +213,7 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
             source.open(QIODevice::ReadOnly);
             input = &source;
         } catch (const std::bad_alloc &) {
-            pathTexts = PathTextBodies();
+            pathTexts.Clear();
             if (!file.seek(0))
                 return fail(Tr("Could not read %1: %2").arg(path, file.errorString()));
         }
