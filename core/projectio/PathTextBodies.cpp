@@ -135,7 +135,7 @@ void PathTextBodies::ParseVertListsAhead()
     listOfBody.assign(spans.size(), -1);
     for (size_t k = 0; k < lists.size(); ++k)
         listOfBody[size_t(lists[k])] = int(k);
-    parsed.assign(spans.size(), QVector<Vert>());
+    parsed.assign(spans.size(), VertexArray());
     parsedState.assign(spans.size(), 0);
     batchCount = (lists.size() + kBatch - 1) / kBatch;
     batches.reset(new std::atomic<int>[batchCount]);
@@ -157,7 +157,13 @@ void PathTextBodies::ParseBatch(size_t batch)
         const size_t i = size_t(lists[k]);
         const QByteArray body =
             QByteArray::fromRawData(source.constData() + spans[i].first, spans[i].second);
-        parsedState[i] = ParseVertList(body, parsed[i]) ? 1 : 2;
+        QVector<Vert> verts;
+        const bool good = ParseVertList(body, verts);
+        parsedState[i] = good ? 1 : 2;
+        if (good && !verts.isEmpty()) {
+            parsed[i] = VertexArray(verts);
+            parsed[i].Digest(); // while the list is in this thread's cache
+        }
     }
 }
 
@@ -186,7 +192,7 @@ void PathTextBodies::Work()
     }
 }
 
-bool PathTextBodies::TakeParsedVerts(int index, QVector<Vert> &verts, bool &good)
+bool PathTextBodies::TakeParsedVerts(int index, VertexArray &verts, bool &good)
 {
     if (!batches || index < 0 || size_t(index) >= listOfBody.size() || listOfBody[size_t(index)] < 0)
         return false;
@@ -211,7 +217,6 @@ bool PathTextBodies::TakeParsedVerts(int index, QVector<Vert> &verts, bool &good
         throw std::bad_alloc();
     good = parsedState[size_t(index)] == 1;
     verts = std::move(parsed[size_t(index)]);
-    parsed[size_t(index)] = QVector<Vert>();
     return true;
 }
 

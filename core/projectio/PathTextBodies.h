@@ -2,6 +2,7 @@
 
 #include "core/geometry/PathRecords.h"
 #include "core/shapes/PrimitiveArray.h"
+#include "core/shapes/VertexArray.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -40,10 +41,11 @@ public:
     // The body behind a stand-in text, once each; false when text is no stand-in of this
     // file or its body was taken already. index (when given) receives the body's number.
     bool Take(const QChar *text, int size, QByteArray &body, int *index = nullptr);
-    // For a vertex list parsed ahead: its vertices (as ParseVertList gives them) and whether
-    // its text was good, once its batch is parsed (here, when no thread has begun it). False
-    // when the body is not parsed ahead. Throws std::bad_alloc when its thread ran out.
-    bool TakeParsedVerts(int index, QVector<Vert> &verts, bool &good);
+    // For a vertex list parsed ahead: its vertices (as ParseVertList gives them, with their
+    // digest worked out) and whether its text was good, once its batch is parsed (here, when
+    // no thread has begun it). False when the body is not parsed ahead. Throws
+    // std::bad_alloc when its thread ran out of memory.
+    bool TakeParsedVerts(int index, VertexArray &verts, bool &good);
     int Count() const { return int(spans.size()); }
     // The list of the generated prim form ("LineClosed" when closed, else "LineOpen") over m
     // vertices, made once per read: the paths of one read share its storage.
@@ -56,7 +58,7 @@ private:
     std::vector<std::pair<int, int>> spans; // offset, length in source
     std::vector<bool> taken;
     std::vector<bool> vertBodies; // the body is a "VertList"
-    std::vector<QVector<Vert>> parsed; // by body, when parsed ahead
+    std::vector<VertexArray> parsed; // by body, when parsed ahead
     std::vector<char> parsedState; // by body: 0 not parsed, 1 good, 2 bad text
 
     // Parsing ahead: the vertex lists in batches, each batch claimed by one thread.

@@ -1187,6 +1187,9 @@ void ExpectSamePaths(Project &opened, Project &plain)
         ASSERT_EQ(a->prims.size(), b->prims.size());
         for (int k = 0; k < a->prims.size(); ++k)
             ASSERT_TRUE(SameRecord(a->prims[k], b->prims[k])) << k;
+        // Digests worked out while parsing ahead equal those of the plain lists.
+        ASSERT_EQ(a->verts.Digest(), b->verts.Digest());
+        ASSERT_EQ(a->prims.Digest(), b->prims.Digest());
         // Bounds worked out while opening equal those worked out when first asked.
         ASSERT_TRUE(a->Bounds() == b->Bounds());
         ASSERT_TRUE(a->ControlBounds() == b->ControlBounds());
