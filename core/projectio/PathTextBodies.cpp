@@ -127,7 +127,7 @@ void PathTextBodies::ParseVertListsAhead()
     }
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     // The reader's thread parses the batches that no other has begun.
-    const size_t threads = std::min<size_t>(std::min(hardware, 8u) - 1, lists.size() / 256);
+    const size_t threads = std::min<size_t>(std::min(hardware, 8u) - 1, lists.size() / 1024);
     if (threads < 1 || workers.size() > 0) {
         lists.clear();
         return;

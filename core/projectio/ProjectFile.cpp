@@ -117,7 +117,7 @@ void PreparePathBounds(const Project &project)
     std::sort(paths.begin(), paths.end());
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min<size_t>(std::min(hardware, 8u), paths.size() / 256);
+    const size_t threads = std::min<size_t>(std::min(hardware, 8u), paths.size() / 512);
     if (threads < 2)
         return;
     std::atomic<size_t> next{0};
