@@ -1,9 +1,16 @@
 #include "core/projectio/PathTextBodies.h"
 
+#include "core/projectio/PathDataText.h"
+
 #include <QChar>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstring>
+#include <string.h> // memmem
+#include <new>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -23,25 +30,24 @@ const char *ListTag(const char *p, const char *end)
 
 QByteArray PathTextBodies::Lift(const QByteArray &file)
 {
-    source.clear();
-    spans.clear();
-    taken.clear();
+    Clear();
+    const char *const begin = file.constData();
+    const char *const end = begin + file.size();
     // A token no file can know, so that no text of the file passes for a stand-in.
     do
         token = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    while (file.contains(token));
-    const char *const begin = file.constData();
-    const char *const end = begin + file.size();
+    while (memmem(begin, size_t(file.size()), token.constData(), size_t(token.size())));
     static const char cdata[] = "<![CDATA[";
-    for (const char *p = begin; (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))));) {
-        if (size_t(end - p) >= sizeof cdata - 1 && std::memcmp(p, cdata, sizeof cdata - 1) == 0)
-            return QByteArray();
-        ++p;
-    }
     QByteArray out;
     const char *copied = begin;
     const char *p = begin;
+    // Every '<' of the file outside the lifted bodies (which hold none) comes by here.
     while ((p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))))) {
+        if (size_t(end - p) >= sizeof cdata - 1 && std::memcmp(p, cdata, sizeof cdata - 1) == 0) {
+            spans.clear();
+            vertBodies.clear();
+            return QByteArray();
+        }
         ++p;
         const char *name = ListTag(p, end);
         if (!name)
@@ -74,6 +80,7 @@ QByteArray PathTextBodies::Lift(const QByteArray &file)
             }
         }
         spans.emplace_back(int(body - begin), int(close - body));
+        vertBodies.push_back(name[0] == 'V');
         copied = close;
         p = close;
     }
@@ -85,7 +92,135 @@ QByteArray PathTextBodies::Lift(const QByteArray &file)
     return out;
 }
 
-bool PathTextBodies::Take(const QChar *text, int size, QByteArray &body)
+namespace {
+
+constexpr size_t kBatch = 64;
+
+} // namespace
+
+void PathTextBodies::Clear()
+{
+    stopping = true;
+    for (std::thread &t : workers)
+        t.join();
+    workers.clear();
+    stopping = false;
+    batches.reset();
+    batchCount = 0;
+    nextBatch = 0;
+    lists.clear();
+    listOfBody.clear();
+    parsed.clear();
+    parsedState.clear();
+    source.clear();
+    spans.clear();
+    taken.clear();
+    vertBodies.clear();
+    generated.clear();
+}
+
+void PathTextBodies::ParseVertListsAhead()
+{
+    for (size_t i = 0; i < spans.size(); ++i) {
+        if (vertBodies[i])
+            lists.push_back(int(i));
+    }
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    // The reader's thread parses the batches that no other has begun.
+    const size_t threads = std::min<size_t>(std::min(hardware, 8u) - 1, lists.size() / 1024);
+    if (threads < 1 || workers.size() > 0) {
+        lists.clear();
+        return;
+    }
+    listOfBody.assign(spans.size(), -1);
+    for (size_t k = 0; k < lists.size(); ++k)
+        listOfBody[size_t(lists[k])] = int(k);
+    parsed.assign(spans.size(), VertexArray());
+    parsedState.assign(spans.size(), 0);
+    batchCount = (lists.size() + kBatch - 1) / kBatch;
+    batches.reset(new std::atomic<int>[batchCount]);
+    for (size_t b = 0; b < batchCount; ++b)
+        batches[b].store(Waiting, std::memory_order_relaxed);
+    nextBatch = 0;
+    try {
+        for (size_t t = 0; t < threads; ++t)
+            workers.emplace_back([this] { Work(); });
+    } catch (const std::system_error &) {
+        // Fewer threads: the reader's parses what they leave.
+    }
+}
+
+void PathTextBodies::ParseBatch(size_t batch)
+{
+    const size_t end = std::min(lists.size(), (batch + 1) * kBatch);
+    for (size_t k = batch * kBatch; k < end; ++k) {
+        const size_t i = size_t(lists[k]);
+        const QByteArray body =
+            QByteArray::fromRawData(source.constData() + spans[i].first, spans[i].second);
+        QVector<Vert> verts;
+        const bool good = ParseVertList(body, verts);
+        parsedState[i] = good ? 1 : 2;
+        if (good && !verts.isEmpty()) {
+            parsed[i] = VertexArray(verts);
+            parsed[i].Digest(); // while the list is in this thread's cache
+        }
+    }
+}
+
+void PathTextBodies::Work()
+{
+    while (!stopping.load(std::memory_order_relaxed)) {
+        const size_t b = nextBatch.fetch_add(1);
+        if (b >= batchCount)
+            return;
+        int expected = Waiting;
+        if (!batches[b].compare_exchange_strong(expected, Parsing))
+            continue;
+        int state = Parsed;
+        try {
+            ParseBatch(b);
+        } catch (const std::bad_alloc &) {
+            state = OutOfMemory;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            batches[b].store(state, std::memory_order_release);
+        }
+        batchDone.notify_all();
+        if (state == OutOfMemory)
+            return;
+    }
+}
+
+bool PathTextBodies::TakeParsedVerts(int index, VertexArray &verts, bool &good)
+{
+    if (!batches || index < 0 || size_t(index) >= listOfBody.size() || listOfBody[size_t(index)] < 0)
+        return false;
+    const size_t b = size_t(listOfBody[size_t(index)]) / kBatch;
+    int state = batches[b].load(std::memory_order_acquire);
+    if (state == Waiting) {
+        int expected = Waiting;
+        if (batches[b].compare_exchange_strong(expected, Parsing)) {
+            ParseBatch(b);
+            batches[b].store(Parsed, std::memory_order_release);
+            state = Parsed;
+        } else {
+            state = expected;
+        }
+    }
+    if (state == Parsing) {
+        std::unique_lock<std::mutex> lock(mutex);
+        batchDone.wait(lock, [&] { return batches[b].load(std::memory_order_acquire) != Parsing; });
+        state = batches[b].load(std::memory_order_acquire);
+    }
+    if (state == OutOfMemory)
+        throw std::bad_alloc();
+    good = parsedState[size_t(index)] == 1;
+    verts = std::move(parsed[size_t(index)]);
+    return true;
+}
+
+bool PathTextBodies::Take(const QChar *text, int size, QByteArray &body, int *bodyIndex)
 {
     const int head = token.size() + 2; // "#", the token, "."
     if (token.isEmpty() || size <= head || text[0] != QLatin1Char('#') || text[head - 1] != QLatin1Char('.'))
@@ -106,7 +241,22 @@ bool PathTextBodies::Take(const QChar *text, int size, QByteArray &body)
     if (index >= spans.size() || taken[size_t(index)])
         return false;
     taken[size_t(index)] = true;
+    if (bodyIndex)
+        *bodyIndex = int(index);
     const auto &span = spans[size_t(index)];
     body = QByteArray::fromRawData(source.constData() + span.first, span.second);
     return true;
+}
+
+const PrimitiveArray &PathTextBodies::GeneratedPrims(bool closed, int m)
+{
+    const auto key = std::make_pair(closed, m);
+    auto it = generated.find(key);
+    if (it == generated.end()) {
+        QVector<Prim> prims;
+        ParsePrimList(closed ? QByteArrayLiteral("LineClosed") : QByteArrayLiteral("LineOpen"), m,
+                      prims);
+        it = generated.emplace(key, PrimitiveArray(prims)).first;
+    }
+    return it->second;
 }

@@ -7,6 +7,7 @@
 #include "core/document/LayerTables.h"
 #include "core/document/VersionStamp.h"
 #include "core/projectio/PathTextBodies.h"
+#include "core/shapes/Shape.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -19,8 +20,10 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -102,6 +105,40 @@ void PutUseCounts(const UseCounts &c)
         *entry.first = entry.second;
 }
 
+// The bounds of the paths read, which the window needs first, worked out on a few threads
+// for a large project: each path's own, so no two threads touch one shape.
+void PreparePathBounds(const Project &project)
+{
+    std::vector<Shape *> paths;
+    for (Shape *shape : project.LeafShapes(false)) {
+        if (shape->Type() == Shape::Type_Path)
+            paths.push_back(shape);
+    }
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min<size_t>(std::min(hardware, 8u), paths.size() / 512);
+    if (threads < 2)
+        return;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (;;) {
+            const size_t begin = next.fetch_add(64);
+            if (begin >= paths.size())
+                return;
+            const size_t end = std::min(paths.size(), begin + 64);
+            for (size_t i = begin; i < end; ++i)
+                paths[i]->Bounds();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
+        t.join();
+}
+
 bool OnlySpace(const QByteArray &bytes)
 {
     for (const char c : bytes) {
@@ -171,11 +208,12 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
             if (file.error() != QFileDevice::NoError)
                 return fail(Tr("Could not read %1: %2").arg(path, file.errorString()));
             const QByteArray lifted = pathTexts.Lift(bytes);
+            pathTexts.ParseVertListsAhead();
             source.setData(lifted.isNull() ? bytes : lifted);
             source.open(QIODevice::ReadOnly);
             input = &source;
         } catch (const std::bad_alloc &) {
-            pathTexts = PathTextBodies();
+            pathTexts.Clear();
             if (!file.seek(0))
                 return fail(Tr("Could not read %1: %2").arg(path, file.errorString()));
         }
@@ -258,6 +296,7 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
         options.beforeRead();
     CurrentProjectScope current(project.get());
     project->ApplyDeferredGlobals();
+    PreparePathBounds(*project);
     project->modified = false;
     return project;
 }

@@ -210,15 +210,34 @@ bool ReadPathChild(Shape &shape, ShapeXmlRead &r)
         }
     }
     QByteArray body;
-    const bool fromBytes = lifted && lifted->Take(text.constData(), text.size(), body);
+    int index = -1;
+    const bool fromBytes = lifted && lifted->Take(text.constData(), text.size(), body, &index);
     if (isVerts) {
-        QVector<Vert> verts = path.verts.Data();
-        if (!(fromBytes ? ParseVertList(body, verts) : ParseVertList(text, verts))) {
+        VertexArray ahead;
+        bool good = false;
+        if (fromBytes && lifted->TakeParsedVerts(index, ahead, good)) {
+            if (good && path.verts.isEmpty() && !ahead.isEmpty()) {
+                path.verts = std::move(ahead); // with its digest
+            } else if (good) {
+                QVector<Vert> verts = path.verts.Data();
+                verts += ahead.Data();
+                path.verts = verts;
+            }
+        } else {
+            QVector<Vert> verts = path.verts.Data();
+            good = fromBytes ? ParseVertList(body, verts) : ParseVertList(text, verts);
+            if (good)
+                path.verts = verts;
+        }
+        if (!good) {
             r.Warn(Tr("bad number in path data (line %0)"), line);
             return true;
         }
-        path.verts = verts;
         pathlists::StoreVerts(project, r.vertNumber, path);
+    } else if (fromBytes && path.prims.isEmpty() && !path.verts.isEmpty()
+               && (body == "LineClosed" || body == "LineOpen")) {
+        path.prims = lifted->GeneratedPrims(body == "LineClosed", path.verts.size());
+        pathlists::StorePrims(project, r.primNumber, path);
     } else {
         QVector<Prim> prims = path.prims.Data();
         int dropped = 0;

@@ -202,25 +202,25 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
             projectCtx.DisposeProject(Shape::liveCount - shapesBefore);
             ResetLayersToDefaults();
         };
-        // A large file shows how far its read has come.
+        // A large file shows how far its read has come, in whole percent: each step paints.
         std::unique_ptr<QProgressDialog> progress;
         int shown = -1;
         if (info.size() >= LargeProjectBytes) {
             options.progress = [this, &progress, &shown](qint64 done, qint64 total) {
-                const int permille = int(1000 * done / std::max<qint64>(1, total));
-                if (permille == shown)
+                const int percent = int(100 * done / std::max<qint64>(1, total));
+                if (percent == shown)
                     return;
-                shown = permille;
+                shown = percent;
                 if (!progress) {
                     progress = std::make_unique<QProgressDialog>(tr("Opening project..."),
-                                                                 QString(), 0, 1000, Parent());
+                                                                 QString(), 0, 100, Parent());
                     progress->setWindowModality(Qt::WindowModal);
                     progress->setMinimumDuration(0);
                     progress->setAutoClose(false);
                     progress->setAutoReset(false);
                     progress->setValue(0);
                 }
-                progress->setValue(permille);
+                progress->setValue(percent);
             };
         }
         QElapsedTimer timer;

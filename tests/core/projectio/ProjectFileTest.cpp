@@ -1166,6 +1166,162 @@ TEST_F(ProjectFileTest, LiftedPathListsReadLikeThePlainReader)
     }
 }
 
+// Reads the file both ways: lifted through OpenProjectFile and through the plain reader;
+// every path of the two must hold the same records.
+void ExpectSamePaths(Project &opened, Project &plain)
+{
+    EXPECT_EQ(opened.loadWarnings.join(QLatin1Char('\n')).toStdString(),
+              plain.loadWarnings.join(QLatin1Char('\n')).toStdString());
+    ASSERT_EQ(opened.shapes.count, plain.shapes.count);
+    for (int i = 0; i < opened.shapes.count; ++i) {
+        SCOPED_TRACE(i);
+        auto *a = Nth<PathShape>(opened, i);
+        auto *b = Nth<PathShape>(plain, i);
+        ASSERT_EQ(a->verts.size(), b->verts.size());
+        for (int k = 0; k < a->verts.size(); ++k)
+            ASSERT_TRUE(SameRecord(a->verts[k], b->verts[k])) << k;
+        ASSERT_EQ(a->prims.size(), b->prims.size());
+        for (int k = 0; k < a->prims.size(); ++k)
+            ASSERT_TRUE(SameRecord(a->prims[k], b->prims[k])) << k;
+        // Digests worked out while parsing ahead equal those of the plain lists.
+        ASSERT_EQ(a->verts.Digest(), b->verts.Digest());
+        ASSERT_EQ(a->prims.Digest(), b->prims.Digest());
+        // Bounds worked out while opening equal those worked out when first asked.
+        ASSERT_TRUE(a->Bounds() == b->Bounds());
+        ASSERT_TRUE(a->ControlBounds() == b->ControlBounds());
+    }
+}
+
+std::unique_ptr<Project> ReadPlain(const QByteArray &file)
+{
+    auto project = std::make_unique<Project>();
+    CurrentProjectScope scope(project.get());
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(project->Load(buffer));
+    return project;
+}
+
+void Dispose(std::unique_ptr<Project> &project)
+{
+    CurrentProjectScope scope(project.get());
+    project.reset();
+}
+
+// "LineClosed" and "LineOpen" over the same number of vertices are made once per read and
+// shared by the paths that name them; the lists are those the plain reader makes.
+TEST_F(ProjectFileTest, GeneratedPrimListsOfOneSizeShareTheirStorage)
+{
+    QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<KerfXpertProject AppVersion=\"1.6.03\" FormatVersion=\"1\">\n";
+    const struct
+    {
+        const char *verts, *prims;
+    } paths[] = {
+        {"V0 0V4 0V4 2", "LineClosed"}, {"V1 1V5 1V5 3", "LineClosed"}, {"V0 0V4 0V4 2", "LineOpen"},
+        {"V0 0V4 0V4 2V0 2", "LineClosed"}, {"V2 2", "LineClosed"}, {"V0 0V1 1V2 0", "L0 1L1 2L2 0"},
+        {"V7 7V8 8V9 9", "LineOpen"},
+    };
+    for (const auto &p : paths)
+        file += QByteArray("<Shape Type=\"Path\" CutIndex=\"0\"><VertList>") + p.verts
+                + "</VertList><PrimList>" + p.prims + "</PrimList></Shape>\n";
+    file += "</KerfXpertProject>\n";
+    WriteFile(Path("generated.kxpt2"), file);
+    QString error;
+    std::unique_ptr<Project> opened = OpenProjectFile(Path("generated.kxpt2"), &error, ResetTables());
+    ASSERT_TRUE(opened) << error.toStdString();
+    std::unique_ptr<Project> plain = ReadPlain(file);
+    ASSERT_EQ(opened->shapes.count, int(std::size(paths)));
+    ExpectSamePaths(*opened, *plain);
+    auto prims = [&](int i) -> const PrimitiveArray & { return Nth<PathShape>(*opened, i)->prims; };
+    EXPECT_TRUE(prims(0).SharesWith(prims(1)));
+    EXPECT_TRUE(prims(2).SharesWith(prims(6)));
+    EXPECT_FALSE(prims(0).SharesWith(prims(2)));
+    EXPECT_FALSE(prims(0).SharesWith(prims(3)));
+    EXPECT_FALSE(prims(0).SharesWith(prims(5)));
+    EXPECT_EQ(prims(4).size(), 1);
+    // A change to one path's list leaves the others as they were.
+    Nth<PathShape>(*opened, 1)->prims.At(0).kind = PRIM_CUBIC;
+    EXPECT_EQ(prims(0)[0].kind, PRIM_LINE);
+    EXPECT_FALSE(prims(0).SharesWith(prims(1)));
+    Dispose(plain);
+    Dispose(opened);
+}
+
+// A file large enough that its vertex lists are parsed ahead on several threads reads as
+// the plain reader reads it: numbers of every written form, handles, smooth flags, lists
+// read in two parts, lists not lifted, shared lists named by number, bad numbers, curves.
+TEST_F(ProjectFileTest, VertexListsParsedAheadReadLikeThePlainReader)
+{
+    std::mt19937 rng(7);
+    auto number = [&](int k) -> QByteArray {
+        std::uniform_int_distribution<int> pick(0, 5);
+        const float v = std::uniform_real_distribution<float>(-500, 500)(rng);
+        switch ((pick(rng) + k) % 6) {
+        case 0: return QByteArray::number(int(v));
+        case 1: return QByteArray::number(double(v), 'g', 8);
+        case 2: return QByteArray::number(double(v) * 1e-7, 'g', 8);
+        case 3: return QByteArray::number(double(v), 'e', 3);
+        case 4: return "." + QByteArray::number(qAbs(int(v)));
+        default: return QByteArray::number(double(v), 'f', 4);
+        }
+    };
+    auto vertList = [&](int count, bool bad) {
+        QByteArray text;
+        for (int k = 0; k < count; ++k) {
+            text += "V" + number(k) + " " + number(k + 1);
+            if (k % 3 == 1)
+                text += "c0x" + number(k) + "c1y" + number(k + 2);
+            if (k % 4 == 2)
+                text += "S";
+        }
+        if (bad)
+            text += "V1234567890123456789012345678901234567890 1";
+        return text;
+    };
+    QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<KerfXpertProject AppVersion=\"1.6.03\" FormatVersion=\"1\">\n";
+    const int paths = 1500;
+    for (int i = 0; i < paths; ++i) {
+        const int count = 2 + i % 7;
+        QByteArray shape = "<Shape Type=\"Path\" CutIndex=\"0\"";
+        if (i % 10 == 0)
+            shape += " VertID=\"" + QByteArray::number(i) + "\"";
+        if (i % 10 == 1)
+            shape += " VertID=\"" + QByteArray::number(i - 1) + "\"";
+        shape += ">\n";
+        if (i % 10 != 1) {
+            const char *open = i % 13 == 0 ? "<VertList a=\"1\">" : "<VertList>";
+            shape += open + vertList(count, i % 97 == 5) + "</VertList>\n";
+            if (i % 50 == 3)
+                shape += "<VertList>" + vertList(2, false) + "</VertList>\n";
+        }
+        QByteArray prims = i % 3 ? "LineClosed" : "LineOpen";
+        if (i % 5 == 4 && i % 10 != 1) {
+            prims.clear();
+            for (int k = 0; k < count; ++k)
+                prims += (k % 2 ? "L" : "B") + QByteArray::number(k) + " "
+                         + QByteArray::number((k + 1) % count);
+        }
+        shape += "<PrimList>" + prims + "</PrimList>\n";
+        file += shape + "</Shape>\n";
+    }
+    file += "</KerfXpertProject>\n";
+    WriteFile(Path("many.kxpt2"), file);
+    QString error;
+    std::unique_ptr<Project> opened = OpenProjectFile(Path("many.kxpt2"), &error, ResetTables());
+    ASSERT_TRUE(opened) << error.toStdString();
+    std::unique_ptr<Project> plain = ReadPlain(file);
+    EXPECT_GT(opened->shapes.count, paths - 30);
+    EXPECT_FALSE(opened->loadWarnings.isEmpty());
+    ExpectSamePaths(*opened, *plain);
+    // A path naming an earlier path's list shares it.
+    EXPECT_TRUE(Nth<PathShape>(*opened, 1)->verts.SharesWith(Nth<PathShape>(*opened, 0)->verts));
+    Dispose(plain);
+    Dispose(opened);
+}
+
 } // namespace
 
 // Files far larger than memory allows (sparse, so they cost no disk) are refused with a
