@@ -581,34 +581,12 @@ int RunTrocen(Options &o)
     }
 }
 
-// True when the plain bytes stop inside a move or a register write: a sender held up between
-// its writes has not finished the packet yet.
-bool EndsInsideACommand(const Bytes &plain)
-{
-    for (size_t i = 0; i < plain.size();) {
-        const uint8_t c = plain[i];
-        const uint8_t next = i + 1 < plain.size() ? plain[i + 1] : 0xFF;
-        size_t length = 1;
-        if (c == 0x85)
-            length = 11;
-        else if (c == 0xD4 && next == 0x01)
-            length = 14;
-        else if (c == 0xE1)
-            length = next == 0x00 ? 6 : 4;
-        if (i + length > plain.size())
-            return true;
-        i += length;
-    }
-    return false;
-}
-
 int RunTopwisdom(Options &o)
 {
     const int master = OpenPty();
     if (master < 0)
         return 2;
     Bytes pending;
-    int heldRounds = 0;
     for (;;) {
         pollfd p{master, POLLIN, 0};
         // A pause of 30 ms ends a packet.
@@ -626,14 +604,8 @@ int RunTopwisdom(Options &o)
         }
         if (pending.empty())
             continue;
-        Bytes plain = pending;
-        for (uint8_t &b : plain)
+        for (uint8_t &b : pending)
             b ^= o.key;
-        // A packet cut short by a pause waits up to two seconds for its rest.
-        if (EndsInsideACommand(plain) && ++heldRounds < 66)
-            continue;
-        heldRounds = 0;
-        pending = plain;
         Log("CMD " + Hex(pending.data(), pending.size()));
         Bytes reply = Answers(o, pending, 0, 0xD4);
         for (size_t i = 0; i + 4 <= pending.size();) {
