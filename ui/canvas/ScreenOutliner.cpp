@@ -43,16 +43,6 @@ void ScreenOutliner::StartAt(const QPointF &p)
     pending->push_back(p);
 }
 
-void ScreenOutliner::AddLinePoint(const QPointF &p)
-{
-    if (!RunEmpty()) {
-        const QPointF d = p - pending->back();
-        if (std::fabs(d.x()) + std::fabs(d.y()) < 0.5)
-            return;
-    }
-    pending->push_back(p);
-}
-
 void ScreenOutliner::Flush()
 {
     if (RunEmpty())
@@ -141,18 +131,20 @@ void ScreenOutliner::Outline(const PathShape &shape, bool subdivide, bool cull)
     const Vert *verts = shape.verts.constData();
     int lastEnd = -1;
     for (const Prim &prim : shape.prims) {
-        const Vert &a = verts[prim.start];
         const Vert &b = verts[prim.end];
-        if (prim.start != lastEnd || RunEmpty())
+        if (prim.start != lastEnd || RunEmpty()) {
+            const Vert &a = verts[prim.start];
             StartAt(Map(a.pos.x, a.pos.y));
+        }
         lastEnd = prim.end;
-        if (prim.kind == PRIM_CUBIC && subdivide) {
+        if (prim.kind != PRIM_CUBIC) {
+            AddLinePoint(Map(b.pos.x, b.pos.y));
+        } else if (subdivide) {
+            const Vert &a = verts[prim.start];
             DrawCubicSegment(QPointF(a.pos.x, a.pos.y), QPointF(a.out.x, a.out.y),
                              QPointF(b.in.x, b.in.y), QPointF(b.pos.x, b.pos.y), cull);
-        } else if (prim.kind == PRIM_CUBIC) {
-            pending->push_back(Map(b.pos.x, b.pos.y));
         } else {
-            AddLinePoint(Map(b.pos.x, b.pos.y));
+            pending->push_back(Map(b.pos.x, b.pos.y));
         }
     }
     Flush();

@@ -6,6 +6,7 @@
 #include <QTransform>
 #include <QVector>
 
+#include <cmath>
 #include <vector>
 
 class PathShape;
@@ -55,7 +56,15 @@ public:
                          const QPointF &p3, int depth);
     void StartAt(const QPointF &screenPoint);
     // Adds a line's end unless it lies within half a pixel (Manhattan) of the last point.
-    void AddLinePoint(const QPointF &screenPoint);
+    void AddLinePoint(const QPointF &screenPoint)
+    {
+        if (!RunEmpty()) {
+            const QPointF &last = pending->back();
+            if (std::fabs(screenPoint.x() - last.x()) + std::fabs(screenPoint.y() - last.y()) < 0.5)
+                return;
+        }
+        pending->push_back(screenPoint);
+    }
     void Flush();
 
     QTransform transform;          // document (shape) units to widget pixels
