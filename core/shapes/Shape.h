@@ -288,6 +288,11 @@ protected:
     void PropertyChanged();
     // Common body of SetXForm and Translate after the data changed.
     void PlacementChanged();
+    // True when a move of the shape's own transform moves its bounds by the same offset
+    // (a top-level shape of its own geometry whose bounds are up to date).
+    bool BoundsFollowTranslation() const;
+    // Moves both bounds and marks them current.
+    void ShiftBounds(const Point2 &offset);
 
 private:
     void SetEditBit(quint8 bit, bool on)

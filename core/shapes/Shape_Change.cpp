@@ -37,20 +37,54 @@ void Shape::PropertyChanged()
     ++editSerial;
 }
 
+bool Shape::BoundsFollowTranslation() const
+{
+    // Groups, arrays and texts derive their bounds from other shapes; linked shapes from
+    // their partners.
+    if (parent || (stateFlags & (State_BoundsDirty | State_ControlBoundsDirty))
+        || (editFlags & Edit_HasLinked))
+        return false;
+    const int type = Type();
+    return type != Type_Group && type != Type_Array && type != Type_Text;
+}
+
+void Shape::ShiftBounds(const Point2 &offset)
+{
+    bounds.x += offset.x;
+    bounds.y += offset.y;
+    controlBounds.x += offset.x;
+    controlBounds.y += offset.y;
+    stateFlags &= quint8(~(State_BoundsDirty | State_ControlBoundsDirty));
+}
+
 void Shape::SetXForm(const XForm &xf)
 {
+    // A move alone shifts the bounds instead of walking the geometry again; setting the same
+    // transform again still recomputes them.
+    const Point2 offset(xf.dx - xform.dx, xf.dy - xform.dy);
+    const bool shift = xf.m11 == xform.m11 && xf.m12 == xform.m12 && xf.m21 == xform.m21
+                       && xf.m22 == xform.m22 && (offset.x != 0.0f || offset.y != 0.0f)
+                       && BoundsFollowTranslation();
     xform = xf;
     PlacementChanged();
+    if (shift)
+        ShiftBounds(offset);
 }
 
 void Shape::Translate(const Point2 &offset)
 {
+    const bool shift = (offset.x != 0.0f || offset.y != 0.0f) && BoundsFollowTranslation();
     XForm::Translate(xform, offset);
     ++editSerial;
     // Bounds follow at once so that readers during a drag see the moved rectangle.
     bounds.x += offset.x;
     bounds.y += offset.y;
     PlacementChanged();
+    if (shift) {
+        controlBounds.x += offset.x;
+        controlBounds.y += offset.y;
+        stateFlags &= quint8(~(State_BoundsDirty | State_ControlBoundsDirty));
+    }
 }
 
 void Shape::MarkChanged()

@@ -11,6 +11,7 @@
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/CanvasPrefs.h"
 #include "ui/canvas/EditWindowHost.h"
+#include "ui/canvas/ScreenOutliner.h"
 #include "ui/canvas/tools/UITool.h"
 
 #include <QResizeEvent>

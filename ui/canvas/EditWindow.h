@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QPointF>
+#include <QRgb>
 #include <QSize>
 #include <QString>
 #include <QTransform>
@@ -31,6 +32,7 @@ class QPrinter;
 class Shape;
 class ScreenOutliner;
 class UITool;
+struct OutlineRuns;
 
 // Program-wide debug drawing switches (main-window actions); the three details act only
 // together with DebugDrawing.
@@ -167,6 +169,22 @@ private:
                          bool selected, bool arrayCopy, bool printing);
     void PrintShapeOutline(QPainter &painter, Shape *shape, const XForm &full);
     void DrawDebugBounds(QPainter &painter, Shape *shape);
+    // The pen of an outline, as a key that outlines waiting to be drawn are sorted by.
+    struct OutlinePen
+    {
+        QRgb colour = 0;
+        const QVector<double> *dash = nullptr;
+        qreal dashOffset = 0;
+        bool aliased = false;
+        bool operator==(const OutlinePen &o) const
+        {
+            return colour == o.colour && dash == o.dash && dashOffset == o.dashOffset
+                   && aliased == o.aliased;
+        }
+    };
+    OutlineRuns &OutlinesFor(const OutlinePen &pen);
+    // Draws the outlines that wait for their pen, one pen change per pen.
+    void FlushOutlines(QPainter &painter);
     QColor LayerColour(const Shape *shape) const;
     QColor Faded(const QColor &c) const;
     bool LayerFlashed(const Shape *shape) const;
@@ -227,5 +245,10 @@ private:
     bool printing = false;
     const PrintCutRegistration *printCut = nullptr;
     std::map<CutSetting *, std::vector<ShapeDrawEntry>> layerShapes;
+    // While set, plain outlines wait in outlineBatches (the first outlineBatchesUsed, in the
+    // order their pens first came) for FlushOutlines.
+    bool batchOutlines = false;
+    std::vector<std::pair<OutlinePen, std::unique_ptr<OutlineRuns>>> outlineBatches;
+    size_t outlineBatchesUsed = 0;
     int animationTimer = 0;
 };

@@ -43,6 +43,16 @@ QTransform PaintTransform(const XForm &full, const QTransform &view)
     return XForm::ToQTransform(full) * view;
 }
 
+QPen PenOf(QRgb colour, const QVector<double> *dash, qreal offset)
+{
+    QPen pen(QColor::fromRgba(colour), 0);
+    if (dash) {
+        pen.setDashPattern(*dash);
+        pen.setDashOffset(offset);
+    }
+    return pen;
+}
+
 // Temporarily switches antialiasing off, and back on when it was on.
 class AntialiasOff
 {
@@ -107,8 +117,40 @@ void EditWindow::DrawWireView(QPainter &painter)
 {
     std::vector<Shape *> shapes;
     DocumentShapesNear(visibleDoc, shapes);
+    batchOutlines = !DebugDrawing;
     for (Shape *s : shapes)
         DrawWireShape(painter, s, XForm::Identity, 0, false, false, true);
+    FlushOutlines(painter);
+    batchOutlines = false;
+}
+
+OutlineRuns &EditWindow::OutlinesFor(const OutlinePen &pen)
+{
+    for (size_t i = 0; i < outlineBatchesUsed; ++i)
+        if (outlineBatches[i].first == pen)
+            return *outlineBatches[i].second;
+    if (outlineBatchesUsed == outlineBatches.size())
+        outlineBatches.emplace_back(pen, std::make_unique<OutlineRuns>());
+    auto &batch = outlineBatches[outlineBatchesUsed++];
+    batch.first = pen;
+    batch.second->Clear();
+    return *batch.second;
+}
+
+void EditWindow::FlushOutlines(QPainter &painter)
+{
+    for (size_t i = 0; i < outlineBatchesUsed; ++i) {
+        const OutlinePen &key = outlineBatches[i].first;
+        OutlineRuns &runs = *outlineBatches[i].second;
+        if (runs.Empty())
+            continue;
+        AntialiasOff aa(painter, key.aliased);
+        painter.setPen(PenOf(key.colour, key.dash, key.dashOffset));
+        painter.setBrush(Qt::NoBrush);
+        runs.Draw(painter);
+        runs.Clear();
+    }
+    outlineBatchesUsed = 0;
 }
 
 void EditWindow::DrawWireShape(QPainter &painter, Shape *shape, const XForm &inherited,
@@ -125,6 +167,7 @@ void EditWindow::DrawWireShape(QPainter &painter, Shape *shape, const XForm &inh
                           cull && !arrayCopy);
         break;
     case Shape::Type_Bitmap:
+        FlushOutlines(painter); // a picture covers what was drawn before it
         DrawBitmapShape(painter, shape, full, depth > 0, sel, arrayCopy, false);
         break;
     case Shape::Type_Array:
@@ -142,9 +185,14 @@ void EditWindow::DrawWireShape(QPainter &painter, Shape *shape, const XForm &inh
 
 void EditWindow::DrawArrayCopies(QPainter &painter, Shape *shape)
 {
+    // Each copy's contrast dashes go over its own outline, so copies are drawn at once.
+    FlushOutlines(painter);
+    const bool batching = batchOutlines;
+    batchOutlines = false;
     ForEachArrayCopy(static_cast<ArrayShape *>(shape), [&](Shape *source, const XForm &inherited) {
         DrawWireShape(painter, source, inherited, 1, false, true, false);
     });
+    batchOutlines = batching;
 }
 
 void EditWindow::DrawDebugBounds(QPainter &painter, Shape *shape)
@@ -170,32 +218,53 @@ void EditWindow::DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm
     const CutSetting *cs = shape->cutSetting;
     const bool toolLayer = IsToolLayer(cs);
     const QColor layerColour = LayerColour(shape);
-    QPen pen(Qt::black, 0);
+    OutlinePen key;
     if (contrast) {
-        pen.setColor(ContrastOutlineColor(layerColour));
-        pen.setDashPattern(DashContrast());
+        key.colour = ContrastOutlineColor(layerColour).rgba();
+        key.dash = &DashContrast();
     } else {
         if (LayerFlashed(shape))
-            pen.setColor((flashCount & 1) ? Qt::black : Qt::white);
+            key.colour = QColor((flashCount & 1) ? Qt::black : Qt::white).rgba();
         else if (toolLayer || OutputOn(cs))
-            pen.setColor(layerColour);
+            key.colour = layerColour.rgba();
         else
-            pen.setColor(Faded(layerColour));
+            key.colour = Faded(layerColour).rgba();
         if (toolLayer)
-            pen.setDashPattern(DashToolLayer());
+            key.dash = &DashToolLayer();
         if (selected) {
-            pen.setDashPattern(MarkedOutlineDash(toolLayer ? CutType_Tool : CutType_Cut, inGroup));
-            pen.setDashOffset(outline->direction == 1 ? animationCounter : -animationCounter);
+            key.dash = &MarkedOutlineDash(toolLayer ? CutType_Tool : CutType_Cut, inGroup);
+            key.dashOffset = outline->direction == 1 ? animationCounter : -animationCounter;
         }
     }
-    AntialiasOff aa(painter, !contrast && toolLayer && prefs.Antialiasing);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
+    key.aliased = !contrast && toolLayer && prefs.Antialiasing;
     ++shapesDrawn;
 
     const Rect2 &b = shape->Bounds();
     const float w = b.width * PixelsPerMm;
     const float h = b.height * PixelsPerMm;
+    // Tabs belong to the shape in its own place, not to the copies an array shows of it.
+    const bool tabs = !contrast && cs && cs->HasTabsEnabled() && (w > 3.0f || h > 3.0f)
+                      && full == shape->FullTransform();
+    if (batchOutlines && !contrast && !tabs) {
+        OutlineRuns &runs = OutlinesFor(key);
+        if (w <= 1.0f && h <= 1.0f) {
+            runs.points.push_back(view.WorldToScreen(b.Centre()));
+            runs.ends.push_back(int(runs.points.size()));
+            ++pointsDrawn;
+            return;
+        }
+        ScreenOutliner outliner(&runs);
+        outliner.transform = PaintTransform(full, view.view);
+        outliner.toleranceSquared = toleranceSquared;
+        outliner.visible = visibleWidget;
+        outliner.Outline(*outline, w > 2.0f && h > 2.0f, true);
+        pointsDrawn += outliner.pointsDrawn;
+        return;
+    }
+
+    AntialiasOff aa(painter, key.aliased);
+    painter.setPen(PenOf(key.colour, key.dash, key.dashOffset));
+    painter.setBrush(Qt::NoBrush);
     if (w <= 1.0f && h <= 1.0f) {
         painter.drawPoint(view.WorldToScreen(b.Centre()));
         ++pointsDrawn;
@@ -208,9 +277,7 @@ void EditWindow::DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm
     outliner.markCurveEnds = DebugDrawing && DebugBezierPoints;
     outliner.Outline(*outline, w > 2.0f && h > 2.0f, true);
     pointsDrawn += outliner.pointsDrawn;
-    // Tabs belong to the shape in its own place, not to the copies an array shows of it.
-    if (!contrast && cs && cs->HasTabsEnabled() && (w > 3.0f || h > 3.0f)
-        && full == shape->FullTransform())
+    if (tabs)
         DrawShapeTabs(painter, view.view, visibleDoc, shape);
     if (outliner.markCurveEnds || (DebugDrawing && DebugClosingPrim)) {
         painter.setPen(QPen(QColor(255, 0, 255, 128), 3));
@@ -384,9 +451,12 @@ void EditWindow::DrawLayerPasses(QPainter &painter, bool forPrint, bool colour)
             continue;
         }
         auto outlineAll = [&]() {
+            batchOutlines = !DebugDrawing;
             for (const ShapeDrawEntry &e : entries)
                 DrawShapeWireframe(painter, e.shape, e.transform, e.flags & ShapeDrawEntry::InGroup,
                                    e.flags & ShapeDrawEntry::Selected, false);
+            FlushOutlines(painter);
+            batchOutlines = false;
         };
         if (fill && !image) {
             {

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,39 +23,48 @@ double LengthSquared(const QPointF &v)
 
 } // namespace
 
+void OutlineRuns::Draw(QPainter &painter) const
+{
+    int start = 0;
+    for (int end : ends) {
+        if (end - start == 1)
+            painter.drawPoint(points[size_t(start)]);
+        else
+            painter.drawPolyline(points.data() + start, end - start);
+        start = end;
+    }
+}
+
 void ScreenOutliner::StartAt(const QPointF &p)
 {
     Flush();
     if (path)
         path->moveTo(p);
-    pending.append(p);
-}
-
-void ScreenOutliner::AddLinePoint(const QPointF &p)
-{
-    if (!pending.isEmpty()) {
-        const QPointF d = p - pending.last();
-        if (std::fabs(d.x()) + std::fabs(d.y()) < 0.5)
-            return;
-    }
-    pending.append(p);
+    pending->push_back(p);
 }
 
 void ScreenOutliner::Flush()
 {
-    if (pending.isEmpty())
+    if (RunEmpty())
         return;
-    if (path) {
-        for (int i = 1; i < pending.size(); ++i)
-            path->lineTo(pending[i]);
-    } else if (painter) {
-        if (pending.size() == 1)
-            painter->drawPoint(pending[0]);
-        else
-            painter->drawPolyline(pending.constData(), pending.size());
+    const int count = int(pending->size() - runStart);
+    const QPointF *run = pending->data() + runStart;
+    if (runs) {
+        runs->ends.push_back(int(pending->size()));
+        runStart = pending->size();
+    } else {
+        if (path) {
+            for (int i = 1; i < count; ++i)
+                path->lineTo(run[i]);
+        } else if (painter) {
+            if (count == 1)
+                painter->drawPoint(run[0]);
+            else
+                painter->drawPolyline(run, count);
+        }
+        pending->clear();
     }
-    pointsDrawn += pending.size();
-    pending.clear();
+    pointsDrawn += count;
 }
 
 void ScreenOutliner::SubdivideBezier(const QPointF &p0, const QPointF &p1, const QPointF &p2,
@@ -65,13 +75,13 @@ void ScreenOutliner::SubdivideBezier(const QPointF &p0, const QPointF &p1, const
     const QPointF m = Mid(p012, p123);
     const bool flat = LengthSquared(m - Mid(p0, p3)) <= toleranceSquared;
     if (flat && (depth >= 1 || LengthSquared(p0 - p3) <= 2.0 * toleranceSquared)) {
-        pending.append(m);
+        pending->push_back(m);
         return;
     }
     if (!flat && depth >= MaxDepth)
         return;
     SubdivideBezier(p0, p01, p012, m, depth + 1);
-    pending.append(m);
+    pending->push_back(m);
     SubdivideBezier(m, p123, p23, p3, depth + 1);
 }
 
@@ -102,10 +112,10 @@ void ScreenOutliner::DrawCubicSegment(const QPointF &d0, const QPointF &d1, cons
             return;
         }
     }
-    if (pending.isEmpty())
+    if (RunEmpty())
         StartAt(p0);
     SubdivideBezier(p0, p1, p2, p3, 0);
-    pending.append(p3);
+    pending->push_back(p3);
     if (markCurveEnds) {
         curveEnds.append(p0);
         curveEnds.append(p3);
@@ -115,20 +125,26 @@ void ScreenOutliner::DrawCubicSegment(const QPointF &d0, const QPointF &d1, cons
 void ScreenOutliner::Outline(const PathShape &shape, bool subdivide, bool cull)
 {
     TakeTransform();
+    const size_t needed = pending->size() + size_t(shape.prims.size()) + 1;
+    if (pending->capacity() < needed)
+        pending->reserve(std::max(needed, 2 * pending->capacity()));
+    const Vert *verts = shape.verts.constData();
     int lastEnd = -1;
     for (const Prim &prim : shape.prims) {
-        const Vert &a = shape.verts[prim.start];
-        const Vert &b = shape.verts[prim.end];
-        if (prim.start != lastEnd || pending.isEmpty())
+        const Vert &b = verts[prim.end];
+        if (prim.start != lastEnd || RunEmpty()) {
+            const Vert &a = verts[prim.start];
             StartAt(Map(a.pos.x, a.pos.y));
+        }
         lastEnd = prim.end;
-        if (prim.kind == PRIM_CUBIC && subdivide) {
+        if (prim.kind != PRIM_CUBIC) {
+            AddLinePoint(Map(b.pos.x, b.pos.y));
+        } else if (subdivide) {
+            const Vert &a = verts[prim.start];
             DrawCubicSegment(QPointF(a.pos.x, a.pos.y), QPointF(a.out.x, a.out.y),
                              QPointF(b.in.x, b.in.y), QPointF(b.pos.x, b.pos.y), cull);
-        } else if (prim.kind == PRIM_CUBIC) {
-            pending.append(Map(b.pos.x, b.pos.y));
         } else {
-            AddLinePoint(Map(b.pos.x, b.pos.y));
+            pending->push_back(Map(b.pos.x, b.pos.y));
         }
     }
     Flush();

@@ -6,8 +6,27 @@
 #include <QTransform>
 #include <QVector>
 
+#include <cmath>
+#include <vector>
+
 class PathShape;
 class QPainter;
+
+// Screen polylines kept for one pen and drawn together: a pen change costs the raster
+// engine more than a short polyline does.
+struct OutlineRuns
+{
+    std::vector<QPointF> points;
+    std::vector<int> ends; // the end of each run in points
+    bool Empty() const { return ends.empty(); }
+    void Clear()
+    {
+        points.clear();
+        ends.clear();
+    }
+    // A run of one point as a point, the others as polylines, in the order they came.
+    void Draw(QPainter &painter) const;
+};
 
 // Turns a path's primitives into screen polylines (one draw call per connected run) or
 // into a QPainterPath, flattening curves in widget pixels against a tolerance, so that
@@ -17,6 +36,12 @@ class ScreenOutliner
 public:
     // Draws into painter as polylines, or (painter null) appends to path.
     ScreenOutliner(QPainter *painter, QPainterPath *path) : painter(painter), path(path) {}
+    // Appends the polylines to runs, to be drawn later.
+    explicit ScreenOutliner(OutlineRuns *runs)
+        : painter(nullptr), path(nullptr), runs(runs), pending(&runs->points),
+          runStart(runs->points.size())
+    {
+    }
 
     // Walks the primitives of path under the paint transform. subdivide false draws curves
     // as chords; cull skips the subdivision of curves whose control box is off screen
@@ -31,7 +56,15 @@ public:
                          const QPointF &p3, int depth);
     void StartAt(const QPointF &screenPoint);
     // Adds a line's end unless it lies within half a pixel (Manhattan) of the last point.
-    void AddLinePoint(const QPointF &screenPoint);
+    void AddLinePoint(const QPointF &screenPoint)
+    {
+        if (!RunEmpty()) {
+            const QPointF &last = pending->back();
+            if (std::fabs(screenPoint.x() - last.x()) + std::fabs(screenPoint.y() - last.y()) < 0.5)
+                return;
+        }
+        pending->push_back(screenPoint);
+    }
     void Flush();
 
     QTransform transform;          // document (shape) units to widget pixels
@@ -50,9 +83,13 @@ private:
         return QPointF(a11 * x + a21 * y + adx, a12 * x + a22 * y + ady);
     }
     void TakeTransform();
+    bool RunEmpty() const { return pending->size() == runStart; }
 
     double a11 = 1, a12 = 0, a21 = 0, a22 = 1, adx = 0, ady = 0;
     QPainter *painter;
     QPainterPath *path;
-    QVector<QPointF> pending;
+    OutlineRuns *runs = nullptr;
+    std::vector<QPointF> own;
+    std::vector<QPointF> *pending = &own; // the current run starts at runStart
+    size_t runStart = 0;
 };

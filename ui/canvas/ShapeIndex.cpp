@@ -42,6 +42,9 @@ void ShapeIndex::Clear()
     yEdges.clear();
     edgesReady = false;
     large.clear();
+    loose.clear();
+    isLoose.clear();
+    inCells.clear();
     cellStart.assign(1, 0);
     cellItems.clear();
     stamp.clear();
@@ -57,6 +60,50 @@ void ShapeIndex::Build(const MinList &list)
     Build(v);
 }
 
+void ShapeIndex::Update(const MinList &list)
+{
+    QVector<Shape *> v;
+    v.reserve(list.count);
+    for (MinNode *n = list.head; n; n = n->next)
+        v.append(static_cast<Shape *>(n));
+    Update(v);
+}
+
+void ShapeIndex::Update(const QVector<Shape *> &list)
+{
+    const size_t n = shapes.size();
+    if (columns == 0 || size_t(list.size()) != n
+        || !std::equal(shapes.begin(), shapes.end(), list.begin())) {
+        Build(list);
+        return;
+    }
+    std::vector<std::pair<int, Rect2>> moved;
+    for (size_t i = 0; i < n; ++i) {
+        const Rect2 r = IndexedRect(shapes[i]);
+        const Rect2 &was = rects[i];
+        if (!(r.x == was.x && r.y == was.y && r.width == was.width && r.height == was.height))
+            moved.emplace_back(int(i), r);
+    }
+    if (moved.empty())
+        return;
+    // Past a share of the entries, queries would test too many one by one.
+    if (loose.size() + moved.size() > std::max<size_t>(64, n / 16)) {
+        Build(list);
+        return;
+    }
+    for (const auto &m : moved) {
+        rects[size_t(m.first)] = m.second;
+        if (inCells[size_t(m.first)] && !isLoose[size_t(m.first)]) {
+            isLoose[size_t(m.first)] = 1;
+            loose.push_back(m.first);
+        }
+    }
+    moves += int(moved.size());
+    xEdges.clear();
+    yEdges.clear();
+    edgesReady = false;
+}
+
 void ShapeIndex::Build(const QVector<Shape *> &list)
 {
     Clear();
@@ -64,6 +111,8 @@ void ShapeIndex::Build(const QVector<Shape *> &list)
     const int n = list.size();
     shapes.assign(list.begin(), list.end());
     rects.resize(size_t(n));
+    isLoose.assign(size_t(n), 0);
+    inCells.assign(size_t(n), 0);
     stamp.assign(size_t(n), 0);
     stampValue = 0;
     bool any = false;
@@ -113,6 +162,7 @@ void ShapeIndex::Build(const QVector<Shape *> &list)
             continue;
         }
         forCells(i, [&](int cell) { ++counts[size_t(cell) + 1]; });
+        inCells[size_t(i)] = 1;
     }
     for (size_t c = 1; c < counts.size(); ++c)
         counts[c] += counts[c - 1];
@@ -146,8 +196,10 @@ void ShapeIndex::Query(const Rect2 &r, std::vector<int> &out) const
         return;
     if (columns == 0 || Rect2::ContainsRect(r, extent)) {
         // Everything indexed lies inside: only the non-finite entries need their test.
+        // Entries outside the cells may have moved out of the extent since the build.
         for (int i = 0; i < n; ++i) {
-            if (columns == 0 || !IsFinite(rects[size_t(i)])
+            if (columns == 0 || !IsFinite(rects[size_t(i)]) || !inCells[size_t(i)]
+                || isLoose[size_t(i)]
                     ? Rect2::Intersects(rects[size_t(i)], r)
                     : true)
                 out.push_back(i);
@@ -155,6 +207,10 @@ void ShapeIndex::Query(const Rect2 &r, std::vector<int> &out) const
         return;
     }
     for (int i : large) {
+        if (Rect2::Intersects(rects[size_t(i)], r))
+            out.push_back(i);
+    }
+    for (int i : loose) {
         if (Rect2::Intersects(rects[size_t(i)], r))
             out.push_back(i);
     }
@@ -170,7 +226,7 @@ void ShapeIndex::Query(const Rect2 &r, std::vector<int> &out) const
                 const int cell = row * columns + col;
                 for (int k = cellStart[size_t(cell)]; k < cellStart[size_t(cell) + 1]; ++k) {
                     const int i = cellItems[size_t(k)];
-                    if (stamp[size_t(i)] == stampValue)
+                    if (stamp[size_t(i)] == stampValue || isLoose[size_t(i)])
                         continue;
                     stamp[size_t(i)] = stampValue;
                     if (Rect2::Intersects(rects[size_t(i)], r))
@@ -240,7 +296,9 @@ const ShapeIndex &DocumentShapeIndex()
     static quint64 builtSerial = ~quint64(0);
     const Project *project = CurrentProject();
     if (project != builtFor || Shape::editSerial != builtSerial) {
-        if (project)
+        if (project && project == builtFor)
+            index.Update(project->shapes);
+        else if (project)
             index.Build(project->shapes);
         else
             index.Clear();
@@ -259,7 +317,9 @@ const ShapeIndex &SelectionShapeIndex()
     const MainWindowCore *core = MainWindowCore::Current();
     if (core != builtFor || Shape::editSerial != builtSerial
         || ShapeList::editSerial != builtListSerial) {
-        if (core)
+        if (core && core == builtFor)
+            index.Update(core->Selection().Shapes());
+        else if (core)
             index.Build(core->Selection().Shapes());
         else
             index.Clear();

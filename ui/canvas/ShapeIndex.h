@@ -21,6 +21,11 @@ class ShapeIndex
 public:
     void Build(const QVector<Shape *> &shapes);
     void Build(const MinList &list);
+    // Brings the index up to date after a change. While the list holds the same shapes in the
+    // same order and few of them moved, only the moved entries are taken out of their cells
+    // (and tested on every query) instead of building everything anew.
+    void Update(const QVector<Shape *> &shapes);
+    void Update(const MinList &list);
     void Clear();
 
     int Size() const { return int(shapes.size()); }
@@ -36,6 +41,7 @@ public:
     static void Finish(std::vector<int> &positions);
 
     int builds = 0; // times Build ran, for tests that a pointer move did not rebuild
+    int moves = 0;  // entries Update moved without a build
 
 private:
     struct Edge
@@ -57,6 +63,9 @@ private:
     mutable std::vector<Edge> yEdges;
     mutable bool edgesReady = false;
     std::vector<int> large;           // entries spanning too many cells, always tested
+    std::vector<int> loose;           // entries moved since the build, always tested
+    std::vector<char> isLoose;        // per entry: in loose (its cells are out of date)
+    std::vector<char> inCells;        // per entry: listed in cellItems
     std::vector<int> cellStart;       // columns * rows + 1 offsets into cellItems
     std::vector<int> cellItems;
     mutable std::vector<quint32> stamp; // per entry, for removing repeats in a query

@@ -190,9 +190,13 @@ TEST(ShapeBase, BoundsRefreshOnlyWhenStale)
     s.ControlBounds();
     EXPECT_EQ(s.boundsUpdates, 2);
 
+    // A move alone shifts current bounds; a scale makes them stale.
     s.SetXForm(XForm::FromTranslation({5, 0}));
-    EXPECT_EQ(s.boundsUpdates, 2);
     EXPECT_EQ(s.Bounds(), Rect2(5, 0, 10, 10));
+    EXPECT_EQ(s.boundsUpdates, 2);
+    s.SetXForm(XForm(2, 0, 0, 2, 5, 0));
+    EXPECT_EQ(s.boundsUpdates, 2);
+    EXPECT_EQ(s.Bounds(), Rect2(5, 0, 20, 20));
     EXPECT_EQ(s.boundsUpdates, 3);
 
     s.SetFloatProperty(1, 20.0f);
@@ -224,7 +228,9 @@ TEST(ShapeBase, TranslateMovesBoundsAtOnce)
     s.Bounds();
     s.Translate({2, 3});
     EXPECT_EQ(s.bounds, Rect2(2, 3, 10, 10));
-    EXPECT_EQ(s.stateFlags & Shape::PlacementMarks, Shape::PlacementMarks);
+    EXPECT_EQ(s.controlBounds, Rect2(2, 3, 10, 10));
+    // The other placement marks are set; the shifted bounds stay current.
+    EXPECT_EQ(s.stateFlags & Shape::PlacementMarks, Shape::PlacementMarks & ~kBoundsBits);
     EXPECT_EQ(s.xform.dx, 2.0f);
     EXPECT_EQ(s.xform.dy, 3.0f);
     EXPECT_EQ(s.Bounds(), Rect2(2, 3, 10, 10));

@@ -3,13 +3,16 @@
 #include "core/document/CutSetting.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/document/Project.h"
+#include "core/shapes/EllipseShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/RectShape.h"
 #include "core/shapes/ShapeList.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -387,4 +390,105 @@ TEST(ShapeChange, EditSerialsMoveWithEveryChange)
     delete a;
     delete member;
     delete g;
+}
+
+// A move of a top-level shape whose bounds are current shifts them without walking the
+// geometry again, and they equal the bounds computed afresh; every other change (a turn, a
+// member of a group, geometry edited since the bounds were read, the same transform set
+// again) still recomputes them.
+TEST(ShapeChange, PureMovesShiftCurrentBounds)
+{
+    auto expectFresh = [](Shape &s, const char *what) {
+        const Rect2 kept = s.Bounds(), keptControl = s.ControlBounds();
+        s.stateFlags |= Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty;
+        const Rect2 fresh = s.Bounds(), freshControl = s.ControlBounds();
+        for (const auto &pair : {std::make_pair(kept, fresh), std::make_pair(keptControl, freshControl)}) {
+            EXPECT_NEAR(pair.first.x, pair.second.x, 1e-4f) << what;
+            EXPECT_NEAR(pair.first.y, pair.second.y, 1e-4f) << what;
+            EXPECT_NEAR(pair.first.width, pair.second.width, 1e-4f) << what;
+            EXPECT_NEAR(pair.first.height, pair.second.height, 1e-4f) << what;
+        }
+    };
+    const std::pair<const char *, std::function<void(ProbeShape &)>> moves[] = {
+        {"translate", [](ProbeShape &s) { s.Translate({3.5f, -2.25f}); }},
+        {"set moved transform", [](ProbeShape &s) {
+             XForm t = s.xform;
+             t.dx += 7.0f;
+             t.dy += 1.5f;
+             s.SetXForm(t);
+         }},
+    };
+    for (const auto &m : moves) {
+        ProbeShape s;
+        s.SetXForm(XForm(0.8f, 0.6f, -0.6f, 0.8f, 20, 30));
+        s.Bounds();
+        s.boundsUpdates = 0;
+        m.second(s);
+        s.Bounds();
+        EXPECT_EQ(s.boundsUpdates, 0) << m.first;
+        expectFresh(s, m.first);
+    }
+    const std::pair<const char *, std::function<void(ProbeShape &)>> recomputed[] = {
+        {"turn", [](ProbeShape &s) { s.SetXForm(XForm(0, 1, -1, 0, 20, 30)); }},
+        {"same transform", [](ProbeShape &s) { s.SetXForm(s.xform); }},
+        {"edited then moved", [](ProbeShape &s) {
+             s.local.width = 40;
+             s.stateFlags |= Shape::State_BoundsDirty;
+             s.Translate({1, 1});
+         }},
+        {"linked", [](ProbeShape &s) {
+             s.editFlags |= Shape::Edit_HasLinked;
+             s.Translate({1, 1});
+         }},
+    };
+    for (const auto &c : recomputed) {
+        ProbeShape s;
+        s.SetXForm(XForm(0.8f, 0.6f, -0.6f, 0.8f, 20, 30));
+        s.Bounds();
+        s.boundsUpdates = 0;
+        c.second(s);
+        s.Bounds();
+        EXPECT_EQ(s.boundsUpdates, 1) << c.first;
+    }
+    {
+        GroupShape group;
+        auto *member = new ProbeShape;
+        group.AddChild(member, false);
+        member->Bounds();
+        member->boundsUpdates = 0;
+        member->Translate({2, 2});
+        member->Bounds();
+        EXPECT_EQ(member->boundsUpdates, 1) << "group member";
+    }
+
+    // Real kinds, curves included: the shifted bounds match a fresh walk, and after moves
+    // forth and back (undo, redo) they are where they began.
+    auto *path = new PathShape;
+    path->AddLine(Point2(0, 0), Point2(10, 0));
+    path->AddSagittaArc(Point2(10, 0), Point2(4, 9), 3.0f);
+    auto *ellipse = new EllipseShape;
+    ellipse->radiusX = 12;
+    ellipse->radiusY = 5;
+    auto *rect = new RectShape;
+    rect->halfWidth = 6;
+    rect->halfHeight = 3;
+    rect->cornerRadius = 1;
+    for (Shape *s : {static_cast<Shape *>(path), static_cast<Shape *>(ellipse),
+                     static_cast<Shape *>(rect)}) {
+        std::unique_ptr<Shape> owned(s);
+        s->SetXForm(XForm(0.9f, 0.3f, -0.2f, 1.1f, 40, 25));
+        const Rect2 start = s->Bounds();
+        const XForm before = s->xform;
+        s->Translate({1.0f, 0.0f});
+        expectFresh(*s, s->TypeName().toUtf8().constData());
+        const XForm after = s->xform;
+        for (int i = 0; i < 10; ++i) {
+            s->SetXForm(before);
+            s->SetXForm(after);
+        }
+        s->SetXForm(before);
+        EXPECT_NEAR(s->Bounds().x, start.x, 1e-4f);
+        EXPECT_NEAR(s->Bounds().y, start.y, 1e-4f);
+        expectFresh(*s, s->TypeName().toUtf8().constData());
+    }
 }

@@ -192,6 +192,73 @@ TEST(EditWindowPicture, FilledViewMatchesAPlainRendering)
     EXPECT_EQ(got.pixel(hole.toPoint()), Background);
 }
 
+// Outlines of several layers, selected and not, in and out of groups, over and under a
+// bitmap: each shape keeps its own pen (selected shapes their layer's dashes) and a bitmap
+// covers the outlines drawn before it, as a plain rendering in document order shows.
+TEST(EditWindowPicture, OutlinesOfManyPensMatchAPlainRendering)
+{
+    CanvasEnvironment env;
+    env.prefs.DisplayTolerance = 0.25f;
+    std::vector<Shape *> shapes;
+    QVector<Shape *> selected;
+    for (int i = 0; i < 12; ++i) {
+        Shape *s = env.Add(CanvasEnvironment::Square(20 + 22 * (i % 6), 20 + 40 * (i / 6), 16),
+                           (i % 3) ? &env.cut : &env.scan);
+        shapes.push_back(s);
+        if (i % 4 == 1)
+            selected.append(s);
+    }
+    auto *group = new GroupShape;
+    group->AddChild(CanvasEnvironment::Square(0, 0, 14), false);
+    group->AddChild(CanvasEnvironment::Square(20, 0, 14), false);
+    for (MinNode *n = group->children.head; n; n = n->next)
+        static_cast<Shape *>(n)->cutSetting = &env.scan;
+    group->InvalidateAll();
+    env.Add(Placed(group, 30, 120), &env.scan);
+    selected.append(group);
+    auto *bitmap = new BitmapShape;
+    QImage grey(40, 20, QImage::Format_Grayscale8);
+    grey.fill(100);
+    ASSERT_TRUE(bitmap->SetImage(grey, false, false, false));
+    bitmap->halfWidth = 20;
+    bitmap->halfHeight = 10;
+    bitmap->SetFormMarks();
+    env.Add(Placed(bitmap, 60, 40), &env.image); // over the first row's second and third
+    PathShape *over = env.Add(CanvasEnvironment::Square(50, 35, 10), &env.cut);
+    env.core.SetSelection(selected);
+
+    EditWindow &canvas = env.Canvas();
+    canvas.animationCounter = 0.0f;
+    const QImage got = Grab(canvas);
+    const QTransform view = canvas.ViewTransform();
+    QImage ref = Blank();
+    {
+        QPainter p(&ref);
+        auto pen = [&](Shape *s, bool marked, bool inGroup) {
+            QPen pen(s->cutSetting == &env.scan ? QColor(0, 0, 255) : QColor(255, 0, 0), 0);
+            if (marked)
+                pen.setDashPattern(inGroup ? QVector<double>{7.5, 2.5, 2.5, 2.5, 2.5, 2.5}
+                                           : QVector<double>{7.5, 2.5});
+            return pen;
+        };
+        for (Shape *s : shapes)
+            picture::Stroke(p, s, XForm::Identity, view, pen(s, selected.contains(s), false));
+        for (MinNode *n = group->children.head; n; n = n->next) {
+            auto *child = static_cast<Shape *>(n);
+            picture::Stroke(p, child, XForm::Identity, view, pen(child, true, true));
+        }
+        picture::Fill(p, {bitmap}, view, QColor(100, 100, 100));
+        picture::Stroke(p, over, XForm::Identity, view, pen(over, false, false));
+    }
+    ExpectSamePicture(got, ref);
+    // The square drawn after the bitmap shows over it.
+    const QPointF edge = canvas.WorldToScreen(Point2(55, 35));
+    bool red = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        red = red || picture::Close(got.pixel(int(edge.x()), int(edge.y()) + dy), qRgb(255, 0, 0), 40);
+    EXPECT_TRUE(red);
+}
+
 // Minor grid lines fade in between 60 and 180 pixels per major step.
 TEST(EditWindowPicture, MinorGridLinesReachTheMidpointGreyAtLargeSteps)
 {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 namespace {
@@ -276,5 +277,60 @@ TEST_F(IndexAgainstWalk, PointerMovesDoNotWalkEveryShape)
     EXPECT_NE(std::find(near.begin(), near.end(), far), near.end());
     DocumentShapesNear(Rect2(999, 999, 3, 3), near);
     EXPECT_EQ(std::find(near.begin(), near.end(), far), near.end());
+    EXPECT_EQ(DocumentShapeIndex().builds, builds + 1);
+}
+
+// A move of a few shapes takes only those out of their cells: queries and guide edges are
+// still those of the whole walk, with shapes moved far outside the design, back again and
+// onto each other; a move of most of the design builds the index anew.
+TEST_F(IndexAgainstWalk, MovedShapesAreFoundWithoutABuild)
+{
+    std::vector<Shape *> all;
+    for (MinNode *n = env.project->shapes.head; n; n = n->next)
+        all.push_back(static_cast<Shape *>(n));
+    const ShapeIndex &first = DocumentShapeIndex();
+    const int builds = first.builds;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> x(-20, 320), y(-20, 220), w(0, 60);
+    auto expectWalk = [&](const char *what) {
+        const ShapeIndex &index = DocumentShapeIndex();
+        std::vector<int> got;
+        for (int i = 0; i < 100; ++i) {
+            const Rect2 r = i == 0 ? Rect2(-1000, -1000, 3000, 3000) : Rect2(x(rng), y(rng), w(rng), w(rng));
+            index.Query(r, got);
+            std::vector<int> expected;
+            for (int k = 0; k < index.Size(); ++k) {
+                Rect2 b = index.At(k)->Bounds();
+                Rect2::Unite(b, index.At(k)->ControlBounds());
+                if (Rect2::Intersects(b, r))
+                    expected.push_back(k);
+            }
+            ASSERT_EQ(got, expected) << what << " " << i;
+        }
+        std::vector<int> guides;
+        const Rect2 b = all[3]->Bounds();
+        index.QueryX(b.x, 0.01f, guides);
+        EXPECT_NE(std::find(guides.begin(), guides.end(), 3), guides.end()) << what;
+    };
+    const std::pair<const char *, std::function<void()>> steps[] = {
+        {"a few moved", [&] { for (int i = 0; i < 20; ++i) all[size_t(i * 7)]->Translate(Point2(3, -2)); }},
+        {"far out", [&] { all[3]->Translate(Point2(900, 700)); all[7]->Translate(Point2(-800, 0)); }},
+        {"spanning one", [&] { all[507]->Translate(Point2(50, 50)); }},
+        {"back again", [&] { all[3]->Translate(Point2(-900, -700)); }},
+        {"onto another", [&] {
+             const Rect2 a = all[10]->Bounds(), b = all[11]->Bounds();
+             all[10]->Translate(Point2(b.x - a.x, b.y - a.y));
+         }},
+        {"turned", [&] { all[12]->SetXForm(XForm(0, 1, -1, 0, 150, 100)); }},
+    };
+    for (const auto &step : steps) {
+        step.second();
+        expectWalk(step.first);
+        EXPECT_EQ(DocumentShapeIndex().builds, builds) << step.first;
+    }
+    EXPECT_GT(DocumentShapeIndex().moves, 20);
+    for (Shape *s : all)
+        s->Translate(Point2(1, 1));
+    expectWalk("all moved");
     EXPECT_EQ(DocumentShapeIndex().builds, builds + 1);
 }
