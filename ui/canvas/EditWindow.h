@@ -141,6 +141,10 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    // The canvas shows no focus: gaining or losing it (a dialog coming and going) redraws
+    // nothing.
+    void focusInEvent(QFocusEvent *) override {}
+    void focusOutEvent(QFocusEvent *) override {}
 
 private:
     // Paint steps.

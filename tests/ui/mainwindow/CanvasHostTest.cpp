@@ -20,6 +20,7 @@
 #include "ui/mainwindow/ToolController.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QMouseEvent>
@@ -266,4 +267,45 @@ TEST(CanvasHost, PositionLaserClicksKeepTheToolFromTimingOut)
     EXPECT_LT(rig.window->Host().Tools().PositionLaserIdle(), idle);
     EXPECT_FALSE(rig.window->Host().PositionLaserExpired());
     EXPECT_EQ(rig.window->Host().ToolMode(), 7);
+}
+
+namespace {
+
+struct PaintCounter : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+// A dialog that takes the focus and gives it back leaves the canvas as it was drawn.
+TEST(CanvasHost, TheWindowGoingInactiveAndBackDoesNotRedrawTheCanvas)
+{
+    CanvasRig rig;
+    rig.Square(10, 10, 20);
+    EditWindow &canvas = rig.window->Host().Canvas();
+    canvas.repaint();
+    QApplication::processEvents();
+    PaintCounter counter;
+    canvas.installEventFilter(&counter);
+    QApplication::setActiveWindow(rig.window.get());
+    QApplication::processEvents();
+    counter.paints = 0;
+    {
+        QDialog dialog(rig.window.get());
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &dialog);
+    }
+    QApplication::setActiveWindow(rig.window.get());
+    QApplication::processEvents();
+    canvas.removeEventFilter(&counter);
+    EXPECT_EQ(counter.paints, 0);
 }
