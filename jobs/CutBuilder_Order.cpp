@@ -904,7 +904,7 @@ void ReleaseEmptyMilestones(ShapeLinkGraph &graph)
     }
     for (size_t i = 0; i < done.size(); ++i) {
         if (done[i]->kind == ShapeLinkGraph::SettingNode)
-            graph.RemoveDone(done[i]->key, done);
+            graph.RemoveDone(done[i], done);
     }
 }
 
@@ -936,23 +936,17 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         }
         ReleaseEmptyMilestones(*o.graph);
     }
+    // Each candidate's node, found once: placing a path then needs no lookup by key.
+    std::vector<ShapeLinkGraph::Node *> nodeOf;
     if (!o.graph) {
         std::fill(run.available.begin(), run.available.end(), 1);
-    } else if (run.indexOf.size() == size_t(count) && o.graph->ready.size() <= 4 * size_t(count)) {
-        // The ready shape nodes of the batch (a node is keyed by its shape); the ready set
-        // read whole only while it is not mostly other batches'.
-        for (const ShapeLinkGraph::Node *n : o.graph->ready) {
-            if (n->kind != ShapeLinkGraph::ShapeNode)
-                continue;
-            const auto it = run.indexOf.find(static_cast<const Shape *>(n->key));
-            if (it != run.indexOf.end())
-                run.available[size_t(it->second)] = 1;
-        }
     } else {
+        nodeOf.resize(size_t(count));
         for (int k = 0; k < count; ++k) {
             ShapeLinkGraph::Node *n = o.graph->FindNode(run.cand[size_t(k)]);
-            run.available[size_t(k)] = n && n->kind == ShapeLinkGraph::ShapeNode
-                                       && o.graph->ready.count(n) != 0;
+            nodeOf[size_t(k)] = n;
+            run.available[size_t(k)] =
+                n && n->kind == ShapeLinkGraph::ShapeNode && o.graph->IsReady(n);
         }
     }
 
@@ -1093,11 +1087,11 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             ready.erase(chosen);
         if (o.graph) {
             std::vector<ShapeLinkGraph::Node *> fresh;
-            o.graph->RemoveDone(path, fresh);
+            o.graph->RemoveDone(nodeOf[size_t(chosen)], fresh);
             for (size_t i = 0; i < fresh.size(); ++i) {
                 ShapeLinkGraph::Node *n = fresh[i];
                 if (n->kind == ShapeLinkGraph::SettingNode) {
-                    o.graph->RemoveDone(n->key, fresh);
+                    o.graph->RemoveDone(n, fresh);
                     continue;
                 }
                 const auto it = run.indexOf.find(static_cast<const Shape *>(n->key));
