@@ -686,6 +686,29 @@ public:
         }
     }
 
+    // SetAvailable(k, true) for every k with on[k], the index refit once for all.
+    void SetAllAvailable(const std::vector<char> &on)
+    {
+        std::vector<char> indexed(on.size(), 0);
+        for (size_t k = 0; k < on.size(); ++k) {
+            if (!on[k])
+                continue;
+            const Info &in = info[k];
+            if (in.empty) {
+                emptyReady.insert(int(k));
+                continue;
+            }
+            if (!in.indexed)
+                continue;
+            indexed[k] = 1;
+            if (in.risky)
+                ++riskyCount;
+            else if (byDir)
+                xSlack[size_t(std::min(in.dirCount, 2))].Add(in.slackRank, 1);
+        }
+        index.ActivateAll(indexed);
+    }
+
     // An outline waiting for its inner paths cannot be chosen: with parking on, the search
     // leaves it out until one of its inner paths is cut (Unpark), instead of reading it on
     // every choice nearby. Only with one tree node per path, whose parent is then known.
@@ -922,31 +945,32 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     for (int k = 0; k < count; ++k)
         run.indexOf.emplace(run.cand[size_t(k)], k);
 
+    // Each candidate's node, found once: placing a path then needs no lookup by key.
+    std::vector<ShapeLinkGraph::Node *> nodeOf;
     if (o.graph) {
-        std::vector<Shape *> paths;
-        for (Shape *s : run.cand) {
+        nodeOf.resize(size_t(count));
+        std::vector<ShapeLinkGraph::Node *> paths;
+        for (int k = 0; k < count; ++k) {
+            Shape *s = run.cand[size_t(k)];
+            nodeOf[size_t(k)] = s ? o.graph->FindNode(s) : nullptr;
             if (s && s->Type() == Shape::Type_Path)
-                paths.push_back(s);
+                paths.push_back(nodeOf[size_t(k)]);
         }
         QString why;
-        if (!o.graph->Verify(paths, &why)) {
+        if (!o.graph->VerifyNodes(paths, &why)) {
             AppendToDebugLog("Nothing removed - this is bad (broken dependency graph)\n");
             o.error = why;
             return o.result = CutOptimizer::BrokenGraph;
         }
         ReleaseEmptyMilestones(*o.graph);
     }
-    // Each candidate's node, found once: placing a path then needs no lookup by key.
-    std::vector<ShapeLinkGraph::Node *> nodeOf;
     if (!o.graph) {
         std::fill(run.available.begin(), run.available.end(), 1);
     } else {
-        nodeOf.resize(size_t(count));
         for (int k = 0; k < count; ++k) {
-            ShapeLinkGraph::Node *n = o.graph->FindNode(run.cand[size_t(k)]);
-            nodeOf[size_t(k)] = n;
+            const ShapeLinkGraph::Node *n = nodeOf[size_t(k)];
             run.available[size_t(k)] =
-                n && n->kind == ShapeLinkGraph::ShapeNode && o.graph->IsReady(n);
+                n && n->live && n->kind == ShapeLinkGraph::ShapeNode && o.graph->IsReady(n);
         }
     }
 
@@ -959,12 +983,8 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         run.KeepTreeNodes();
     ScoreSearch search(run);
     const bool spatial = !o.exhaustive && !zeroScores && search.Build();
-    if (spatial) {
-        for (int k = 0; k < count; ++k) {
-            if (run.available[size_t(k)])
-                search.SetAvailable(k, true);
-        }
-    }
+    if (spatial)
+        search.SetAllAvailable(run.available);
 
     // Placed paths leave the tree's nesting at once and its node list once, at the end: one
     // removal from the list per path would make the ordering quadratic.

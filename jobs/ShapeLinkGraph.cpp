@@ -63,22 +63,23 @@ ShapeLinkGraph::~ShapeLinkGraph()
 
 ShapeLinkGraph::Node *ShapeLinkGraph::AddNode(const void *key, int kind)
 {
-    auto it = nodes.find(key);
-    if (it != nodes.end())
-        return it->second;
+    Node *&slot = nodes[key];
+    if (slot && slot->live)
+        return slot;
     store.emplace_back();
     Node *node = &store.back();
     node->key = key;
     node->kind = kind;
     node->serial = quint64(store.size() - 1);
-    nodes.emplace(key, node);
+    slot = node;
+    ++liveCount;
     return node;
 }
 
 ShapeLinkGraph::Node *ShapeLinkGraph::FindNode(const void *key) const
 {
     auto it = nodes.find(key);
-    return it == nodes.end() ? nullptr : it->second;
+    return it == nodes.end() || !it->second->live ? nullptr : it->second;
 }
 
 void ShapeLinkGraph::AddLink(const void *a, int kindA, const void *b, int kindB)
@@ -129,9 +130,9 @@ void ShapeLinkGraph::ReplaceShape(const void *oldKey, const void *newKey)
 // The node leaves the key table and the ready set; its slot in the store stays, emptied.
 void ShapeLinkGraph::Drop(Node *node)
 {
-    nodes.erase(node->key);
     ready.erase(node);
     node->live = false;
+    --liveCount;
     node->key = nullptr;
     NodeSet().swap(node->prerequisites);
     NodeSet().swap(node->dependents);
@@ -182,14 +183,26 @@ void ShapeLinkGraph::RemoveDone(Node *node, std::vector<Node *> &newlyReady)
 void ShapeLinkGraph::Clear()
 {
     nodes.clear();
+    liveCount = 0;
     ready.clear();
     store.clear();
 }
 
 bool ShapeLinkGraph::Verify(const std::vector<Shape *> &shapes, QString *error) const
 {
+    std::vector<Node *> found;
+    found.reserve(shapes.size());
     for (Shape *s : shapes) {
-        if (s && !FindNode(s)) {
+        if (s)
+            found.push_back(FindNode(s));
+    }
+    return VerifyNodes(found, error);
+}
+
+bool ShapeLinkGraph::VerifyNodes(const std::vector<Node *> &shapeNodes, QString *error) const
+{
+    for (const Node *n : shapeNodes) {
+        if (!n || !n->live) {
             if (error)
                 *error = QCoreApplication::translate(
                     "CutBuilder", "A shape of the job is missing from the cut order.");
@@ -217,11 +230,11 @@ bool ShapeLinkGraph::Verify(const std::vector<Shape *> &shapes, QString *error) 
                 free.push_back(d);
         }
     }
-    if (done != nodes.size()) {
+    if (done != size_t(liveCount)) {
         if (error)
             *error = QCoreApplication::translate(
                 "CutBuilder", "The cut order of the job contains a cycle: %n shape(s) can never be cut.",
-                nullptr, int(nodes.size() - done));
+                nullptr, int(size_t(liveCount) - done));
         return false;
     }
     return true;

@@ -118,13 +118,29 @@ public:
     // order (no cycle). Otherwise false with a message for the user in *error.
     bool Verify(const std::vector<Shape *> &shapes, QString *error) const;
 
-    int NodeCount() const { return int(nodes.size()); }
+    // The same with the shapes' nodes found beforehand (null: the shape has none).
+    bool VerifyNodes(const std::vector<Node *> &shapeNodes, QString *error) const;
+
+    int NodeCount() const { return liveCount; }
+    // f(node) for every node, in creation order.
+    template <typename F>
+    void ForEachNode(F f) const
+    {
+        for (const Node &n : store) {
+            if (n.live)
+                f(const_cast<Node *>(&n));
+        }
+    }
 
     ReadySet ready;
-    std::unordered_map<const void *, Node *> nodes;
 
 private:
     void Drop(Node *node);
+
+    // Key to node; a removed node's entry stays (not live) until its key is used again, so
+    // that taking a node off costs no table update.
+    std::unordered_map<const void *, Node *> nodes;
+    int liveCount = 0;
 
     // Every node made since the last Clear, at its serial; removed ones stay, not live.
     std::deque<Node> store;

@@ -17,17 +17,14 @@ struct Keys
 
 bool Mirrored(const Graph &g)
 {
-    for (const auto &e : g.nodes) {
-        for (Graph::Node *p : e.second->prerequisites) {
-            if (!p->dependents.count(e.second))
-                return false;
-        }
-        for (Graph::Node *d : e.second->dependents) {
-            if (!d->prerequisites.count(e.second))
-                return false;
-        }
-    }
-    return true;
+    bool ok = true;
+    g.ForEachNode([&ok](Graph::Node *n) {
+        for (Graph::Node *p : n->prerequisites)
+            ok = ok && p->dependents.count(n) && p->live;
+        for (Graph::Node *d : n->dependents)
+            ok = ok && d->prerequisites.count(n) && d->live;
+    });
+    return ok;
 }
 
 TEST(ShapeLinkGraph, LinksCreateNodesOnceAndMirrorBothSides)
