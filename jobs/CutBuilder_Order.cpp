@@ -119,6 +119,56 @@ Point2 StartOf(const PathShape &path, const PathTreeNode *node, int &entry, bool
     return s;
 }
 
+// Candidate index by shape: one open-addressed table, no allocation per entry.
+class CandidateIndex
+{
+public:
+    void Reserve(size_t n)
+    {
+        size_t cap = 16;
+        while (cap < 2 * n)
+            cap *= 2;
+        table.assign(cap, Slot{nullptr, -1});
+        mask = cap - 1;
+    }
+    // The first index given to a shape stays.
+    void Insert(const Shape *s, int k)
+    {
+        for (size_t i = Home(s);; i = (i + 1) & mask) {
+            if (table[i].key == s)
+                return;
+            if (!table[i].key) {
+                table[i] = Slot{s, k};
+                return;
+            }
+        }
+    }
+    int Find(const Shape *s) const
+    {
+        if (table.empty() || !s)
+            return -1;
+        for (size_t i = Home(s);; i = (i + 1) & mask) {
+            if (table[i].key == s)
+                return table[i].index;
+            if (!table[i].key)
+                return -1;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        const Shape *key;
+        int index;
+    };
+    size_t Home(const Shape *s) const
+    {
+        return size_t((quint64(reinterpret_cast<quintptr>(s)) * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    }
+    std::vector<Slot> table;
+    size_t mask = 0;
+};
+
 // The state of one score-stage call.
 struct ScoreRun
 {
@@ -126,7 +176,7 @@ struct ScoreRun
     std::vector<Shape *> cand;             // items [first, end)
     std::vector<char> available;
     std::vector<char> placed;
-    std::unordered_map<const Shape *, int> indexOf;
+    CandidateIndex indexOf;
     float w = 0.1f;
     bool blockedLeftOut = false;   // the caller scores no blocked outline
 
@@ -134,8 +184,8 @@ struct ScoreRun
 
     bool IsAvailable(const Shape *s) const
     {
-        const auto it = indexOf.find(s);
-        return it != indexOf.end() && available[size_t(it->second)];
+        const int k = indexOf.Find(s);
+        return k >= 0 && available[size_t(k)];
     }
 
     PathTreeNode *NodeOf(Shape *s) const { return o.tree ? o.tree->NodeOf(s) : nullptr; }
@@ -941,9 +991,9 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     run.available.assign(size_t(count), 0);
     run.placed.assign(size_t(count), 0);
     run.directions.resize(size_t(count));
-    run.indexOf.reserve(size_t(count));
+    run.indexOf.Reserve(size_t(count));
     for (int k = 0; k < count; ++k)
-        run.indexOf.emplace(run.cand[size_t(k)], k);
+        run.indexOf.Insert(run.cand[size_t(k)], k);
 
     // Each candidate's node, found once: placing a path then needs no lookup by key.
     std::vector<ShapeLinkGraph::Node *> nodeOf;
@@ -1086,9 +1136,9 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             else if (PathTreeNode *n = run.NodeOf(chosen)) {
                 // Its outline may now be free.
                 if (spatial && n->parent && n->parent->shape) {
-                    const auto it = run.indexOf.find(n->parent->shape);
-                    if (it != run.indexOf.end())
-                        search.Unpark(it->second);
+                    const int k = run.indexOf.Find(n->parent->shape);
+                    if (k >= 0)
+                        search.Unpark(k);
                 }
                 o.tree->DetachNode(n);
             }
@@ -1114,14 +1164,13 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                     o.graph->RemoveDone(n, fresh);
                     continue;
                 }
-                const auto it = run.indexOf.find(static_cast<const Shape *>(n->key));
-                if (it != run.indexOf.end() && !run.placed[size_t(it->second)]
-                    && !run.available[size_t(it->second)]) {
-                    run.available[size_t(it->second)] = 1;
+                const int k = run.indexOf.Find(static_cast<const Shape *>(n->key));
+                if (k >= 0 && !run.placed[size_t(k)] && !run.available[size_t(k)]) {
+                    run.available[size_t(k)] = 1;
                     if (spatial)
-                        search.SetAvailable(it->second, true);
-                    if (firstReady && run.cand[size_t(it->second)]->Type() == Shape::Type_Path)
-                        ready.insert(it->second);
+                        search.SetAvailable(k, true);
+                    if (firstReady && run.cand[size_t(k)]->Type() == Shape::Type_Path)
+                        ready.insert(k);
                 }
             }
         }
