@@ -1007,7 +1007,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                 paths.push_back(nodeOf[size_t(k)]);
         }
         QString why;
-        if (!o.graph->VerifyNodes(paths, &why)) {
+        if (!o.graph->Verify(paths, &why)) {
             AppendToDebugLog("Nothing removed - this is bad (broken dependency graph)\n");
             o.error = why;
             return o.result = CutOptimizer::BrokenGraph;

@@ -188,18 +188,7 @@ void ShapeLinkGraph::Clear()
     store.clear();
 }
 
-bool ShapeLinkGraph::Verify(const std::vector<Shape *> &shapes, QString *error) const
-{
-    std::vector<Node *> found;
-    found.reserve(shapes.size());
-    for (Shape *s : shapes) {
-        if (s)
-            found.push_back(FindNode(s));
-    }
-    return VerifyNodes(found, error);
-}
-
-bool ShapeLinkGraph::VerifyNodes(const std::vector<Node *> &shapeNodes, QString *error) const
+bool ShapeLinkGraph::Verify(const std::vector<Node *> &shapeNodes, QString *error) const
 {
     for (const Node *n : shapeNodes) {
         if (!n || !n->live) {

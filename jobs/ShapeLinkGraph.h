@@ -114,12 +114,10 @@ public:
     bool IsReady(const Node *node) const { return ready.Has(node->serial); }
     void Clear();
 
-    // Every non-null shape of the list has a node and every node can be reached in some
-    // order (no cycle). Otherwise false with a message for the user in *error.
-    bool Verify(const std::vector<Shape *> &shapes, QString *error) const;
-
-    // The same with the shapes' nodes found beforehand (null: the shape has none).
-    bool VerifyNodes(const std::vector<Node *> &shapeNodes, QString *error) const;
+    // Every entry of the list (the nodes of the job's shapes, found beforehand; null where a
+    // shape has none) is a node, and every node can be reached in some order (no cycle).
+    // Otherwise false with a message for the user in *error.
+    bool Verify(const std::vector<Node *> &shapeNodes, QString *error) const;
 
     int NodeCount() const { return liveCount; }
     // f(node) for every node, in creation order.

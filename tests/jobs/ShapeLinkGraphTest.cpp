@@ -113,8 +113,7 @@ TEST(ShapeLinkGraph, ReadyNodesComeInCreationOrderAndBrokenGraphsAreErrors)
     QString error;
     EXPECT_TRUE(g.Verify({}, &error));
     // A shape of the job without a node.
-    int stray = 0;
-    EXPECT_FALSE(g.Verify({reinterpret_cast<Shape *>(&stray)}, &error));
+    EXPECT_FALSE(g.Verify({nullptr}, &error));
     EXPECT_FALSE(error.isEmpty());
     // A cycle: nothing of it is ever ready, and the check says so.
     g.AddLink(key[0], 0, key[2], 0);
