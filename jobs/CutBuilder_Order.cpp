@@ -119,6 +119,56 @@ Point2 StartOf(const PathShape &path, const PathTreeNode *node, int &entry, bool
     return s;
 }
 
+// Candidate index by shape: one open-addressed table, no allocation per entry.
+class CandidateIndex
+{
+public:
+    void Reserve(size_t n)
+    {
+        size_t cap = 16;
+        while (cap < 2 * n)
+            cap *= 2;
+        table.assign(cap, Slot{nullptr, -1});
+        mask = cap - 1;
+    }
+    // The first index given to a shape stays.
+    void Insert(const Shape *s, int k)
+    {
+        for (size_t i = Home(s);; i = (i + 1) & mask) {
+            if (table[i].key == s)
+                return;
+            if (!table[i].key) {
+                table[i] = Slot{s, k};
+                return;
+            }
+        }
+    }
+    int Find(const Shape *s) const
+    {
+        if (table.empty() || !s)
+            return -1;
+        for (size_t i = Home(s);; i = (i + 1) & mask) {
+            if (table[i].key == s)
+                return table[i].index;
+            if (!table[i].key)
+                return -1;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        const Shape *key;
+        int index;
+    };
+    size_t Home(const Shape *s) const
+    {
+        return size_t((quint64(reinterpret_cast<quintptr>(s)) * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    }
+    std::vector<Slot> table;
+    size_t mask = 0;
+};
+
 // The state of one score-stage call.
 struct ScoreRun
 {
@@ -126,7 +176,7 @@ struct ScoreRun
     std::vector<Shape *> cand;             // items [first, end)
     std::vector<char> available;
     std::vector<char> placed;
-    std::unordered_map<const Shape *, int> indexOf;
+    CandidateIndex indexOf;
     float w = 0.1f;
     bool blockedLeftOut = false;   // the caller scores no blocked outline
 
@@ -134,8 +184,8 @@ struct ScoreRun
 
     bool IsAvailable(const Shape *s) const
     {
-        const auto it = indexOf.find(s);
-        return it != indexOf.end() && available[size_t(it->second)];
+        const int k = indexOf.Find(s);
+        return k >= 0 && available[size_t(k)];
     }
 
     PathTreeNode *NodeOf(Shape *s) const { return o.tree ? o.tree->NodeOf(s) : nullptr; }
@@ -686,6 +736,29 @@ public:
         }
     }
 
+    // SetAvailable(k, true) for every k with on[k], the index refit once for all.
+    void SetAllAvailable(const std::vector<char> &on)
+    {
+        std::vector<char> indexed(on.size(), 0);
+        for (size_t k = 0; k < on.size(); ++k) {
+            if (!on[k])
+                continue;
+            const Info &in = info[k];
+            if (in.empty) {
+                emptyReady.insert(int(k));
+                continue;
+            }
+            if (!in.indexed)
+                continue;
+            indexed[k] = 1;
+            if (in.risky)
+                ++riskyCount;
+            else if (byDir)
+                xSlack[size_t(std::min(in.dirCount, 2))].Add(in.slackRank, 1);
+        }
+        index.ActivateAll(indexed);
+    }
+
     // An outline waiting for its inner paths cannot be chosen: with parking on, the search
     // leaves it out until one of its inner paths is cut (Unpark), instead of reading it on
     // every choice nearby. Only with one tree node per path, whose parent is then known.
@@ -904,7 +977,7 @@ void ReleaseEmptyMilestones(ShapeLinkGraph &graph)
     }
     for (size_t i = 0; i < done.size(); ++i) {
         if (done[i]->kind == ShapeLinkGraph::SettingNode)
-            graph.RemoveDone(done[i]->key, done);
+            graph.RemoveDone(done[i], done);
     }
 }
 
@@ -918,15 +991,20 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     run.available.assign(size_t(count), 0);
     run.placed.assign(size_t(count), 0);
     run.directions.resize(size_t(count));
-    run.indexOf.reserve(size_t(count));
+    run.indexOf.Reserve(size_t(count));
     for (int k = 0; k < count; ++k)
-        run.indexOf.emplace(run.cand[size_t(k)], k);
+        run.indexOf.Insert(run.cand[size_t(k)], k);
 
+    // Each candidate's node, found once: placing a path then needs no lookup by key.
+    std::vector<ShapeLinkGraph::Node *> nodeOf;
     if (o.graph) {
-        std::vector<Shape *> paths;
-        for (Shape *s : run.cand) {
+        nodeOf.resize(size_t(count));
+        std::vector<ShapeLinkGraph::Node *> paths;
+        for (int k = 0; k < count; ++k) {
+            Shape *s = run.cand[size_t(k)];
+            nodeOf[size_t(k)] = s ? o.graph->FindNode(s) : nullptr;
             if (s && s->Type() == Shape::Type_Path)
-                paths.push_back(s);
+                paths.push_back(nodeOf[size_t(k)]);
         }
         QString why;
         if (!o.graph->Verify(paths, &why)) {
@@ -938,21 +1016,11 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     }
     if (!o.graph) {
         std::fill(run.available.begin(), run.available.end(), 1);
-    } else if (run.indexOf.size() == size_t(count) && o.graph->ready.size() <= 4 * size_t(count)) {
-        // The ready shape nodes of the batch (a node is keyed by its shape); the ready set
-        // read whole only while it is not mostly other batches'.
-        for (const ShapeLinkGraph::Node *n : o.graph->ready) {
-            if (n->kind != ShapeLinkGraph::ShapeNode)
-                continue;
-            const auto it = run.indexOf.find(static_cast<const Shape *>(n->key));
-            if (it != run.indexOf.end())
-                run.available[size_t(it->second)] = 1;
-        }
     } else {
         for (int k = 0; k < count; ++k) {
-            ShapeLinkGraph::Node *n = o.graph->FindNode(run.cand[size_t(k)]);
-            run.available[size_t(k)] = n && n->kind == ShapeLinkGraph::ShapeNode
-                                       && o.graph->ready.count(n) != 0;
+            const ShapeLinkGraph::Node *n = nodeOf[size_t(k)];
+            run.available[size_t(k)] =
+                n && n->live && n->kind == ShapeLinkGraph::ShapeNode && o.graph->IsReady(n);
         }
     }
 
@@ -965,12 +1033,8 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         run.KeepTreeNodes();
     ScoreSearch search(run);
     const bool spatial = !o.exhaustive && !zeroScores && search.Build();
-    if (spatial) {
-        for (int k = 0; k < count; ++k) {
-            if (run.available[size_t(k)])
-                search.SetAvailable(k, true);
-        }
-    }
+    if (spatial)
+        search.SetAllAvailable(run.available);
 
     // Placed paths leave the tree's nesting at once and its node list once, at the end: one
     // removal from the list per path would make the ordering quadratic.
@@ -1072,9 +1136,9 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             else if (PathTreeNode *n = run.NodeOf(chosen)) {
                 // Its outline may now be free.
                 if (spatial && n->parent && n->parent->shape) {
-                    const auto it = run.indexOf.find(n->parent->shape);
-                    if (it != run.indexOf.end())
-                        search.Unpark(it->second);
+                    const int k = run.indexOf.Find(n->parent->shape);
+                    if (k >= 0)
+                        search.Unpark(k);
                 }
                 o.tree->DetachNode(n);
             }
@@ -1093,21 +1157,20 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             ready.erase(chosen);
         if (o.graph) {
             std::vector<ShapeLinkGraph::Node *> fresh;
-            o.graph->RemoveDone(path, fresh);
+            o.graph->RemoveDone(nodeOf[size_t(chosen)], fresh);
             for (size_t i = 0; i < fresh.size(); ++i) {
                 ShapeLinkGraph::Node *n = fresh[i];
                 if (n->kind == ShapeLinkGraph::SettingNode) {
-                    o.graph->RemoveDone(n->key, fresh);
+                    o.graph->RemoveDone(n, fresh);
                     continue;
                 }
-                const auto it = run.indexOf.find(static_cast<const Shape *>(n->key));
-                if (it != run.indexOf.end() && !run.placed[size_t(it->second)]
-                    && !run.available[size_t(it->second)]) {
-                    run.available[size_t(it->second)] = 1;
+                const int k = run.indexOf.Find(static_cast<const Shape *>(n->key));
+                if (k >= 0 && !run.placed[size_t(k)] && !run.available[size_t(k)]) {
+                    run.available[size_t(k)] = 1;
                     if (spatial)
-                        search.SetAvailable(it->second, true);
-                    if (firstReady && run.cand[size_t(it->second)]->Type() == Shape::Type_Path)
-                        ready.insert(it->second);
+                        search.SetAvailable(k, true);
+                    if (firstReady && run.cand[size_t(k)]->Type() == Shape::Type_Path)
+                        ready.insert(k);
                 }
             }
         }

@@ -253,6 +253,44 @@ void CutOrderIndex::SetActive(int candidate, bool on)
     }
 }
 
+void CutOrderIndex::ActivateAll(const std::vector<char> &on)
+{
+    if (holding) {
+        for (size_t c = 0; c < on.size(); ++c) {
+            if (on[c])
+                SetActive(int(c), true);
+        }
+        return;
+    }
+    bool any = false;
+    for (size_t c = 0; c < on.size() && c < active.size(); ++c) {
+        if (!on[c] || active[c])
+            continue;
+        any = true;
+        active[c] = 1;
+        for (int i = firstBoxOf[c]; i < firstBoxOf[c + 1]; ++i)
+            leafActive[size_t(posOf[size_t(boxesByCandidate[size_t(i)])])] = 1;
+    }
+    if (!any)
+        return;
+    // Children come after their parent: one pass from the back sees each node's children
+    // done. Nodes without an active box keep what they had, as after single calls.
+    for (size_t id = nodes.size(); id-- > 0;) {
+        Node &n = nodes[id];
+        int count = 0;
+        if (n.left < 0) {
+            for (int i = n.first; i < n.first + n.count; ++i)
+                count += leafActive[size_t(i)] ? 1 : 0;
+        } else {
+            count = nodes[size_t(n.left)].active + nodes[size_t(n.right)].active;
+        }
+        const bool changed = count != n.active;
+        n.active = count;
+        if (changed && count > 0)
+            Refit(int(id));
+    }
+}
+
 // A node's box and offsets cover its active boxes only, so that paths already placed do not
 // widen the bounds.
 void CutOrderIndex::Refit(int id)

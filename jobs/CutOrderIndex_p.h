@@ -36,6 +36,8 @@ public:
 
     void Build(std::vector<Box> boxes, int candidateCount, double wx, double wy);
     void SetActive(int candidate, bool on);
+    // SetActive(c, true) for every c with on[c], in one bottom-up refit; before the first scan.
+    void ActivateAll(const std::vector<char> &on);
     // Whether a box of the candidate is bounded higher off the head's lines.
     bool InLineMatters(int candidate) const;
     bool IsActive(int candidate) const

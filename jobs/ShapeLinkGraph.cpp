@@ -7,6 +7,55 @@ bool ShapeLinkGraph::ByCreation::operator()(const Node *a, const Node *b) const
     return a->serial < b->serial;
 }
 
+bool ShapeLinkGraph::ReadySet::insert(const Node *n)
+{
+    const quint64 s = n->serial;
+    if ((s >> 6) >= bits.size())
+        bits.resize(size_t(s >> 6) + 1, 0);
+    quint64 &w = bits[size_t(s >> 6)];
+    const quint64 bit = quint64(1) << (s & 63);
+    if (w & bit)
+        return false;
+    w |= bit;
+    ++total;
+    return true;
+}
+
+size_t ShapeLinkGraph::ReadySet::erase(const Node *n)
+{
+    const quint64 s = n->serial;
+    if (!Has(s))
+        return 0;
+    bits[size_t(s >> 6)] &= ~(quint64(1) << (s & 63));
+    --total;
+    return 1;
+}
+
+void ShapeLinkGraph::ReadySet::clear()
+{
+    bits.clear();
+    total = 0;
+}
+
+size_t ShapeLinkGraph::ReadySet::NextFrom(size_t at) const
+{
+    size_t w = at >> 6;
+    if (w >= bits.size())
+        return Limit();
+    quint64 word = bits[w] & (~quint64(0) << (at & 63));
+    while (!word) {
+        if (++w == bits.size())
+            return Limit();
+        word = bits[w];
+    }
+    return w * 64 + size_t(__builtin_ctzll(word));
+}
+
+ShapeLinkGraph::Node *ShapeLinkGraph::ReadySet::At(size_t at) const
+{
+    return const_cast<Node *>(&(*store)[at]);
+}
+
 ShapeLinkGraph::~ShapeLinkGraph()
 {
     Clear();
@@ -14,21 +63,23 @@ ShapeLinkGraph::~ShapeLinkGraph()
 
 ShapeLinkGraph::Node *ShapeLinkGraph::AddNode(const void *key, int kind)
 {
-    auto it = nodes.find(key);
-    if (it != nodes.end())
-        return it->second;
-    auto *node = new Node;
+    Node *&slot = nodes[key];
+    if (slot && slot->live)
+        return slot;
+    store.emplace_back();
+    Node *node = &store.back();
     node->key = key;
     node->kind = kind;
-    node->serial = nextSerial++;
-    nodes.emplace(key, node);
+    node->serial = quint64(store.size() - 1);
+    slot = node;
+    ++liveCount;
     return node;
 }
 
 ShapeLinkGraph::Node *ShapeLinkGraph::FindNode(const void *key) const
 {
     auto it = nodes.find(key);
-    return it == nodes.end() ? nullptr : it->second;
+    return it == nodes.end() || !it->second->live ? nullptr : it->second;
 }
 
 void ShapeLinkGraph::AddLink(const void *a, int kindA, const void *b, int kindB)
@@ -76,6 +127,17 @@ void ShapeLinkGraph::ReplaceShape(const void *oldKey, const void *newKey)
     nodes[newKey] = node;
 }
 
+// The node leaves the key table and the ready set; its slot in the store stays, emptied.
+void ShapeLinkGraph::Drop(Node *node)
+{
+    ready.erase(node);
+    node->live = false;
+    --liveCount;
+    node->key = nullptr;
+    NodeSet().swap(node->prerequisites);
+    NodeSet().swap(node->dependents);
+}
+
 void ShapeLinkGraph::Unlink(const void *key)
 {
     Node *node = FindNode(key);
@@ -85,49 +147,51 @@ void ShapeLinkGraph::Unlink(const void *key)
         d->prerequisites.erase(node);
     for (Node *p : node->prerequisites)
         p->dependents.erase(node);
-    nodes.erase(key);
-    ready.erase(node);
-    delete node;
+    Drop(node);
 }
 
 void ShapeLinkGraph::CollectReady()
 {
     ready.clear();
-    for (const auto &entry : nodes) {
-        if (entry.second->prerequisites.empty())
-            ready.insert(entry.second);
+    ready.bits.assign((store.size() + 63) / 64, 0);
+    for (Node &n : store) {
+        if (n.live && n.prerequisites.empty())
+            ready.insert(&n);
     }
 }
 
 void ShapeLinkGraph::RemoveDone(const void *key, std::vector<Node *> &newlyReady)
 {
-    Node *node = FindNode(key);
-    if (!node)
+    if (Node *node = FindNode(key))
+        RemoveDone(node, newlyReady);
+}
+
+void ShapeLinkGraph::RemoveDone(Node *node, std::vector<Node *> &newlyReady)
+{
+    if (!node || !node->live)
         return;
-    nodes.erase(key);
     for (Node *d : node->dependents) {
         d->prerequisites.erase(node);
-        if (d->prerequisites.empty() && ready.insert(d).second)
+        if (d->prerequisites.empty() && ready.insert(d))
             newlyReady.push_back(d);
     }
     for (Node *p : node->prerequisites)
         p->dependents.erase(node);
-    ready.erase(node);
-    delete node;
+    Drop(node);
 }
 
 void ShapeLinkGraph::Clear()
 {
-    for (const auto &entry : nodes)
-        delete entry.second;
     nodes.clear();
+    liveCount = 0;
     ready.clear();
+    store.clear();
 }
 
-bool ShapeLinkGraph::Verify(const std::vector<Shape *> &shapes, QString *error) const
+bool ShapeLinkGraph::Verify(const std::vector<Node *> &shapeNodes, QString *error) const
 {
-    for (Shape *s : shapes) {
-        if (s && !FindNode(s)) {
+    for (const Node *n : shapeNodes) {
+        if (!n || !n->live) {
             if (error)
                 *error = QCoreApplication::translate(
                     "CutBuilder", "A shape of the job is missing from the cut order.");
@@ -135,14 +199,15 @@ bool ShapeLinkGraph::Verify(const std::vector<Shape *> &shapes, QString *error) 
         }
     }
     // Kahn's walk: every node must become free once its prerequisites are done.
-    std::unordered_map<const Node *, size_t> waiting;
+    std::vector<size_t> waiting(store.size(), 0);
     std::vector<const Node *> free;
-    waiting.reserve(nodes.size());
-    for (const auto &entry : nodes) {
-        const size_t n = entry.second->prerequisites.size();
-        waiting.emplace(entry.second, n);
+    for (const Node &node : store) {
+        if (!node.live)
+            continue;
+        const size_t n = node.prerequisites.size();
+        waiting[size_t(node.serial)] = n;
         if (n == 0)
-            free.push_back(entry.second);
+            free.push_back(&node);
     }
     size_t done = 0;
     while (!free.empty()) {
@@ -150,15 +215,15 @@ bool ShapeLinkGraph::Verify(const std::vector<Shape *> &shapes, QString *error) 
         free.pop_back();
         ++done;
         for (const Node *d : n->dependents) {
-            if (--waiting[d] == 0)
+            if (--waiting[size_t(d->serial)] == 0)
                 free.push_back(d);
         }
     }
-    if (done != nodes.size()) {
+    if (done != size_t(liveCount)) {
         if (error)
             *error = QCoreApplication::translate(
                 "CutBuilder", "The cut order of the job contains a cycle: %n shape(s) can never be cut.",
-                nullptr, int(nodes.size() - done));
+                nullptr, int(size_t(liveCount) - done));
         return false;
     }
     return true;

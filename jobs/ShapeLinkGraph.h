@@ -3,6 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstddef>
+#include <deque>
+#include <iterator>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -28,12 +31,63 @@ public:
     {
         const void *key = nullptr;
         qint32 kind = ShapeNode;
-        quint64 serial = 0;     // creation order
+        bool live = true;
+        quint64 serial = 0;     // creation order, and the node's place in the graph's store
         NodeSet prerequisites;  // done before this one
         NodeSet dependents;     // wait for this one
     };
 
-    ShapeLinkGraph() = default;
+    // The nodes without prerequisites, one bit per serial: membership costs no walk through
+    // node pointers, and iteration runs in creation order.
+    class ReadySet
+    {
+    public:
+        class const_iterator
+        {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = Node *;
+            using difference_type = std::ptrdiff_t;
+            using pointer = Node *const *;
+            using reference = Node *;
+            const_iterator(const ReadySet *set, size_t at) : set(set), at(at) {}
+            Node *operator*() const { return set->At(at); }
+            const_iterator &operator++()
+            {
+                at = set->NextFrom(at + 1);
+                return *this;
+            }
+            bool operator==(const const_iterator &o) const { return at == o.at; }
+            bool operator!=(const const_iterator &o) const { return at != o.at; }
+
+        private:
+            const ReadySet *set;
+            size_t at;
+        };
+
+        const_iterator begin() const { return const_iterator(this, NextFrom(0)); }
+        const_iterator end() const { return const_iterator(this, Limit()); }
+        size_t size() const { return total; }
+        bool empty() const { return total == 0; }
+        size_t count(const Node *n) const { return Has(n->serial) ? 1 : 0; }
+        // True when n was not in the set.
+        bool insert(const Node *n);
+        size_t erase(const Node *n);
+        void clear();
+
+    private:
+        friend class ShapeLinkGraph;
+        bool Has(quint64 s) const { return (s >> 6) < bits.size() && (bits[s >> 6] >> (s & 63)) & 1; }
+        size_t Limit() const { return bits.size() * 64; }
+        size_t NextFrom(size_t at) const;
+        Node *At(size_t at) const;
+
+        std::vector<quint64> bits;
+        size_t total = 0;
+        const std::deque<Node> *store = nullptr;
+    };
+
+    ShapeLinkGraph() { ready.store = &store; }
     ~ShapeLinkGraph();
     ShapeLinkGraph(const ShapeLinkGraph &) = delete;
     ShapeLinkGraph &operator=(const ShapeLinkGraph &) = delete;
@@ -55,17 +109,37 @@ public:
     // Deletes key's node once it is done; dependents left without prerequisites join the
     // ready set and are appended to newlyReady (in creation order).
     void RemoveDone(const void *key, std::vector<Node *> &newlyReady);
+    // The same for a live node of this graph, found beforehand.
+    void RemoveDone(Node *node, std::vector<Node *> &newlyReady);
+    bool IsReady(const Node *node) const { return ready.Has(node->serial); }
     void Clear();
 
-    // Every non-null shape of the list has a node and every node can be reached in some
-    // order (no cycle). Otherwise false with a message for the user in *error.
-    bool Verify(const std::vector<Shape *> &shapes, QString *error) const;
+    // Every entry of the list (the nodes of the job's shapes, found beforehand; null where a
+    // shape has none) is a node, and every node can be reached in some order (no cycle).
+    // Otherwise false with a message for the user in *error.
+    bool Verify(const std::vector<Node *> &shapeNodes, QString *error) const;
 
-    int NodeCount() const { return int(nodes.size()); }
+    int NodeCount() const { return liveCount; }
+    // f(node) for every node, in creation order.
+    template <typename F>
+    void ForEachNode(F f) const
+    {
+        for (const Node &n : store) {
+            if (n.live)
+                f(const_cast<Node *>(&n));
+        }
+    }
 
-    NodeSet ready;
-    std::unordered_map<const void *, Node *> nodes;
+    ReadySet ready;
 
 private:
-    quint64 nextSerial = 0;
+    void Drop(Node *node);
+
+    // Key to node; a removed node's entry stays (not live) until its key is used again, so
+    // that taking a node off costs no table update.
+    std::unordered_map<const void *, Node *> nodes;
+    int liveCount = 0;
+
+    // Every node made since the last Clear, at its serial; removed ones stay, not live.
+    std::deque<Node> store;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -17,17 +18,14 @@ struct Keys
 
 bool Mirrored(const Graph &g)
 {
-    for (const auto &e : g.nodes) {
-        for (Graph::Node *p : e.second->prerequisites) {
-            if (!p->dependents.count(e.second))
-                return false;
-        }
-        for (Graph::Node *d : e.second->dependents) {
-            if (!d->prerequisites.count(e.second))
-                return false;
-        }
-    }
-    return true;
+    bool ok = true;
+    g.ForEachNode([&ok](Graph::Node *n) {
+        for (Graph::Node *p : n->prerequisites)
+            ok = ok && p->dependents.count(n) && p->live;
+        for (Graph::Node *d : n->dependents)
+            ok = ok && d->prerequisites.count(n) && d->live;
+    });
+    return ok;
 }
 
 TEST(ShapeLinkGraph, LinksCreateNodesOnceAndMirrorBothSides)
@@ -115,8 +113,7 @@ TEST(ShapeLinkGraph, ReadyNodesComeInCreationOrderAndBrokenGraphsAreErrors)
     QString error;
     EXPECT_TRUE(g.Verify({}, &error));
     // A shape of the job without a node.
-    int stray = 0;
-    EXPECT_FALSE(g.Verify({reinterpret_cast<Shape *>(&stray)}, &error));
+    EXPECT_FALSE(g.Verify({nullptr}, &error));
     EXPECT_FALSE(error.isEmpty());
     // A cycle: nothing of it is ever ready, and the check says so.
     g.AddLink(key[0], 0, key[2], 0);
@@ -126,6 +123,87 @@ TEST(ShapeLinkGraph, ReadyNodesComeInCreationOrderAndBrokenGraphsAreErrors)
     error.clear();
     EXPECT_FALSE(g.Verify({}, &error));
     EXPECT_TRUE(error.contains(QLatin1String("3")));
+}
+
+TEST(ShapeLinkGraph, CrowdedReadySetFollowsCreationThroughRemovals)
+{
+    // Keys at falling addresses, each linked after up to three earlier ones, with a pass node
+    // now and then that every later shape waits for.
+    const int n = 600;
+    std::vector<int> store(size_t(n) + 1);
+    std::vector<const void *> created;
+    for (int i = 0; i < n; ++i)
+        created.push_back(&store[size_t(n - i)]);
+    std::mt19937 rng(7);
+    Graph g;
+    const void *pass = nullptr;
+    for (int i = 0; i < n; ++i) {
+        const bool isPass = i % 97 == 13;
+        g.AddNode(created[size_t(i)], isPass ? 1 : 0);
+        for (int l = 0; l < 3 && i > 0; ++l) {
+            if (rng() % 2)
+                g.AddLink(created[size_t(i)], 0, created[rng() % size_t(i)], 0);
+        }
+        if (pass && !isPass)
+            g.AddLink(created[size_t(i)], 0, pass, 1);
+        if (isPass)
+            pass = created[size_t(i)];
+    }
+    g.CollectReady();
+    auto readyKeys = [&g]() {
+        std::vector<const void *> keys;
+        for (Graph::Node *node : g.ready)
+            keys.push_back(node->key);
+        return keys;
+    };
+    auto expected = [&g, &created]() {
+        std::vector<const void *> keys;
+        for (const void *k : created) {
+            const Graph::Node *node = g.FindNode(k);
+            if (node && node->prerequisites.empty())
+                keys.push_back(k);
+        }
+        return keys;
+    };
+    ASSERT_TRUE(g.Verify({}, nullptr));
+    int removed = 0;
+    while (!g.ready.empty()) {
+        const std::vector<const void *> before = readyKeys();
+        ASSERT_EQ(before, expected());
+        ASSERT_EQ(g.ready.size(), before.size());
+        // Any ready node, by key or by node.
+        const void *key = before[rng() % before.size()];
+        std::vector<Graph::Node *> fresh;
+        if (removed % 2)
+            g.RemoveDone(key, fresh);
+        else
+            g.RemoveDone(g.FindNode(key), fresh);
+        ++removed;
+        EXPECT_EQ(g.FindNode(key), nullptr);
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            EXPECT_TRUE(fresh[i]->prerequisites.empty());
+            EXPECT_TRUE(g.IsReady(fresh[i]));
+            if (i > 0)
+                EXPECT_LT(fresh[i - 1]->serial, fresh[i]->serial);
+        }
+        EXPECT_EQ(g.NodeCount(), n - removed);
+        ASSERT_TRUE(Mirrored(g));
+    }
+    EXPECT_EQ(removed, n);
+    EXPECT_EQ(g.NodeCount(), 0);
+
+    // A removed key gets a new node, last in creation order.
+    g.AddNode(created[5], 0);
+    g.AddNode(created[2], 0);
+    g.AddLink(created[2], 0, created[5], 0);
+    EXPECT_EQ(g.NodeCount(), 2);
+    g.CollectReady();
+    EXPECT_EQ(readyKeys(), std::vector<const void *>{created[5]});
+    std::vector<Graph::Node *> fresh;
+    g.RemoveDone(created[5], fresh);
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_EQ(fresh[0]->key, created[2]);
+    EXPECT_EQ(g.FindNode(created[7]), nullptr);
 }
 
 } // namespace

@@ -12,6 +12,15 @@
 
 namespace {
 
+// The graph's nodes of the shapes (null where one has none), as the order pass checks them.
+std::vector<ShapeLinkGraph::Node *> NodesOf(const ShapeLinkGraph &g, const std::vector<Shape *> &shapes)
+{
+    std::vector<ShapeLinkGraph::Node *> found;
+    for (Shape *s : shapes)
+        found.push_back(g.FindNode(s));
+    return found;
+}
+
 using namespace jobtest;
 using Graph = ShapeLinkGraph;
 
@@ -88,7 +97,7 @@ TEST(SubLayers, ClosedShapesTakeEveryPassOpenOnesSkipFills)
         EXPECT_TRUE(cutDone->prerequisites.count(g.FindNode(s)));
     }
     QString error;
-    EXPECT_TRUE(g.Verify(b.plan.output, &error)) << qPrintable(error);
+    EXPECT_TRUE(g.Verify(NodesOf(g, b.plan.output), &error)) << qPrintable(error);
 }
 
 TEST(SubLayers, ShapesWithoutAPassLeaveTheBatchAndEveryMap)
@@ -162,7 +171,7 @@ TEST(SubLayers, InnerShapesComeBeforeTheShapesAroundThem)
     EXPECT_FALSE(waitsFor(0, 2));
     EXPECT_EQ(g.FindNode(out[3])->prerequisites.size(), 0u);
     QString error;
-    EXPECT_TRUE(g.Verify(out, &error)) << qPrintable(error);
+    EXPECT_TRUE(g.Verify(NodesOf(g, out), &error)) << qPrintable(error);
 }
 
 TEST(SubLayers, PreparationAdaptsCopiesToTheDevice)
