@@ -1,10 +1,9 @@
 #include "core/document/Project.h"
 
+#include "core/base/ThreadedBlocks.h"
 #include "core/shapes/PathShape.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -33,27 +32,7 @@ void PrepareDigests(const std::vector<const List *> &lists)
         if (list->Storage() && seen.insert(list->Storage()).second)
             unique.push_back(list);
     }
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min<size_t>(std::min(hardware, 8u), unique.size() / 256);
-    if (threads < 2)
-        return;
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (;;) {
-            const size_t begin = next.fetch_add(64);
-            if (begin >= unique.size())
-                return;
-            const size_t end = std::min(unique.size(), begin + 64);
-            for (size_t i = begin; i < end; ++i)
-                unique[i]->Digest();
-        }
-    };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread &t : pool)
-        t.join();
+    RunInThreadedBlocks(unique.size(), 256, [&](size_t i) { unique[i]->Digest(); });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/projectio/ProjectFile.h"
 
 #include "core/base/FileRead.h"
+#include "core/base/ThreadedBlocks.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
@@ -116,27 +117,7 @@ void PreparePathBounds(const Project &project)
     }
     std::sort(paths.begin(), paths.end());
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min<size_t>(std::min(hardware, 8u), paths.size() / 512);
-    if (threads < 2)
-        return;
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (;;) {
-            const size_t begin = next.fetch_add(64);
-            if (begin >= paths.size())
-                return;
-            const size_t end = std::min(paths.size(), begin + 64);
-            for (size_t i = begin; i < end; ++i)
-                paths[i]->Bounds();
-        }
-    };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread &t : pool)
-        t.join();
+    RunInThreadedBlocks(paths.size(), 512, [&](size_t i) { paths[i]->Bounds(); });
 }
 
 bool OnlySpace(const QByteArray &bytes)

@@ -1,0 +1,39 @@
+#pragma once
+
+// Work on many independent items, shared out in blocks of 64 over a few threads.
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+// Calls work(i) for every i below count on up to eight threads (this one among them), when
+// there are at least perThread items for each of two threads; returns false, having done
+// nothing, when there are fewer. No two threads get the same i.
+template <class Work>
+bool RunInThreadedBlocks(size_t count, size_t perThread, const Work &work)
+{
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min<size_t>(std::min(hardware, 8u), count / perThread);
+    if (threads < 2)
+        return false;
+    std::atomic<size_t> next{0};
+    const auto run = [&] {
+        for (;;) {
+            const size_t begin = next.fetch_add(64);
+            if (begin >= count)
+                return;
+            const size_t end = std::min(count, begin + 64);
+            for (size_t i = begin; i < end; ++i)
+                work(i);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(run);
+    run();
+    for (std::thread &t : pool)
+        t.join();
+    return true;
+}
