@@ -274,6 +274,9 @@ TEST(DeviceSettingsWindow, CancelChangesNeitherProfileNorWindow)
     ASSERT_FALSE(grbl.emu.port().isEmpty());
     DeviceWindow rig(grbl.device, grbl.emu.port());
     ASSERT_TRUE(rig.P());
+    // The rates the window asks of the controller once it stands idle are in the record
+    // before it is taken.
+    ASSERT_TRUE(Wait([&] { return rig.device->Settings.contains(QStringLiteral("Sim_MaxSpeedX")); }));
     rig.device->Checklist = QStringLiteral("Air on");
     const QByteArray before = devset::StoredForm(*rig.device);
     const QString prefsFile = rig.homeFolder + QStringLiteral("/prefs.ini");
@@ -294,7 +297,7 @@ TEST(DeviceSettingsWindow, CancelChangesNeitherProfileNorWindow)
             QTest::mouseClick(d->form->pbChecklist, Qt::LeftButton);
         },
         false);
-    EXPECT_EQ(devset::StoredForm(*rig.device), before);
+    EXPECT_EQ(QString::fromUtf8(devset::StoredForm(*rig.device)), QString::fromUtf8(before));
     EXPECT_EQ(kxtest::ReadFileBytes(prefsFile), storedBefore);
     EXPECT_EQ(ProgramWorkArea().SizeA().y, 200.0f);
     EXPECT_EQ(DrawnOriginCorner(rig), 0);
