@@ -14,21 +14,33 @@ namespace {
 using benchsupport::Photo;
 using benchsupport::Sizes; // the output has as many pixels
 
+// A photo of side pixels on an image layer of the dither mode, one image pixel per output
+// pixel, with gamma, contrast and brightness changed as a user would.
+struct Adjusted
+{
+    Adjusted(int side, int mode)
+    {
+        layer.Primary().type = CutType_Image;
+        layer.Primary().interval = 0.1f;
+        layer.ditherMode = mode;
+        bitmap.SetImage(Photo(side), false, false, false);
+        bitmap.halfWidth = bitmap.halfHeight = float(side) * 0.05f;
+        bitmap.cutSetting = &layer;
+        bitmap.gamma = 1.3f;
+        bitmap.contrast = 0.1f;
+        bitmap.brightness = -0.05f;
+        bitmap.InvalidateAll();
+    }
+    CutSetting layer;
+    BitmapShape bitmap;
+};
+
 void BM_ImagePreview(benchmark::State &state, int mode)
 {
     const int side = int(state.range(0));
-    CutSetting layer;
-    layer.Primary().type = CutType_Image;
-    layer.Primary().interval = 0.1f;
-    layer.ditherMode = mode;
-    BitmapShape bitmap;
-    bitmap.SetImage(Photo(side), false, false, false);
-    bitmap.halfWidth = bitmap.halfHeight = float(side) * 0.05f; // one image pixel per output pixel
-    bitmap.cutSetting = &layer;
-    bitmap.gamma = 1.3f;
-    bitmap.contrast = 0.1f;
-    bitmap.brightness = -0.05f;
-    bitmap.InvalidateAll();
+    Adjusted photo(side, mode);
+    CutSetting &layer = photo.layer;
+    BitmapShape &bitmap = photo.bitmap;
     for (auto _ : state) {
         ImagePreviewInput input(bitmap, layer, nullptr);
         input.pitch = layer.Primary().interval;
@@ -46,18 +58,9 @@ void BM_ImagePreview(benchmark::State &state, int mode)
 void BM_ImageQuickPreview(benchmark::State &state, int mode)
 {
     const int side = int(state.range(0));
-    CutSetting layer;
-    layer.Primary().type = CutType_Image;
-    layer.Primary().interval = 0.1f;
-    layer.ditherMode = mode;
-    BitmapShape bitmap;
-    bitmap.SetImage(Photo(side), false, false, false);
-    bitmap.halfWidth = bitmap.halfHeight = float(side) * 0.05f;
-    bitmap.cutSetting = &layer;
-    bitmap.gamma = 1.3f;
-    bitmap.contrast = 0.1f;
-    bitmap.brightness = -0.05f;
-    bitmap.InvalidateAll();
+    Adjusted photo(side, mode);
+    CutSetting &layer = photo.layer;
+    BitmapShape &bitmap = photo.bitmap;
     for (auto _ : state) {
         state.PauseTiming();
         ImagePreviewInput quick(bitmap, layer, nullptr); // stands for the runner's copy

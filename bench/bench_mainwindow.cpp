@@ -2,7 +2,7 @@
 // saving its job as a G-code file through the window.
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
+#include "bench/BenchProjects.h"
 #include "CoreGui/laser/Protocol_GCode.h"
 #include "core/base/WorkArea.h"
 #include "core/device/DeviceProfile.h"
@@ -29,21 +29,12 @@ namespace {
 QString WriteProject(const QTemporaryDir &dir, int count)
 {
     const QString path = dir.filePath(QStringLiteral("paths-%1.kxpt2").arg(count));
-    auto p = std::make_unique<Project>();
-    Project *previous = CurrentProject();
-    CurrentProject() = p.get();
-    for (int i = 0; i < count; ++i) {
-        auto *s = new PathShape;
+    benchsupport::SaveProjectOfPaths(path, count, [](PathShape &s, int i) {
         const float x = float(i % 250) * 1.5f, y = float(i / 250) * 1.5f;
-        s->AddLine(Point2(x, y), Point2(x + 1, y));
-        s->AddLine(Point2(x + 1, y), Point2(x + 1, y + 1));
-        s->AddLine(Point2(x + 1, y + 1), Point2(x, y));
-        s->cutSetting = CutSettingForLayer(i % 30, false);
-        p->AddShape(s, true);
-    }
-    QString error;
-    SaveProjectFile(*p, path, &error);
-    CurrentProject() = previous;
+        s.AddLine(Point2(x, y), Point2(x + 1, y));
+        s.AddLine(Point2(x + 1, y), Point2(x + 1, y + 1));
+        s.AddLine(Point2(x + 1, y + 1), Point2(x, y));
+    });
     return path;
 }
 
@@ -85,18 +76,7 @@ void BM_OpenAndShowProject(benchmark::State &state)
 QString WriteRings(const QTemporaryDir &dir, int count)
 {
     const QString path = dir.filePath(QStringLiteral("rings-%1.kxpt2").arg(count));
-    auto p = std::make_unique<Project>();
-    Project *previous = CurrentProject();
-    CurrentProject() = p.get();
-    for (int i = 0; i < count; ++i) {
-        auto *s = new PathShape;
-        benchsupport::BuildRing(*s, float(i % 300) * 3.0f, float(i / 300) * 3.0f, 1.2f, 100);
-        s->cutSetting = CutSettingForLayer(i % 30, false);
-        p->AddShape(s, true);
-    }
-    QString error;
-    SaveProjectFile(*p, path, &error);
-    CurrentProject() = previous;
+    benchsupport::SaveRingProject(path, count);
     return path;
 }
 

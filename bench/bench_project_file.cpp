@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
+#include "bench/BenchProjects.h"
 
 #include "core/document/CurrentProject.h"
 #include "core/document/LayerTables.h"
@@ -93,17 +93,7 @@ void SaveFile(benchmark::State &state, const char *name)
 // count closed rings of 100 distinct vertices each, saved as a project file.
 void WriteRings(const QString &path, int count)
 {
-    auto p = std::make_unique<Project>();
-    CurrentProject() = p.get();
-    for (int i = 0; i < count; ++i) {
-        auto *s = new PathShape;
-        benchsupport::BuildRing(*s, float(i % 300) * 3.0f, float(i / 300) * 3.0f, 1.2f, 100);
-        s->cutSetting = CutSettingForLayer(i % 30, false);
-        p->AddShape(s, true);
-    }
-    QString error;
-    SaveProjectFile(*p, path, &error);
-    CurrentProject() = nullptr;
+    benchsupport::SaveRingProject(path, count);
 }
 
 // Opening rings of 100 vertices; the counters give what the opened project holds.

@@ -309,15 +309,7 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         }
     }
 
-    for (PathTreeNode *n : qAsConst(nodes)) {
-        if (n->parent)
-            continue;
-        if (n->path && markPaths) {
-            n->path->SetJobMark(PathShape::Mark_OddDepth, false);
-            n->path->SetJobMark(PathShape::Mark_OddClosedDepth, false);
-        }
-        SetDepths(n);
-    }
+    SetRootDepths();
     SnapshotBuild(order, sameLayerOnly, skipFillParents, anyLayer);
     if (logTime && DebugLogging)
         qDebug().noquote() << QStringLiteral("PathTree build: ") + QString::number(timer.elapsed());
@@ -418,6 +410,12 @@ bool PathTree::Reindex(const QVector<Shape *> &shapes, bool sameLayerOnly, bool 
         nodes[i] = n;
     }
     built.swap(reordered);
+    SetRootDepths();
+    return true;
+}
+
+void PathTree::SetRootDepths()
+{
     for (PathTreeNode *n : qAsConst(nodes)) {
         if (n->parent)
             continue;
@@ -427,7 +425,6 @@ bool PathTree::Reindex(const QVector<Shape *> &shapes, bool sameLayerOnly, bool 
         }
         SetDepths(n);
     }
-    return true;
 }
 
 void PathTree::SetDepths(PathTreeNode *top)

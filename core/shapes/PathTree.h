@@ -83,6 +83,8 @@ public:
     QMap<Shape *, PathTreeNode *> map;
 
 private:
+    // Depths from every top node down, the paths' depth marks cleared at the tops first.
+    void SetRootDepths();
     void SetDepths(PathTreeNode *node);
     // Takes the node out of the nesting: out of its parent's children, which take its own.
     void Unlink(PathTreeNode *node);
