@@ -299,11 +299,18 @@ TEST(MainWindowJob, MoveDockShowsTheLiveOverridesWhileAJobRuns)
     MoveLaserWidget *move = rig.window->Host().MovePanel();
     ASSERT_TRUE(move);
     EXPECT_EQ(move->swPanes->currentWidget(), move->pg_Move);
+    // The frame may be over between two polls on a loaded machine: watch the page all along
+    // and wait for the frame's moves to have run.
+    bool adjustShown = false;
+    const int before = rig.Executed().size();
     QTest::mouseClick(form.pbFrame, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return rig.Protocol()->IsBusy(); }, 5000));
-    WaitFor([] { return false; }, 300); // a status tick or more
-    EXPECT_EQ(move->swPanes->currentWidget(), move->pg_Move) << "a frame takes no overrides";
-    ASSERT_TRUE(WaitFor([&] { return !rig.Protocol()->IsBusy(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] {
+        adjustShown |= move->swPanes->currentWidget() == move->pg_Adjust;
+        return rig.Executed().size() > before + 4 && !rig.Protocol()->IsBusy();
+    }, 10000)) << gNotices.join('\n').toStdString();
+    WaitFor([&] { adjustShown |= move->swPanes->currentWidget() == move->pg_Adjust; return false; }, 300);
+    EXPECT_FALSE(adjustShown) << "a frame takes no overrides";
+    EXPECT_EQ(move->swPanes->currentWidget(), move->pg_Move);
 
     QTest::mouseClick(form.pbStart, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return move->swPanes->currentWidget() == move->pg_Adjust; }, 20000))
