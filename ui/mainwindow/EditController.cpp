@@ -533,6 +533,8 @@ void EditController::CutSelection()
 {
     if (docCtx.Core().Selection().IsEmpty())
         return;
+    if (!ToolAllowsChange(tr("Finish or cancel the current tool before Cut")))
+        return;
     CopySelection();
     DeleteSelection(true);
 }
@@ -541,7 +543,8 @@ void EditController::DeleteSelection(bool cut)
 {
     if (docCtx.Core().Selection().IsEmpty() || !CurrentProject())
         return;
-    if (UITool *tool = canvasCtx.Canvas().Tool(); tool && (tool->IsBusy() || !tool->AcceptsCommands()))
+    if (!ToolAllowsChange(cut ? tr("Finish or cancel the current tool before Cut")
+                              : tr("Finish or cancel the current tool before Delete")))
         return;
     const QVector<Shape *> shapes = docCtx.Core().Selection().Shapes();
     const bool locked = std::any_of(shapes.begin(), shapes.end(), [](const Shape *s) { return s->IsLocked(); });
@@ -751,10 +754,10 @@ void EditController::Drop(QDropEvent *event)
 
 // --- edit commands ---
 
-bool EditController::ToolAllowsUndo(const QString &refusal)
+bool EditController::ToolAllowsChange(const QString &refusal)
 {
     // A busy tool, or one that keeps its changes off the stack (warp, deform, shape maker),
-    // would have an older step undone under its pending work.
+    // would have an older step undone, or shapes taken, under its pending work.
     UITool *tool = canvasCtx.Canvas().Tool();
     if (!tool || (!tool->IsBusy() && tool->AcceptsCommands()))
         return true;
@@ -765,7 +768,7 @@ bool EditController::ToolAllowsUndo(const QString &refusal)
 
 void EditController::on_actionUndo_triggered()
 {
-    if (!ToolAllowsUndo(tr("Finish or cancel the current tool before Undo")))
+    if (!ToolAllowsChange(tr("Finish or cancel the current tool before Undo")))
         return;
     canvasCtx.Canvas().CancelTool();
     ProgramUndoStack().Undo();
@@ -774,7 +777,7 @@ void EditController::on_actionUndo_triggered()
 
 void EditController::on_actionRedo_triggered()
 {
-    if (!ToolAllowsUndo(tr("Finish or cancel the current tool before Redo")))
+    if (!ToolAllowsChange(tr("Finish or cancel the current tool before Redo")))
         return;
     canvasCtx.Canvas().CancelTool();
     ProgramUndoStack().Redo();

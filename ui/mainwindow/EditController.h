@@ -113,7 +113,7 @@ public:
 
 private:
     // False, saying so in the status line, while the canvas tool is busy or refuses commands.
-    bool ToolAllowsUndo(const QString &refusal);
+    bool ToolAllowsChange(const QString &refusal);
     void DropReadAside();
 
     QVector<Shape *> internalClipboard; // owned copies

@@ -1,8 +1,9 @@
 // Preferences the window acts on: the monitor's sleep from the desktop, new fonts, the
-// language of imported preferences, and what the Preferences dialog's OK applies.
+// language of imported or restored preferences, and what the Preferences dialog's OK applies.
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "core/device/DeviceProfile.h"
+#include "core/platform/Folders.h"
 #include "core/platform/FontDatabaseRefresh.h"
 #include "core/platform/MonitorPower.h"
 #include "core/prefs/PrefsAppLink.h"
@@ -17,6 +18,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/ServicesController.h"
 #include "ui/mainwindow/SettingsController.h"
+#include "ui/settings/BackupBrowser.h"
 #include "ui/settings/SettingsDialog.h"
 #include "ui/settings/SettingsForm.h"
 
@@ -30,11 +32,13 @@
 #include <QDBusMessage>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
 #include <QToolBar>
 
 namespace {
@@ -146,7 +150,7 @@ TEST(AppliedPreferences, AFontInstalledWhileTheWindowIsOpenRefreshesTheFontLists
         qputenv("XDG_DATA_HOME", saved);
 }
 
-TEST(AppliedPreferences, ImportedPreferencesSpeakTheirLanguageAtOnce)
+TEST(AppliedPreferences, ImportedOrRestoredPreferencesSpeakTheirLanguageAtOnce)
 {
     WindowRig rig;
     const QString folder = kxtest::MakeTempFolder(QStringLiteral("languages"));
@@ -154,19 +158,55 @@ TEST(AppliedPreferences, ImportedPreferencesSpeakTheirLanguageAtOnce)
                 folder + QStringLiteral("/KerfXpert_de.qm"));
     MainWindow &w = *rig.window;
     w.Host().Translations().SetLanguagesFolder(folder);
-    w.Host().Translations().LoadLanguage(QStringLiteral("en"));
-    ASSERT_EQ(w.Form().action_New->text(), QStringLiteral("&New"));
+    // Restoring writes the settings folder's preferences; the next tests get them back.
+    const QString prefsFile = SettingsFolder() + QStringLiteral("/prefs.ini");
+    const bool hadPrefs = QFileInfo::exists(prefsFile);
+    const QByteArray prefsBefore = kxtest::ReadFileBytes(prefsFile);
     Prefs other;
     other.Language = QStringLiteral("de");
-    const QString exported = rig.folder + QStringLiteral("/german.kxprefs");
-    ASSERT_TRUE(other.Save(exported));
-    rig.chosen = exported;
-    w.Host().ImportPreferences(false);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(w.Host().Translations().CurrentLanguage(), QStringLiteral("de"));
-    EXPECT_EQ(w.Form().action_New->text(), QStringLiteral("&Neu"));
+    const struct
+    {
+        const char *how;
+        std::function<void()> run;
+    } cases[] = {
+        {"File > Import Prefs",
+         [&] {
+             const QString exported = rig.folder + QStringLiteral("/german.kxprefs");
+             ASSERT_TRUE(other.Save(exported));
+             rig.chosen = exported;
+             w.Host().ImportPreferences(false);
+         }},
+        {"Load Prefs Backup",
+         [&] {
+             // Newer than any other backup, so the browser shows it first.
+             const QString backup = PrefsBackupFolder() + QStringLiteral("/20991231_235958.kxprefs");
+             ASSERT_TRUE(other.Save(backup));
+             kxtest::OnNextModalDialog<BackupBrowser>([](BackupBrowser *b) {
+                 for (QAbstractButton *button : b->Form().buttonBox->buttons())
+                     if (button->text() == QStringLiteral("Load"))
+                         QTest::mouseClick(button, Qt::LeftButton);
+             });
+             w.Form().actionLoad_Prefs_Backup->trigger();
+             QFile::remove(backup);
+         }},
+    };
+    for (const auto &c : cases) {
+        w.Host().Translations().LoadLanguage(QStringLiteral("en"));
+        ASSERT_TRUE(WaitUntil([&] { return w.Form().action_New->text() == QLatin1String("&New"); }));
+        c.run();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.Host().Translations().CurrentLanguage(), QStringLiteral("de")) << c.how;
+        EXPECT_EQ(w.Form().action_New->text(), QStringLiteral("&Neu")) << c.how;
+    }
     w.Host().Translations().LoadLanguage(QStringLiteral("en"));
     QCoreApplication::processEvents();
+    if (hadPrefs) {
+        QFile f(prefsFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(prefsBefore);
+    } else {
+        QFile::remove(prefsFile);
+    }
 }
 
 // A device of the type current, without connecting.

@@ -6,6 +6,7 @@
 #include "core/shapes/QrCodeShape.h"
 #include "core/state/AppState.h"
 #include "core/shapes/TextShape.h"
+#include "tests/support/WaitFor.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/TextTool.h"
@@ -26,6 +27,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -48,7 +50,10 @@ struct CanvasRig : CommandRig
     void DoubleClick(const Point2 &p)
     {
         QTest::mouseDClick(&Canvas(), Qt::LeftButton, Qt::NoModifier, Px(p));
-        QTest::qWait(30); // the editors open through the event loop
+        // The editors open from a timer of 1 ms; one started after it fires after it.
+        bool fired = false;
+        QTimer::singleShot(1, [&fired] { fired = true; });
+        ASSERT_TRUE(WaitFor([&fired] { return fired; }, 20000));
     }
     QLabel &StatusLine() { return window->Host().StatusLabel(); }
     TextShape *Text(const Point2 &at)
@@ -203,8 +208,7 @@ TEST(CanvasHost, JobOriginMarkerFollowsTheOutputBoundsInRelativeModes)
     QTest::qWait(350);
     EXPECT_EQ(rig.Canvas().animationCounter, counter);
     rig.window->Host().Jobs().generating = false;
-    QTest::qWait(350);
-    EXPECT_NE(rig.Canvas().animationCounter, counter);
+    EXPECT_TRUE(WaitFor([&] { return rig.Canvas().animationCounter != counter; }, 20000));
 }
 
 // Undo and Redo wait for a busy tool and for tools that keep their work off the stack.

@@ -5,6 +5,7 @@
 #include "core/device/DeviceProfile.h"
 #include "core/document/CutSetting.h"
 #include "core/prefs/PrefsAppLink.h"
+#include "core/projectio/ShapesDocument.h"
 #include "core/state/AppState.h"
 #include "core/undo/UndoStack.h"
 #include "jobs/CutPlan.h"
@@ -26,6 +27,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QMimeData>
 #include <QDialogButtonBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -67,7 +71,7 @@ TEST(DeleteCommand, LockedShapesStayAndAreExplainedOnce)
     EXPECT_TRUE(gNotices.isEmpty());
 }
 
-TEST(DeleteCommand, DoesNothingWhileTheSelectionToolDrags)
+TEST(DeleteCommand, DoesNothingWhileTheSelectionToolDragsAndSaysWhy)
 {
     WindowRig rig;
     ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
@@ -77,8 +81,23 @@ TEST(DeleteCommand, DoesNothingWhileTheSelectionToolDrags)
     const QPoint on = canvas.WorldToScreen(shape->Bounds().Centre()).toPoint();
     QTest::mousePress(&canvas, Qt::LeftButton, Qt::NoModifier, on);
     ASSERT_TRUE(canvas.Tool() && canvas.Tool()->IsBusy());
-    rig.window->Form().actionDelete->trigger();
-    EXPECT_EQ(rig.Shapes(), 1);
+    const struct
+    {
+        QAction *action;
+        const char *said;
+    } cases[] = {
+        {rig.window->Form().actionDelete, "Finish or cancel the current tool before Delete"},
+        {rig.window->Form().actionCut, "Finish or cancel the current tool before Cut"},
+    };
+    for (const auto &c : cases) {
+        QApplication::clipboard()->clear();
+        c.action->trigger();
+        EXPECT_EQ(rig.Shapes(), 1) << c.said;
+        EXPECT_EQ(rig.window->Host().StatusLabel().text(), QLatin1String(c.said));
+        const QMimeData *copied = QApplication::clipboard()->mimeData();
+        EXPECT_FALSE(copied && copied->hasFormat(QLatin1String(kShapeListMimeType)))
+            << "nothing is copied by a Cut that does not run";
+    }
     QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, on);
     rig.window->Host().Core().SetSelection({shape});
     rig.window->Form().actionDelete->trigger();
@@ -107,9 +126,20 @@ TEST(JobBuild, ThePreflightQuestionIsAskedWithTheProgressDialogOutOfTheWay)
     DeviceRig rig;
     ASSERT_TRUE(rig.Choose("GRBL"));
     ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    // A lead-in of no length: the build asks whether to go on.
+    // A lead-in of no length: the build asks whether to go on. The layer entries are the
+    // program's for its whole run, so the next window gets them back as they were.
+    struct LayerKept
+    {
+        std::vector<std::pair<CutSetting *, SubLayer>> kept;
+        ~LayerKept()
+        {
+            for (auto &k : kept)
+                k.first->Primary() = k.second;
+        }
+    } keep;
     for (Shape *s : TopLevelShapes()) {
         ASSERT_TRUE(s->cutSetting);
+        keep.kept.emplace_back(s->cutSetting, s->cutSetting->Primary());
         s->cutSetting->Primary().leadIn = true;
         s->cutSetting->Primary().leadLength = 0.0f;
     }

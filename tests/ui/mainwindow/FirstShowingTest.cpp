@@ -1,23 +1,25 @@
 // What the window does once it is first shown, and the questions of closing it.
 #include "core/device/DeviceProfile.h"
 #include "core/document/CutLibrary.h"
+#include "tests/support/WaitFor.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/AutoSaveController.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 
 namespace {
 
-void RunEvents(int ms)
+// The window's first-shown step is a timer started when it was shown; a timer of the same
+// delay started later fires after it.
+void WaitForTheFirstShownStep()
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    bool fired = false;
+    QTimer::singleShot(10, [&fired] { fired = true; });
+    ASSERT_TRUE(WaitFor([&fired] { return fired; }, 20000));
 }
 
 TEST(FirstShowing, MissingShxFolderIsToldOnce)
@@ -25,7 +27,7 @@ TEST(FirstShowing, MissingShxFolderIsToldOnce)
     WindowRig rig;
     rig.prefs.SHXPath = rig.folder + QStringLiteral("/no-such-folder");
     rig.window->Host().ReloadShxFonts(); // as the preferences applied at construction do
-    RunEvents(100);
+    WaitForTheFirstShownStep();
     EXPECT_EQ(gNotices.filter(QStringLiteral("SHX Font Load: ")),
               QStringList{"SHX Font Load: SHX Font directory unavailable or does not exist: " + rig.prefs.SHXPath});
 }
@@ -41,7 +43,7 @@ TEST(FirstShowing, RestoreIsOfferedOnlyWithADeviceConfigured)
         restore.close();
         if (device)
             rig.prefs.DeviceList.append(new DeviceProfile);
-        RunEvents(100);
+        WaitForTheFirstShownStep();
         EXPECT_EQ(gNotices.filter(QStringLiteral("Restore File Found")).size(), device ? 1 : 0) << device;
         QFile::remove(AutoSaveController::RestoreFilePath());
     }

@@ -4,6 +4,7 @@
 #include "core/base/LaserEvent.h"
 #include "core/device/DeviceProfile.h"
 #include "core/state/AppState.h"
+#include "laser/dsp/Protocol_Ruida.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/AskersController.h"
 #include "ui/platform/SoundPlayer.h"
@@ -92,6 +93,19 @@ TEST(WindowSounds, FailedTransferSoundFollowsThePreferenceAndPlaysOnTheWindowsTh
     EXPECT_TRUE(rig.played.isEmpty());
     QApplication::processEvents();
     EXPECT_EQ(rig.played, QStringList{Sounds::TransferError});
+
+    // A file sent to a Ruida that fails (here for want of a link) plays it as it says so,
+    // unless the preference is off.
+    for (const bool on : {true, false}) {
+        rig.played.clear();
+        gNotices.clear();
+        rig.prefs.PlayFailedTransferSound = on;
+        Protocol_Ruida ruida;
+        EXPECT_EQ(ruida.UploadJob("abc", 0, 0), 2);
+        QApplication::processEvents();
+        EXPECT_EQ(rig.played, on ? QStringList{Sounds::TransferError} : QStringList()) << on;
+        EXPECT_EQ(gNotices.filter(QStringLiteral("Transfer failed")).size(), 1) << gNotices.join('\n').toStdString();
+    }
 }
 
 TEST(WindowSounds, ClosedWindowLeavesNoPlayerBehind)
