@@ -132,6 +132,18 @@ TEST(DeviceFiles, LensDataGoesToTheCardAndBack)
     float scale = 0;
     EXPECT_TRUE(rig.profile.GetFloat("mapScale", scale));
     EXPECT_FLOAT_EQ(scale, 1.5f);
+
+    // A copy on the card with one damaged value is refused whole: the profile keeps its lens.
+    const QJsonObject before = rig.profile.Settings;
+    for (const QByteArray &damaged :
+         {QByteArray(R"({"cameraIsFisheye": true, "cameraMatrix": [0, 0, 0, 0, 0, 0, 0, 0, 0],)"
+                     R"( "distortionMatrix": [0.1, 0.2, 0.3, 0.4]})"),
+          QByteArray(R"({"cameraMatrix": [1, 0, 0, 0, 2, 0, 3, 4, 1], "distortionMatrix": [0.1, 0.2, 0.3, 0.4],)"
+                     R"( "mapScale": -5})")}) {
+        ASSERT_TRUE(rig.protocol.UploadCardFile("lensdata.txt", damaged));
+        EXPECT_FALSE(rig.protocol.ReadLensDataFromCard()) << damaged.constData();
+        EXPECT_EQ(rig.profile.Settings, before) << damaged.constData();
+    }
 }
 
 TEST(DeviceFiles, RefusedUploadIsAFailure)
