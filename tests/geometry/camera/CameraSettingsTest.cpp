@@ -155,8 +155,9 @@ TEST(CameraSettings, CalibrationFileCarriesTheElevenKeysAndRefusesWhatIsNotOne)
         EXPECT_FALSE(message.isEmpty()) << d.name;
         if (QByteArray(d.name).startsWith("camera") || QByteArray(d.name).startsWith("is")
             || QByteArray(d.name).startsWith("map") || QByteArray(d.name).startsWith("distortion")
-            || QByteArray(d.name).startsWith("inverse"))
+            || QByteArray(d.name).startsWith("inverse")) {
             EXPECT_TRUE(message.contains(QLatin1String(d.name))) << message.toStdString();
+        }
         EXPECT_EQ(device, before) << d.name;
     }
 }

@@ -167,9 +167,10 @@ TEST(CameraSettingsDock, IncompleteDataAndDamagedFilesAreRefusedWithAMessage)
         ASSERT_EQ(gBoxes.size(), 1) << d.name;
         EXPECT_TRUE(gBoxes.first().startsWith(QStringLiteral("Import Camera Data / "))) << d.name;
         if (QByteArray(d.name).startsWith("camera") || QByteArray(d.name).startsWith("map")
-            || QByteArray(d.name).startsWith("distortion"))
+            || QByteArray(d.name).startsWith("distortion")) {
             EXPECT_TRUE(gBoxes.first().contains(QStringLiteral("\"%1\"").arg(QLatin1String(d.name))))
                 << gBoxes.first().toStdString();
+        }
         EXPECT_EQ(device.Settings, before) << d.name;
         EXPECT_EQ(rig.dock.State().mapScale, 1.0f) << d.name;
         EXPECT_TRUE(rig.dock.Lens().IsCalibrated()) << d.name;
