@@ -228,7 +228,7 @@ TEST(LensCalibrator, SharpOrNoisyCardsPassTheBedCheckThroughEitherLensAndAHoneyc
             for (const bool noisy : {false, true}) {
                 QImage photo = kxtest::CircleCard(kFrame, k, d, kPoses[p].angles, at, noisy ? 1.0 : 0.0, cv::Mat(), fisheye);
                 if (noisy)
-                    AddNoise(photo, 8);
+                    AddNoise(photo, 12);
                 ++shots;
                 refusedByTheWholeFrame += WholeFrameTexture(photo) > 60.0f ? 1 : 0;
                 bool found = false;
@@ -244,8 +244,8 @@ TEST(LensCalibrator, SharpOrNoisyCardsPassTheBedCheckThroughEitherLensAndAHoneyc
         EXPECT_EQ(Judge(onBed, fisheye, found), LensCalibrator::kScoreTooTextured) << (fisheye ? "fisheye" : "standard");
         EXPECT_FALSE(found);
     }
-    // The shots are ones the whole frame's texture refuses: the card's own edges are sharp.
-    EXPECT_GT(refusedByTheWholeFrame, shots / 4) << refusedByTheWholeFrame << " of " << shots;
+    // Every shot is one the whole frame's texture refuses: the card's own edges are sharp.
+    EXPECT_EQ(refusedByTheWholeFrame, shots);
 }
 
 TEST(LensCalibrator, FindsTheCardInA12MpxPhotoAndJudgesTheBedAroundIt)
