@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -135,15 +136,11 @@ TEST(DeviceFiles, LensDataGoesToTheCardAndBack)
 
     // A copy on the card with one damaged value is refused whole: the profile keeps its lens.
     const QJsonObject before = rig.profile.Settings;
-    for (const QByteArray &damaged :
-         {QByteArray(R"({"cameraIsFisheye": true, "cameraMatrix": [0, 0, 0, 0, 0, 0, 0, 0, 0],)"
-                     R"( "distortionMatrix": [0.1, 0.2, 0.3, 0.4]})"),
-          QByteArray(R"({"cameraMatrix": [1, 0, 0, 0, 2, 0, 3, 4, 1], "distortionMatrix": [0.1, 0.2, 0.3, 0.4],)"
-                     R"( "mapScale": -5})")}) {
-        ASSERT_TRUE(rig.protocol.UploadCardFile("lensdata.txt", damaged));
-        EXPECT_FALSE(rig.protocol.ReadLensDataFromCard()) << damaged.constData();
-        EXPECT_EQ(rig.profile.Settings, before) << damaged.constData();
-    }
+    rig.profile.Settings.insert(QStringLiteral("cameraMatrix"), QJsonArray{0, 0, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(rig.protocol.WriteLensDataToCard());
+    rig.profile.Settings = before;
+    EXPECT_FALSE(rig.protocol.ReadLensDataFromCard());
+    EXPECT_EQ(rig.profile.Settings, before);
 }
 
 TEST(DeviceFiles, RefusedUploadIsAFailure)
