@@ -130,17 +130,11 @@ int Tenths(double v)
     return int(std::lround(v * 10.0));
 }
 
-} // namespace
-
-QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, int flavor,
-                         bool commentsSuppressed)
+// What a block sends, rebuilt line by line as the renderer writes it, and the kinds of its
+// mode marks in order.
+QVector<SentLine> SentLines(const GCodeBlock &block, bool commentsSuppressed, QVector<int> &modes)
 {
-    if (!block.valid)
-        return block.error;
-
-    // Rebuild what the renderer writes, line by line.
     QVector<SentLine> lines(1);
-    QVector<int> modes;
     auto append = [&](const QString &text, int templateLine) {
         for (const QChar c : text) {
             if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
@@ -183,6 +177,48 @@ QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, int flavo
             append(head, at);
         }
     }
+    return lines;
+}
+
+// The M106 of a line that sets fan 0, the one a laser on M106 is wired to: no fan index, or
+// a fan index that is not a fixed number of 1 or more.
+bool SetsFanZero(const QVector<Word> &words)
+{
+    bool m106 = false, otherFan = false;
+    for (const Word &w : words) {
+        if (w.letter == QLatin1Char('M') && !w.variable && Tenths(w.value) == 1060)
+            m106 = true;
+        else if (w.letter == QLatin1Char('P'))
+            otherFan = !w.variable && w.value >= 1.0;
+    }
+    return m106 && !otherFan;
+}
+
+} // namespace
+
+bool GCodeFanDrivesLaser(const QMap<QString, GCodeBlock> &blocks, bool commentsSuppressed)
+{
+    for (auto it = blocks.cbegin(); it != blocks.cend(); ++it) {
+        if (!MayFire(it.key()) || !it.value().valid)
+            continue;
+        QVector<int> modes;
+        for (const SentLine &l : SentLines(it.value(), commentsSuppressed, modes)) {
+            const QString code = StripComments(l.code);
+            if (!code.trimmed().startsWith(QLatin1Char('$')) && SetsFanZero(Words(code)))
+                return true;
+        }
+    }
+    return false;
+}
+
+QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, bool fanDrivesLaser,
+                         bool commentsSuppressed)
+{
+    if (!block.valid)
+        return block.error;
+
+    QVector<int> modes;
+    const QVector<SentLine> lines = SentLines(block, commentsSuppressed, modes);
 
     const QStringList templateLines = block.text.split(QRegularExpression(QStringLiteral("[\r\n]")));
     auto shown = [&](const SentLine &l) {
@@ -240,11 +276,11 @@ QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, int flavo
             } else if (w.letter == QLatin1Char('M') && !w.variable) {
                 if (t == 30 || t == 40)
                     m34 = true;
-                else if (flavor == 5 && t == 1060)
+                else if (fanDrivesLaser && t == 1060)
                     m106 = true;
                 else if (t == 670 || t == 680)
                     m67 = true;
-                const bool beamWord = t == 30 || t == 40 || t == 50 || (flavor == 5 && (t == 1060 || t == 1070));
+                const bool beamWord = t == 30 || t == 40 || t == 50 || (fanDrivesLaser && (t == 1060 || t == 1070));
                 if (!beamWord)
                     sIsPower = false;
             } else if (QStringLiteral("XYZABCUVWIJK").contains(w.letter)) {
@@ -282,6 +318,10 @@ QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, int flavo
         if (moves && !MayMove(name))
             return Tr("it moves the machine (\"%1\"); only the home, focus, user script and move "
                       "blocks may").arg(shown(l));
+        if (fires && !MayFire(name) && m106)
+            return Tr("it switches the laser on or sets its power (\"%1\"): this device's laser blocks "
+                      "drive the laser with M106 on fan 0; only the tool on, fire on, pierce, cut and "
+                      "raster blocks may").arg(shown(l));
         if (fires && !MayFire(name))
             return Tr("it switches the laser on or sets its power (\"%1\"); only the tool on, fire "
                       "on, pierce, cut and raster blocks may").arg(shown(l));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 struct GCodeBlock;
@@ -18,10 +19,15 @@ struct GCodeBlock;
 // ("G{x}") nor run into other digits.
 //
 // Answers the reason, naming the offending line, or an empty text when the block is
-// fine. `flavor` is the flavour id (Marlin, 5, drives its laser with M106 on fan 0, so only
-// M106 with a fan index of 1 or more is a plain fan); M3 or M4 with S0 on the same line only
-// arms the laser; comments are
-// read as code unless they open with ";" or "(", since a controller may not know other
-// comment characters, or unless comments are suppressed.
-QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, int flavor,
+// fine. `fanDrivesLaser` says that M106 on fan 0 is this device's laser (GCodeFanDrivesLaser):
+// then M106 there fires and M107 stops the beam; otherwise M106 and M107 are a plain fan, as
+// air assist. M3 or M4 with S0 on the same line only arms the laser; comments are read as
+// code unless they open with ";" or "(", since a controller may not know other comment
+// characters, or unless comments are suppressed.
+QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, bool fanDrivesLaser,
                          bool commentsSuppressed);
+
+// Whether a device's blocks (by name) drive its laser with M106 on fan 0: one of the blocks
+// whose role is to fire (tool on, fire on, pierce, cut and raster moves) sends M106 without a
+// fixed fan index of 1 or more.
+bool GCodeFanDrivesLaser(const QMap<QString, GCodeBlock> &blocks, bool commentsSuppressed);

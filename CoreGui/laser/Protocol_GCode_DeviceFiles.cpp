@@ -5,6 +5,7 @@
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
 #include "core/device/DeviceProfile.h"
 #include "core/geometry/DebugFlag.h"
+#include "geometry/camera/CameraSettings.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -154,6 +155,15 @@ bool Protocol_GCode_Base::ReadLensFrom(bool system)
     if (!read || text.isEmpty())
         return false;
     const QJsonObject obj = QJsonDocument::fromJson(text).object();
+    // One damaged value refuses the whole copy: the device keeps the calibration it has.
+    for (const char *key : kLensKeys)
+        if (obj.contains(QLatin1String(key))
+            && !CameraKeyProblem(QLatin1String(key), obj.value(QLatin1String(key))).isEmpty()) {
+            if (DebugLogging)
+                qDebug() << "-- refused: lens data key" << key << "is not usable:"
+                         << CameraKeyProblem(QLatin1String(key), obj.value(QLatin1String(key)));
+            return false;
+        }
     for (const char *key : {"isHeadCamera", "cameraIsFisheye"})
         if (obj.contains(QLatin1String(key)))
             profile->Settings.insert(QLatin1String(key), obj.value(QLatin1String(key)));

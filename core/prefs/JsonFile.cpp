@@ -201,7 +201,6 @@ bool JsonFile::Load(const QString &path)
         Error = Tr("Unable to open file: %1\n%2").arg(Path, file.errorString());
         return false;
     }
-    Loaded = true;
     QByteArray bytes;
     QString why;
     if (!ReadFileWithin(file, kSettingsFileLimit, bytes, &why)) {
@@ -211,7 +210,9 @@ bool JsonFile::Load(const QString &path)
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
-    return Parse(QString::fromUtf8(bytes).toUtf8());
+    // Loaded only once the text is a document: a file that opened but did not parse is not.
+    Loaded = Parse(QString::fromUtf8(bytes).toUtf8());
+    return Loaded;
 }
 
 bool JsonFile::Save(const QString &path)

@@ -21,7 +21,8 @@ public:
     ~JsonFile();
 
     // Reads the file (path replaces Path when not empty). False with Error set when the
-    // file can't be opened or isn't a JSON object or array; Root is then unchanged.
+    // file can't be opened or read or isn't a JSON object or array; Root is then unchanged
+    // and Loaded false. Loaded is true only after a file was read and parsed.
     bool Load(const QString &path = QString());
     // Writes Root as indented JSON (path replaces Path when not empty). The file is written
     // beside the target and moved over it only once complete, so a failed save leaves the

@@ -17,10 +17,18 @@ namespace kxtest {
 // dist (pinhole model), the card turned by the Rodrigues angles with its middle at centre.
 // The lens softens edges by blur (a Gaussian's sigma in pixels, 0 for none); without a
 // background the card fills the frame, with one (a grey matrix of the frame's size) the card
-// lies on it with a margin of one step.
+// lies on it with a margin of one step. A fisheye lens takes four coefficients of OpenCV's
+// fisheye model instead.
 inline QImage CircleCard(const cv::Size &frame, const cv::Mat &k, const cv::Mat &dist, const cv::Vec3d &angles,
-                         const cv::Vec3d &centre, double blur = 1.5, const cv::Mat &background = cv::Mat())
+                         const cv::Vec3d &centre, double blur = 1.5, const cv::Mat &background = cv::Mat(),
+                         bool fisheye = false)
 {
+    const auto project = [&](const std::vector<cv::Point3f> &points, const cv::Mat &t, std::vector<cv::Point2f> &seen) {
+        if (fisheye)
+            cv::fisheye::projectPoints(points, seen, cv::Mat(angles), t, k, dist);
+        else
+            cv::projectPoints(points, cv::Mat(angles), t, k, dist, seen);
+    };
     const double step = 21.75, radius = 6.0;
     cv::Mat img(frame, CV_8UC1, cv::Scalar(255));
     cv::Mat r;
@@ -34,7 +42,7 @@ inline QImage CircleCard(const cv::Size &frame, const cv::Mat &k, const cv::Mat 
                                                {float(8 * step), float(11 * step), 0.0f},
                                                {float(-step), float(11 * step), 0.0f}};
         std::vector<cv::Point2f> seen;
-        cv::projectPoints(corners, cv::Mat(angles), t, k, dist, seen);
+        project(corners, t, seen);
         std::vector<cv::Point> card;
         for (const cv::Point2f &p : seen)
             card.emplace_back(int(std::lround(p.x)), int(std::lround(p.y)));
@@ -48,7 +56,7 @@ inline QImage CircleCard(const cv::Size &frame, const cv::Mat &k, const cv::Mat 
                 rim.emplace_back(float(cx + radius * std::cos(a * M_PI / 36.0)),
                                  float(cy + radius * std::sin(a * M_PI / 36.0)), 0.0f);
             std::vector<cv::Point2f> seen;
-            cv::projectPoints(rim, cv::Mat(angles), t, k, dist, seen);
+            project(rim, t, seen);
             std::vector<cv::Point> poly;
             for (const cv::Point2f &p : seen)
                 poly.emplace_back(int(std::lround(p.x * 16.0)), int(std::lround(p.y * 16.0)));

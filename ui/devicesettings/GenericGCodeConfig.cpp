@@ -227,8 +227,10 @@ void GenericGCodeConfig::RebuildBlocks()
             separators.append(line);
         }
         AddBlockEditor(name, text, defaultText, info.first, info.second);
-        CheckBlock(editors.value(name));
     }
+    // Checked once all are there: what drives the laser is read from the whole set.
+    for (const QString &name : qAsConst(blockOrder))
+        CheckBlock(editors.value(name));
     blockSpacer = new QSpacerItem(0, 0, QSizePolicy::Ignored, QSizePolicy::Expanding);
     genericBlockLayout->addItem(blockSpacer);
 }
@@ -329,7 +331,7 @@ void GenericGCodeConfig::CheckBlock(BlockEdit *editor)
         return;
     }
     // A custom block that may not be stored says why, beside its example.
-    const QString hazard = custom ? GCodeBlockHazard(name, block, ChosenFlavor(),
+    const QString hazard = custom ? GCodeBlockHazard(name, block, FanDrivesLaser(),
                                                      cbSuppressComments->isChecked())
                                   : QString();
     error->setText(hazard.isEmpty() ? QString() : tr("Not stored: %1").arg(hazard));
@@ -357,8 +359,10 @@ void GenericGCodeConfig::onGenericBlockChanged()
 void GenericGCodeConfig::onGenericCheckTimer()
 {
     checkTimer.stop();
+    // One block can change what drives the laser, and with it the check of the others.
     if (pending && editorNames.contains(pending))
-        CheckBlock(pending);
+        for (const QString &name : qAsConst(blockOrder))
+            CheckBlock(editors.value(name));
     pending = nullptr;
 }
 
@@ -429,9 +433,14 @@ QMap<QString, QString> GenericGCodeConfig::EditedBlocks() const
     return out;
 }
 
-int GenericGCodeConfig::ChosenFlavor() const
+bool GenericGCodeConfig::FanDrivesLaser() const
 {
-    return cmbFlavor->currentIndex() >= 0 ? cmbFlavor->currentData().toInt() : currentFlavor;
+    QMap<QString, GCodeBlock> blocks;
+    for (auto it = editors.cbegin(); it != editors.cend(); ++it) {
+        const QString text = EditorText(it.value());
+        blocks.insert(it.key(), engine->ParseBlock(text.isEmpty() ? it.value()->placeholderText() : text));
+    }
+    return GCodeFanDrivesLaser(blocks, cbSuppressComments->isChecked());
 }
 
 void GenericGCodeConfig::SaveSettings()
@@ -458,6 +467,7 @@ QString GenericGCodeConfig::StoreRefusal() const
     if (!loaded)
         return QString();
     QStringList reasons;
+    const bool fan = FanDrivesLaser();
     for (const QString &name : blockOrder) {
         const BlockEdit *editor = editors.value(name);
         if (!editor || EditorText(editor).isEmpty())
@@ -466,7 +476,7 @@ QString GenericGCodeConfig::StoreRefusal() const
         const QString label = blockLabels.value(name);
         if (!block.valid)
             reasons << tr("The block \"%1\" does not parse: %2").arg(label, block.error);
-        else if (const QString why = GCodeBlockHazard(name, block, ChosenFlavor(), cbSuppressComments->isChecked());
+        else if (const QString why = GCodeBlockHazard(name, block, fan, cbSuppressComments->isChecked());
                  !why.isEmpty())
             reasons << tr("The block \"%1\" cannot be stored: %2").arg(label, why);
     }

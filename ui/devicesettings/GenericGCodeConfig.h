@@ -60,7 +60,8 @@ private:
     void FitHeight(BlockEdit *editor);
     // The text of every editor that holds one (a block changed from its default).
     QMap<QString, QString> EditedBlocks() const;
-    int ChosenFlavor() const;
+    // Whether the blocks as the editors hold them drive the laser with M106 on fan 0.
+    bool FanDrivesLaser() const;
 
     // The form.
     QLabel *lblGenericIntro = nullptr;

@@ -339,89 +339,106 @@ void MachineSettings::LoadSettingsJson(const QString &path)
         SetStatus(tr("The settings file %1 holds no list of settings; nothing was changed.").arg(path));
         return;
     }
-    const QJsonArray list = settings.toArray();
-    // Only a file with at least one setting of this controller may replace the edits.
-    const bool usable = std::any_of(list.begin(), list.end(), [&](const QJsonValue &item) {
+    // Every row is weighed before anything is read or changed: only a file with a setting
+    // this controller reports, in a value its row can hold, may replace the edits.
+    struct Taken
+    {
+        qint32 id;
+        QJsonValue value;
+        const MachineSettingDef *row;
+    };
+    QVector<Taken> taken;
+    QStringList refused;
+    for (const QJsonValue &item : settings.toArray()) {
         const QJsonObject o = item.toObject();
         qint32 id = 0;
-        return o.contains(QStringLiteral("Value")) && MSF::ParseId(o.value(QStringLiteral("ID")).toString(), id)
-               && MSF::FindRow(table, id);
-    });
-    if (!usable) {
-        SetStatus(tr("The settings file %1 holds no setting of this controller; nothing was changed.").arg(path));
+        if (!o.contains(QStringLiteral("Value")) || !MSF::ParseId(o.value(QStringLiteral("ID")).toString(), id))
+            continue;
+        const MachineSettingDef *row = MSF::FindRow(table, id);
+        if (!row || !values.contains(id) || !widget->Editor(id)) {
+            if (DebugLogging)
+                qDebug() << "Could not find a property for" << o.value(QStringLiteral("Desc")).toString();
+            continue;
+        }
+        const QJsonValue v = o.value(QStringLiteral("Value"));
+        QString why;
+        switch (row->type) {
+        case MachineSettingDef::Bool:
+            if (!v.isBool())
+                why = tr("is not on or off");
+            break;
+        case MachineSettingDef::Integer:
+        case MachineSettingDef::Real:
+            if (!v.isDouble())
+                why = tr("is not a number");
+            else if (const QString range = MSF::CheckValue(*row, v.toDouble()); !range.isEmpty())
+                why = QStringLiteral("%1: %2").arg(v.toDouble()).arg(range);
+            break;
+        case MachineSettingDef::Choice:
+            if (!v.isString())
+                why = tr("is not a choice");
+            else if (std::none_of(row->choices.begin(), row->choices.end(),
+                                  [&](const MachineSettingChoice &c) { return c.text == v.toString(); }))
+                why = tr("has no choice \"%1\"").arg(v.toString());
+            break;
+        default:
+            continue; // headings and read-only texts are not loaded
+        }
+        if (!why.isEmpty()) {
+            if (DebugLogging)
+                qDebug() << "Loaded setting for" << row->label << why << v.type();
+            refused << QStringLiteral("%1 (%2)").arg(row->label, why);
+            continue;
+        }
+        taken.append({id, v, row});
+    }
+    const QString refusedText = tr("Refused from the file: %1").arg(refused.join(QStringLiteral("; ")));
+    if (taken.isEmpty()) {
+        SetStatus(refused.isEmpty()
+                      ? tr("The settings file %1 holds no setting of this controller; nothing was changed.").arg(path)
+                      : tr("The settings file %1 holds no setting of this controller that can be loaded "
+                           "(refused: %2); nothing was changed.")
+                            .arg(path, refused.join(QStringLiteral("; "))));
         return;
     }
     on_pbRead_clicked();
     if (values.isEmpty())
         return;
-    QStringList refused;
     bool any = false;
-    for (const QJsonValue &item : list) {
-        const QJsonObject o = item.toObject();
-        if (!o.contains(QStringLiteral("ID")) || !o.contains(QStringLiteral("Value")))
-            continue;
-        qint32 id = 0;
-        if (!MSF::ParseId(o.value(QStringLiteral("ID")).toString(), id) || !values.contains(id))
-            continue;
-        const QString desc = o.value(QStringLiteral("Desc")).toString();
-        const MachineSettingDef *row = MSF::FindRow(table, id);
-        if (!row || !widget->Editor(id)) {
-            if (DebugLogging)
-                qDebug() << "Could not find a property for" << desc;
-            continue;
-        }
-        const QJsonValue v = o.value(QStringLiteral("Value"));
-        auto refuse = [&](const QString &why) {
-            if (DebugLogging)
-                qDebug() << "Loaded setting for" << desc << why << v.type();
-            refused << QStringLiteral("%1 (%2)").arg(row->label, why);
-        };
-        const QVariant current = values.value(id);
-        switch (row->type) {
+    int compared = 0;
+    for (const Taken &t : qAsConst(taken)) {
+        if (!values.contains(t.id) || !widget->Editor(t.id))
+            continue; // gone from the controller since the last read
+        ++compared;
+        const QVariant current = values.value(t.id);
+        switch (t.row->type) {
         case MachineSettingDef::Bool:
-            if (!v.isBool()) {
-                refuse(tr("is not on or off"));
-            } else if (v.toBool() != current.toBool()) {
-                widget->SetValue(id, v.toBool());
+            if (t.value.toBool() != current.toBool()) {
+                widget->SetValue(t.id, t.value.toBool());
                 any = true;
             }
             break;
-        case MachineSettingDef::Integer:
-        case MachineSettingDef::Real: {
-            if (!v.isDouble()) {
-                refuse(tr("is not a number"));
-                break;
-            }
-            const QString why = MSF::CheckValue(*row, v.toDouble());
-            if (!why.isEmpty()) {
-                refuse(QStringLiteral("%1: %2").arg(v.toDouble()).arg(why));
-                break;
-            }
-            if (row->type == MachineSettingDef::Integer) {
-                const qint64 whole = qint64(v.toDouble());
-                if (whole != qint64(current.toDouble())) {
-                    widget->SetValue(id, double(whole));
-                    any = true;
-                }
-            } else if (v.toDouble() != current.toDouble()) {
-                widget->SetValue(id, v.toDouble());
+        case MachineSettingDef::Integer: {
+            const qint64 whole = qint64(t.value.toDouble());
+            if (whole != qint64(current.toDouble())) {
+                widget->SetValue(t.id, double(whole));
                 any = true;
             }
             break;
         }
-        case MachineSettingDef::Choice: {
-            if (!v.isString()) {
-                refuse(tr("is not a choice"));
-                break;
+        case MachineSettingDef::Real:
+            if (t.value.toDouble() != current.toDouble()) {
+                widget->SetValue(t.id, t.value.toDouble());
+                any = true;
             }
+            break;
+        case MachineSettingDef::Choice: {
             int at = -1;
-            for (int i = 0; i < row->choices.size(); ++i)
-                if (row->choices[i].text == v.toString())
+            for (int i = 0; i < t.row->choices.size(); ++i)
+                if (t.row->choices[i].text == t.value.toString())
                     at = i;
-            if (at < 0) {
-                refuse(tr("has no choice \"%1\"").arg(v.toString()));
-            } else if (row->choices[at].value != current.toInt()) {
-                widget->SetValue(id, at);
+            if (t.row->choices[at].value != current.toInt()) {
+                widget->SetValue(t.id, at);
                 any = true;
             }
             break;
@@ -430,10 +447,11 @@ void MachineSettings::LoadSettingsJson(const QString &path)
             break;
         }
     }
-    QString status = any ? tr("Controller settings changed")
-                         : tr("The file's settings match the controller's");
+    QString status = any            ? tr("Controller settings changed")
+                     : compared > 0 ? tr("The file's settings match the controller's")
+                                    : tr("The controller no longer reports the file's settings; nothing was loaded.");
     if (!refused.isEmpty())
-        status += QLatin1Char('\n') + tr("Refused from the file: %1").arg(refused.join(QStringLiteral("; ")));
+        status += QLatin1Char('\n') + refusedText;
     SetStatus(status);
 }
 

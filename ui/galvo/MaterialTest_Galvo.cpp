@@ -1075,8 +1075,7 @@ void MaterialTest_Galvo::on_pbImport_clicked()
         prefs->LastExportPath = QFileInfo(path).absolutePath();
     const QString title = tr("Error importing presets");
     JsonFile file(path);
-    // Loaded only says the file opened: a parse error leaves its text in Error.
-    if (!file.Loaded || !file.Error.isEmpty()) {
+    if (!file.Loaded) {
         AskYesNo(title, file.Error, false, true);
         return;
     }

@@ -8,14 +8,40 @@
 
 namespace {
 
+// The blocks of a flavour's defaults with `changed` in their place.
+QMap<QString, GCodeBlock> FlavorSet(GCodeTemplateEngine &engine, int flavor, const QMap<QString, QString> &changed = {})
+{
+    GCodeProfileSet set(engine);
+    set.currentFlavor = flavor;
+    set.LoadDefaults();
+    set.ApplyFlavor(true);
+    QMap<QString, QString> texts = set.ResolvedBlocks(flavor);
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        texts.insert(it.key(), it.value());
+    QMap<QString, GCodeBlock> blocks;
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        blocks.insert(it.key(), engine.ParseBlock(it.value()));
+    return blocks;
+}
+
+// The check of one block in place of its default in a flavour's set, as the settings page
+// makes it.
 QString Hazard(const char *name, const char *text, int flavor = 1, QChar open = QLatin1Char(';'),
-               QChar close = QChar(), bool suppress = false)
+               QChar close = QChar(), bool suppress = false, const QMap<QString, QString> &changed = {})
 {
     GCodeTemplateEngine engine;
     engine.SetCommentChars(open, close, suppress);
-    return GCodeBlockHazard(QLatin1String(name), engine.ParseBlock(QString::fromUtf8(text)), flavor,
-                            suppress);
+    QMap<QString, QString> set = changed;
+    set.insert(QLatin1String(name), QString::fromUtf8(text));
+    const bool fan = GCodeFanDrivesLaser(FlavorSet(engine, flavor, set), suppress);
+    return GCodeBlockHazard(QLatin1String(name), engine.ParseBlock(QString::fromUtf8(text)), fan, suppress);
 }
+
+// A Marlin set whose laser is driven by M3/M4 (Marlin's own laser support), not by fan 0.
+const QMap<QString, QString> kMarlinOnM3 = {{"tool_on", "M3 S{power}"},
+                                            {"raster", "M3 S{power}\nG1 [X]{x}[Y]{y}[F]{speed}"},
+                                            {"fire_on", "M3 S{power}"},
+                                            {"tool_off", "M5"}};
 
 } // namespace
 
@@ -23,15 +49,106 @@ TEST(GCodeBlockCheck, EveryFlavoursDefaultsMayBeStored)
 {
     for (int flavor = 0; flavor <= 6; ++flavor) {
         GCodeTemplateEngine engine;
-        GCodeProfileSet set(engine);
-        set.currentFlavor = flavor;
-        set.LoadDefaults();
-        set.ApplyFlavor(true);
-        const QMap<QString, QString> blocks = set.ResolvedBlocks(flavor);
+        const QMap<QString, GCodeBlock> blocks = FlavorSet(engine, flavor);
         ASSERT_GE(blocks.size(), 22);
+        const bool fan = GCodeFanDrivesLaser(blocks, false);
+        EXPECT_EQ(fan, flavor == 5) << "only Marlin's defaults drive the laser with M106: " << flavor;
         for (auto it = blocks.cbegin(); it != blocks.cend(); ++it)
-            EXPECT_EQ(GCodeBlockHazard(it.key(), engine.ParseBlock(it.value()), flavor, false), QString())
-                << flavor << " " << it.key().toStdString() << ": " << it.value().toStdString();
+            EXPECT_EQ(GCodeBlockHazard(it.key(), it.value(), fan, false), QString())
+                << flavor << " " << it.key().toStdString() << ": " << it.value().text.toStdString();
+    }
+    // Fan 0 is the laser only where a block that fires sends M106 on it.
+    GCodeTemplateEngine engine;
+    EXPECT_FALSE(GCodeFanDrivesLaser(FlavorSet(engine, 5, kMarlinOnM3), false));
+    EXPECT_TRUE(GCodeFanDrivesLaser(FlavorSet(engine, 1, {{"tool_on", "M106 S{power}"}}), false));
+    EXPECT_TRUE(GCodeFanDrivesLaser(FlavorSet(engine, 1, {{"raster", "M106 P0 S{power}\nG1 X{x}"}}), false));
+    EXPECT_FALSE(GCodeFanDrivesLaser(FlavorSet(engine, 1, {{"tool_on", "M4 ;M106 S{power}"}}), false));
+    EXPECT_FALSE(GCodeFanDrivesLaser(FlavorSet(engine, 1, {{"tool_on", "M106 P2 S{power}"}}), false));
+    EXPECT_FALSE(GCodeFanDrivesLaser(FlavorSet(engine, 1, {{"air_on", "M106 S255"}}), false)) << "air is no laser block";
+}
+
+// What users write every day into each flavour's blocks is stored; a refusal stands for a
+// real hazard: power above zero where the block may not fire, motion where it may not move,
+// or a change to the controller's own settings.
+TEST(GCodeBlockCheck, EverydayBlocksOfEachFlavourPassBesideTheHazardousOnes)
+{
+    const struct
+    {
+        int flavor;
+        bool marlinOnM3;
+        const char *name, *text;
+        const char *refusal; // empty: stored
+    } cases[] = {
+        // GRBL: armed at zero power in the scripts, homing and unlocking, air, dwell, listings.
+        {1, false, "start_user", "M3 S0", ""},
+        {1, false, "start_user", "M4 S0 ; laser mode, off\nG21 G90\nG0 X0 Y0", ""},
+        {1, false, "start_user", "$X\n$H", ""},
+        {1, false, "end_user", "M5 S0\nG0 X0 Y0 (park)\n$X", ""},
+        {1, false, "home", "$H", ""},
+        {1, false, "home", "$X\n$H", ""},
+        {1, false, "op_start", "M3 S0", ""},
+        {1, false, "op_start", "$$", ""},
+        {1, false, "op_start", "$# ; offsets listed", ""},
+        {1, false, "air_on", "M8", ""},
+        {1, false, "air_on", "M7 (mist)", ""},
+        {1, false, "air_off", "M9", ""},
+        {1, false, "dwell", "G4 P{dwell}", ""},
+        {1, false, "air_on", "M106 S255", ""}, // a fan, where the laser is M3/M4
+        {1, false, "start_user", "M3 S1000", "switches the laser on"},
+        {1, false, "start_user", "M4", "switches the laser on"}, // at the power set last
+        {1, false, "op_start", "M3 S{power}", "switches the laser on"},
+        {1, false, "air_on", "M8\nS500", "switches the laser on"},
+        {1, false, "air_on", "M8\nG0 X10", "moves the machine"},
+        {1, false, "op_start", "$H", "moves the machine"},
+        {1, false, "start_user", "$32=1", "controller's own settings"},
+        {1, false, "home", "$RST=*", "controller's own settings"},
+        // GRBL M3 and GRBL-STM.
+        {2, false, "start_user", "M3 S0\nG4 P0.5", ""},
+        {2, false, "end_user", "M5\n$H", ""},
+        {2, false, "air_on", "M3 S1", "switches the laser on"},
+        {3, false, "start_user", "$X\nM4 S0", ""},
+        {3, false, "dwell", "G4 P{dwell} ; settle", ""},
+        {3, false, "end_user", "M4 S20", "switches the laser on"},
+        // Smoothie: its air is the fan, its laser M3/M4 or fire.
+        {4, false, "air_on", "M106", ""},
+        {4, false, "air_on", "M106 S255", ""},
+        {4, false, "air_off", "M107", ""},
+        {4, false, "start_user", "M3 S0\nG28", ""},
+        {4, false, "fire_off", "fire off", ""},
+        {4, false, "fire_off", "fire 50", "switches the laser on"},
+        {4, false, "air_on", "M106\nG0 X5", "moves the machine"},
+        // Marlin with its laser on M3/M4: M106 is the air assist fan.
+        {5, true, "air_on", "M106 S255", ""},
+        {5, true, "air_on", "M106", ""},
+        {5, true, "air_off", "M107", ""},
+        {5, true, "start_user", "M3 S0 ; armed\nG28", ""},
+        {5, true, "dwell", "G4 S{dwell}", ""}, // Marlin dwells S seconds: no power
+        {5, true, "op_start", "M117 Cutting", ""},
+        {5, true, "air_on", "M3 S255", "switches the laser on"},
+        // Marlin with its laser on fan 0 (the flavour's defaults): there M106 fires it.
+        {5, false, "air_on", "M106 P1 S255", ""},
+        {5, false, "air_off", "M107 P1", ""},
+        {5, false, "start_user", "M106 S0 ; laser off\nG28", ""},
+        {5, false, "end_user", "M107\nG0 X0 Y0", ""},
+        {5, false, "dwell", "G4 P500", ""},
+        {5, false, "air_on", "M106 S255", "laser blocks drive the laser with M106 on fan 0"},
+        {5, false, "air_on", "M106", "switches the laser on"},
+        {5, false, "tool_off", "M106", "switches the laser on"},
+        // LinuxCNC: its power is analog output 0.
+        {6, false, "start_user", "M3 S0 (arm)\nM8", ""},
+        {6, false, "tool_off", "M67 E0 Q0", ""},
+        {6, false, "dwell", "G4 P0.2 (settle)", ""},
+        {6, false, "air_on", "M67 E0 Q50", "switches the laser on"},
+        {6, false, "end_user", "G55", "changes how every later move is read"},
+    };
+    for (const auto &c : cases) {
+        const QString why = Hazard(c.name, c.text, c.flavor, QLatin1Char(';'), QChar(), false,
+                                   c.marlinOnM3 ? kMarlinOnM3 : QMap<QString, QString>());
+        if (!*c.refusal)
+            EXPECT_EQ(why, QString()) << c.flavor << " " << c.name << ": " << c.text;
+        else
+            EXPECT_TRUE(why.contains(QLatin1String(c.refusal)))
+                << c.flavor << " " << c.name << ": " << c.text << " -> " << why.toStdString();
     }
 }
 

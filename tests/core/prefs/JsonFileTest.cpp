@@ -99,7 +99,7 @@ TEST(JsonFile, BadContentFailsKeepsRootAndTheFile)
         kxtest::WriteFileBytes(path, c.bytes);
         JsonFile f(QVariantMap{{QStringLiteral("kept"), 1}});
         EXPECT_FALSE(f.Load(path)) << c.name;
-        EXPECT_TRUE(f.Loaded) << c.name;
+        EXPECT_FALSE(f.Loaded) << c.name << ": opened but not parsed";
         EXPECT_FALSE(f.Error.isEmpty()) << c.name;
         EXPECT_EQ(f.Root, QVariant(QVariantMap{{QStringLiteral("kept"), 1}})) << c.name;
         EXPECT_EQ(kxtest::ReadFileBytes(path), c.bytes) << c.name;

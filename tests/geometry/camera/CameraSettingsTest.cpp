@@ -5,6 +5,7 @@
 #include "core/device/DeviceProfile.h"
 #include "geometry/camera/LensCalibrator.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -135,6 +136,10 @@ TEST(CameraSettings, CalibrationFileCarriesTheElevenKeysAndRefusesWhatIsNotOne)
         {"cameraMatrix", R"({"cameraMatrix": "nine numbers"})"},
         {"cameraMatrix", R"({"cameraMatrix": [1000, 0, 0, 0, 1000, 0, 640, 480, 1, 0]})"},
         {"cameraMatrix", R"({"cameraMatrix": [1000, 0, 0, 0, -1000, 0, 640, 480, 1]})"},
+        {"cameraMatrix", R"({"cameraMatrix": [0, 0, 0, 0, 0, 0, 0, 0, 0]})"},
+        {"cameraMatrix", R"({"cameraMatrix": [1e300, 0, 0, 0, 1000, 0, 640, 480, 1]})"},
+        {"mapScale", R"({"cameraMatrix": [1000, 0, 0, 0, 1000, 0, 640, 480, 1], "mapScale": -5})"},
+        {"mapScale", R"({"cameraMatrix": [1000, 0, 0, 0, 1000, 0, 640, 480, 1], "mapScale": 1e300})"},
         {"distortionMatrix", R"({"distortionMatrix": [0.1, 0.2, 0.3]})"},
         {"distortionMatrix", R"({"distortionMatrix": [0.1, 0.2, 0.3, 1e300]})"},
         {"inversePerspective", R"({"inversePerspective": [0, 0, 0, 0, 0, 0, 0, 0, 0]})"},
@@ -150,8 +155,9 @@ TEST(CameraSettings, CalibrationFileCarriesTheElevenKeysAndRefusesWhatIsNotOne)
         EXPECT_FALSE(message.isEmpty()) << d.name;
         if (QByteArray(d.name).startsWith("camera") || QByteArray(d.name).startsWith("is")
             || QByteArray(d.name).startsWith("map") || QByteArray(d.name).startsWith("distortion")
-            || QByteArray(d.name).startsWith("inverse"))
+            || QByteArray(d.name).startsWith("inverse")) {
             EXPECT_TRUE(message.contains(QLatin1String(d.name))) << message.toStdString();
+        }
         EXPECT_EQ(device, before) << d.name;
     }
 }
@@ -171,6 +177,14 @@ TEST(CameraSettings, DamagedKeysOnTheDeviceAreReadAsAbsent)
     LoadCameraState(&device, lens, state);
     EXPECT_FALSE(lens.IsCalibrated()) << "coefficients without their matrix make no lens";
     EXPECT_DOUBLE_EQ(lens.CameraMatrix().at<double>(0, 2), 1415.4422848922031);
+    // So a 640 x 480 frame is shown as taken, not bent by a 2592 px matrix.
+    QImage frame(640, 480, QImage::Format_Grayscale8);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.scanLine(y)[x] = uchar((x / 16 + y / 16) % 2 ? 220 : 30);
+    QImage shown;
+    lens.Undistort(frame, shown, false, false);
+    EXPECT_EQ(shown, frame);
     EXPECT_EQ(state.mapScale, 1.0f);
     EXPECT_EQ(state.cameraScale, 1.0f);
     EXPECT_FALSE(state.perspectiveValid) << "a singular perspective";

@@ -29,6 +29,18 @@ cv::Mat TrueDistortion()
     return (cv::Mat_<double>(5, 1) << -0.22, 0.06, 0.0012, -0.0008, 0.0);
 }
 
+// Where the card is held for the calibration photos.
+const struct
+{
+    cv::Vec3d angles;
+    cv::Vec3d at;
+} kPoses[] = {
+    {{0.0, 0.0, 0.0}, {0, 0, 380}},       {{0.35, 0.0, 0.05}, {-120, -60, 420}}, {{-0.3, 0.2, 0.0}, {130, 70, 430}},
+    {{0.1, -0.35, 0.2}, {140, -70, 440}}, {{-0.2, 0.3, -0.1}, {-140, 70, 430}},  {{0.25, 0.25, 0.3}, {0, 80, 460}},
+    {{-0.25, -0.2, -0.2}, {0, -80, 450}}, {{0.0, 0.4, 0.0}, {-170, 0, 440}},     {{0.3, -0.1, 1.2}, {170, 20, 460}},
+    {{-0.1, -0.3, -1.0}, {-60, 40, 380}},
+};
+
 // The printed grid seen from a pose through the true lens.
 QImage RenderGrid(const cv::Vec3d &angles, const cv::Vec3d &centreAt)
 {
@@ -60,19 +72,8 @@ TEST(LensCalibrator, RecoversARenderedLensAndUndistortsAFrame)
     lens.SetImagesToKeep(100);
     EXPECT_FALSE(lens.IsCalibrated());
 
-    const struct
-    {
-        cv::Vec3d angles;
-        cv::Vec3d at;
-    } poses[] = {
-        {{0.0, 0.0, 0.0}, {0, 0, 380}},        {{0.35, 0.0, 0.05}, {-120, -60, 420}},
-        {{-0.3, 0.2, 0.0}, {130, 70, 430}},    {{0.1, -0.35, 0.2}, {140, -70, 440}},
-        {{-0.2, 0.3, -0.1}, {-140, 70, 430}},  {{0.25, 0.25, 0.3}, {0, 80, 460}},
-        {{-0.25, -0.2, -0.2}, {0, -80, 450}},  {{0.0, 0.4, 0.0}, {-170, 0, 440}},
-        {{0.3, -0.1, 1.2}, {170, 20, 460}},    {{-0.1, -0.3, -1.0}, {-60, 40, 380}},
-    };
     int kept = 0;
-    for (const auto &pose : poses) {
+    for (const auto &pose : kPoses) {
         QImage preview;
         bool found = false;
         const QImage shot = RenderGrid(pose.angles, pose.at);
@@ -161,67 +162,123 @@ TEST(LensCalibrator, UncalibratedLensLeavesFramesAloneAndTextureCheckRefuses)
     EXPECT_EQ(lens.ImageCount(), 0);
 }
 
-TEST(LensCalibrator, FindsTheCardInLargeSharpOrNoisyPhotosAndJudgesTheBedAroundIt)
+namespace {
+
+// Gaussian pixel noise of a sigma added to a grey photo in place.
+void AddNoise(QImage &photo, double sigma)
 {
-    // The reference sensor and a 12 Mpx one at the same framing: circles of about 4,200 and
-    // 10,000 px^2.
-    for (const double scale : {0.648, 1.0}) {
-        const cv::Size frame(int(std::lround(4000 * scale)), int(std::lround(3000 * scale)));
-        const cv::Mat k = (cv::Mat_<double>(3, 3) << 3200.0 * scale, 0.0, frame.width / 2.0, 0.0, 3200.0 * scale,
-                           frame.height / 2.0, 0.0, 0.0, 1.0);
-        const cv::Mat dist = (cv::Mat_<double>(5, 1) << -0.08, 0.02, 0.0, 0.0, 0.0);
-        const cv::Vec3d angles(0.12, -0.1, 0.05), at(0, 0, 340);
-        // A honeycomb bed: dark walls six pixels wide around cells of 80.
-        cv::Mat bed(frame, CV_8UC1, cv::Scalar(170));
-        for (int row = 0; row * 70 < frame.height + 80; ++row)
-            for (int col = 0; col * 80 < frame.width + 80; ++col) {
-                const cv::Point2d c(col * 80.0 + (row % 2) * 40.0, row * 70.0);
-                std::vector<cv::Point> hex;
-                for (int a = 0; a < 6; ++a)
-                    hex.emplace_back(int(c.x + 46 * std::cos(M_PI / 6 + a * M_PI / 3)),
-                                     int(c.y + 46 * std::sin(M_PI / 6 + a * M_PI / 3)));
-                cv::polylines(bed, std::vector<std::vector<cv::Point>>{hex}, true, cv::Scalar(40), 6);
+    cv::Mat view(photo.height(), photo.width(), CV_8UC1, photo.bits(), size_t(photo.bytesPerLine()));
+    cv::Mat sum;
+    view.convertTo(sum, CV_16SC1);
+    cv::Mat noise(view.size(), CV_16SC1);
+    cv::RNG rng(7);
+    rng.fill(noise, cv::RNG::NORMAL, 0, sigma);
+    sum += noise;
+    sum.convertTo(view, CV_8UC1);
+}
+
+// A honeycomb bed: dark walls six pixels wide around cells of 80.
+cv::Mat HoneycombBed(const cv::Size &frame)
+{
+    cv::Mat bed(frame, CV_8UC1, cv::Scalar(170));
+    for (int row = 0; row * 70 < frame.height + 80; ++row)
+        for (int col = 0; col * 80 < frame.width + 80; ++col) {
+            const cv::Point2d c(col * 80.0 + (row % 2) * 40.0, row * 70.0);
+            std::vector<cv::Point> hex;
+            for (int a = 0; a < 6; ++a)
+                hex.emplace_back(int(c.x + 46 * std::cos(M_PI / 6 + a * M_PI / 3)),
+                                 int(c.y + 46 * std::sin(M_PI / 6 + a * M_PI / 3)));
+            cv::polylines(bed, std::vector<std::vector<cv::Point>>{hex}, true, cv::Scalar(40), 6);
+        }
+    return bed;
+}
+
+float WholeFrameTexture(QImage &photo)
+{
+    return TextureScore(cv::Mat(photo.height(), photo.width(), CV_8UC1, photo.bits(), size_t(photo.bytesPerLine())));
+}
+
+// One photo given to a fresh lens with the bed check on, as the wizard does.
+float Judge(const QImage &photo, bool fisheye, bool &found)
+{
+    LensCalibrator lens;
+    lens.SetFisheye(fisheye);
+    QImage preview;
+    found = false;
+    return lens.AddCalibrationImage(photo, preview, found, false, true);
+}
+
+} // namespace
+
+TEST(LensCalibrator, SharpOrNoisyCardsPassTheBedCheckThroughEitherLensAndAHoneycombBedDoesNot)
+{
+    // A fisheye of a shorter focal length sees the card from nearer, at the same angles.
+    const double fisheyeF = 560.0;
+    const cv::Mat fisheyeK = (cv::Mat_<double>(3, 3) << fisheyeF, 0.0, 642.0, 0.0, fisheyeF, 478.0, 0.0, 0.0, 1.0);
+    const cv::Mat fisheyeD = (cv::Mat_<double>(4, 1) << -0.03, 0.006, -0.001, 0.0002);
+    const cv::Mat bed = HoneycombBed(kFrame);
+    int refusedByTheWholeFrame = 0, shots = 0;
+    for (const bool fisheye : {false, true}) {
+        const cv::Mat &k = fisheye ? fisheyeK : TrueCamera();
+        const cv::Mat d = fisheye ? fisheyeD : TrueDistortion();
+        const double near = fisheye ? fisheyeF / TrueCamera().at<double>(0, 0) : 1.0;
+        // Six poses, each sharp and noisy: twelve photos through each lens.
+        for (const size_t p : {0, 1, 2, 3, 5, 6}) {
+            const cv::Vec3d at = kPoses[p].at * near;
+            for (const bool noisy : {false, true}) {
+                QImage photo = kxtest::CircleCard(kFrame, k, d, kPoses[p].angles, at, noisy ? 1.0 : 0.0, cv::Mat(), fisheye);
+                if (noisy)
+                    AddNoise(photo, 12);
+                ++shots;
+                refusedByTheWholeFrame += WholeFrameTexture(photo) > 60.0f ? 1 : 0;
+                bool found = false;
+                const float score = Judge(photo, fisheye, found);
+                EXPECT_TRUE(found) << (fisheye ? "fisheye" : "standard") << " pose " << p << (noisy ? " noisy" : " sharp")
+                                   << ": " << score << " (whole frame " << WholeFrameTexture(photo) << ")";
+                EXPECT_NE(score, LensCalibrator::kScoreTooTextured);
             }
-        const cv::Mat plain(frame, CV_8UC1, cv::Scalar(150));
-        const struct
-        {
-            const char *name;
-            double blur, noise;
-            const cv::Mat *background;
-            bool found;
-        } shots[] = {
-            {"soft", 1.5, 0, nullptr, true},
-            {"sharp", 0, 0, nullptr, true},
-            {"noisy", 1.0, 8, nullptr, true},
-            {"sharp and noisy on a plain bed", 0, 6, &plain, true},
-            {"on a honeycomb bed", 1.0, 0, &bed, false},
-        };
-        for (const auto &shot : shots) {
-            QImage photo = kxtest::CircleCard(frame, k, dist, angles, at, shot.blur,
-                                              shot.background ? *shot.background : cv::Mat());
-            if (shot.noise > 0) {
-                cv::Mat view(photo.height(), photo.width(), CV_8UC1, photo.bits(), size_t(photo.bytesPerLine()));
-                cv::Mat noise(view.size(), CV_16SC1);
-                cv::RNG rng(7);
-                rng.fill(noise, cv::RNG::NORMAL, 0, shot.noise);
-                cv::Mat sum;
-                view.convertTo(sum, CV_16SC1);
-                sum += noise;
-                sum.convertTo(view, CV_8UC1);
-            }
-            LensCalibrator lens;
-            QImage preview;
+        }
+        // The card held over a honeycomb bed: refused, though the card is found.
+        const QImage onBed = kxtest::CircleCard(kFrame, k, d, kPoses[0].angles, kPoses[0].at * near, 1.0, bed, fisheye);
+        bool found = true;
+        EXPECT_EQ(Judge(onBed, fisheye, found), LensCalibrator::kScoreTooTextured) << (fisheye ? "fisheye" : "standard");
+        EXPECT_FALSE(found);
+    }
+    // Every shot is one the whole frame's texture refuses: the card's own edges are sharp.
+    EXPECT_EQ(refusedByTheWholeFrame, shots);
+}
+
+TEST(LensCalibrator, FindsTheCardInA12MpxPhotoAndJudgesTheBedAroundIt)
+{
+    // A 12 Mpx sensor at normal framing: the card's circles are twice the largest blob the
+    // reference sensor's limits take.
+    const cv::Size frame(4000, 3000);
+    const cv::Mat k = (cv::Mat_<double>(3, 3) << 3200.0, 0.0, 2000.0, 0.0, 3200.0, 1500.0, 0.0, 0.0, 1.0);
+    const cv::Mat dist = (cv::Mat_<double>(5, 1) << -0.08, 0.02, 0.0, 0.0, 0.0);
+    const cv::Vec3d angles(0.12, -0.1, 0.05), at(0, 0, 340);
+    {
+        std::vector<cv::Point3f> rim;
+        for (int a = 0; a < 72; ++a)
+            rim.emplace_back(float(6.0 * std::cos(a * M_PI / 36.0)), float(6.0 * std::sin(a * M_PI / 36.0)), 0.0f);
+        std::vector<cv::Point2f> seen;
+        cv::projectPoints(rim, cv::Mat(angles), cv::Mat(at), k, dist, seen);
+        EXPECT_GT(cv::contourArea(seen), 9000.0);
+    }
+    {
+        // One sharp photo on a plain bed, judged as it is and again with noise.
+        QImage photo = kxtest::CircleCard(frame, k, dist, angles, at, 0.0, cv::Mat(frame, CV_8UC1, cv::Scalar(150)));
+        for (const bool noisy : {false, true}) {
+            if (noisy)
+                AddNoise(photo, 6);
             bool found = false;
-            const float score = lens.AddCalibrationImage(photo, preview, found, false, true);
-            EXPECT_EQ(found, shot.found) << frame.width << " px, " << shot.name << " scored " << score
-                                         << " (texture "
-                                         << TextureScore(cv::Mat(photo.height(), photo.width(), CV_8UC1, photo.bits(),
-                                                                 size_t(photo.bytesPerLine())))
-                                         << ")";
-            if (shot.found)
-                EXPECT_LT(score, 1.0f) << frame.width << " px, " << shot.name;
-            else
-                EXPECT_EQ(score, LensCalibrator::kScoreTooTextured) << frame.width << " px, " << shot.name;
+            const float score = Judge(photo, false, found);
+            EXPECT_TRUE(found) << (noisy ? "noisy" : "sharp") << ": " << score;
+            EXPECT_LT(score, 1.0f) << (noisy ? "noisy" : "sharp");
         }
     }
+    // The same card on a honeycomb bed.
+    const QImage onBed = kxtest::CircleCard(frame, k, dist, angles, at, 1.0, HoneycombBed(frame));
+    bool found = true;
+    EXPECT_EQ(Judge(onBed, false, found), LensCalibrator::kScoreTooTextured);
+    EXPECT_FALSE(found);
 }

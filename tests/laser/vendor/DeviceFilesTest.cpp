@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -132,6 +133,14 @@ TEST(DeviceFiles, LensDataGoesToTheCardAndBack)
     float scale = 0;
     EXPECT_TRUE(rig.profile.GetFloat("mapScale", scale));
     EXPECT_FLOAT_EQ(scale, 1.5f);
+
+    // A copy on the card with one damaged value is refused whole: the profile keeps its lens.
+    const QJsonObject before = rig.profile.Settings;
+    rig.profile.Settings.insert(QStringLiteral("cameraMatrix"), QJsonArray{0, 0, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(rig.protocol.WriteLensDataToCard());
+    rig.profile.Settings = before;
+    EXPECT_FALSE(rig.protocol.ReadLensDataFromCard());
+    EXPECT_EQ(rig.profile.Settings, before);
 }
 
 TEST(DeviceFiles, RefusedUploadIsAFailure)

@@ -130,6 +130,11 @@ TEST(CameraSettingsDock, IncompleteDataAndDamagedFilesAreRefusedWithAMessage)
     EXPECT_TRUE(rig.asked.isEmpty());
     EXPECT_FALSE(QFile::exists(rig.answer));
 
+    // The device's good calibration, in use in the dock, is what a damaged file must not touch.
+    device.SetDoubleList("cameraMatrix", {600, 0, 0, 0, 601, 0, 320, 240, 1});
+    device.SetDoubleList("distortionMatrix", {-0.2, 0.05, 0, 0});
+    rig.dock.LoadCameraSettings();
+    ASSERT_TRUE(rig.dock.Lens().IsCalibrated());
     const QJsonObject before = device.Settings;
     const struct
     {
@@ -162,11 +167,14 @@ TEST(CameraSettingsDock, IncompleteDataAndDamagedFilesAreRefusedWithAMessage)
         ASSERT_EQ(gBoxes.size(), 1) << d.name;
         EXPECT_TRUE(gBoxes.first().startsWith(QStringLiteral("Import Camera Data / "))) << d.name;
         if (QByteArray(d.name).startsWith("camera") || QByteArray(d.name).startsWith("map")
-            || QByteArray(d.name).startsWith("distortion"))
+            || QByteArray(d.name).startsWith("distortion")) {
             EXPECT_TRUE(gBoxes.first().contains(QStringLiteral("\"%1\"").arg(QLatin1String(d.name))))
                 << gBoxes.first().toStdString();
+        }
         EXPECT_EQ(device.Settings, before) << d.name;
         EXPECT_EQ(rig.dock.State().mapScale, 1.0f) << d.name;
+        EXPECT_TRUE(rig.dock.Lens().IsCalibrated()) << d.name;
+        EXPECT_EQ(rig.dock.Lens().CameraMatrix().at<double>(1, 1), 601.0) << d.name;
     }
     gBoxes.clear();
     rig.answer = dir.filePath(QStringLiteral("missing.kxcm"));

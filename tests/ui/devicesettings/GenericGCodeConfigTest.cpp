@@ -342,6 +342,27 @@ TEST(GenericGCodePage, BlocksThatMayNotBeStoredAreRefusedWithTheReason)
     }
 }
 
+// On Marlin an Air On of M106 fires the laser while the laser blocks drive it with M106 on
+// fan 0, and is the air fan once they drive it with M3/M4.
+TEST(GenericGCodePage, MarlinsFanIsRefusedAsAirOnlyWhileItIsTheLaser)
+{
+    PageRig rig({}, "marlin");
+    rig.TypeAndCheck("air_on", QStringLiteral("M106 S255"));
+    rig.LeaveEditor();
+    EXPECT_TRUE(rig.page.StoreRefusal().startsWith(
+        QStringLiteral("The block \"Air On\" cannot be stored: it switches the laser on or sets its power "
+                       "(\"M106 S255\"): this device's laser blocks drive the laser with M106 on fan 0")))
+        << rig.page.StoreRefusal().toStdString();
+    EXPECT_TRUE(rig.Error("air_on")->isVisibleTo(&rig.page));
+    rig.TypeAndCheck("tool_on", QStringLiteral("M3 S{power}"));
+    rig.TypeAndCheck("raster", QStringLiteral("M3 S{power}\nG1 [X]{x}[Y]{y}[F]{speed}"));
+    EXPECT_TRUE(rig.Error("air_on")->isVisibleTo(&rig.page)) << "Fire On still drives the laser with M106";
+    rig.TypeAndCheck("fire_on", QStringLiteral("M3 S{power}"));
+    rig.LeaveEditor();
+    EXPECT_EQ(rig.page.StoreRefusal(), QString());
+    EXPECT_FALSE(rig.Error("air_on")->isVisibleTo(&rig.page)) << "the air block's note went with the cause";
+}
+
 TEST(GenericGCodePage, AnUnfilledPageStoresNothing)
 {
     DeviceProfile profile;

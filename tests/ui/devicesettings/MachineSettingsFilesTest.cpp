@@ -189,6 +189,12 @@ TEST(MachineSettingsFile, SaveAndLoadOnTheEmulatedGrbl)
         {QByteArray(R"({"Name":"GRBL","Settings":[]})"), "holds no setting of this controller"},
         {QByteArray(R"({"Name":"GRBL","Settings":[{"ID":"0x6e"},{"Value":10},{"ID":"0x7fff","Value":1},7]})"),
          "holds no setting of this controller"},
+        // A row of the table that this controller does not report ($33), and rows whose every
+        // value is refused: nothing of the file is read, the edits stay.
+        {QByteArray(R"({"Name":"GRBL","Settings":[{"ID":"0x21","Value":1000}]})"), "holds no setting of this controller"},
+        {QByteArray(R"({"Name":"GRBL","Settings":[{"ID":"0x64","Value":"fast"},{"ID":"0x65","Value":-5}]})"),
+         "holds no setting of this controller that can be loaded (refused: X Steps per mm ($100) (is not a number); "
+         "Y Steps per mm ($101) (-5: outside 0 to 10000))"},
     };
     for (const auto &r : refused) {
         SCOPED_TRACE(r.status);
