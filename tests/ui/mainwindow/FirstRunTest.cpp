@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +70,16 @@ QStringList StoredNames()
         for (const DeviceProfile *d : prefs->DeviceList)
             names << d->DisplayName;
     return names;
+}
+
+// The Laser dock's shown buttons that read Home.
+int HomeButtonsShown(MainWindow &window)
+{
+    QDockWidget *dock = window.Form().dwLaser;
+    int shown = 0;
+    for (const QPushButton *b : dock->findChildren<QPushButton *>())
+        shown += b->text() == QLatin1String("Home") && b->isVisibleTo(dock);
+    return shown;
 }
 
 void SelectRow(DevicesDialog *d, int row)
@@ -230,6 +241,10 @@ TEST(FirstRun, ClosingSetupRequiredLeavesTheProgramRunningWithoutADevice)
         EXPECT_TRUE(window->isVisible()) << way.name;
         EXPECT_TRUE(StoredNames().isEmpty()) << way.name;
         EXPECT_EQ(App().CurrentDeviceProfile, nullptr) << way.name;
+        // Without a device: one Home, and no way out of an alarm there is not.
+        EXPECT_EQ(HomeButtonsShown(*window), 1) << way.name;
+        EXPECT_FALSE(window->Form().pbUnlockAlarm->isVisibleTo(window->Form().dwLaser)) << way.name;
+        EXPECT_FALSE(window->Form().pbHomeAlarm->isVisibleTo(window->Form().dwLaser)) << way.name;
         // The Devices button still opens the list.
         extra.stop();
         DialogScript again({On<DevicesDialog>([&lists](DevicesDialog *d) {
