@@ -22,6 +22,7 @@
 #include "jobs/MotionSim.h"
 #include "tests/core/shapes/PathFixtures.h"
 #include "tests/CoreGui/laser/GCodeTestShapes.h"
+#include "ui/mainwindow/EstimateKeysController.h"
 #include "ui/mainwindow/PrintCutController.h"
 #include "tests/ui/mainwindow/GCodeCuts.h"
 #include "tests/ui/mainwindow/WindowRig.h"
@@ -682,12 +683,23 @@ TEST(MainWindowJob, EstimateLimitsComeFromTheControllerOnce)
     ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
     DeviceProfile *device = App().CurrentDeviceProfile;
     ASSERT_TRUE(device);
-    const std::vector<Point2> zigzag{{10, 10}, {40, 10}, {40, 40}, {10, 40}, {10, 70}, {40, 70}};
-    // The emulator's $110, $111, $120, $121 and $11.
-    const double grbl = GrblPlannerSeconds(zigzag, 100.0, GrblAxes{{100.0, 100.0}, {1000.0, 1000.0}, 0.01});
+    // A zigzag, and a small line job: 30 lines of 30 mm, 0.5 mm apart, back and forth.
+    std::vector<Point2> lines{{10, 10}};
+    for (int i = 0; i < 30; ++i) {
+        const float x = i % 2 ? 10.0f : 40.0f, y = 10.0f + 0.5f * float(i);
+        lines.emplace_back(x, y);
+        if (i < 29)
+            lines.emplace_back(x, y + 0.5f);
+    }
+    const struct
+    {
+        const char *name;
+        std::vector<Point2> points;
+    } jobs[] = {{"zigzag", {{10, 10}, {40, 10}, {40, 40}, {10, 40}, {10, 70}, {40, 70}}}, {"lines", lines}};
+    // The emulator's $110, $111, $120, $121 and $11, the layer at 6000 mm/min.
+    const GrblAxes axes{{100.0, 100.0}, {1000.0, 1000.0}, 0.01};
     DeviceProfile defaults; // what a device made by hand estimates with
     defaults.IsGCode = true;
-    const float before = EstimateOn(defaults, zigzag, 100.0f);
 
     const QString said = QStringLiteral("Time estimate: the controller's rates and accelerations are now the device's "
                                         "(X 6000, Y 6000 mm/min; X 1000, Y 1000 mm/s²)");
@@ -704,16 +716,20 @@ TEST(MainWindowJob, EstimateLimitsComeFromTheControllerOnce)
         ASSERT_TRUE(device->GetFloat(k.key, v)) << k.key;
         EXPECT_FLOAT_EQ(v, k.value) << k.key;
     }
-    const float after = EstimateOn(*device, zigzag, 100.0f);
-    std::cout << "estimate of the line job: GRBL planner " << grbl << " s, with the defaults " << before
-              << " s, with the controller's limits " << after << " s\n";
-    EXPECT_NEAR(after, grbl, 0.02 * grbl);
-    EXPECT_LT(before, 0.9 * grbl); // the defaults were well off
+    for (const auto &job : jobs) {
+        const double grbl = GrblPlannerSeconds(job.points, 100.0, axes);
+        const float before = EstimateOn(defaults, job.points, 100.0f);
+        const float after = EstimateOn(*device, job.points, 100.0f);
+        std::cout << "estimate of the " << job.name << " job: GRBL planner " << grbl << " s, with the defaults "
+                  << before << " s, with the controller's limits " << after << " s\n";
+        EXPECT_NEAR(after, grbl, 0.02 * grbl) << job.name;
+        EXPECT_LT(before, 0.9 * grbl) << job.name; // the defaults were well off
+    }
 
-    // Read once: a user's own value stays, and nothing is asked again.
-    device->SetFloat("Sim_MaxAccelX", 1234.0f);
-    WaitFor([] { return false; }, 1200);
-    ASSERT_TRUE(device->GetFloat("Sim_MaxAccelX", v));
-    EXPECT_FLOAT_EQ(v, 1234.0f);
+    // Once a run: the keys taken away again are not asked for again, and the console said it once.
+    for (const auto &k : keys)
+        device->Settings.remove(QString::fromLatin1(k.key));
+    EXPECT_FALSE(rig.window->Host().EstimateKeys().Follow());
+    EXPECT_FALSE(device->GetFloat("Sim_MaxAccelX", v));
     EXPECT_EQ(rig.window->Host().ConsoleLines().count(said), 1);
 }
