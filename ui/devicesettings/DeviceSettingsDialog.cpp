@@ -466,8 +466,9 @@ void DeviceSettingsDialog::on_pbReadSimParams_clicked()
     if (GetProtocolMotionDefaults(sim, protocol) && SimulationPlausible(sim)) {
         ShowSimulation(*form, sim);
         simulationKept = true;
-    } else
+    } else {
         AskYesNo(tr("Read From Controller"), tr("The motion limits could not be read from the controller."), false, true);
+    }
 }
 
 void DeviceSettingsDialog::on_cbEnableLaser2Offset_toggled(bool checked)
