@@ -258,7 +258,7 @@ TEST(FirstRun, ClosingSetupRequiredLeavesTheProgramRunningWithoutADevice)
     }
 }
 
-// A file named on the command line at a first start is open while the device list is up,
+// A file named on the command line at a first start is open under the help and the device list,
 // and stays open whatever the first-run prompt does; the prompt comes once, and no other
 // window than the main one is left.
 TEST(FirstRun, FileFromTheCommandLineOpensAtTheFirstStart)
@@ -271,9 +271,12 @@ TEST(FirstRun, FileFromTheCommandLineOpensAtTheFirstStart)
         f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"60mm\" viewBox=\"0 0 80 60\">"
                 "<path d=\"M10 10 L60 10 L60 50 Z\" fill=\"none\" stroke=\"#ff0000\"/></svg>");
     }
-    int shapesWhileListed = -1, prompts = 0, lists = 0;
+    int shapesWhileListed = -1, shapesUnderHelp = -1, prompts = 0, lists = 0;
     DialogScript script({
-        On<HelpDialog>([](HelpDialog *d) { d->accept(); }),
+        On<HelpDialog>([&](HelpDialog *d) {
+            shapesUnderHelp = CurrentProject() ? CurrentProject()->ShapeCount() : -1;
+            d->accept();
+        }),
         On<DevicesDialog>([&](DevicesDialog *d) {
             ++lists;
             shapesWhileListed = CurrentProject() ? CurrentProject()->ShapeCount() : -1;
@@ -304,6 +307,7 @@ TEST(FirstRun, FileFromTheCommandLineOpensAtTheFirstStart)
     window->show();
     ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }));
     WaitFor([] { return false; }, 1000);
+    EXPECT_GT(shapesUnderHelp, 0);
     EXPECT_GT(shapesWhileListed, 0);
     EXPECT_EQ(lists, 1);
     EXPECT_EQ(prompts, 1);
