@@ -167,7 +167,9 @@ int main(int argc, char *argv[])
         window.show();
         if (DebugLogging)
             qDebug() << "Main window shown";
-        splash.finish(&window);
+        // Closed now: waiting for the window to be exposed would run the first showing's
+        // work (the first start's help, a file's questions) under the splash.
+        splash.close();
         result = app.exec();
     }
     cleanUp();

@@ -73,6 +73,32 @@ void MotionSimParams::SaveToDevice(DeviceProfile *profile) const
         return;
     for (const FloatKey &k : kFloatKeys)
         profile->SetFloat(k.key, this->*k.member);
+    SaveWhiteScanToDevice(profile);
+}
+
+void MotionSimParams::SaveWhiteScanToDevice(DeviceProfile *profile) const
+{
+    if (!profile)
+        return;
     profile->SetBool(kFastWhiteKey, fastWhiteScan);
     profile->SetFloat(kFastWhiteSpeedKey.key, this->*kFastWhiteSpeedKey.member);
+}
+
+bool MotionSimParams::LimitsStoredIn(const DeviceProfile &profile)
+{
+    // The first four keys: the axis speeds and accelerations.
+    for (size_t i = 0; i < 4; ++i) {
+        float v = 0.0f;
+        if (profile.GetFloat(kFloatKeys[i].key, v))
+            return true;
+    }
+    return false;
+}
+
+bool MotionSimParams::SameShownValues(const MotionSimParams &other) const
+{
+    for (const FloatKey &k : kFloatKeys)
+        if (this->*k.member != other.*k.member)
+            return false;
+    return true;
 }

@@ -28,4 +28,11 @@ struct MotionSimParams
     void LoadFromDevice(const DeviceProfile *profile);
     // Writes all thirteen keys. Null: nothing.
     void SaveToDevice(DeviceProfile *profile) const;
+    // Writes only the fast white scan flag and speed. Null: nothing.
+    void SaveWhiteScanToDevice(DeviceProfile *profile) const;
+    // Whether the profile holds its own axis limits (a speed or acceleration key), taken
+    // from a controller or set by the user; without them the estimate uses the defaults.
+    static bool LimitsStoredIn(const DeviceProfile &profile);
+    // The values the device settings show: the eleven numbers, not the fast white scan.
+    bool SameShownValues(const MotionSimParams &other) const;
 };

@@ -19,6 +19,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <QVector>
+#include <QRegularExpression>
+#include <QRect>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -99,15 +102,17 @@ TEST(Startup, HelpVersionAndUnknownOptions)
 // display given); ended when the object goes.
 struct RunningProgram
 {
-    // The command port is the one given, else a free one (as the test sandbox says).
+    // The command port is the one given, else a free one (as the test sandbox says). A first
+    // start has no preferences at all.
     RunningProgram(const QString &home, const QStringList &args, const QString &platform = "offscreen",
-                   quint16 commandPort = 0)
+                   quint16 commandPort = 0, bool firstStart = false)
     {
         // An installation that has a machine already: a fresh one starts with the modal
         // device prompt, under which the window takes no commands.
-        kxtest::WriteFileBytes(home + "/settings/prefs.ini",
-                               "{\"DefaultDevice\": 0, \"DeviceList\": [{\"Name\": \"No Machine\", "
-                               "\"Type\": \"None\", \"DisplayName\": \"No Machine\", \"GUID\": \"startupdev\"}]}");
+        if (!firstStart)
+            kxtest::WriteFileBytes(home + "/settings/prefs.ini",
+                                   "{\"DefaultDevice\": 0, \"DeviceList\": [{\"Name\": \"No Machine\", "
+                                   "\"Type\": \"None\", \"DisplayName\": \"No Machine\", \"GUID\": \"startupdev\"}]}");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home);
         env.insert("XDG_DATA_HOME", home + "/data");
@@ -412,6 +417,85 @@ TEST(Startup, UnderXvfbTheWindowShowsAndAScreenshotIsKept)
         for (int x = 0; x < shot.width(); x += 16)
             colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 3);
+}
+
+namespace {
+
+// The program's shown top-level windows on the X display: title and geometry.
+struct XWindow
+{
+    QString title;
+    QRect geometry;
+};
+QVector<XWindow> ShownXWindows(const QString &xwininfo, const QString &display)
+{
+    QVector<XWindow> shown;
+    QProcess tree;
+    tree.start(xwininfo, {"-root", "-children", "-display", display});
+    if (!tree.waitForFinished(10000))
+        return shown;
+    // 0x400010 "start * — KerfXpert 1.6": ("KerfXpert" "KerfXpert")  1912x1044+0+0  +0+0
+    const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-f]+) \"(.*)\": \\(\"KerfXpert\".*\\)\\s+(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)"));
+    for (const QString &l : QString::fromLocal8Bit(tree.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (!m.hasMatch())
+            continue;
+        QProcess one;
+        one.start(xwininfo, {"-id", m.captured(1), "-display", display});
+        if (!one.waitForFinished(10000) || !one.readAllStandardOutput().contains("IsViewable"))
+            continue;
+        shown.push_back({m.captured(2), QRect(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(3).toInt(),
+                                              m.captured(4).toInt())});
+    }
+    return shown;
+}
+
+} // namespace
+
+// A first start on a full HD screen with a file named on the command line: the file is open
+// in the window while the first start's help is up, the splash is gone, and the window lies
+// inside the screen.
+TEST(Startup, AFirstStartOnAFullHdScreenOpensTheNamedFileInsideTheScreen)
+{
+    const QString xwininfo = QStandardPaths::findExecutable("xwininfo");
+    if (!kxtest::XvfbServer::Installed() || xwininfo.isEmpty())
+        GTEST_SKIP() << "Xvfb or xwininfo is not installed (packages xvfb, x11-utils)";
+    kxtest::XvfbServer server(QStringLiteral("1920x1080x24"));
+    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb named no display";
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", server.Display().toLatin1());
+    const QString home = kxtest::MakeTempFolder("start-first-fullhd");
+    const QString svg = home + "/start.svg";
+    kxtest::WriteFileBytes(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"60mm\" "
+                                "viewBox=\"0 0 80 60\"><path d=\"M10 10 L60 10 L60 50 Z\" fill=\"none\" "
+                                "stroke=\"#ff0000\"/></svg>");
+    QVector<XWindow> shown;
+    bool both = false;
+    {
+        RunningProgram run(home, {"--forcenew", svg}, "xcb", 0, true);
+        both = WaitFor([&] {
+            shown = ShownXWindows(xwininfo, server.Display());
+            bool help = false, named = false;
+            for (const XWindow &w : shown) {
+                help = help || w.title.startsWith(QLatin1String("Help and Notes"));
+                named = named || w.title.startsWith(QLatin1String("start"));
+            }
+            return (help && named) || run.process.state() == QProcess::NotRunning;
+        }, 30000);
+        EXPECT_EQ(run.process.state(), QProcess::Running);
+    }
+    qputenv("DISPLAY", display);
+    QStringList seen;
+    for (const XWindow &w : shown)
+        seen << w.title;
+    ASSERT_TRUE(both) << seen.join(QLatin1Char('|')).toStdString();
+    // The splash is gone: only the window and its help are shown.
+    EXPECT_EQ(seen.size(), 2) << seen.join(QLatin1Char('|')).toStdString();
+    const QRect screen(0, 0, 1920, 1080);
+    for (const XWindow &w : shown)
+        if (w.title.startsWith(QLatin1String("start")))
+            EXPECT_TRUE(screen.contains(w.geometry)) << w.geometry.x() << "," << w.geometry.y() << " "
+                                                     << w.geometry.width() << "x" << w.geometry.height();
 }
 
 TEST(Startup, AskedRegistrationNamesTheRunningProgram)

@@ -12,14 +12,15 @@ namespace kxtest {
 class XvfbServer
 {
 public:
-    // Starts a server on a free display; Display() is empty when that failed.
-    XvfbServer()
+    // Starts a server on a free display with one screen of that size and depth; Display()
+    // is empty when that failed.
+    explicit XvfbServer(const QString &screen = QStringLiteral("1920x1200x24"))
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
         // The server picks a free display and writes its number once it accepts clients.
-        server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"});
+        server.start(xvfb, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
         if (!server.waitForStarted())
             return;
         QByteArray number;

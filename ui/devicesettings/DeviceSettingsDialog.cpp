@@ -434,6 +434,8 @@ void DeviceSettingsDialog::FillSimulation()
     sim.LoadFromDevice(profile);
     f.pbReadSimParams->setVisible(protocol->CanReadMotionParams());
     ShowSimulation(f, sim);
+    ReadSimulation(f, simulationShown);
+    simulationKept = MotionSimParams::LimitsStoredIn(*profile);
 }
 
 void DeviceSettingsDialog::on_cbAirAssistM7_clicked()
@@ -461,10 +463,12 @@ void DeviceSettingsDialog::on_pbReadSimParams_clicked()
     if (!protocol)
         return;
     MotionSimParams sim;
-    if (GetProtocolMotionDefaults(sim, protocol) && SimulationPlausible(sim))
+    if (GetProtocolMotionDefaults(sim, protocol) && SimulationPlausible(sim)) {
         ShowSimulation(*form, sim);
-    else
+        simulationKept = true;
+    } else {
         AskYesNo(tr("Read From Controller"), tr("The motion limits could not be read from the controller."), false, true);
+    }
 }
 
 void DeviceSettingsDialog::on_cbEnableLaser2Offset_toggled(bool checked)

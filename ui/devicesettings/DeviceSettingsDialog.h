@@ -2,6 +2,7 @@
 
 #include "core/device/DeviceProfile.h"
 #include "core/platform/FileDialogRequest.h"
+#include "jobs/MotionSimParams.h"
 #include "ui/devicesettings/DeviceSettingsForm.h"
 
 #include <QDialog>
@@ -94,6 +95,11 @@ private:
 
     bool loaded = false;
     bool portChanged = false;
+    // The estimate's values as first shown, and whether OK writes them even unchanged (the
+    // device had its own, or they were read from the controller): defaults left as they
+    // were stay unstored, so that a controller's own limits can still be taken.
+    MotionSimParams simulationShown;
+    bool simulationKept = false;
     bool checklistPending = false;
     QString checklistText;
     bool portraitOriginPending = false;

@@ -185,7 +185,10 @@ void DeviceSettingsDialog::Store()
         sim.fastWhiteScan = f.cbWhiteSkip->isChecked();
         sim.fastWhiteScanSpeed = skipSpeed;
     }
-    sim.SaveToDevice(profile);
+    if (simulationKept || !sim.SameShownValues(simulationShown))
+        sim.SaveToDevice(profile);
+    else
+        sim.SaveWhiteScanToDevice(profile);
 
     if (IsGeneric())
         f.genericGenericConfig->SaveSettings();

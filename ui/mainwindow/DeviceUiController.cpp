@@ -137,6 +137,10 @@ void DeviceUiController::ShowNoDeviceUi(bool noDevice)
                        f.actionVisit_the_Fenwold_Labs_Help_Center, f.actionGet_Controller_Info})
         a->setVisible(false);
     f.cbSerialPort->hide();
+    // One Home, in the origin row as for most devices; the one beside Frame stands in only
+    // where that row is hidden.
+    f.pbHome->show();
+    f.pbHomeAlternate->hide();
 }
 
 void DeviceUiController::ShowDeviceUi(const DeviceProfile &device, Protocol &protocol)

@@ -7,13 +7,6 @@
 
 #include <QTimer>
 
-namespace {
-
-// The keys a controller's answer fills; any one present means the device has its own.
-const char *const kEstimateKeys[] = {"Sim_MaxSpeedX", "Sim_MaxSpeedY", "Sim_MaxAccelX", "Sim_MaxAccelY"};
-
-} // namespace
-
 EstimateKeysController::EstimateKeysController(WindowFrame &frame, WindowStatus &status,
                                                WindowDevice &device)
     : WindowController(frame), statusCtx(status), deviceCtx(device) {}
@@ -26,21 +19,11 @@ void EstimateKeysController::Connect()
     watch->start();
 }
 
-bool EstimateKeysController::HasEstimateKeys(const DeviceProfile &device)
-{
-    for (const char *key : kEstimateKeys) {
-        float value = 0.0f;
-        if (device.GetFloat(key, value))
-            return true;
-    }
-    return false;
-}
-
 bool EstimateKeysController::Follow()
 {
     Protocol *protocol = deviceCtx.CurrentProtocol();
     DeviceProfile *device = deviceCtx.CurrentDevice();
-    if (!protocol || !device || !device->IsGCode || asked.contains(device) || HasEstimateKeys(*device))
+    if (!protocol || !device || !device->IsGCode || asked.contains(device) || MotionSimParams::LimitsStoredIn(*device))
         return false;
     // Only a controller that answered and stands idle is asked ($$ during a job would wait).
     if (!protocol->IsConnected() || protocol->IsBusy()

@@ -27,8 +27,6 @@ public:
     // One look: reads when the connected controller is idle and the device never had the
     // keys, at most once per device in a run. True when the keys were taken.
     bool Follow();
-    // Whether the device's estimate keys were ever set (from a controller or by the user).
-    static bool HasEstimateKeys(const DeviceProfile &device);
 
 private:
     QTimer *watch = nullptr;

@@ -459,6 +459,9 @@ void MainWindowHost::main_first_shown()
     on_actionZoom_to_Page_triggered();
     Canvas().setFocus();
     LoadLibraryAtFirstShow();
+    // A file named at start opens first, under the first start's help and device prompt.
+    if (!startFile.isEmpty())
+        OpenProject(std::exchange(startFile, QString()), true, true);
     // A first start opens the help once; no update check then.
     if (preferencesNotFound) {
         help->on_actionHelp_and_Notes_triggered();
@@ -471,9 +474,6 @@ void MainWindowHost::main_first_shown()
                  MainWindow::tr("SHX Font directory unavailable or does not exist: ")
                      + (Prefs::Singleton() ? Prefs::Singleton()->SHXPath : QString()),
                  false, true);
-    // A file named at start opens before the device prompt is offered.
-    if (!startFile.isEmpty())
-        OpenProject(std::exchange(startFile, QString()), true, true);
     const bool hasDevice = Prefs::Singleton() && !Prefs::Singleton()->DeviceList.isEmpty();
     if (!hasDevice)
         QTimer::singleShot(0, this, &MainWindowHost::promptForDeviceCreate);

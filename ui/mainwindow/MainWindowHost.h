@@ -407,6 +407,7 @@ public:
     void ShowAlarmBox(const QString &title, const QString &text) override;
     void ReconnectDevice() override;
     AlarmController &Alarms() { return *alarms; }
+    EstimateKeysController &EstimateKeys() { return *estimateKeys; }
     void SelectNeighbourShape(bool next) override;
     void ShowContextHelp() override;
     void OpenDeviceSettings() override;

@@ -556,6 +556,13 @@ TEST(DeviceSetupEndToEnd, DeviceSettingsTakeATypedDevicePath)
     EXPECT_EQ(commPort, emu.port());
     EXPECT_TRUE(WaitFor([] { return App().CurrentProtocol && App().CurrentProtocol->IsConnected(); }));
     EXPECT_EQ(window->Form().cbSerialPort->currentText(), emu.port());
+    // OK kept the estimate's limits as shown, unstored: the controller's own are taken.
+    EXPECT_TRUE(WaitFor([&] {
+        return !window->Host().ConsoleLines().filter(QStringLiteral("Time estimate: the controller's")).isEmpty();
+    })) << window->Host().ConsoleLines().join('\n').toStdString();
+    float accel = 0.0f;
+    EXPECT_TRUE(device->GetFloat("Sim_MaxAccelX", accel));
+    EXPECT_EQ(accel, 1000.0f);
     window.reset();
 }
 

@@ -25,6 +25,7 @@
 #include "ui/devices/NewDeviceWizard.h"
 #include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/PreviewController.h"
+#include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,17 @@ TEST(NewDeviceWizard, NextFollowsTheHighlightedRow)
     keys.ClickNext();
     EXPECT_EQ(keys.wizard->Pending().Name, QStringLiteral("Custom GCode"));
     EXPECT_EQ(keys.wizard->currentId(), int(NewDeviceWizard::PageChooseComm));
+
+    // Next's mnemonic, Alt+N, goes on with the highlighted row from the first showing.
+    Wiz alt;
+    alt.Show();
+    alt.wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(alt.wizard.get()));
+    alt.wizard->lwDevices->setFocus();
+    // A mnemonic clicks its button as an animated click, through the event loop.
+    QTest::keyClick(alt.wizard->lwDevices, Qt::Key_N, Qt::AltModifier);
+    EXPECT_TRUE(WaitFor(3000, [&] { return alt.wizard->currentId() == int(NewDeviceWizard::PageDeviceName); }));
+    EXPECT_EQ(alt.wizard->Pending().Name, QStringLiteral("No Machine"));
 }
 
 // GRBL ships with homing off: a new GRBL-family device does not home on connect unless the
@@ -940,7 +952,9 @@ TEST(NewDeviceWizardDevices, HandMadeGrblDoesNotHomeAGrblWithoutHoming)
     device.Settings[QStringLiteral("EnableDTR")] = true; // ptys: no settle wait
     rig.window->Host().Devices().UpdateDeviceUi(&device, emu.port(), true);
     ASSERT_TRUE(Connected());
-    QTest::qWait(1500);
+    // Ready comes from a status report after the start-up exchange, and after any homing.
+    EXPECT_TRUE(WaitFor(10000, [&] { return rig.window->Form().lsLaserStatus->Text() == QLatin1String("Ready"); }))
+        << rig.window->Form().lsLaserStatus->Text().toStdString();
     const QString console = rig.window->Host().ConsoleLines().join('\n');
     EXPECT_FALSE(console.contains(QStringLiteral("error:5"))) << console.toStdString();
     EXPECT_FALSE(console.contains(QStringLiteral("Homing cycle is not enabled"))) << console.toStdString();

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +70,16 @@ QStringList StoredNames()
         for (const DeviceProfile *d : prefs->DeviceList)
             names << d->DisplayName;
     return names;
+}
+
+// The Laser dock's shown buttons that read Home.
+int HomeButtonsShown(MainWindow &window)
+{
+    QDockWidget *dock = window.Form().dwLaser;
+    int shown = 0;
+    for (const QPushButton *b : dock->findChildren<QPushButton *>())
+        shown += b->text() == QLatin1String("Home") && b->isVisibleTo(dock);
+    return shown;
 }
 
 void SelectRow(DevicesDialog *d, int row)
@@ -230,6 +241,10 @@ TEST(FirstRun, ClosingSetupRequiredLeavesTheProgramRunningWithoutADevice)
         EXPECT_TRUE(window->isVisible()) << way.name;
         EXPECT_TRUE(StoredNames().isEmpty()) << way.name;
         EXPECT_EQ(App().CurrentDeviceProfile, nullptr) << way.name;
+        // Without a device: one Home, and no way out of an alarm there is not.
+        EXPECT_EQ(HomeButtonsShown(*window), 1) << way.name;
+        EXPECT_FALSE(window->Form().pbUnlockAlarm->isVisibleTo(window->Form().dwLaser)) << way.name;
+        EXPECT_FALSE(window->Form().pbHomeAlarm->isVisibleTo(window->Form().dwLaser)) << way.name;
         // The Devices button still opens the list.
         extra.stop();
         DialogScript again({On<DevicesDialog>([&lists](DevicesDialog *d) {
@@ -243,7 +258,7 @@ TEST(FirstRun, ClosingSetupRequiredLeavesTheProgramRunningWithoutADevice)
     }
 }
 
-// A file named on the command line at a first start is open while the device list is up,
+// A file named on the command line at a first start is open under the help and the device list,
 // and stays open whatever the first-run prompt does; the prompt comes once, and no other
 // window than the main one is left.
 TEST(FirstRun, FileFromTheCommandLineOpensAtTheFirstStart)
@@ -256,9 +271,12 @@ TEST(FirstRun, FileFromTheCommandLineOpensAtTheFirstStart)
         f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"60mm\" viewBox=\"0 0 80 60\">"
                 "<path d=\"M10 10 L60 10 L60 50 Z\" fill=\"none\" stroke=\"#ff0000\"/></svg>");
     }
-    int shapesWhileListed = -1, prompts = 0, lists = 0;
+    int shapesWhileListed = -1, shapesUnderHelp = -1, prompts = 0, lists = 0;
     DialogScript script({
-        On<HelpDialog>([](HelpDialog *d) { d->accept(); }),
+        On<HelpDialog>([&](HelpDialog *d) {
+            shapesUnderHelp = CurrentProject() ? CurrentProject()->ShapeCount() : -1;
+            d->accept();
+        }),
         On<DevicesDialog>([&](DevicesDialog *d) {
             ++lists;
             shapesWhileListed = CurrentProject() ? CurrentProject()->ShapeCount() : -1;
@@ -289,6 +307,7 @@ TEST(FirstRun, FileFromTheCommandLineOpensAtTheFirstStart)
     window->show();
     ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }));
     WaitFor([] { return false; }, 1000);
+    EXPECT_GT(shapesUnderHelp, 0);
     EXPECT_GT(shapesWhileListed, 0);
     EXPECT_EQ(lists, 1);
     EXPECT_EQ(prompts, 1);

@@ -22,6 +22,7 @@
 #include "jobs/MotionSim.h"
 #include "tests/core/shapes/PathFixtures.h"
 #include "tests/CoreGui/laser/GCodeTestShapes.h"
+#include "ui/mainwindow/EstimateKeysController.h"
 #include "ui/mainwindow/PrintCutController.h"
 #include "tests/ui/mainwindow/GCodeCuts.h"
 #include "tests/ui/mainwindow/WindowRig.h"
@@ -47,6 +48,7 @@
 #include <QUdpSocket>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -543,6 +545,9 @@ TEST(MainWindowJob, AlarmOffersUnlockAndHomeWithoutClearingItUnseen)
     JobWindowRig rig(120, 50);
     ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
     Ui_MainWindow &form = rig.window->Form();
+    // Idle: neither button.
+    ASSERT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text() == QLatin1String("Ready"); }, 5000));
+    EXPECT_TRUE(form.pbUnlockAlarm->isHidden() && form.pbHomeAlarm->isHidden());
     StopIntoAlarm(rig);
     ASSERT_TRUE(WaitFor([&] { return !form.pbUnlockAlarm->isHidden(); }, 3000));
     EXPECT_FALSE(!form.pbHomeAlarm->isHidden()); // $22=0: no homing
@@ -589,45 +594,71 @@ TEST(MainWindowJob, AlarmOffersUnlockAndHomeWithoutClearingItUnseen)
 
 namespace {
 
-// GRBL's planner for straight axis-parallel moves, from its documented rules: each move a
-// trapezoid (or triangle) at the axis acceleration, the junction speed from the junction
-// deviation, the whole chain starting and ending at rest.
-double GrblPlannerSeconds(const std::vector<Point2> &points, double feed, double accel, double deviation)
+// GRBL 1.1's planner (planner.c) for a chain of G1 moves, computed on its own: a move's
+// acceleration and top speed are the axes' limits along it; a junction's speed comes from the
+// junction deviation, with the acceleration along the junction's own direction, and never
+// exceeds either move's top speed; the chain starts and ends at rest, and each move is a
+// trapezoid (or a triangle) between the entry speeds the backward and forward passes leave.
+struct GrblAxes
+{
+    double rate[2];  // $110, $111 in mm/s
+    double accel[2]; // $120, $121 in mm/s²
+    double deviation; // $11 in mm
+};
+double LimitAlong(const double (&limit)[2], double ux, double uy)
+{
+    double value = 1e38;
+    if (ux != 0.0)
+        value = std::min(value, std::fabs(limit[0] / ux));
+    if (uy != 0.0)
+        value = std::min(value, std::fabs(limit[1] / uy));
+    return value;
+}
+double GrblPlannerSeconds(const std::vector<Point2> &points, double feed, const GrblAxes &axes)
 {
     struct Move
     {
-        double length, entryMax;
-        Point2 unit;
+        double length, accel, nominal, entryMaxSq, ux, uy;
     };
     std::vector<Move> moves;
     for (size_t i = 1; i < points.size(); ++i) {
-        const double dx = points[i].x - points[i - 1].x, dy = points[i].y - points[i - 1].y;
+        const double dx = double(points[i].x) - points[i - 1].x, dy = double(points[i].y) - points[i - 1].y;
         const double length = std::hypot(dx, dy);
-        Move m{length, 0.0, Point2(float(dx / length), float(dy / length))};
+        Move m{length, 0.0, 0.0, 0.0, dx / length, dy / length};
+        m.accel = LimitAlong(axes.accel, m.ux, m.uy);
+        m.nominal = std::min(feed, LimitAlong(axes.rate, m.ux, m.uy));
         if (!moves.empty()) {
-            const Point2 &u = moves.back().unit;
-            const double cosTheta = -(u.x * m.unit.x + u.y * m.unit.y);
-            const double sinHalf = std::sqrt(0.5 * (1.0 - cosTheta));
-            m.entryMax = std::min(feed, std::sqrt(accel * deviation * sinHalf / (1.0 - sinHalf)));
+            const Move &p = moves.back();
+            const double cosTheta = -(p.ux * m.ux + p.uy * m.uy);
+            double junctionSq = 0.0;
+            if (cosTheta < -0.999999) {
+                junctionSq = 1e38; // straight on
+            } else if (cosTheta <= 0.999999) {
+                const double jx = m.ux - p.ux, jy = m.uy - p.uy, jl = std::hypot(jx, jy);
+                const double junctionAccel = LimitAlong(axes.accel, jx / jl, jy / jl);
+                const double sinHalf = std::sqrt(0.5 * (1.0 - cosTheta));
+                junctionSq = junctionAccel * axes.deviation * sinHalf / (1.0 - sinHalf);
+            }
+            m.entryMaxSq = std::min({junctionSq, m.nominal * m.nominal, p.nominal * p.nominal});
         }
         moves.push_back(m);
     }
-    // Backward then forward passes keep every entry speed reachable.
-    std::vector<double> entry(moves.size() + 1, 0.0);
+    std::vector<double> entrySq(moves.size() + 1, 0.0);
     for (size_t i = 0; i < moves.size(); ++i)
-        entry[i] = moves[i].entryMax;
+        entrySq[i] = moves[i].entryMaxSq;
     for (size_t i = moves.size(); i-- > 0;)
-        entry[i] = std::min(entry[i], std::sqrt(entry[i + 1] * entry[i + 1] + 2 * accel * moves[i].length));
+        entrySq[i] = std::min(entrySq[i], entrySq[i + 1] + 2 * moves[i].accel * moves[i].length);
     for (size_t i = 0; i < moves.size(); ++i)
-        entry[i + 1] = std::min(entry[i + 1], std::sqrt(entry[i] * entry[i] + 2 * accel * moves[i].length));
+        entrySq[i + 1] = std::min(entrySq[i + 1], entrySq[i] + 2 * moves[i].accel * moves[i].length);
     double seconds = 0.0;
     for (size_t i = 0; i < moves.size(); ++i) {
-        const double ve = entry[i], vx = entry[i + 1], a = accel, l = moves[i].length;
-        const double up = (feed * feed - ve * ve) / (2 * a), down = (feed * feed - vx * vx) / (2 * a);
-        if (up + down <= l) {
-            seconds += (feed - ve) / a + (feed - vx) / a + (l - up - down) / feed;
+        const Move &m = moves[i];
+        const double ve = std::sqrt(entrySq[i]), vx = std::sqrt(entrySq[i + 1]), a = m.accel, vc = m.nominal;
+        const double up = (vc * vc - ve * ve) / (2 * a), down = (vc * vc - vx * vx) / (2 * a);
+        if (up + down <= m.length) {
+            seconds += (vc - ve) / a + (vc - vx) / a + (m.length - up - down) / vc;
         } else {
-            const double peak = std::sqrt((2 * a * l + ve * ve + vx * vx) / 2);
+            const double peak = std::sqrt((2 * a * m.length + ve * ve + vx * vx) / 2);
             seconds += (peak - ve) / a + (peak - vx) / a;
         }
     }
@@ -659,11 +690,23 @@ TEST(MainWindowJob, EstimateLimitsComeFromTheControllerOnce)
     ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
     DeviceProfile *device = App().CurrentDeviceProfile;
     ASSERT_TRUE(device);
-    const std::vector<Point2> zigzag{{10, 10}, {40, 10}, {40, 40}, {10, 40}, {10, 70}, {40, 70}};
-    const double grbl = GrblPlannerSeconds(zigzag, 100.0, 1000.0, 0.01);
+    // A zigzag, and a small line job: 30 lines of 30 mm, 0.5 mm apart, back and forth.
+    std::vector<Point2> lines{{10, 10}};
+    for (int i = 0; i < 30; ++i) {
+        const float x = i % 2 ? 10.0f : 40.0f, y = 10.0f + 0.5f * float(i);
+        lines.emplace_back(x, y);
+        if (i < 29)
+            lines.emplace_back(x, y + 0.5f);
+    }
+    const struct
+    {
+        const char *name;
+        std::vector<Point2> points;
+    } jobs[] = {{"zigzag", {{10, 10}, {40, 10}, {40, 40}, {10, 40}, {10, 70}, {40, 70}}}, {"lines", lines}};
+    // The emulator's $110, $111, $120, $121 and $11, the layer at 6000 mm/min.
+    const GrblAxes axes{{100.0, 100.0}, {1000.0, 1000.0}, 0.01};
     DeviceProfile defaults; // what a device made by hand estimates with
     defaults.IsGCode = true;
-    const float before = EstimateOn(defaults, zigzag, 100.0f);
 
     const QString said = QStringLiteral("Time estimate: the controller's rates and accelerations are now the device's "
                                         "(X 6000, Y 6000 mm/min; X 1000, Y 1000 mm/s²)");
@@ -680,16 +723,20 @@ TEST(MainWindowJob, EstimateLimitsComeFromTheControllerOnce)
         ASSERT_TRUE(device->GetFloat(k.key, v)) << k.key;
         EXPECT_FLOAT_EQ(v, k.value) << k.key;
     }
-    const float after = EstimateOn(*device, zigzag, 100.0f);
-    std::cout << "estimate of the line job: GRBL planner " << grbl << " s, with the defaults " << before
-              << " s, with the controller's limits " << after << " s\n";
-    EXPECT_NEAR(after, grbl, 0.02 * grbl);
-    EXPECT_LT(before, 0.9 * grbl); // the defaults were well off
+    for (const auto &job : jobs) {
+        const double grbl = GrblPlannerSeconds(job.points, 100.0, axes);
+        const float before = EstimateOn(defaults, job.points, 100.0f);
+        const float after = EstimateOn(*device, job.points, 100.0f);
+        std::cout << "estimate of the " << job.name << " job: GRBL planner " << grbl << " s, with the defaults "
+                  << before << " s, with the controller's limits " << after << " s\n";
+        EXPECT_NEAR(after, grbl, 0.02 * grbl) << job.name;
+        EXPECT_LT(before, 0.9 * grbl) << job.name; // the defaults were well off
+    }
 
-    // Read once: a user's own value stays, and nothing is asked again.
-    device->SetFloat("Sim_MaxAccelX", 1234.0f);
-    WaitFor([] { return false; }, 1200);
-    ASSERT_TRUE(device->GetFloat("Sim_MaxAccelX", v));
-    EXPECT_FLOAT_EQ(v, 1234.0f);
+    // Once a run: the keys taken away again are not asked for again, and the console said it once.
+    for (const auto &k : keys)
+        device->Settings.remove(QString::fromLatin1(k.key));
+    EXPECT_FALSE(rig.window->Host().EstimateKeys().Follow());
+    EXPECT_FALSE(device->GetFloat("Sim_MaxAccelX", v));
     EXPECT_EQ(rig.window->Host().ConsoleLines().count(said), 1);
 }
