@@ -203,8 +203,7 @@ TEST(CanvasHost, JobOriginMarkerFollowsTheOutputBoundsInRelativeModes)
     QTest::qWait(350);
     EXPECT_EQ(rig.Canvas().animationCounter, counter);
     rig.window->Host().Jobs().generating = false;
-    QTest::qWait(350);
-    EXPECT_NE(rig.Canvas().animationCounter, counter);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.Canvas().animationCounter != counter; }, 10000));
 }
 
 // Undo and Redo wait for a busy tool and for tools that keep their work off the stack.
