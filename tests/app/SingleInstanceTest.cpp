@@ -36,7 +36,7 @@ TEST(SingleInstance, HandOffReachesOnlyACopyOfTheSameUserAndWaitsForItsRead)
         handed = HandOff(datagram, port, me, 5000);
         done = true;
     });
-    ASSERT_TRUE(running.waitForReadyRead(2000));
+    ASSERT_TRUE(running.waitForReadyRead(10000));
     QThread::msleep(300); // a status tick later
     const QNetworkDatagram d = running.receiveDatagram();
     const bool owned = LocalUdp::SenderOwnedBy(d.senderAddress(), quint16(d.senderPort()), me);

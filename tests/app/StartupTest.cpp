@@ -127,10 +127,10 @@ struct RunningProgram
         process.waitForStarted();
         lock = home + "/settings/KerfXpertMutex.lock";
     }
-    // Waits until the window is up (the splash lasts 1.25 s).
+    // Waits until the window is up (the splash lasts 1.25 s), for at most 30 s.
     bool WaitShown()
     {
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < 600; ++i) {
             if (QFile::exists(lock) && QDateTime::currentMSecsSinceEpoch() - started > 1600)
                 return true;
             if (process.state() == QProcess::NotRunning)
@@ -221,7 +221,7 @@ TEST(Startup, ASecondCopyHandsItsFileToTheFirstAndExits)
     EXPECT_EQ(second.exitCode, 0) << second.err.constData();
     EXPECT_EQ(first.process.state(), QProcess::Running);
     QByteArray log;
-    for (int i = 0; i < 40 && !log.contains("Open project:"); ++i) {
+    for (int i = 0; i < 200 && !log.contains("Open project:"); ++i) {
         QThread::msleep(100);
         log = kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt");
     }
@@ -257,7 +257,7 @@ TEST(Startup, ASecondCopyHandsAPathWithATildeOverExpanded)
     const ProgramRun second = Start(home, {"~/plates/tilde~name.svg"}, home + "/plates", port);
     EXPECT_EQ(second.exitCode, 0) << second.err.constData();
     QByteArray log;
-    for (int i = 0; i < 40 && !log.contains("Open project:"); ++i) {
+    for (int i = 0; i < 200 && !log.contains("Open project:"); ++i) {
         QThread::msleep(100);
         log = kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt");
     }
@@ -342,7 +342,7 @@ TEST(Startup, ACrashWritesTheCrashLogAndShowsTheCrashMessage)
         ASSERT_TRUE(run.WaitShown());
         // The status tick flushes the debug log; a busy machine may take a while to the first.
         const QString debugLog = home + "/Documents/KerfXpertLog.txt";
-        for (int i = 0; i < 100 && !kxtest::ReadFileBytes(debugLog).contains("D: Show window complete"); ++i)
+        for (int i = 0; i < 400 && !kxtest::ReadFileBytes(debugLog).contains("D: Show window complete"); ++i)
             QThread::msleep(50);
         ::kill(pid_t(run.process.processId()), SIGSEGV);
         ASSERT_TRUE(run.process.waitForFinished(10000));

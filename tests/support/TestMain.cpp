@@ -4,9 +4,35 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace kxtest {
 
 void SetSandboxRoot(const QString &root);
+
+namespace {
+
+// A UDP socket on a free port of 127.0.0.1, kept open for the whole run; its port, or 0.
+quint16 ReplySink()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return 0;
+    }
+    return ntohs(a.sin_port);
+}
+
+} // namespace
 
 bool PrepareSandbox(QTemporaryDir &sandbox)
 {
@@ -24,6 +50,10 @@ bool PrepareSandbox(QTemporaryDir &sandbox)
     // A window of a test (or a program a test starts) takes a free command port: a copy of
     // the program running beside the tests, or another test run, is never reached.
     qputenv("KX_COMMAND_PORT", "0");
+    // Its answers go to a port of this run, not to the reply port on which a program that
+    // talks to a running copy may listen.
+    if (const quint16 sink = ReplySink())
+        qputenv("KX_COMMAND_REPLY_PORT", QByteArray::number(sink));
     // Tests never join multicast groups on the machine's own network.
     qputenv("KX_NO_NETWORK_CAMERAS", "1");
     QFile::setPermissions(root + QStringLiteral("/runtime"),

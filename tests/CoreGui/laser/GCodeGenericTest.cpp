@@ -420,18 +420,23 @@ TEST(GCodeGeneric, PauseIsTheFlavoursRealtimeHold)
     ASSERT_EQ(rig.p.SendJob(job, false, false), 0);
     QThread::msleep(300);
     ASSERT_TRUE(rig.p.Pause());
-    QThread::msleep(150);
+    // Nothing runs once the controller has the hold.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 && !rig.emu.LogLines().contains(QStringLiteral("HOLD")))
+        QThread::msleep(5);
+    ASSERT_TRUE(rig.emu.LogLines().contains(QStringLiteral("HOLD")));
     const int held = rig.Executed().size();
     QThread::msleep(300);
     EXPECT_EQ(rig.Executed().size(), held); // the controller holds
-    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("HOLD")));
     EXPECT_TRUE(rig.p.IsPaused());
     rig.p.Resume();
-    QThread::msleep(300);
+    t.restart();
+    while (t.elapsed() < 10000 && rig.Executed().size() <= held)
+        QThread::msleep(5);
     EXPECT_GT(rig.Executed().size(), held);
     ASSERT_TRUE(rig.p.Stop());
-    QElapsedTimer t;
-    t.start();
+    t.restart();
     while (t.elapsed() < 5000 && !rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")))
         QThread::msleep(10);
     EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off"))); // "\x18" as a byte

@@ -17,11 +17,22 @@
 #include <QThread>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
 
 using Messages = RecordedMessages;
+
+// Polls until done() holds or ms have passed; answers done().
+bool Until(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QThread::msleep(5);
+    return done();
+}
 
 // A GRBL protocol connected to the emulator, past its start-up exchange.
 struct Rig
@@ -114,24 +125,26 @@ TEST(GCodeStream, PauseHoldsResumeContinuesStopLeavesTheLaserOff)
     ASSERT_EQ(rig.grbl.SendJob(NumberedJob(5000), false, false), 0);
     QThread::msleep(300);
     ASSERT_TRUE(rig.grbl.Pause());
-    QThread::msleep(150);
+    // Nothing runs once the controller has the hold.
+    ASSERT_TRUE(Until([&] { return rig.emu.LogLines().contains(QStringLiteral("HOLD")); }));
     const int held = rig.Executed().size();
     QThread::msleep(300);
     EXPECT_EQ(rig.Executed().size(), held); // the controller holds
     EXPECT_TRUE(rig.grbl.IsPaused());
     rig.grbl.Resume();
-    QThread::msleep(300);
-    EXPECT_GT(rig.Executed().size(), held);
+    EXPECT_TRUE(Until([&] { return rig.Executed().size() > held; }));
     EXPECT_TRUE(rig.grbl.HasOverrideControls());
     EXPECT_TRUE(rig.grbl.AdjustSpeedOverride(2));
     EXPECT_TRUE(rig.grbl.AdjustPowerOverride(-1));
     EXPECT_FALSE(rig.grbl.AdjustPowerOverride(5));
-    QThread::msleep(50);
-    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("OVERRIDE 145")));
-    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("OVERRIDE 157")));
+    EXPECT_TRUE(Until([&] {
+        const QStringList log = rig.emu.LogLines();
+        return log.contains(QStringLiteral("OVERRIDE 145")) && log.contains(QStringLiteral("OVERRIDE 157"));
+    })) << rig.emu.LogLines().filter(QStringLiteral("OVERRIDE")).join(' ').toStdString();
     ASSERT_TRUE(rig.grbl.Stop());
     ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 5000));
-    QThread::msleep(600);
+    ASSERT_TRUE(Until([&] { return rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")); }));
+    QThread::msleep(300); // nothing burns after the reset
     const QStringList log = rig.emu.LogLines();
     const int reset = log.indexOf(QStringLiteral("RESET laser=off"));
     ASSERT_GE(reset, 0);
@@ -153,9 +166,8 @@ TEST(GCodeStream, ErrorHaltsTheJobNamesTheLineAndTurnsTheLaserOff)
     // The status line says the job ended, so it keeps none of the job's own texts.
     EXPECT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted after "), 3000));
     EXPECT_TRUE(rig.messages.Has(QStringLiteral("Job halted after "), -1));
-    QThread::msleep(600);
-    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")));
-    EXPECT_FALSE(rig.grbl.IsBusy());
+    EXPECT_TRUE(Until([&] { return rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")); }));
+    EXPECT_TRUE(Until([&] { return !rig.grbl.IsBusy(); }));
 }
 
 TEST(GCodeStream, AlarmLockIsReportedAndOnlyAnExplicitCallUnlocks)
@@ -165,8 +177,7 @@ TEST(GCodeStream, AlarmLockIsReportedAndOnlyAnExplicitCallUnlocks)
     ASSERT_EQ(rig.grbl.SendJob(NumberedJob(500), false, false), 0);
     ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 5000));
     ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("The machine is locked after an alarm"), 3000));
-    QThread::msleep(300);
-    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off"))); // halted: beam off
+    EXPECT_TRUE(Until([&] { return rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")); })); // halted: beam off
     EXPECT_TRUE(rig.grbl.UnlockRequested());
     EXPECT_FALSE(rig.emu.LogLines().contains(QStringLiteral("UNLOCK")));
     EXPECT_TRUE(rig.grbl.UnlockAfterAlarm());
@@ -180,9 +191,8 @@ TEST(GCodeStream, StopRightAfterHandingAJobOverSendsNoLineOfIt)
     ASSERT_EQ(rig.grbl.SendJob(NumberedJob(2000), false, false), 0);
     ASSERT_TRUE(rig.grbl.Stop());
     ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 3000));
-    QThread::msleep(300);
+    EXPECT_TRUE(Until([&] { return rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")); }));
     EXPECT_LT(rig.Executed().size(), 30);
-    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")));
 }
 
 TEST(GCodeStream, VanishingPeerGivesConnectionLostAndNothingIsResent)
@@ -256,8 +266,7 @@ TEST(GCodeStream, MovesQueriesAndIdleStopReachTheMachine)
     EXPECT_TRUE(rig.grbl.SetFinishPositionHere());
     EXPECT_EQ(rig.profile.Settings.value(QStringLiteral("UserFinishX")).toDouble(), 20.0);
     EXPECT_TRUE(rig.grbl.Stop());
-    QThread::msleep(200);
-    EXPECT_TRUE(rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")));
+    EXPECT_TRUE(Until([&] { return rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")); }));
 }
 
 TEST(GCodeStream, GrblJogIsClampedToTheBed)
@@ -406,8 +415,9 @@ TEST(GCodeStream, ControllerTextOnlyAsksTheUserToUnlockOrReset)
         ASSERT_TRUE(rig.Ready());
         ASSERT_EQ(rig.grbl.SendJob(NumberedJob(20), false, false), 0);
         ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Stream completed in"), 5000)) << c.text;
-        QThread::msleep(200);
-        EXPECT_EQ(c.unlock ? rig.grbl.UnlockRequested() : rig.grbl.ResetRequested(), true) << c.text;
+        EXPECT_TRUE(Until([&] { return c.unlock ? rig.grbl.UnlockRequested() : rig.grbl.ResetRequested(); }))
+            << c.text;
+        QThread::msleep(200); // and nothing is sent unasked
         EXPECT_FALSE(rig.emu.LogLines().contains(QLatin1String(c.notLogged))) << c.text;
         EXPECT_EQ(rig.Executed().size(), 23) << c.text;
     }

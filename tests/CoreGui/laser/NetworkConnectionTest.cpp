@@ -290,17 +290,22 @@ TEST(UdpConnection, TakesRepliesOnlyFromTheController)
 {
     QUdpSocket controller;
     ASSERT_TRUE(controller.bind(QHostAddress::LocalHost, 0));
-    QUdpSocket probe;
-    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-    const quint16 localPort = probe.localPort();
-    probe.close();
-
     Connection_UDP c;
     EXPECT_FALSE(c.OpenAndWait(0));
-    c.SetPorts(localPort, controller.localPort());
-    c.SetAddress(QStringLiteral("127.000.000.001"));
-    EXPECT_EQ(c.Address(), QHostAddress(QStringLiteral("127.0.0.1")));
-    ASSERT_TRUE(c.OpenAndWait(500));
+    // The link's own port is one that was free a moment ago; another program may take it
+    // first, and then the next free one is tried.
+    quint16 localPort = 0;
+    for (int attempt = 0; attempt < 5 && !c.IsOpen(); ++attempt) {
+        QUdpSocket probe;
+        ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+        localPort = probe.localPort();
+        probe.close();
+        c.SetPorts(localPort, controller.localPort());
+        c.SetAddress(QStringLiteral("127.000.000.001"));
+        EXPECT_EQ(c.Address(), QHostAddress(QStringLiteral("127.0.0.1")));
+        c.OpenAndWait(500);
+    }
+    ASSERT_TRUE(c.IsOpen());
 
     EXPECT_EQ(c.Write(QByteArray("\xCC\x01", 2)), 2);
     ASSERT_TRUE(controller.waitForReadyRead(2000));

@@ -45,6 +45,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <poll.h>
 #include <termios.h>
@@ -921,6 +923,10 @@ int ServeTcp(const Options &opt)
 
 int main(int argc, char **argv)
 {
+    // A test that dies must not leave a controller holding its terminal or port.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() == 1)
+        return 2;
     Options opt;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i], value = argv[i + 1];

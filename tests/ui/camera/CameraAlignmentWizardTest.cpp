@@ -464,7 +464,8 @@ TEST(CameraAlignmentWizard, VendorMachinesGetTheKeysOverTheirOwnProtocol)
         ASSERT_TRUE(rig.protocol.IsConnected());
         setKeys(rig.profile);
         ASSERT_TRUE(CameraAlignmentWizard::WriteLensDataToMachine(&rig.protocol));
-        WaitFor([] { return false; }, 100);
+        // The line is on its way to the emulator when the write returns.
+        WaitFor([&] { return !rig.Log("C SetCameraValue:").isEmpty(); }, 10000);
         const QStringList sent = rig.Log("C SetCameraValue:");
         ASSERT_EQ(sent.size(), 1);
         const QStringList values = sent[0].mid(17).split(QLatin1Char(','));

@@ -413,7 +413,9 @@ TEST(EditWindowPicture, SelectionDashesRunWithTheTimer)
     counter.n = &paints;
     canvas.installEventFilter(&counter);
     const float start = canvas.animationCounter;
+    // A few ticks, however slowly a loaded machine runs the timer.
     QTest::qWait(650);
+    QTest::qWaitFor([&] { return canvas.animationCounter - start >= 3; }, 10000);
     canvas.removeEventFilter(&counter);
     const int ticks = int(canvas.animationCounter - start);
     EXPECT_GE(ticks, 3);
@@ -450,7 +452,8 @@ TEST(EditWindowPicture, LayerColoursFadeFlashAndShareAPriority)
     EXPECT_EQ(at(edge), qRgb(0, 0, 0));
     canvas.FlashLayer(&env.cut, 2);
     EXPECT_EQ(at(edge), qRgb(255, 255, 255));
-    QTest::qWait(450);
+    // The flash ends on its timer and the layer's colour comes back.
+    QTest::qWaitFor([&] { return at(edge) == qRgb(255, 0, 0); }, 10000);
     EXPECT_EQ(at(edge), qRgb(255, 0, 0));
     Q_UNUSED(line);
 }

@@ -31,8 +31,7 @@ TEST(GalvoCorrectionTest, SimulatedMarksOfTheNinePointGrid)
     GalvoCorrectionTest d;
     // the first view is drawn once the dialog is up
     d.show();
-    QTest::qWait(40);
-    ASSERT_FALSE(d.lblImage->pixmap(Qt::ReturnByValue).isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.lblImage->pixmap(Qt::ReturnByValue).isNull(); }, 5000));
     EXPECT_EQ(d.lblImage->pixmap(Qt::ReturnByValue).size(), QSize(512, 512));
 
     // Nothing to correct: a straight 80 mm grid.

@@ -373,7 +373,7 @@ TEST(GalvoCorrectionWizard, FramingTracesTheHullAndItsStartMarks)
     w.pbFrame->click();
     ASSERT_TRUE(seen);
     EXPECT_EQ(jobs, 0); // the start comes a moment after the framing closed
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return jobs > 0; }, 5000));
     EXPECT_EQ(jobs, 1);
     ASSERT_TRUE(rig.WaitIdle(10000));
     EXPECT_EQ(MarkedSegments(*rig.board).size(), 20);

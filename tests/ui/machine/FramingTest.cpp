@@ -154,8 +154,9 @@ TEST(FrameAdvanced, TracesTheChosenOutlineOnATimerThatDoesNotSpin)
     ASSERT_TRUE(dlg->TimerActive());
     QTest::qWait(300);
     // a poll every few milliseconds, not one per idle pass of the event loop
-    EXPECT_GE(rig.protocol.runs, 3);
     EXPECT_LE(rig.protocol.runs, 60);
+    // a loaded machine runs the timer late, but it runs
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.protocol.runs >= 3; }, 10000)) << rig.protocol.runs;
     ASSERT_EQ(rig.protocol.sent.size(), 1); // sent once, traced over and over
     EXPECT_EQ(rig.protocol.sent[0], dlg->Outlines().Get(FrameOutlines::JobBounds));
     EXPECT_EQ(rig.protocol.sent[0].Bounds(), Rect2(10, 40, 20, 10));

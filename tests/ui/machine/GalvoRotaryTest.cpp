@@ -207,7 +207,8 @@ TEST(RotaryRunner, RunsEverySliceAtItsTurnReturnsAndReportsTheJobOnce)
         targets << s.target;
     EXPECT_TRUE(GalvoRunnerActive);
     ASSERT_TRUE(WaitUntil([&] { return !r.runner.Running(); }, 30000));
-    QTest::qWait(20);
+    // The return move may still be on its way to the board.
+    WaitUntil([&] { return AxisMoves(*r.rig.board).size() >= 10 && !r.rig.board->Busy(); }, 5000);
     const QVector<int> moves = AxisMoves(*r.rig.board);
     ASSERT_EQ(moves.size(), 10) << "nine slices and the return";
     int at = 0;

@@ -94,6 +94,27 @@ struct PrivateBus
 
 TEST(AppliedPreferences, StartIsIgnoredWhileTheDesktopSaysTheMonitorSleeps)
 {
+    // The bus library reads the session bus's address once, at a program's first use of any
+    // bus (an earlier test's window asks the system bus for the network's state): the check
+    // runs in a copy of this program of its own, which starts its bus before it uses one.
+    if (qEnvironmentVariableIsEmpty("KX_SCREENSAVER_CHILD")) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KX_SCREENSAVER_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=AppliedPreferences.StartIsIgnoredWhileTheDesktopSaysTheMonitorSleeps")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForFinished(120000)) << "the copy did not end";
+        const QByteArray out = child.readAll();
+        if (out.contains("[  SKIPPED ]"))
+            GTEST_SKIP() << "dbus-daemon is not available";
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << out.constData();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test.")) << out.constData();
+        return;
+    }
     PrivateBus bus;
     if (bus.address.isEmpty())
         GTEST_SKIP() << "dbus-daemon is not available";

@@ -39,10 +39,17 @@ struct CommandRig : WindowRig
     CommandRig()
     {
         replies.bind(QHostAddress::LocalHost, 0);
+        savedReplyPort = qgetenv("KX_COMMAND_REPLY_PORT");
         qputenv("KX_COMMAND_REPLY_PORT", QByteArray::number(replies.localPort()));
         window->Host().quitApplication = [this] { ++quits; };
     }
-    ~CommandRig() { qunsetenv("KX_COMMAND_REPLY_PORT"); }
+    ~CommandRig()
+    {
+        if (savedReplyPort.isNull())
+            qunsetenv("KX_COMMAND_REPLY_PORT");
+        else
+            qputenv("KX_COMMAND_REPLY_PORT", savedReplyPort);
+    }
     bool Ready() { return Port() && replies.state() == QAbstractSocket::BoundState; }
     quint16 Port() { return window->Host().Commands().CommandPort(); }
     void Send(const QByteArray &datagram)
@@ -74,6 +81,7 @@ struct CommandRig : WindowRig
 
     QUdpSocket sender;
     QUdpSocket replies;
+    QByteArray savedReplyPort;
     int quits = 0;
 };
 

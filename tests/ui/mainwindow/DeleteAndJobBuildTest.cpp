@@ -35,6 +35,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 struct DeviceRig : DeviceTypeRig
@@ -126,20 +129,23 @@ TEST(JobBuild, ThePreflightQuestionIsAskedWithTheProgressDialogOutOfTheWay)
     DeviceRig rig;
     ASSERT_TRUE(rig.Choose("GRBL"));
     ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    // A lead-in of no length: the build asks whether to go on. The layer entries are the
-    // program's for its whole run, so the next window gets them back as they were.
-    struct LayerKept
+    // A lead-in of no length: the build asks whether to go on. The layer is the program's
+    // own: it gets its lead-in back before the window stores the layers as it closes, so
+    // that later windows of this process build without the question.
+    struct LeadIns
     {
-        std::vector<std::pair<CutSetting *, SubLayer>> kept;
-        ~LayerKept()
+        ~LeadIns()
         {
-            for (auto &k : kept)
-                k.first->Primary() = k.second;
+            for (auto k = kept.rbegin(); k != kept.rend(); ++k) { // the first value of a shared layer last
+                k->first->Primary().leadIn = k->second.leadIn;
+                k->first->Primary().leadLength = k->second.leadLength;
+            }
         }
-    } keep;
+        std::vector<std::pair<CutSetting *, SubLayer>> kept;
+    } restore;
     for (Shape *s : TopLevelShapes()) {
         ASSERT_TRUE(s->cutSetting);
-        keep.kept.emplace_back(s->cutSetting, s->cutSetting->Primary());
+        restore.kept.emplace_back(s->cutSetting, s->cutSetting->Primary());
         s->cutSetting->Primary().leadIn = true;
         s->cutSetting->Primary().leadLength = 0.0f;
     }

@@ -330,7 +330,7 @@ TEST_F(SelectionToolTest, TextBendHandleBendsTheTextAndADoubleClickStraightensIt
     const int count = UndoCount();
     QTest::mouseDClick(canvas.get(), Qt::LeftButton, Qt::NoModifier,
                        Px(text->Bounds().Centre()));
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host.edits > 0; }, 5000));
     EXPECT_EQ(host.edits, 1);
     EXPECT_EQ(UndoCount(), count);
     canvas->SetHost(nullptr);
