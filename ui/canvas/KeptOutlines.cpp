@@ -59,7 +59,16 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
                                      const QTransform &t, float toleranceSquared, bool subdivide,
                                      const QRectF &visible)
 {
-    KeptOutline &k = kept[shape];
+    KeptOutline *found;
+    if (next < lastOrder.size() && lastOrder[next]->shape == shape) {
+        found = lastOrder[next++];
+    } else {
+        found = &kept[shape];
+        found->shape = shape;
+        if (found->frame + 1 == frame)
+            next = found->position + 1;
+    }
+    KeptOutline &k = *found;
     const PathListStorage *verts = outline.verts.Storage(), *prims = outline.prims.Storage();
     const quint64 vertsId = verts ? verts->id : 0, vertWrites = verts ? verts->writes : 0;
     const quint64 primsId = prims ? prims->id : 0, primWrites = prims ? prims->writes : 0;
@@ -109,7 +118,8 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
     }
     if (k.frame != frame) {
         k.frame = frame;
-        ++drawnThisFrame;
+        k.position = order.size();
+        order.push_back(&k);
     }
     return &k;
 }
@@ -132,7 +142,7 @@ void KeptOutlines::ApplyShifts()
 void KeptOutlines::EndFrame()
 {
     ApplyShifts();
-    if (kept.size() > 2 * drawnThisFrame + 1024) {
+    if (kept.size() > 2 * order.size() + 1024) {
         for (auto it = kept.begin(); it != kept.end();) {
             if (it->second.frame != frame)
                 it = kept.erase(it);
@@ -140,7 +150,6 @@ void KeptOutlines::EndFrame()
                 ++it;
         }
     }
-    drawnThisFrame = 0;
 }
 
 void OutlineSets::Add(const KeptOutline &outline)

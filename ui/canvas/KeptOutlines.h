@@ -28,7 +28,9 @@ struct KeptOutline
     bool culled = false; // some curve was left as its chord for lying off screen
     QRectF visible;      // the widget rectangle culled against
     QRectF box;          // of the points
+    const Shape *shape = nullptr;
     quint32 frame = 0;   // the last frame that drew it
+    size_t position = 0; // in that frame's order
     QPointF shift;       // still to be added to the points (ApplyShifts)
     OutlineRuns runs;
 };
@@ -40,7 +42,13 @@ struct KeptOutline
 class KeptOutlines
 {
 public:
-    void BeginFrame() { ++frame; }
+    void BeginFrame()
+    {
+        ++frame;
+        lastOrder.swap(order);
+        order.clear();
+        next = 0;
+    }
     // The outline of shape (drawn through outline) under transform; null when the shape was
     // already drawn this frame under another transform, so that its kept points stay as the
     // waiting outlines point to them.
@@ -58,8 +66,11 @@ public:
 private:
     std::unordered_map<const Shape *, KeptOutline> kept;
     std::vector<KeptOutline *> shifting;
+    // The outlines in the order this frame and the last drew them: frames mostly draw the
+    // same shapes in the same order, so the next outline is found without a lookup.
+    std::vector<KeptOutline *> order, lastOrder;
+    size_t next = 0;
     quint32 frame = 0;
-    size_t drawnThisFrame = 0;
 };
 
 // Polylines of one pen waiting to be drawn: runs of kept outlines, and points of their own.

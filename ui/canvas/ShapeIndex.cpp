@@ -380,6 +380,7 @@ void DocumentShapesToDraw(const Rect2 &r, std::vector<Shape *> &out)
     }
     out.clear();
     if (project) {
+        out.reserve(size_t(project->shapes.count));
         for (MinNode *n = project->shapes.head; n; n = n->next)
             out.push_back(static_cast<Shape *>(n));
     }
