@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <system_error>
 #include <thread>
 
 bool OutlineBandsOff = false;
@@ -250,8 +251,13 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
         }
     };
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(work);
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // this thread takes the bands that no other takes
+        }
+    }
     work();
     for (std::thread &t : pool)
         t.join();
