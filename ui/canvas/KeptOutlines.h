@@ -25,10 +25,10 @@ struct KeptOutline
     double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0; // the paint transform
     float toleranceSquared = 0.0f;
     bool subdivide = false;
-    bool culled = false; // some curve was left as its chord for lying off screen
+    bool culled = false; // some curve was left out for lying off screen
     QRectF visible;      // the widget rectangle culled against
     QRectF box;          // of the points
-    const Shape *shape = nullptr;
+    const Shape *shape = nullptr; // whose outline it is
     quint32 frame = 0;   // the last frame that drew it
     size_t position = 0; // in that frame's order
     QPointF shift;       // still to be added to the points (ApplyShifts)
