@@ -51,6 +51,12 @@ struct Rig
         if (canvas().shapesDrawn < 0)
             canvas().repaint();
     }
+    // Of the outlines of the last frame, those mapped anew and those shifted.
+    void Count(benchmark::State &state)
+    {
+        state.counters["mapped"] = canvas().outlinesMade;
+        state.counters["shifted"] = canvas().outlinesShifted;
+    }
     MainWindow &window;
     Ui_MainWindow &form;
 };
@@ -67,6 +73,7 @@ void BM_SelectAllRepaint(benchmark::State &state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    rig.Count(state);
 }
 
 // One arrow-key press on a selection of the whole design.
@@ -81,6 +88,7 @@ void BM_NudgeRepaint(benchmark::State &state)
         rig.Show();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    rig.Count(state);
 }
 
 // Undo of a nudge and its redo, each with its repaint: two operations per iteration.
@@ -97,6 +105,7 @@ void BM_UndoRedoNudgeRepaint(benchmark::State &state)
         rig.Show();
     }
     state.SetItemsProcessed(state.iterations() * 2);
+    rig.Count(state);
 }
 
 BENCHMARK(BM_SelectAllRepaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -3,8 +3,16 @@
 #include "core/shapes/PrimitiveArray.h"
 #include "core/shapes/VertexArray.h"
 
+#include <QAtomicInteger>
+
 #include <algorithm>
 #include <vector>
+
+quint64 PathListStorage::NewId()
+{
+    static QAtomicInteger<quint64> last{0};
+    return ++last;
+}
 
 void PathListStorage::LeavePools()
 {

@@ -26,9 +26,17 @@ struct PathListStorage
     mutable bool digestValid = false;
     mutable QByteArray digest;
     QVarLengthArray<PathDataCache *, 1> pools; // pools whose map names this block
+    // Together they name the contents: id is unique to the block, writes moves on with every
+    // change made through a list (Detach), so a reader that kept something made from the
+    // contents knows whether it still holds.
+    const quint64 id = NewId();
+    quint64 writes = 0;
 
     // Erases the block from every pool that names it.
     void LeavePools();
+
+private:
+    static quint64 NewId();
 };
 
 // Copy-on-write list of path records with an optional pool. Copies share one block; the first
@@ -111,6 +119,7 @@ public:
         if (!d->pools.isEmpty())
             d->LeavePools();
         d->digestValid = false;
+        ++d->writes;
     }
     T &At(int i)
     {

@@ -11,6 +11,7 @@
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/CanvasPrefs.h"
 #include "ui/canvas/EditWindowHost.h"
+#include "ui/canvas/KeptOutlines.h"
 #include "ui/canvas/ScreenOutliner.h"
 #include "ui/canvas/tools/UITool.h"
 
@@ -64,7 +65,8 @@ bool EditWindowHost::IsActiveWindow(EditWindow &canvas)
     return canvas.isActiveWindow();
 }
 
-EditWindow::EditWindow(QWidget *parent) : QWidget(parent)
+EditWindow::EditWindow(QWidget *parent)
+    : QWidget(parent), keptOutlines(std::make_unique<KeptOutlines>())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
@@ -74,6 +76,7 @@ EditWindow::EditWindow(QWidget *parent) : QWidget(parent)
     view.centreX = area.x * 0.5f;
     view.centreY = area.y * 0.5f;
     animationTimer = startTimer(100);
+    paintClock.start();
 }
 
 EditWindow::~EditWindow()

@@ -6,6 +6,7 @@
 #include "ui/canvas/CanvasView.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointF>
 #include <QRgb>
@@ -30,9 +31,10 @@ class QPainter;
 class QPainterPath;
 class QPrinter;
 class Shape;
+class KeptOutlines;
 class ScreenOutliner;
 class UITool;
-struct OutlineRuns;
+struct OutlineSets;
 
 // Program-wide debug drawing switches (main-window actions); the three details act only
 // together with DebugDrawing.
@@ -121,9 +123,12 @@ public:
     void SetViewOnlyLock(bool on) { viewOnlyLock = on; }
     bool IsDragging() const { return dragging; }
 
-    // Counters of the last paint or print.
+    // Counters of the last paint or print; of the outlines drawn, how many were mapped anew
+    // and how many shifted from the last frame's.
     int pointsDrawn = 0;
     int shapesDrawn = 0;
+    int outlinesMade = 0;
+    int outlinesShifted = 0;
     float animationCounter = 0.0f;
     bool LeftClickViewDrag = false;
     bool gesturesEnabled = false;
@@ -186,7 +191,7 @@ private:
                    && aliased == o.aliased;
         }
     };
-    OutlineRuns &OutlinesFor(const OutlinePen &pen);
+    OutlineSets &OutlinesFor(const OutlinePen &pen);
     // Draws the outlines that wait for their pen, one pen change per pen.
     void FlushOutlines(QPainter &painter);
     QColor LayerColour(const Shape *shape) const;
@@ -252,7 +257,14 @@ private:
     // While set, plain outlines wait in outlineBatches (the first outlineBatchesUsed, in the
     // order their pens first came) for FlushOutlines.
     bool batchOutlines = false;
-    std::vector<std::pair<OutlinePen, std::unique_ptr<OutlineRuns>>> outlineBatches;
+    std::vector<std::pair<OutlinePen, std::unique_ptr<OutlineSets>>> outlineBatches;
     size_t outlineBatchesUsed = 0;
+    // The screen outlines of the last frames, reused while shapes only move or restyle.
+    std::unique_ptr<KeptOutlines> keptOutlines;
     int animationTimer = 0;
+    // How long the last paint took and when it ended, on paintClock: the dashes of the
+    // selection move only while redrawing them leaves the canvas mostly idle.
+    QElapsedTimer paintClock;
+    qint64 lastPaintNs = 0;
+    qint64 lastPaintEndNs = 0;
 };

@@ -10,6 +10,7 @@
 #include "geometry/vector/PrintCutRegistration.h"
 #include "ui/canvas/CanvasPrefs.h"
 #include "ui/canvas/EditWindowHost.h"
+#include "ui/canvas/KeptOutlines.h"
 #include "ui/canvas/tools/UITool.h"
 
 #include <QPainter>
@@ -58,17 +59,21 @@ void EditWindow::BeginFrame(int w, int h, bool forPrint)
 {
     pointsDrawn = 0;
     shapesDrawn = 0;
+    outlinesMade = 0;
+    outlinesShifted = 0;
     const float tol = CanvasPrefs().DisplayTolerance;
     toleranceSquared = tol * tol;
     visibleDoc = view.VisibleRect(w, h);
     visibleWidget = QRectF(0, 0, w, h);
-    Q_UNUSED(forPrint);
+    if (!forPrint)
+        keptOutlines->BeginFrame();
 }
 
 void EditWindow::paintEvent(QPaintEvent *)
 {
     if (printing)
         return;
+    const qint64 start = paintClock.nsecsElapsed();
     if (backBuffer.isNull() || backBuffer.size() != size())
         backBuffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     if (backBuffer.isNull())
@@ -108,6 +113,7 @@ void EditWindow::paintEvent(QPaintEvent *)
         else
             DrawWireView(p);
     }
+    keptOutlines->EndFrame();
     DrawCursorAndMarks(p);
     if (tool)
         tool->Paint(p);
@@ -119,6 +125,8 @@ void EditWindow::paintEvent(QPaintEvent *)
     p.end();
     QPainter w(this);
     w.drawImage(0, 0, backBuffer);
+    lastPaintEndNs = paintClock.nsecsElapsed();
+    lastPaintNs = lastPaintEndNs - start;
 }
 
 void EditWindow::DrawCameraBackground(QPainter &p)
@@ -350,7 +358,11 @@ void EditWindow::timerEvent(QTimerEvent *event)
     if (!CurrentProject() || Host().LongOperationRunning())
         return;
     MainWindowCore *core = MainWindowCore::Current();
-    if (core && !core->Selection().IsEmpty()) {
+    // Moving the dashes redraws every selected outline: they wait until the canvas has been
+    // idle three times as long as its last paint took, so a large selection leaves the
+    // window free for input.
+    const bool idle = paintClock.nsecsElapsed() - lastPaintEndNs >= 3 * lastPaintNs;
+    if (core && !core->Selection().IsEmpty() && idle) {
         animationCounter += 1.0f;
         if (animationCounter > 100.0f)
             animationCounter = 0.0f;

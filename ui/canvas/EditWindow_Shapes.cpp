@@ -11,6 +11,7 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "ui/canvas/CanvasPrefs.h"
+#include "ui/canvas/KeptOutlines.h"
 #include "ui/canvas/ScreenOutliner.h"
 #include "ui/canvas/ShapeIndex.h"
 #include "ui/canvas/tools/DrawShapeTabs.h"
@@ -116,7 +117,7 @@ bool EditWindow::LayerFlashed(const Shape *shape) const
 void EditWindow::DrawWireView(QPainter &painter)
 {
     std::vector<Shape *> shapes;
-    DocumentShapesNear(visibleDoc, shapes);
+    DocumentShapesToDraw(visibleDoc, shapes);
     batchOutlines = !DebugDrawing;
     for (Shape *s : shapes)
         DrawWireShape(painter, s, XForm::Identity, 0, false, false, true);
@@ -124,13 +125,13 @@ void EditWindow::DrawWireView(QPainter &painter)
     batchOutlines = false;
 }
 
-OutlineRuns &EditWindow::OutlinesFor(const OutlinePen &pen)
+OutlineSets &EditWindow::OutlinesFor(const OutlinePen &pen)
 {
     for (size_t i = 0; i < outlineBatchesUsed; ++i)
         if (outlineBatches[i].first == pen)
             return *outlineBatches[i].second;
     if (outlineBatchesUsed == outlineBatches.size())
-        outlineBatches.emplace_back(pen, std::make_unique<OutlineRuns>());
+        outlineBatches.emplace_back(pen, std::make_unique<OutlineSets>());
     auto &batch = outlineBatches[outlineBatchesUsed++];
     batch.first = pen;
     batch.second->Clear();
@@ -139,17 +140,19 @@ OutlineRuns &EditWindow::OutlinesFor(const OutlinePen &pen)
 
 void EditWindow::FlushOutlines(QPainter &painter)
 {
+    keptOutlines->ApplyShifts();
+    std::vector<PenSets> pens;
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
     for (size_t i = 0; i < outlineBatchesUsed; ++i) {
         const OutlinePen &key = outlineBatches[i].first;
-        OutlineRuns &runs = *outlineBatches[i].second;
-        if (runs.Empty())
-            continue;
-        AntialiasOff aa(painter, key.aliased);
-        painter.setPen(PenOf(key.colour, key.dash, key.dashOffset));
-        painter.setBrush(Qt::NoBrush);
-        runs.Draw(painter);
-        runs.Clear();
+        const OutlineSets &sets = *outlineBatches[i].second;
+        if (!sets.Empty())
+            pens.push_back({PenOf(key.colour, key.dash, key.dashOffset),
+                            antialiased && !key.aliased, &sets});
     }
+    DrawOutlineSets(painter, pens);
+    for (size_t i = 0; i < outlineBatchesUsed; ++i)
+        outlineBatches[i].second->Clear();
     outlineBatchesUsed = 0;
 }
 
@@ -246,19 +249,32 @@ void EditWindow::DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm
     const bool tabs = !contrast && cs && cs->HasTabsEnabled() && (w > 3.0f || h > 3.0f)
                       && full == shape->FullTransform();
     if (batchOutlines && !contrast && !tabs) {
-        OutlineRuns &runs = OutlinesFor(key);
+        OutlineSets &sets = OutlinesFor(key);
+        OutlineRuns &runs = sets.own;
         if (w <= 1.0f && h <= 1.0f) {
             runs.points.push_back(view.WorldToScreen(b.Centre()));
             runs.ends.push_back(int(runs.points.size()));
             ++pointsDrawn;
             return;
         }
+        const QTransform paint = PaintTransform(full, view.view);
+        const bool subdivide = w > 2.0f && h > 2.0f;
+        const int made = keptOutlines->made, shifted = keptOutlines->shifted;
+        if (const KeptOutline *k = keptOutlines->Get(shape, *outline, paint, toleranceSquared,
+                                                      subdivide, visibleWidget)) {
+            outlinesMade += keptOutlines->made - made;
+            outlinesShifted += keptOutlines->shifted - shifted;
+            sets.Add(*k);
+            pointsDrawn += int(k->runs.points.size());
+            return;
+        }
         ScreenOutliner outliner(&runs);
-        outliner.transform = PaintTransform(full, view.view);
+        outliner.transform = paint;
         outliner.toleranceSquared = toleranceSquared;
         outliner.visible = visibleWidget;
-        outliner.Outline(*outline, w > 2.0f && h > 2.0f, true);
+        outliner.Outline(*outline, subdivide, true);
         pointsDrawn += outliner.pointsDrawn;
+        ++outlinesMade;
         return;
     }
 
@@ -497,7 +513,7 @@ void EditWindow::DrawLayerPasses(QPainter &painter, bool forPrint, bool colour)
 void EditWindow::DrawFilledView(QPainter &painter)
 {
     std::vector<Shape *> shapes;
-    DocumentShapesNear(visibleDoc, shapes);
+    DocumentShapesToDraw(visibleDoc, shapes);
     for (Shape *s : shapes)
         CollectLayers(s, XForm::Identity, 0, true);
     DrawLayerPasses(painter, false, false);

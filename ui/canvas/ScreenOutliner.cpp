@@ -108,6 +108,7 @@ void ScreenOutliner::DrawCubicSegment(const QPointF &d0, const QPointF &d1, cons
         const double y1 = std::max(std::max(p0.y(), p1.y()), std::max(p2.y(), p3.y()));
         if (x1 < visible.left() || x0 > visible.right() || y1 < visible.top()
             || y0 > visible.bottom()) {
+            culledCurves = true;
             StartAt(p3);
             return;
         }

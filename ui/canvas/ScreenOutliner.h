@@ -71,6 +71,7 @@ public:
     float toleranceSquared = 1.0f; // pixels squared
     QRectF visible;                // widget rectangle
     int pointsDrawn = 0;
+    bool culledCurves = false; // some curve was left unflattened for lying off screen
     // Set by debug drawing: curve ends are marked.
     bool markCurveEnds = false;
     QVector<QPointF> curveEnds;

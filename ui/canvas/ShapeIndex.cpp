@@ -289,13 +289,25 @@ void ShapeIndex::Finish(std::vector<int> &positions)
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
 }
 
+namespace {
+
+const Project *documentBuiltFor = nullptr;
+quint64 documentBuiltSerial = ~quint64(0);
+
+bool DocumentShapeIndexStale()
+{
+    return CurrentProject() != documentBuiltFor || Shape::editSerial != documentBuiltSerial;
+}
+
+} // namespace
+
 const ShapeIndex &DocumentShapeIndex()
 {
     static ShapeIndex index;
-    static const Project *builtFor = nullptr;
-    static quint64 builtSerial = ~quint64(0);
+    const Project *&builtFor = documentBuiltFor;
+    quint64 &builtSerial = documentBuiltSerial;
     const Project *project = CurrentProject();
-    if (project != builtFor || Shape::editSerial != builtSerial) {
+    if (DocumentShapeIndexStale()) {
         if (project && project == builtFor)
             index.Update(project->shapes);
         else if (project)
@@ -357,6 +369,21 @@ void DocumentShapesNear(const Rect2 &r, std::vector<Shape *> &out)
         return;
     }
     Collect(DocumentShapeIndex(), r, out);
+}
+
+void DocumentShapesToDraw(const Rect2 &r, std::vector<Shape *> &out)
+{
+    const Project *project = CurrentProject();
+    if (!LiteralShapeWalk && project && !DocumentShapeIndexStale()) {
+        Collect(DocumentShapeIndex(), r, out);
+        return;
+    }
+    out.clear();
+    if (project) {
+        out.reserve(size_t(project->shapes.count));
+        for (MinNode *n = project->shapes.head; n; n = n->next)
+            out.push_back(static_cast<Shape *>(n));
+    }
 }
 
 void SelectedShapesNear(const Rect2 &r, std::vector<Shape *> &out)

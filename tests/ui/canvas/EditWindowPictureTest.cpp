@@ -5,15 +5,19 @@
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/KindProperties.h"
 #include "core/shapes/ModelShape.h"
 #include "core/shapes/PolygonShape.h"
 #include "core/shapes/QrCodeShape.h"
 #include "core/shapes/RectShape.h"
 #include "core/shapes/TextShape.h"
+#include "ui/canvas/KeptOutlines.h"
+#include "ui/canvas/tools/UITool.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 
@@ -32,6 +36,14 @@ template <typename T> T *Placed(T *shape, float x, float y)
 QImage Grab(EditWindow &canvas)
 {
     return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void Click(QWidget *w, int key, Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, m);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, m);
+    QApplication::sendEvent(w, &release);
 }
 
 QImage Blank()
@@ -423,6 +435,58 @@ TEST(EditWindowPicture, SelectionDashesRunWithTheTimer)
     EXPECT_NE(Grab(canvas), before);
 }
 
+namespace {
+
+// A tool whose drawing takes 60 ms, as the outlines of a very large selection would.
+class SlowPaintTool : public UITool
+{
+public:
+    explicit SlowPaintTool(EditWindow *c) : UITool(c) {}
+    static UITool *Make(EditWindow *c) { return new SlowPaintTool(c); }
+    void MousePress(const Point2 &) override {}
+    void Update() override {}
+    void MouseMove(const Point2 &) override {}
+    void MouseRelease(const Point2 &) override {}
+    void Paint(QPainter &) override { QThread::msleep(60); }
+    const char *Name() const override { return "SlowPaint"; }
+};
+
+} // namespace
+
+// While a repaint takes long, the dashes of the selection wait for the canvas to have been
+// idle three times that long: of the 100 ms ticks, at most every other one moves them.
+TEST(EditWindowPicture, SelectionDashesWaitWhileRepaintsAreSlow)
+{
+    CanvasEnvironment env;
+    env.SelectedSquare(100, 80, 60);
+    const int slowMode = 90; // a mode of no tool of the program
+    EditWindow::RegisterTool(slowMode, &SlowPaintTool::Make);
+    EditWindow &canvas = env.Canvas();
+    canvas.SetTool(slowMode);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    struct Counter : QObject
+    {
+        int ticks = 0, paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            ticks += e->type() == QEvent::Timer;
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    canvas.installEventFilter(&counter);
+    const float start = canvas.animationCounter;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.ticks >= 10; }, 20000));
+    canvas.removeEventFilter(&counter);
+    const int steps = int(canvas.animationCounter - start);
+    EXPECT_GE(steps, 1);
+    EXPECT_LE(steps, counter.ticks / 2 + 1);
+    EXPECT_LE(counter.paints, counter.ticks / 2 + 2);
+    canvas.SetTool(0);
+    EditWindow::RegisterTool(slowMode, nullptr);
+}
+
 // A layer whose output is off is drawn faded toward the background; a flashed layer turns
 // black on odd ticks, white on even ones, then back to its colour; layers of one priority
 // are all drawn.
@@ -503,4 +567,212 @@ TEST(EditWindowPicture, TabsShowOnTheOutline)
     env.cut.changed = true;
     const QRgb inside = Grab(canvas).pixel(tab);
     EXPECT_GT(qRed(inside), qGreen(inside) + 40); // red over the background
+}
+
+namespace {
+
+// The design of the kept-outline tests: curves, parametric shapes, a group, a tiny square.
+struct KeptDesign
+{
+    explicit KeptDesign(CanvasEnvironment &env)
+    {
+        auto *curve = new PathShape;
+        QVector<Vert> vs(3);
+        vs[0].pos = Point2(30, 150);
+        vs[1].pos = Point2(60, 170);
+        vs[1].out = Point2(80, 190);
+        vs[2].pos = Point2(90, 140);
+        vs[2].in = Point2(70, 120);
+        curve->verts = vs;
+        curve->prims = QVector<Prim>{Prim{PRIM_LINE, 0, 1}, Prim{PRIM_CUBIC, 1, 2}};
+        curve->InvalidateAll();
+        shapes.push_back(env.Add(curve, &env.cut));
+        auto *ellipse = new EllipseShape;
+        ellipse->radiusX = 20;
+        ellipse->radiusY = 12;
+        shapes.push_back(env.Add(Placed(ellipse, 130, 155), &env.scan));
+        auto *rect = new RectShape;
+        rect->halfWidth = 20;
+        rect->halfHeight = 12;
+        rect->cornerRadius = 5;
+        shapes.push_back(env.Add(Placed(rect, 190, 155), &env.cut));
+        auto *polygon = new PolygonShape;
+        polygon->radiusX = polygon->radiusY = 14;
+        polygon->sides = 6;
+        shapes.push_back(env.Add(Placed(polygon, 245, 90), &env.cut));
+        group = new GroupShape;
+        group->AddChild(CanvasEnvironment::Square(0, 0, 10), false);
+        group->AddChild(CanvasEnvironment::Square(14, 4, 8), false);
+        for (MinNode *n = group->children.head; n; n = n->next)
+            static_cast<Shape *>(n)->cutSetting = &env.scan;
+        group->InvalidateAll();
+        env.Add(Placed(group, 150, 80), &env.scan);
+        shapes.push_back(env.Add(CanvasEnvironment::Square(60, 60, 0.2f), &env.cut));
+        shapes.push_back(env.Add(CanvasEnvironment::Square(40, 40, 30), &env.cut));
+        shapes.push_back(env.Add(CanvasEnvironment::Square(200, 30, 40), &env.scan));
+    }
+    // A plain rendering of the design where it is now.
+    QImage Reference(const CanvasEnvironment &env, const QTransform &view) const
+    {
+        QImage ref = Blank();
+        QPainter p(&ref);
+        auto pen = [&](Shape *s) {
+            return QPen(s->cutSetting == &env.scan ? QColor(0, 0, 255) : QColor(255, 0, 0), 0);
+        };
+        for (Shape *s : shapes) {
+            const Rect2 b = s->Bounds();
+            if (b.width * PixelsPerMm <= 1.0f && b.height * PixelsPerMm <= 1.0f) {
+                p.setPen(pen(s));
+                p.drawPoint(view.map(QPointF(b.Centre().x, b.Centre().y)));
+            } else {
+                picture::Stroke(p, s, XForm::Identity, view, pen(s));
+            }
+        }
+        for (MinNode *n = group->children.head; n; n = n->next)
+            picture::Stroke(p, static_cast<Shape *>(n), XForm::Identity, view,
+                            pen(static_cast<Shape *>(n)));
+        return ref;
+    }
+    std::vector<Shape *> shapes;
+    GroupShape *group = nullptr;
+};
+
+// The same canvas state drawn by a canvas that keeps no outlines yet.
+QImage Fresh(CanvasEnvironment &env, EditWindow &canvas)
+{
+    EditWindow fresh;
+    fresh.SetHost(&env.host);
+    fresh.resize(canvas.size());
+    fresh.View() = canvas.View();
+    fresh.animationCounter = canvas.animationCounter;
+    return Grab(fresh);
+}
+
+} // namespace
+
+// A nudged design, its undo and its redo are drawn by shifting the outlines of the frame
+// before instead of mapping them again, and each picture matches a plain rendering of the
+// shapes where they now are, and the picture of a canvas that kept nothing, with and
+// without antialiasing and with the shapes selected.
+TEST(EditWindowPicture, MovedAndUndoneDesignsDrawnFromKeptOutlinesMatchAFreshRendering)
+{
+    for (bool antialiased : {false, true}) {
+        CanvasEnvironment env;
+        env.prefs.DisplayTolerance = 0.25f;
+        env.prefs.Antialiasing = antialiased;
+        KeptDesign design(env);
+        EditWindow &canvas = env.Canvas();
+        canvas.animationCounter = 0.0f;
+        auto check = [&](const char *what) {
+            SCOPED_TRACE(testing::Message() << what << (antialiased ? " antialiased" : ""));
+            const QImage got = Grab(canvas);
+            EXPECT_EQ(canvas.outlinesMade, 0);
+            EXPECT_GT(canvas.outlinesShifted, 5);
+            if (!antialiased)
+                ExpectSamePicture(got, design.Reference(env, canvas.ViewTransform()));
+            EXPECT_EQ(picture::Unmatched(got, Fresh(env, canvas), Region), 0);
+            EXPECT_EQ(picture::Unmatched(Fresh(env, canvas), got, Region), 0);
+        };
+        QVector<Shape *> all(design.shapes.begin(), design.shapes.end());
+        all.append(design.group);
+        env.core.SetSelection(all);
+        Grab(canvas);
+        EXPECT_GT(canvas.outlinesMade, 5);
+        // Selected: dashes over kept outlines; a whole nudge, then a fraction of a pixel.
+        Click(&canvas, Qt::Key_Right);
+        {
+            const QImage got = Grab(canvas);
+            EXPECT_EQ(canvas.outlinesMade, 0);
+            EXPECT_EQ(got, Fresh(env, canvas));
+        }
+        SetToolModifiersOverride(true, Qt::ShiftModifier | Qt::ControlModifier);
+        Click(&canvas, Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
+        SetToolModifiersOverride(false);
+        env.core.SetSelection({});
+        check("moved");
+        // The two nudges may have merged into one step.
+        while (ProgramUndoStack().CanUndo())
+            ProgramUndoStack().Undo();
+        check("undone");
+        while (ProgramUndoStack().CanRedo())
+            ProgramUndoStack().Redo();
+        check("redone");
+    }
+}
+
+// Kept outlines follow every change of what they were made from: a vertex edited in place,
+// a primitive taken away, a turn, a shape's property, the zoom, a pan, the tolerance and the
+// widget's size each give the picture of a canvas that kept nothing.
+TEST(EditWindowPicture, KeptOutlinesFollowEveryChangeOfGeometryAndView)
+{
+    CanvasEnvironment env;
+    env.prefs.DisplayTolerance = 0.25f;
+    KeptDesign design(env);
+    auto *curve = static_cast<PathShape *>(design.shapes[0]);
+    auto *ellipse = static_cast<EllipseShape *>(design.shapes[1]);
+    auto *square = static_cast<PathShape *>(design.shapes.back());
+    EditWindow &canvas = env.Canvas();
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        bool mapsAgain;
+    };
+    const Step steps[] = {
+        {"unchanged", [] {}, false},
+        {"vertex", [&] { curve->verts.At(2).pos = Point2(100, 150); }, true},
+        {"prim", [&] { square->prims.removeLast(); }, true},
+        {"turn",
+         [&] {
+             XForm xf = ellipse->xform;
+             XForm::Rotate(xf, 0.3f);
+             ellipse->SetXForm(xf);
+         },
+         true},
+        {"property", [&] { ellipse->SetFloatProperty(KindProp_Width, 60.0f); }, true},
+        {"zoom", [&] { canvas.View().zoom = 1.3f; }, true},
+        {"pan", [&] { canvas.View().centreX += 7.3f; }, false},
+        {"tolerance", [&] { env.prefs.DisplayTolerance = 0.5f; }, true},
+        {"size", [&] { canvas.resize(700, 500); }, true},
+    };
+    Grab(canvas);
+    for (const Step &step : steps) {
+        step.change();
+        const QImage kept = Grab(canvas);
+        EXPECT_EQ(kept, Fresh(env, canvas)) << step.what;
+        EXPECT_EQ(canvas.outlinesMade > 0, step.mapsAgain) << step.what;
+    }
+}
+
+// Many outlines are drawn on several threads, each clipped to its band of rows; the picture
+// is the one a single pass gives, to a pixel.
+TEST(EditWindowPicture, OutlinesDrawnInBandsMatchOnePass)
+{
+    for (int mode : {0, 1, 2, 3}) { // antialiased or not, a selection dashed or not
+        const bool antialiased = mode & 1;
+        CanvasEnvironment env;
+        env.prefs.Antialiasing = antialiased;
+        env.Add(CanvasEnvironment::Square(4, 3, 290), &env.scan); // through every band
+        for (int i = 0; i < 60; ++i)
+            for (int j = 0; j < 40; ++j) {
+                auto *e = new EllipseShape;
+                e->radiusX = 1.0f + 0.05f * float(i % 7);
+                e->radiusY = 1.5f;
+                env.Add(Placed(e, 5.0f * float(i) + 2.3f, 5.0f * float(j) + 2.1f),
+                        (i + j) % 3 ? &env.cut : &env.scan);
+            }
+        QVector<Shape *> some;
+        for (Shape *s = env.project->FirstShape(); s; s = static_cast<Shape *>(s->next))
+            if (some.size() < 800 && mode >= 2)
+                some.append(s);
+        env.core.SetSelection(some);
+        EditWindow &canvas = env.Canvas();
+        canvas.animationCounter = 3.0f;
+        const QImage bands = Grab(canvas);
+        EXPECT_GT(canvas.pointsDrawn, 40000);
+        OutlineBandsOff = true;
+        const QImage one = Grab(canvas);
+        OutlineBandsOff = false;
+        EXPECT_EQ(bands, one) << "antialiased " << antialiased << ", selected " << (mode >= 2);
+    }
 }

@@ -1,0 +1,264 @@
+#include "ui/canvas/KeptOutlines.h"
+
+#include "core/base/ThreadedBlocks.h"
+#include "core/shapes/PathShape.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+bool OutlineBandsOff = false;
+
+namespace {
+
+// Fewer points than this are drawn on this thread alone: starting threads would cost more.
+constexpr size_t MinPointsForBands = 20000;
+// Pixels an outline's drawing may reach past its points (antialiasing, rounding).
+constexpr double BandMargin = 2.0;
+
+// The box of the finite points; an empty one when there are none.
+QRectF BoxOf(const QPointF *points, size_t count)
+{
+    double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    for (size_t i = 0; i < count; ++i) {
+        const double x = points[i].x(), y = points[i].y();
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    if (x0 > x1)
+        return QRectF(0, 0, -1, -1);
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+void DrawRun(QPainter &painter, const QPointF *points, int count)
+{
+    if (count == 1)
+        painter.drawPoint(points[0]);
+    else
+        painter.drawPolyline(points, count);
+}
+
+void Begin(QPainter &painter, const PenSets &pen)
+{
+    painter.setRenderHint(QPainter::Antialiasing, pen.antialiased);
+    painter.setPen(pen.pen);
+    painter.setBrush(Qt::NoBrush);
+}
+
+} // namespace
+
+const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
+                                     const QTransform &t, float toleranceSquared, bool subdivide,
+                                     const QRectF &visible)
+{
+    KeptOutline *found;
+    if (next < lastOrder.size() && lastOrder[next]->shape == shape) {
+        found = lastOrder[next++];
+    } else {
+        found = &kept[shape];
+        found->shape = shape;
+        if (found->frame + 1 == frame)
+            next = found->position + 1;
+    }
+    KeptOutline &k = *found;
+    const PathListStorage *verts = outline.verts.Storage(), *prims = outline.prims.Storage();
+    const quint64 vertsId = verts ? verts->id : 0, vertWrites = verts ? verts->writes : 0;
+    const quint64 primsId = prims ? prims->id : 0, primWrites = prims ? prims->writes : 0;
+    const bool sameForm = k.verts == vertsId && k.vertWrites == vertWrites && k.prims == primsId
+                          && k.primWrites == primWrites && k.m11 == t.m11()
+                          && k.m12 == t.m12() && k.m21 == t.m21() && k.m22 == t.m22()
+                          && k.toleranceSquared == toleranceSquared && k.subdivide == subdivide;
+    const double ddx = t.dx() - k.dx, ddy = t.dy() - k.dy;
+    if (sameForm && ddx == 0.0 && ddy == 0.0 && (!k.culled || k.visible == visible)) {
+        ++reused;
+    } else if (k.frame == frame) {
+        return nullptr;
+    } else if (sameForm && !k.culled) {
+        // Thinning and flattening in pixels do not change under a move by whole or part
+        // pixels: the points move by the same offset.
+        const QPointF d(ddx, ddy);
+        if (k.shift.isNull())
+            shifting.push_back(&k);
+        k.shift += d;
+        k.box.translate(d);
+        k.dx = t.dx();
+        k.dy = t.dy();
+        ++shifted;
+    } else {
+        k.runs.Clear();
+        ScreenOutliner outliner(&k.runs);
+        outliner.transform = t;
+        outliner.toleranceSquared = toleranceSquared;
+        outliner.visible = visible;
+        outliner.Outline(outline, subdivide, true);
+        k.verts = vertsId;
+        k.vertWrites = vertWrites;
+        k.prims = primsId;
+        k.primWrites = primWrites;
+        k.m11 = t.m11();
+        k.m12 = t.m12();
+        k.m21 = t.m21();
+        k.m22 = t.m22();
+        k.dx = t.dx();
+        k.dy = t.dy();
+        k.toleranceSquared = toleranceSquared;
+        k.subdivide = subdivide;
+        k.culled = outliner.culledCurves;
+        k.visible = visible;
+        k.box = BoxOf(k.runs.points.data(), k.runs.points.size());
+        ++made;
+    }
+    if (k.frame != frame) {
+        k.frame = frame;
+        k.position = order.size();
+        order.push_back(&k);
+    }
+    return &k;
+}
+
+void KeptOutlines::ApplyShifts()
+{
+    const auto shift = [this](size_t i) {
+        KeptOutline &k = *shifting[i];
+        const QPointF d = k.shift;
+        for (QPointF &p : k.runs.points)
+            p += d;
+        k.shift = QPointF();
+    };
+    if (!RunInThreadedBlocks(shifting.size(), 2048, shift))
+        for (size_t i = 0; i < shifting.size(); ++i)
+            shift(i);
+    shifting.clear();
+}
+
+void KeptOutlines::EndFrame()
+{
+    ApplyShifts();
+    if (kept.size() > 2 * order.size() + 1024) {
+        for (auto it = kept.begin(); it != kept.end();) {
+            if (it->second.frame != frame)
+                it = kept.erase(it);
+            else
+                ++it;
+        }
+    }
+}
+
+void OutlineSets::Add(const KeptOutline &outline)
+{
+    const OutlineRuns &runs = outline.runs;
+    const float top = float(outline.box.top()), bottom = float(outline.box.bottom());
+    int start = 0;
+    for (int end : runs.ends) {
+        kept.push_back(Run{runs.points.data() + start, end - start, top, bottom});
+        start = end;
+    }
+    keptPoints += runs.points.size();
+}
+
+void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
+{
+    size_t points = 0;
+    for (const PenSets &p : pens)
+        points += p.sets->Points();
+    if (points == 0)
+        return;
+    QPaintDevice *device = painter.device();
+    QImage *image = device && device->devType() == QInternal::Image ? static_cast<QImage *>(device)
+                                                                    : nullptr;
+    const unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    const bool plain = image && !image->isNull() && image->devicePixelRatio() == 1.0
+                       && painter.transform().isIdentity() && !painter.hasClipping()
+                       && painter.opacity() == 1.0
+                       && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!plain || OutlineBandsOff || threads < 2 || points < MinPointsForBands) {
+        const bool was = painter.testRenderHint(QPainter::Antialiasing);
+        for (const PenSets &p : pens) {
+            Begin(painter, p);
+            p.sets->own.Draw(painter);
+            for (const OutlineSets::Run &run : p.sets->kept)
+                DrawRun(painter, run.points, run.count);
+        }
+        painter.setRenderHint(QPainter::Antialiasing, was);
+        return;
+    }
+
+    // Each band draws, pen by pen in order, what reaches into its rows, clipped to them.
+    struct Item
+    {
+        int pen;
+        const QPointF *points;
+        int count;
+        float top, bottom;
+    };
+    std::vector<Item> items;
+    for (size_t i = 0; i < pens.size(); ++i) {
+        const OutlineSets &sets = *pens[i].sets;
+        int start = 0;
+        for (int end : sets.own.ends) {
+            const QRectF box = BoxOf(sets.own.points.data() + start, size_t(end - start));
+            if (box.width() >= 0)
+                items.push_back(Item{int(i), sets.own.points.data() + start, end - start,
+                                     float(box.top()), float(box.bottom())});
+            start = end;
+        }
+        for (const OutlineSets::Run &run : sets.kept)
+            if (run.bottom >= run.top)
+                items.push_back(Item{int(i), run.points, run.count, run.top, run.bottom});
+    }
+    const int w = image->width(), h = image->height();
+    const int bands = std::min(h, int(threads) * 4);
+    const int bandRows = (h + bands - 1) / bands;
+    uchar *bits = image->bits();
+    const qsizetype bytesPerLine = image->bytesPerLine();
+    const QImage::Format format = image->format();
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (;;) {
+            const int b = next.fetch_add(1);
+            if (b >= bands)
+                return;
+            const int y0 = b * bandRows;
+            const int y1 = std::min(h, y0 + bandRows);
+            if (y1 <= y0)
+                continue;
+            const float reachTop = float(y0) - float(BandMargin);
+            const float reachBottom = float(y1) + float(BandMargin);
+            // A clip, not a picture of the band's rows alone: Qt's stroker clips lines to
+            // the picture's edges, which moves their pixels and their dashes.
+            QImage whole(bits, w, h, int(bytesPerLine), format);
+            QPainter band(&whole);
+            band.setClipRect(QRect(0, y0, w, y1 - y0));
+            int pen = -1;
+            for (const Item &item : items) {
+                if (item.bottom < reachTop || item.top > reachBottom)
+                    continue;
+                if (item.pen != pen) {
+                    pen = item.pen;
+                    Begin(band, pens[size_t(pen)]);
+                }
+                DrawRun(band, item.points, item.count);
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // this thread takes the bands that no other takes
+        }
+    }
+    work();
+    for (std::thread &t : pool)
+        t.join();
+}

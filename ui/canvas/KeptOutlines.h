@@ -1,0 +1,111 @@
+#pragma once
+
+#include "ui/canvas/ScreenOutliner.h"
+
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QTransform>
+#include <QtGlobal>
+
+#include <unordered_map>
+#include <vector>
+
+class PathShape;
+class QImage;
+class QPainter;
+class Shape;
+
+// A shape's outline in widget pixels as the canvas last drew it, and what it was made for.
+struct KeptOutline
+{
+    // The outline's vertex and primitive lists as they were (PathListStorage's id and writes;
+    // no list has the id of a new entry).
+    quint64 verts = ~quint64(0), vertWrites = 0, prims = 0, primWrites = 0;
+    double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0; // the paint transform
+    float toleranceSquared = 0.0f;
+    bool subdivide = false;
+    bool culled = false; // some curve was left out for lying off screen
+    QRectF visible;      // the widget rectangle culled against
+    QRectF box;          // of the points
+    const Shape *shape = nullptr; // whose outline it is
+    quint32 frame = 0;   // the last frame that drew it
+    size_t position = 0; // in that frame's order
+    QPointF shift;       // still to be added to the points (ApplyShifts)
+    OutlineRuns runs;
+};
+
+// The canvas's outlines of the shapes it drew, kept from frame to frame: a shape whose
+// outline lists are unchanged and whose paint transform differs only by a translation gets
+// its outline shifted instead of mapped and thinned again; a change of style (selection,
+// layer colour) reuses it as it is.
+class KeptOutlines
+{
+public:
+    void BeginFrame()
+    {
+        ++frame;
+        lastOrder.swap(order);
+        order.clear();
+        next = 0;
+    }
+    // The outline of shape (drawn through outline) under transform; null when the shape was
+    // already drawn this frame under another transform, so that its kept points stay as the
+    // waiting outlines point to them.
+    const KeptOutline *Get(Shape *shape, const PathShape &outline, const QTransform &transform,
+                           float toleranceSquared, bool subdivide, const QRectF &visible);
+    // Moves the points of the outlines Get shifted, on several threads when there are many:
+    // before anything reads them.
+    void ApplyShifts();
+    // Drops the outlines of shapes not drawn for a while once they outnumber those drawn.
+    void EndFrame();
+
+    // What Get did, for tests and benchmarks.
+    int made = 0, shifted = 0, reused = 0;
+
+private:
+    std::unordered_map<const Shape *, KeptOutline> kept;
+    std::vector<KeptOutline *> shifting;
+    // The outlines in the order this frame and the last drew them: frames mostly draw the
+    // same shapes in the same order, so the next outline is found without a lookup.
+    std::vector<KeptOutline *> order, lastOrder;
+    size_t next = 0;
+    quint32 frame = 0;
+};
+
+// Polylines of one pen waiting to be drawn: runs of kept outlines, and points of their own.
+struct OutlineSets
+{
+    // One run of a kept outline and the rows of that outline's box.
+    struct Run
+    {
+        const QPointF *points;
+        int count;
+        float top, bottom;
+    };
+    OutlineRuns own;
+    std::vector<Run> kept;
+    size_t keptPoints = 0;
+    void Add(const KeptOutline &outline);
+    bool Empty() const { return own.Empty() && kept.empty(); }
+    void Clear()
+    {
+        own.Clear();
+        kept.clear();
+        keptPoints = 0;
+    }
+    size_t Points() const { return own.points.size() + keptPoints; }
+};
+
+// Draws waiting outlines, pen by pen in order, straight into a picture: in horizontal bands
+// on several threads when there are many points and the painter draws plainly onto the
+// picture (identity transform, no clip, full opacity, source over), else through painter.
+struct PenSets
+{
+    QPen pen;
+    bool antialiased;
+    const OutlineSets *sets;
+};
+void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens);
+// Turns the threaded bands off (tests compare both ways).
+extern bool OutlineBandsOff;
