@@ -7,6 +7,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/RectShape.h"
 #include "core/shapes/ShapeTreeIterator.h"
 #include "translators/svg/SvgLimits.h"
 
@@ -762,13 +763,30 @@ void SVGTranslator::ReadViewportContent(const QDomElement &element, const XForm 
     QColor c = colour;
     bool none = false;
     ResolveColour(element, c, none);
+    // A symbol hides what overflows its viewport (overflow hidden is its default).
+    const QString overflow = Property(element, QStringLiteral("overflow"));
+    const bool clip = LocalName(element) == QLatin1String("symbol") && group
+                      && overflow != QLatin1String("visible")
+                      && overflow != QLatin1String("auto");
+    auto clipped = std::make_unique<GroupShape>();
     const float savedW = viewportW, savedH = viewportH;
     viewportW = innerW;
     viewportH = innerH;
     ReadDefs(element, c);
-    ReadChildren(element, xf, group, c);
+    ReadChildren(element, xf, clip ? clipped.get() : group, c);
     viewportW = savedW;
     viewportH = savedH;
+    if (!clip || !clipped->FirstChild())
+        return;
+    RectShape frame;
+    frame.halfWidth = w / 2;
+    frame.halfHeight = h / 2;
+    frame.SetXForm(XForm::Multiply(XForm::FromTranslation(Point2(x + w / 2, y + h / 2)), placed));
+    ClipToShape(&frame, clipped.get());
+    while (Shape *first = clipped->FirstChild()) {
+        clipped->RemoveChild(first, false);
+        group->AddChild(first, false);
+    }
 }
 
 void SVGTranslator::ViewportSize(const QDomElement &element, float &w, float &h) const

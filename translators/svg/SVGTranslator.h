@@ -137,6 +137,7 @@ public:
     bool ViewportXForm(const QDomElement &element, float x, float y, float w, float h,
                        XForm &out, float &innerW, float &innerH) const;
     void ViewportSize(const QDomElement &element, float &w, float &h) const;
+    // A symbol's content is cut to its viewport unless its overflow is visible.
     void ReadViewportContent(const QDomElement &element, const XForm &outer, float x, float y,
                              float w, float h, GroupShape *group, const QColor &colour);
     // A use of an element read from the element itself, under the use's transform.
@@ -209,6 +210,8 @@ public:
     // what lies wholly outside goes. Notes what it could not clip.
     void ClipContent(const QDomElement &element, const QString &id, const XForm &parent,
                      GroupShape *content);
+    // Cuts content to area (any shape tree in design space, not kept) in the same way.
+    void ClipToShape(Shape *area, GroupShape *content);
     // Stores a clipPath element's shapes as the definition of its id.
     void ReadClipPath(const QDomElement &element);
     // Links mask (owned by group from now on) to the bitmap as its crop, on the tool layer.

@@ -88,9 +88,14 @@ const QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kGreen = qRgb(0, 255
 INSTANTIATE_TEST_SUITE_P(
     Files, SvgCaseFile,
     ::testing::Values(
-        // use: width and height size only a used svg or symbol with a viewBox.
+        // use: width and height size only a used svg or symbol with a viewBox; a symbol
+        // is cut to its viewport unless its overflow is visible.
         CaseFile{"use_sizes.svg",
-                 {{20, -40, 30, -30, kRed}, {5, -15, 15, -5, kBlue}, {10, -50, 50, -20, kWebGreen}},
+                 {{20, -40, 30, -30, kRed},
+                  {5, -15, 15, -5, kBlue},
+                  {10, -50, 50, -20, kWebGreen},
+                  {60, -64, 65, -60, kBlue},
+                  {80, -70, 90, -60, kMagenta}},
                  1e-3f},
         // Paint on a use reaches what has none of its own; context paint is the use's.
         CaseFile{"use_paint.svg",
