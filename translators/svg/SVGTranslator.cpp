@@ -833,7 +833,7 @@ void SVGTranslator::ReadUseTarget(const QDomElement &use, const QDomElement &tar
     QColor working = colour;
     bool none = false;
     ResolveColour(use, working, none);
-    activeUses.insert(id);
+    activeUses.insert(id, use);
     const QDomElement outerContext = contextElement;
     contextElement = use;
     const bool outerCycle = cycleFound;

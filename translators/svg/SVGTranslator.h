@@ -13,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -152,9 +151,11 @@ public:
     void PlaceOrStore(const QDomElement &element, Shape *shape, GroupShape *group);
 
     // --- styles, colours, transforms (SVGTranslator_Style.cpp) ---
+    // The colour the element's shape is filed under: the nearest paint given, by the element
+    // or what it inherits from (through a use to the use), its stroke before its fill; black
+    // where no fill is given at all. none: it paints nothing (stroke and fill none).
+    // False when no paint is given.
     bool ResolveColour(const QDomElement &element, QColor &colour, bool &none) const;
-    static bool StyleColour(const QString &text, QColor &colour, bool &none,
-                            const std::function<bool(const QString &, QColor &)> &paint);
     // A paint value: colours, currentColor, and url() references to gradients and patterns
     // (their first colour), with the fallback after them.
     bool PaintColour(const QDomElement &element, const QString &text, QColor &colour) const;
@@ -242,7 +243,7 @@ private:
     std::vector<SvgCssRule> cssRules; // in the order of the style sheets
     QMap<QString, SvgDefinition> definitions;
     QHash<QString, QDomElement> idElements; // every element with an id, first one wins
-    QSet<QString> activeUses;               // ids being read through use now
+    QHash<QString, QDomElement> activeUses; // ids being read through use now, and the use
     QDomElement contextElement;             // the use whose content is being read
     bool cycleFound = false;                // a use led back to one being read
     bool hidden = false;                    // visibility:hidden where the walk is

@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {60, -64, 65, -60, kBlue},
                   {80, -70, 90, -60, kMagenta}},
                  1e-3f},
-        // Paint on a use reaches what has none of its own; context paint is the use's.
+        // Paint on a use reaches what has none of its own (none as well); context paint is
+        // the use's.
         CaseFile{"use_paint.svg",
                  {{0, -10, 10, 0, kRed},
                   {20, -10, 30, 0, kBlue},
@@ -129,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         CaseFile{"invalid_values.svg",
                  {{10, -20, 20, -10, kBlack},
                   {30, -20, 40, -10, kBlue},
+                  {50, -20, 60, -10, kBlack},
                   {0, -60, 10, -50, kRed},
                   {-5, -5, 5, 5, kGreen}},
                  1e-3f},
