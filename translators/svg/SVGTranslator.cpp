@@ -319,9 +319,20 @@ bool SVGTranslator::UserLength(const QDomElement &element, const char *name, int
 
 float SVGTranslator::FontSize(const QDomElement &element) const
 {
+    // The element and what it inherits from: what a use reads inherits from the use.
     std::vector<QDomElement> chain;
-    for (QDomElement e = element; !e.isNull(); e = e.parentNode().toElement())
+    QSet<QString> crossed;
+    for (QDomElement e = element; !e.isNull();) {
         chain.push_back(e);
+        const QString id = e.attribute(QStringLiteral("id"));
+        const auto use = id.isEmpty() ? activeUses.constEnd() : activeUses.constFind(id);
+        if (use != activeUses.constEnd() && !crossed.contains(id)) {
+            crossed.insert(id);
+            e = use.value();
+        } else {
+            e = e.parentNode().toElement();
+        }
+    }
     float size = 16.0f; // medium
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         QString v = Property(*it, QStringLiteral("font-size"));

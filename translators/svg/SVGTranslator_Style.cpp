@@ -136,15 +136,18 @@ bool IgnoredPaint(const QString &raw)
 
 // The stroke and fill an element gives itself: its style attribute, else its style sheet
 // rules, else its presentation attributes. A value that is no paint, or inherit, gives nothing.
-void GivenPaint(const QDomElement &element, const QString &sheet, QString &stroke, QString &fill)
+// sheet() gives the rules' declarations, asked for only when needed.
+template <typename Sheet>
+void GivenPaint(const QDomElement &element, const Sheet &sheet, QString &stroke, QString &fill)
 {
     stroke.clear();
     fill.clear();
     const auto usable = [](const QString &v) {
         return !v.isEmpty() && v != QLatin1String("inherit") && !IgnoredPaint(v);
     };
-    for (const QString &style : {element.attribute(QStringLiteral("style")), sheet}) {
-        if (style.isEmpty() || (!stroke.isEmpty() && !fill.isEmpty()))
+    for (int source = 0; source < 2 && (stroke.isEmpty() || fill.isEmpty()); ++source) {
+        const QString style = source == 0 ? element.attribute(QStringLiteral("style")) : sheet();
+        if (style.isEmpty())
             continue;
         QString s, f; // the last usable declaration of each wins
         for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -185,7 +188,7 @@ bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bo
     QSet<QString> crossed; // uses walked through, each once
     QString stroke, fill;
     for (QDomElement e = element; !e.isNull();) {
-        GivenPaint(e, ClassStyle(e), stroke, fill);
+        GivenPaint(e, [&]() { return ClassStyle(e); }, stroke, fill);
         for (const QString *value : {&stroke, &fill}) {
             bool &given = value == &stroke ? strokeGiven : fillGiven;
             if (given || value->isEmpty())

@@ -108,12 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                  1e-3f},
         // A width, height or radius of 0 (or none) draws nothing.
         CaseFile{"zero_size.svg", {{20, -25, 25, -20, kBlue}}, 1e-3f},
-        // em and ex are the inherited font size (ex half of it).
+        // em and ex are the inherited font size (ex half of it), through a use as well.
         CaseFile{"em_units.svg",
                  {{10, -25, 20, -20, kRed},
                   {32, -48, 48, -32, kBlue},
                   {50, -55, 55, -50, kWebGreen},
-                  {30, -96, 36, -90, kMagenta}},
+                  {30, -96, 36, -90, kMagenta},
+                  {60, -84, 68, -80, kOlive}},
                  1e-3f},
         // One negative or auto radius: the ellipse takes the other.
         CaseFile{"ellipse_one_radius.svg",
