@@ -156,6 +156,8 @@ public:
     // where no fill is given at all. none: it paints nothing (stroke and fill none).
     // False when no paint is given.
     bool ResolveColour(const QDomElement &element, QColor &colour, bool &none) const;
+    // Whether the element, or what it inherits from, sets a stroke that paints nothing.
+    bool StrokeSetToNone(const QDomElement &element) const;
     // A paint value: colours, currentColor, and url() references to gradients and patterns
     // (their first colour), with the fallback after them.
     bool PaintColour(const QDomElement &element, const QString &text, QColor &colour) const;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,42 @@ bool SoundPath(const PathShape &path)
         if (!FinitePoint(v.pos) || !FinitePoint(v.in) || !FinitePoint(v.out))
             return false;
     return true;
+}
+
+// Whether the path covers an area, so that a fill alone paints it: not when every point,
+// the control points of its curves included, lies on one line.
+bool CoversArea(const PathShape &path)
+{
+    const QVector<Vert> &vs = path.verts.Data();
+    std::vector<Point2> points;
+    for (const Vert &v : vs)
+        points.push_back(v.pos);
+    for (const Prim &p : path.prims.Data())
+        if (p.kind == PRIM_CUBIC) {
+            points.push_back(vs[p.start].out);
+            points.push_back(vs[p.end].in);
+        }
+    if (points.empty())
+        return false;
+    const Point2 origin = points.front();
+    Point2 far = origin;
+    float farthest = 0;
+    for (const Point2 &p : points) {
+        const float d = Point2::Length(p - origin);
+        if (d > farthest) {
+            farthest = d;
+            far = p;
+        }
+    }
+    if (!(farthest > 0))
+        return false;
+    const Point2 axis = (far - origin) * (1.0f / farthest);
+    for (const Point2 &p : points) {
+        const Point2 d = p - origin;
+        if (std::fabs(d.x * axis.y - d.y * axis.x) > 1e-4f)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -138,6 +175,10 @@ void SVGTranslator::ReadPath(const QDomElement &element, const XForm &parent, Gr
         } while (i < ps.size() && ps[i].start == ps[i - 1].end && !closedByIndex);
         if (sub->prims.isEmpty() || !SoundPath(*sub))
             continue;
+        // Without its stroke, a subpath without area paints nothing (one that sets no paint
+        // at all is kept, as drawing programs leave lines to cut unstyled).
+        if (!clipGeometry && !CoversArea(*sub) && StrokeSetToNone(element))
+            continue;
         subpaths.push_back(std::move(sub));
     }
 
@@ -192,6 +233,8 @@ void SVGTranslator::ReadPoly(const QDomElement &element, const XForm &parent, Gr
     }
     if (path->prims.isEmpty() || path->verts.size() < 2 || !SoundPath(*path))
         return;
+    if (!clipGeometry && !CoversArea(*path) && StrokeSetToNone(element))
+        return; // a fill without area paints nothing
     AddShapeColor(c, path.get());
     if (lastPair != firstPair) {
         if (closed)
@@ -344,6 +387,8 @@ void SVGTranslator::ReadLine(const QDomElement &element, const XForm &parent, Gr
     QColor c;
     if (!BeginElement(element, parent, colour, xf, c))
         return;
+    if (!clipGeometry && StrokeSetToNone(element))
+        return; // a line has no fill
     float v[4];
     const char *names[4] = {"x1", "y1", "x2", "y2"};
     for (int i = 0; i < 4; ++i)

@@ -220,6 +220,28 @@ bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bo
     return true;
 }
 
+bool SVGTranslator::StrokeSetToNone(const QDomElement &element) const
+{
+    QSet<QString> crossed;
+    QString stroke, fill;
+    for (QDomElement e = element; !e.isNull();) {
+        GivenPaint(e, [&]() { return ClassStyle(e); }, stroke, fill);
+        if (!stroke.isEmpty()) {
+            QColor c;
+            return !PaintColour(e, stroke, c);
+        }
+        const QString id = e.attribute(QStringLiteral("id"));
+        const auto use = id.isEmpty() ? activeUses.constEnd() : activeUses.constFind(id);
+        if (use != activeUses.constEnd() && !crossed.contains(id)) {
+            crossed.insert(id);
+            e = use.value();
+        } else {
+            e = e.parentNode().toElement();
+        }
+    }
+    return false; // none set
+}
+
 namespace {
 
 // The value of one declaration of a style attribute, by its exact name.

@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {60, -10, 70, 0, kMagenta},
                   {80, -10, 90, 0, kCyan}},
                  1e-3f},
-        // A width, height or radius of 0 (or none) draws nothing.
-        CaseFile{"zero_size.svg", {{20, -25, 25, -20, kBlue}}, 1e-3f},
+        // A width, height or radius of 0 (or none) draws nothing, nor a fill without area.
+        CaseFile{"zero_size.svg", {{20, -25, 25, -20, kBlue}, {30, -90, 40, -80, kGreen}}, 1e-3f},
         // em and ex are the inherited font size (ex half of it), through a use as well.
         CaseFile{"em_units.svg",
                  {{10, -25, 20, -20, kRed},
