@@ -262,8 +262,7 @@ TEST(SvgDocument, MalformedFilesSayWhereAndTouchNothing)
 
     // Nothing drawable: no result and no message.
     ImportEnv::Messages().clear();
-    for (const char *doc : {"<svg/>",
-                            "<svg><path d=\"M0 0 L1 1\" stroke=\"none\" fill=\"none\"/></svg>",
+    for (const char *doc : {"<svg/>", "<svg><path d=\"M0 0 L1 1\" stroke=\"none\"/></svg>",
                             "<svg><path d=\"L1 1\" stroke=\"red\"/></svg>"}) {
         SvgImport none;
         kxtest::RunImport(none, QByteArray(doc));
