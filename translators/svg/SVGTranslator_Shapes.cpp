@@ -41,34 +41,29 @@ bool SoundPath(const PathShape &path)
 bool CoversArea(const PathShape &path)
 {
     const QVector<Vert> &vs = path.verts.Data();
-    std::vector<Point2> points;
-    for (const Vert &v : vs)
-        points.push_back(v.pos);
-    for (const Prim &p : path.prims.Data())
-        if (p.kind == PRIM_CUBIC) {
-            points.push_back(vs[p.start].out);
-            points.push_back(vs[p.end].in);
-        }
-    if (points.empty())
+    if (vs.isEmpty())
         return false;
-    const Point2 origin = points.front();
-    Point2 far = origin;
-    float farthest = 0;
-    for (const Point2 &p : points) {
-        const float d = Point2::Length(p - origin);
-        if (d > farthest) {
-            farthest = d;
-            far = p;
-        }
-    }
-    if (!(farthest > 0))
-        return false;
-    const Point2 axis = (far - origin) * (1.0f / farthest);
-    for (const Point2 &p : points) {
+    const Point2 origin = vs.first().pos;
+    Point2 axis;          // along the line, once a point away from the origin sets it
+    bool onAxis = false;
+    const auto offLine = [&](const Point2 &p) {
         const Point2 d = p - origin;
-        if (std::fabs(d.x * axis.y - d.y * axis.x) > 1e-4f)
+        if (!onAxis) {
+            const float l = Point2::Length(d);
+            if (l > 1e-3f) {
+                axis = d * (1.0f / l);
+                onAxis = true;
+            }
+            return false;
+        }
+        return std::fabs(d.x * axis.y - d.y * axis.x) > 1e-4f;
+    };
+    for (const Vert &v : vs)
+        if (offLine(v.pos))
             return true;
-    }
+    for (const Prim &p : path.prims.Data())
+        if (p.kind == PRIM_CUBIC && (offLine(vs[p.start].out) || offLine(vs[p.end].in)))
+            return true;
     return false;
 }
 
