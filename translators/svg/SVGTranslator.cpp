@@ -7,6 +7,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/RectShape.h"
 #include "core/shapes/ShapeTreeIterator.h"
 #include "translators/svg/SvgLimits.h"
 
@@ -318,9 +319,20 @@ bool SVGTranslator::UserLength(const QDomElement &element, const char *name, int
 
 float SVGTranslator::FontSize(const QDomElement &element) const
 {
+    // The element and what it inherits from: what a use reads inherits from the use.
     std::vector<QDomElement> chain;
-    for (QDomElement e = element; !e.isNull(); e = e.parentNode().toElement())
+    QSet<QString> crossed;
+    for (QDomElement e = element; !e.isNull();) {
         chain.push_back(e);
+        const QString id = e.attribute(QStringLiteral("id"));
+        const auto use = id.isEmpty() ? activeUses.constEnd() : activeUses.constFind(id);
+        if (use != activeUses.constEnd() && !crossed.contains(id)) {
+            crossed.insert(id);
+            e = use.value();
+        } else {
+            e = e.parentNode().toElement();
+        }
+    }
     float size = 16.0f; // medium
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         QString v = Property(*it, QStringLiteral("font-size"));
@@ -762,13 +774,30 @@ void SVGTranslator::ReadViewportContent(const QDomElement &element, const XForm 
     QColor c = colour;
     bool none = false;
     ResolveColour(element, c, none);
+    // A symbol hides what overflows its viewport (overflow hidden is its default).
+    const QString overflow = Property(element, QStringLiteral("overflow"));
+    const bool clip = LocalName(element) == QLatin1String("symbol") && group
+                      && overflow != QLatin1String("visible")
+                      && overflow != QLatin1String("auto");
+    auto clipped = std::make_unique<GroupShape>();
     const float savedW = viewportW, savedH = viewportH;
     viewportW = innerW;
     viewportH = innerH;
     ReadDefs(element, c);
-    ReadChildren(element, xf, group, c);
+    ReadChildren(element, xf, clip ? clipped.get() : group, c);
     viewportW = savedW;
     viewportH = savedH;
+    if (!clip || !clipped->FirstChild())
+        return;
+    RectShape frame;
+    frame.halfWidth = w / 2;
+    frame.halfHeight = h / 2;
+    frame.SetXForm(XForm::Multiply(XForm::FromTranslation(Point2(x + w / 2, y + h / 2)), placed));
+    ClipToShape(&frame, clipped.get());
+    while (Shape *first = clipped->FirstChild()) {
+        clipped->RemoveChild(first, false);
+        group->AddChild(first, false);
+    }
 }
 
 void SVGTranslator::ViewportSize(const QDomElement &element, float &w, float &h) const
@@ -815,7 +844,7 @@ void SVGTranslator::ReadUseTarget(const QDomElement &use, const QDomElement &tar
     QColor working = colour;
     bool none = false;
     ResolveColour(use, working, none);
-    activeUses.insert(id);
+    activeUses.insert(id, use);
     const QDomElement outerContext = contextElement;
     contextElement = use;
     const bool outerCycle = cycleFound;

@@ -13,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -137,6 +136,7 @@ public:
     bool ViewportXForm(const QDomElement &element, float x, float y, float w, float h,
                        XForm &out, float &innerW, float &innerH) const;
     void ViewportSize(const QDomElement &element, float &w, float &h) const;
+    // A symbol's content is cut to its viewport unless its overflow is visible.
     void ReadViewportContent(const QDomElement &element, const XForm &outer, float x, float y,
                              float w, float h, GroupShape *group, const QColor &colour);
     // A use of an element read from the element itself, under the use's transform.
@@ -151,9 +151,13 @@ public:
     void PlaceOrStore(const QDomElement &element, Shape *shape, GroupShape *group);
 
     // --- styles, colours, transforms (SVGTranslator_Style.cpp) ---
+    // The colour the element's shape is filed under: the nearest paint given, by the element
+    // or what it inherits from (through a use to the use), its stroke before its fill; black
+    // where no fill is given at all. none: it paints nothing (stroke and fill none).
+    // False when no paint is given.
     bool ResolveColour(const QDomElement &element, QColor &colour, bool &none) const;
-    static bool StyleColour(const QString &text, QColor &colour, bool &none,
-                            const std::function<bool(const QString &, QColor &)> &paint);
+    // Whether the element, or what it inherits from, sets a stroke that paints nothing.
+    bool StrokeSetToNone(const QDomElement &element) const;
     // A paint value: colours, currentColor, and url() references to gradients and patterns
     // (their first colour), with the fallback after them.
     bool PaintColour(const QDomElement &element, const QString &text, QColor &colour) const;
@@ -209,6 +213,8 @@ public:
     // what lies wholly outside goes. Notes what it could not clip.
     void ClipContent(const QDomElement &element, const QString &id, const XForm &parent,
                      GroupShape *content);
+    // Cuts content to area (any shape tree in design space, not kept) in the same way.
+    void ClipToShape(Shape *area, GroupShape *content);
     // Stores a clipPath element's shapes as the definition of its id.
     void ReadClipPath(const QDomElement &element);
     // Links mask (owned by group from now on) to the bitmap as its crop, on the tool layer.
@@ -239,7 +245,7 @@ private:
     std::vector<SvgCssRule> cssRules; // in the order of the style sheets
     QMap<QString, SvgDefinition> definitions;
     QHash<QString, QDomElement> idElements; // every element with an id, first one wins
-    QSet<QString> activeUses;               // ids being read through use now
+    QHash<QString, QDomElement> activeUses; // ids being read through use now, and the use
     QDomElement contextElement;             // the use whose content is being read
     bool cycleFound = false;                // a use led back to one being read
     bool hidden = false;                    // visibility:hidden where the walk is

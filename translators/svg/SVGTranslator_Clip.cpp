@@ -69,6 +69,11 @@ void SVGTranslator::ClipContent(const QDomElement &element, const QString &id,
         return;
     }
     area->SetXForm(xf);
+    ClipToShape(area.get(), content);
+}
+
+void SVGTranslator::ClipToShape(Shape *area, GroupShape *content)
+{
     ImportClipHooks hooks;
     hooks.attach = [this](BitmapShape *picture, Shape *mask, GroupShape *holder) {
         AttachMask(picture, mask, holder);
@@ -78,7 +83,7 @@ void SVGTranslator::ClipContent(const QDomElement &element, const QString &id,
             it = it->first == picture ? maskLinks.erase(it) : it + 1;
     };
     ImportClipReport report;
-    const ImportClipArea prepared(area.get());
+    const ImportClipArea prepared(area);
     ClipToArea(*this, content, prepared, hooks, report);
     if (report.text)
         NoteLimit(Tr("Clip paths cannot cut text: clipped text is imported whole."));

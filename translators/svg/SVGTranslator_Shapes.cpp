@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,37 @@ bool SoundPath(const PathShape &path)
         if (!FinitePoint(v.pos) || !FinitePoint(v.in) || !FinitePoint(v.out))
             return false;
     return true;
+}
+
+// Whether the path covers an area, so that a fill alone paints it: not when every point,
+// the control points of its curves included, lies on one line.
+bool CoversArea(const PathShape &path)
+{
+    const QVector<Vert> &vs = path.verts.Data();
+    if (vs.isEmpty())
+        return false;
+    const Point2 origin = vs.first().pos;
+    Point2 axis;          // along the line, once a point away from the origin sets it
+    bool onAxis = false;
+    const auto offLine = [&](const Point2 &p) {
+        const Point2 d = p - origin;
+        if (!onAxis) {
+            const float l = Point2::Length(d);
+            if (l > 1e-3f) {
+                axis = d * (1.0f / l);
+                onAxis = true;
+            }
+            return false;
+        }
+        return std::fabs(d.x * axis.y - d.y * axis.x) > 1e-4f;
+    };
+    for (const Vert &v : vs)
+        if (offLine(v.pos))
+            return true;
+    for (const Prim &p : path.prims.Data())
+        if (p.kind == PRIM_CUBIC && (offLine(vs[p.start].out) || offLine(vs[p.end].in)))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -138,6 +170,10 @@ void SVGTranslator::ReadPath(const QDomElement &element, const XForm &parent, Gr
         } while (i < ps.size() && ps[i].start == ps[i - 1].end && !closedByIndex);
         if (sub->prims.isEmpty() || !SoundPath(*sub))
             continue;
+        // Without its stroke, a subpath without area paints nothing (one that sets no paint
+        // at all is kept, as drawing programs leave lines to cut unstyled).
+        if (!clipGeometry && !CoversArea(*sub) && StrokeSetToNone(element))
+            continue;
         subpaths.push_back(std::move(sub));
     }
 
@@ -192,6 +228,8 @@ void SVGTranslator::ReadPoly(const QDomElement &element, const XForm &parent, Gr
     }
     if (path->prims.isEmpty() || path->verts.size() < 2 || !SoundPath(*path))
         return;
+    if (!clipGeometry && !CoversArea(*path) && StrokeSetToNone(element))
+        return; // a fill without area paints nothing
     AddShapeColor(c, path.get());
     if (lastPair != firstPair) {
         if (closed)
@@ -344,6 +382,8 @@ void SVGTranslator::ReadLine(const QDomElement &element, const XForm &parent, Gr
     QColor c;
     if (!BeginElement(element, parent, colour, xf, c))
         return;
+    if (!clipGeometry && StrokeSetToNone(element))
+        return; // a line has no fill
     float v[4];
     const char *names[4] = {"x1", "y1", "x2", "y2"};
     for (int i = 0; i < 4; ++i)

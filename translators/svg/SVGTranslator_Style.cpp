@@ -134,44 +134,112 @@ bool IgnoredPaint(const QString &raw)
     return !SVGTranslator::ParseColour(text, c);
 }
 
+// The stroke and fill an element gives itself: its style attribute, else its style sheet
+// rules, else its presentation attributes. A value that is no paint, or inherit, gives nothing.
+// sheet() gives the rules' declarations, asked for only when needed.
+template <typename Sheet>
+void GivenPaint(const QDomElement &element, const Sheet &sheet, QString &stroke, QString &fill)
+{
+    stroke.clear();
+    fill.clear();
+    const auto usable = [](const QString &v) {
+        return !v.isEmpty() && v != QLatin1String("inherit") && !IgnoredPaint(v);
+    };
+    for (int source = 0; source < 2 && (stroke.isEmpty() || fill.isEmpty()); ++source) {
+        const QString style = source == 0 ? element.attribute(QStringLiteral("style")) : sheet();
+        if (style.isEmpty())
+            continue;
+        QString s, f; // the last usable declaration of each wins
+        for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int colon = part.indexOf(QLatin1Char(':'));
+            if (colon <= 0)
+                continue;
+            const QStringRef name = part.leftRef(colon).trimmed();
+            const bool isStroke = name == QLatin1String("stroke");
+            if (!isStroke && name != QLatin1String("fill"))
+                continue;
+            const QString value = part.mid(colon + 1).trimmed();
+            if (usable(value))
+                (isStroke ? s : f) = value;
+        }
+        if (stroke.isEmpty())
+            stroke = s;
+        if (fill.isEmpty())
+            fill = f;
+    }
+    if (stroke.isEmpty()) {
+        const QString v = element.attribute(QStringLiteral("stroke")).trimmed();
+        if (usable(v))
+            stroke = v;
+    }
+    if (fill.isEmpty()) {
+        const QString v = element.attribute(QStringLiteral("fill")).trimmed();
+        if (usable(v))
+            fill = v;
+    }
+}
+
 } // namespace
 
 bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bool &none) const
 {
-    const auto paint = [&](const QString &value, QColor &c) {
-        return PaintColour(element, value, c);
-    };
-    // A value that is no paint at all is ignored, as if it were not written.
-    const QString stroke = element.attribute(QStringLiteral("stroke"));
-    if (!stroke.isEmpty() && !IgnoredPaint(stroke)) {
-        none = false;
-        if (PaintColour(element, stroke, colour))
-            return true;
-        none = true;
-    }
-    const QString fill = element.attribute(QStringLiteral("fill"));
-    if (!fill.isEmpty() && !IgnoredPaint(fill)) {
-        none = false;
-        QColor c = colour;
-        if (PaintColour(element, fill, c)) {
-            colour = c;
-            return true;
+    // Each property takes the nearest value given; the first that paints files the shape.
+    bool strokeGiven = false, fillGiven = false;
+    QSet<QString> crossed; // uses walked through, each once
+    QString stroke, fill;
+    for (QDomElement e = element; !e.isNull();) {
+        GivenPaint(e, [&]() { return ClassStyle(e); }, stroke, fill);
+        for (const QString *value : {&stroke, &fill}) {
+            bool &given = value == &stroke ? strokeGiven : fillGiven;
+            if (given || value->isEmpty())
+                continue;
+            given = true;
+            QColor c = colour;
+            if (PaintColour(e, *value, c)) {
+                colour = c;
+                none = false;
+                return true;
+            }
         }
-        none = true;
+        if (strokeGiven && fillGiven)
+            break; // both none
+        // What a use reads inherits from the use, not from where it stands.
+        const QString id = e.attribute(QStringLiteral("id"));
+        const auto use = id.isEmpty() ? activeUses.constEnd() : activeUses.constFind(id);
+        if (use != activeUses.constEnd() && !crossed.contains(id)) {
+            crossed.insert(id);
+            e = use.value();
+        } else {
+            e = e.parentNode().toElement();
+        }
     }
-    if (element.hasAttribute(QStringLiteral("style"))
-        && StyleColour(element.attribute(QStringLiteral("style")), colour, none, paint))
-        return true;
-    const QString classes = ClassStyle(element);
-    if (!classes.isEmpty() && StyleColour(classes, colour, none, paint))
-        return true;
-    // What a use reads inherits from the use (resolved before), not from where it stands.
-    if (!activeUses.isEmpty() && activeUses.contains(element.attribute(QStringLiteral("id"))))
+    none = fillGiven;
+    if (fillGiven)
         return false;
-    const QDomNode parent = element.parentNode();
-    if (parent.isNull() || !parent.isElement())
-        return false;
-    return ResolveColour(parent.toElement(), colour, none);
+    colour = QColor(0, 0, 0); // the initial fill
+    return true;
+}
+
+bool SVGTranslator::StrokeSetToNone(const QDomElement &element) const
+{
+    QSet<QString> crossed;
+    QString stroke, fill;
+    for (QDomElement e = element; !e.isNull();) {
+        GivenPaint(e, [&]() { return ClassStyle(e); }, stroke, fill);
+        if (!stroke.isEmpty()) {
+            QColor c;
+            return !PaintColour(e, stroke, c);
+        }
+        const QString id = e.attribute(QStringLiteral("id"));
+        const auto use = id.isEmpty() ? activeUses.constEnd() : activeUses.constFind(id);
+        if (use != activeUses.constEnd() && !crossed.contains(id)) {
+            crossed.insert(id);
+            e = use.value();
+        } else {
+            e = e.parentNode().toElement();
+        }
+    }
+    return false; // none set
 }
 
 namespace {
@@ -308,39 +376,6 @@ bool SVGTranslator::ReferenceColour(const QString &id, QColor &colour, int hops)
         }
     }
     return false;
-}
-
-bool SVGTranslator::StyleColour(const QString &text, QColor &colour, bool &none,
-                                const std::function<bool(const QString &, QColor &)> &paint)
-{
-    bool fillNone = false, strokeRead = false, found = false;
-    const QStringList parts = text.split(QLatin1Char(';'));
-    for (const QString &raw : parts) {
-        const QString part = raw.trimmed();
-        if (part.startsWith(QLatin1String("stroke:"))) {
-            const QStringList pieces = part.split(QLatin1Char(':'));
-            // Values are read trimmed: "stroke: none" is as good as "stroke:none".
-            if (pieces.size() >= 2 && pieces[1].trimmed() != QLatin1String("none")) {
-                if (paint(pieces[1], colour)) {
-                    strokeRead = found = true;
-                    break;
-                }
-            }
-        } else if (part.startsWith(QLatin1String("fill:"))) {
-            const QStringList pieces = part.split(QLatin1Char(':'));
-            if (pieces.size() >= 2) {
-                if (pieces[1].trimmed() == QLatin1String("none"))
-                    fillNone = true;
-                else if (paint(pieces[1], colour))
-                    found = true;
-            }
-        }
-    }
-    if (fillNone && !strokeRead)
-        none = true;
-    if (found)
-        none = false;
-    return found;
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "core/geometry/Distance.h"
+#include "tests/translators/ExportTestSupport.h"
 #include "tests/translators/dxf/DxfTestSupport.h"
 
 #include <QFile>
@@ -68,11 +69,9 @@ struct Expected
     QStringList texts;
 };
 
-Expected ReadExpected(const QString &file)
+Expected ParseExpected(const QByteArray &json)
 {
-    QFile f(file);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-    const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    const QJsonObject root = QJsonDocument::fromJson(json).object();
     Expected e;
     for (const QJsonValue &pv : root.value(QStringLiteral("paths")).toArray()) {
         const QJsonObject p = pv.toObject();
@@ -93,25 +92,11 @@ Expected ReadExpected(const QString &file)
     return e;
 }
 
-class DxfFixture : public ::testing::TestWithParam<const char *>
+// Every point of the reading lies on the imported outline and every imported point on the
+// reading's, within 0.01 mm; the same texts and the same colours.
+void ExpectReading(const kxtest::DxfImport &imp, const Expected &expected, const char *reading)
 {
-};
-
-// Every point ezdxf reads lies on the imported outline and every imported point on ezdxf's,
-// within 0.01 mm; the same texts and the same colours.
-TEST_P(DxfFixture, MatchesEzdxfReading)
-{
-    kxtest::ImportEnv env;
-    env.prefs.DXFAutoClose = 0.0f;
-    env.prefs.OutputTolerance = 0.002f;
-    const QString base = QStringLiteral(KX_TEST_DATA_DIR "/") + QString::fromLatin1(GetParam());
-    QFile file(base + QStringLiteral(".dxf"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    const Expected expected = ReadExpected(base + QStringLiteral(".expected.json"));
-
-    kxtest::DxfImport imp = kxtest::ImportDxf(bytes);
-    ASSERT_TRUE(imp.result);
+    SCOPED_TRACE(reading);
     std::vector<Segment> ours;
     std::vector<Point2> ourPoints;
     std::set<QRgb> colours;
@@ -155,8 +140,39 @@ TEST_P(DxfFixture, MatchesEzdxfReading)
     EXPECT_EQ(far, 0) << "worst " << worst;
     texts.sort();
     EXPECT_EQ(texts, expected.texts);
-    if (expected.allColoured)
+    if (expected.allColoured) {
         EXPECT_EQ(colours, expected.colours);
+    }
+}
+
+class DxfFixture : public ::testing::TestWithParam<const char *>
+{
+};
+
+// The import against ezdxf's reading of the same file: the committed one and, where
+// python3-ezdxf is installed, the one it gives now.
+TEST_P(DxfFixture, MatchesEzdxfReading)
+{
+    kxtest::ImportEnv env;
+    env.prefs.DXFAutoClose = 0.0f;
+    env.prefs.OutputTolerance = 0.002f;
+    const QString base = QStringLiteral(KX_TEST_DATA_DIR "/") + QString::fromLatin1(GetParam());
+    const QByteArray bytes = kxtest::ReadFile(base + QStringLiteral(".dxf"));
+    ASSERT_FALSE(bytes.isEmpty());
+    const QByteArray committed = kxtest::ReadFile(base + QStringLiteral(".expected.json"));
+    ASSERT_FALSE(committed.isEmpty());
+
+    kxtest::DxfImport imp = kxtest::ImportDxf(bytes);
+    ASSERT_TRUE(imp.result);
+    ExpectReading(imp, ParseExpected(committed), "committed reading");
+
+    if (!kxtest::HavePythonModule(QStringLiteral("ezdxf")))
+        GTEST_SKIP() << "python3-ezdxf is not installed; checked the committed reading only";
+    QString error;
+    const QString live = kxtest::RunReader(QStringLiteral(KX_TEST_DATA_DIR "/ezdxf_reading.py"),
+                                           base + QStringLiteral(".dxf"), &error);
+    ASSERT_FALSE(live.isEmpty()) << error.toStdString();
+    ExpectReading(imp, ParseExpected(live.toUtf8()), "ezdxf run now");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DxfFixture,

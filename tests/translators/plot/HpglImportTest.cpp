@@ -7,6 +7,9 @@
 #include "translators/plot/HPGLTranslator.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +165,25 @@ std::vector<std::vector<Point2>> ReadHp2xx(const QByteArray &bytes)
     return strokes;
 }
 
+// hp2xx's reading of a fixture of the data folder, run now with the options make_fixtures.sh
+// gives it; empty when hp2xx is not installed.
+QByteArray RunHp2xx(const QStringList &options, const QString &fixture)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("hp2xx")).isEmpty())
+        return QByteArray();
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.hpgl"));
+    QProcess p;
+    p.start(QStringLiteral("hp2xx"),
+            QStringList{QStringLiteral("-q")} + options
+                + QStringList{QStringLiteral("-m"), QStringLiteral("hpgl"), QStringLiteral("-f"),
+                              out, QStringLiteral(KX_TEST_DATA_DIR "/") + fixture});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QByteArray();
+    QFile f(out);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 float SegmentDistance(const Point2 &p, const Point2 &a, const Point2 &b)
 {
     const Point2 d = b - a;
@@ -174,7 +196,8 @@ float SegmentDistance(const Point2 &p, const Point2 &a, const Point2 &b)
 
 // Relative plotting, commands without ";" between them and in lower case, a circle, and
 // arcs drawn with the pen down and only moving the pen up: the strokes hp2xx reads in the
-// same hand-written file, up to hp2xx's own scale and offset.
+// same hand-written file, up to hp2xx's own scale and offset (its committed reading, and
+// where hp2xx is installed, its reading now).
 TEST(HpglImport, HandWrittenPlotMatchesHp2xx)
 {
     ImportEnv env;
@@ -182,7 +205,6 @@ TEST(HpglImport, HandWrittenPlotMatchesHp2xx)
     QFile g(QStringLiteral(KX_TEST_DATA_DIR "/handwritten.hp2xx.hpgl"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly) && g.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    const auto theirs = ReadHp2xx(g.readAll());
     auto shape = ImportHpgl(bytes);
     ASSERT_TRUE(shape);
     // The relative square lies at 25..75 mm.
@@ -198,45 +220,55 @@ TEST(HpglImport, HandWrittenPlotMatchesHp2xx)
         for (int i = 0; i < flat->prims.size(); ++i)
             ours.emplace_back(flat->StartPoint(i), flat->EndPoint(i));
     }
-    // Both drawings fitted to a unit frame by their bounds.
-    Rect2 ourBox = shape->Bounds(), theirBox{theirs[0][0].x, theirs[0][0].y, 0, 0};
-    for (const auto &stroke : theirs)
-        for (const Point2 &p : stroke)
-            Rect2::Include(theirBox, p);
-    auto unit = [](const Rect2 &b, const Point2 &p) {
-        return Point2((p.x - b.x) / b.width, (p.y - b.y) / b.width);
-    };
-    EXPECT_NEAR(ourBox.height / ourBox.width, theirBox.height / theirBox.width, 1e-3);
-    int far = 0;
-    for (const auto &stroke : theirs)
-        for (const Point2 &p : stroke) {
-            float best = 1e9f;
-            for (const auto &seg : ours)
-                best = std::min(best, SegmentDistance(unit(theirBox, p), unit(ourBox, seg.first),
-                                                      unit(ourBox, seg.second)));
-            if (best > 1e-3f && far++ < 3)
-                ADD_FAILURE() << "hp2xx point " << p.x << ", " << p.y << " is off by " << best;
-        }
-    for (const auto &seg : ours) {
-        float best = 1e9f;
+    const auto compare = [&](const QByteArray &reading, const char *which) {
+        SCOPED_TRACE(which);
+        const auto theirs = ReadHp2xx(reading);
+        ASSERT_FALSE(theirs.empty());
+        // Both drawings fitted to a unit frame by their bounds.
+        Rect2 ourBox = shape->Bounds(), theirBox{theirs[0][0].x, theirs[0][0].y, 0, 0};
         for (const auto &stroke : theirs)
-            for (size_t i = 1; i < stroke.size(); ++i)
-                best = std::min(best, SegmentDistance(unit(ourBox, seg.first),
-                                                      unit(theirBox, stroke[i - 1]),
-                                                      unit(theirBox, stroke[i])));
-        if (best > 2e-3f && far++ < 6)
-            ADD_FAILURE() << "imported point " << seg.first.x << ", " << seg.first.y
-                          << " is off by " << best;
-    }
-    EXPECT_EQ(far, 0);
+            for (const Point2 &p : stroke)
+                Rect2::Include(theirBox, p);
+        auto unit = [](const Rect2 &b, const Point2 &p) {
+            return Point2((p.x - b.x) / b.width, (p.y - b.y) / b.width);
+        };
+        EXPECT_NEAR(ourBox.height / ourBox.width, theirBox.height / theirBox.width, 1e-3);
+        int far = 0;
+        for (const auto &stroke : theirs)
+            for (const Point2 &p : stroke) {
+                float best = 1e9f;
+                for (const auto &seg : ours)
+                    best = std::min(best, SegmentDistance(unit(theirBox, p), unit(ourBox, seg.first),
+                                                          unit(ourBox, seg.second)));
+                if (best > 1e-3f && far++ < 3)
+                    ADD_FAILURE() << "hp2xx point " << p.x << ", " << p.y << " is off by " << best;
+            }
+        for (const auto &seg : ours) {
+            float best = 1e9f;
+            for (const auto &stroke : theirs)
+                for (size_t i = 1; i < stroke.size(); ++i)
+                    best = std::min(best, SegmentDistance(unit(ourBox, seg.first),
+                                                          unit(theirBox, stroke[i - 1]),
+                                                          unit(theirBox, stroke[i])));
+            if (best > 2e-3f && far++ < 6)
+                ADD_FAILURE() << "imported point " << seg.first.x << ", " << seg.first.y
+                              << " is off by " << best;
+        }
+        EXPECT_EQ(far, 0);
+    };
+    compare(g.readAll(), "committed hp2xx reading");
+    const QByteArray live = RunHp2xx({}, QStringLiteral("handwritten.hpgl"));
+    if (live.isEmpty())
+        GTEST_SKIP() << "hp2xx is not installed; checked the committed reading only";
+    compare(live, "hp2xx run now");
 }
 
 // User units of SC on the points of IP, in each form (unequal factors, which turn circles and
 // arcs into ellipses; isotropic, centred and moved to the left; point factors), relative
 // moves in user units and SC without parameters back in plotter units: the strokes hp2xx
-// draws in true size (40 units a millimetre). Its points lie on the import's outline within
-// 0.015 mm (it marks a bare PD with a stub of 0.01 mm); the import lies on its chords (5
-// degrees each) within their 0.03 mm sag.
+// draws in true size (40 units a millimetre), committed and, where hp2xx is installed, run
+// now. Its points lie on the import's outline within 0.015 mm (it marks a bare PD with a
+// stub of 0.01 mm); the import lies on its chords (5 degrees each) within their 0.03 mm sag.
 TEST(HpglImport, ScalingMatchesHp2xx)
 {
     ImportEnv env;
@@ -254,37 +286,51 @@ TEST(HpglImport, ScalingMatchesHp2xx)
         for (int i = 0; i < flat->prims.size(); ++i)
             ours.emplace_back(flat->StartPoint(i), flat->EndPoint(i));
     }
-    std::vector<std::vector<Point2>> theirs = ReadHp2xx(g.readAll());
-    for (auto &stroke : theirs)
-        for (Point2 &p : stroke)
-            p = p * (1.0f / 40.0f);
-    int far = 0;
-    for (const auto &stroke : theirs)
-        for (const Point2 &p : stroke) {
-            if (stroke.size() < 2)
-                continue; // a pen-up position draws nothing
-            float best = 1e9f;
-            for (const auto &seg : ours)
-                best = std::min(best, SegmentDistance(p, seg.first, seg.second));
-            if (best > 0.015f && far++ < 3)
-                ADD_FAILURE() << "hp2xx point " << p.x << ", " << p.y << " is off by " << best;
-        }
-    for (const auto &seg : ours) {
-        float best = 1e9f;
-        for (const auto &stroke : theirs)
-            for (size_t i = 1; i < stroke.size(); ++i)
-                best = std::min(best, SegmentDistance(seg.first, stroke[i - 1], stroke[i]));
-        if (best > 0.03f && far++ < 6)
-            ADD_FAILURE() << "imported point " << seg.first.x << ", " << seg.first.y
-                          << " is off by " << best;
-    }
-    EXPECT_EQ(far, 0);
     // The unequal square: 80 by 80 user units, 40 and 20 plotter units each.
     const Rect2 square = Children(shape.get())[0]->Bounds();
     EXPECT_NEAR(square.x, 35.0, 1e-3);
     EXPECT_NEAR(square.y, 30.0, 1e-3);
     EXPECT_NEAR(square.width, 80.0, 1e-3);
     EXPECT_NEAR(square.height, 40.0, 1e-3);
+
+    const auto compare = [&](const QByteArray &reading, const char *which) {
+        SCOPED_TRACE(which);
+        std::vector<std::vector<Point2>> theirs = ReadHp2xx(reading);
+        ASSERT_FALSE(theirs.empty());
+        for (auto &stroke : theirs)
+            for (Point2 &p : stroke)
+                p = p * (1.0f / 40.0f);
+        int far = 0;
+        for (const auto &stroke : theirs)
+            for (const Point2 &p : stroke) {
+                if (stroke.size() < 2)
+                    continue; // a pen-up position draws nothing
+                float best = 1e9f;
+                for (const auto &seg : ours)
+                    best = std::min(best, SegmentDistance(p, seg.first, seg.second));
+                if (best > 0.015f && far++ < 3)
+                    ADD_FAILURE() << "hp2xx point " << p.x << ", " << p.y << " is off by " << best;
+            }
+        for (const auto &seg : ours) {
+            float best = 1e9f;
+            for (const auto &stroke : theirs)
+                for (size_t i = 1; i < stroke.size(); ++i)
+                    best = std::min(best, SegmentDistance(seg.first, stroke[i - 1], stroke[i]));
+            if (best > 0.03f && far++ < 6)
+                ADD_FAILURE() << "imported point " << seg.first.x << ", " << seg.first.y
+                              << " is off by " << best;
+        }
+        EXPECT_EQ(far, 0);
+    };
+    compare(g.readAll(), "committed hp2xx reading");
+    const QByteArray live =
+        RunHp2xx({QStringLiteral("-t"), QStringLiteral("-x"), QStringLiteral("0"),
+                  QStringLiteral("-X"), QStringLiteral("40000"), QStringLiteral("-y"),
+                  QStringLiteral("0"), QStringLiteral("-Y"), QStringLiteral("40000")},
+                 QStringLiteral("scaled.hpgl"));
+    if (live.isEmpty())
+        GTEST_SKIP() << "hp2xx is not installed; checked the committed reading only";
+    compare(live, "hp2xx run now");
 }
 
 // SC needs the points of IP (the plotter's own depend on its paper): without them, or with

@@ -88,11 +88,17 @@ const QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kGreen = qRgb(0, 255
 INSTANTIATE_TEST_SUITE_P(
     Files, SvgCaseFile,
     ::testing::Values(
-        // use: width and height size only a used svg or symbol with a viewBox.
+        // use: width and height size only a used svg or symbol with a viewBox; a symbol
+        // is cut to its viewport unless its overflow is visible.
         CaseFile{"use_sizes.svg",
-                 {{20, -40, 30, -30, kRed}, {5, -15, 15, -5, kBlue}, {10, -50, 50, -20, kWebGreen}},
+                 {{20, -40, 30, -30, kRed},
+                  {5, -15, 15, -5, kBlue},
+                  {10, -50, 50, -20, kWebGreen},
+                  {60, -64, 65, -60, kBlue},
+                  {80, -70, 90, -60, kMagenta}},
                  1e-3f},
-        // Paint on a use reaches what has none of its own; context paint is the use's.
+        // Paint on a use reaches what has none of its own (none as well); context paint is
+        // the use's.
         CaseFile{"use_paint.svg",
                  {{0, -10, 10, 0, kRed},
                   {20, -10, 30, 0, kBlue},
@@ -100,14 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {60, -10, 70, 0, kMagenta},
                   {80, -10, 90, 0, kCyan}},
                  1e-3f},
-        // A width, height or radius of 0 (or none) draws nothing.
-        CaseFile{"zero_size.svg", {{20, -25, 25, -20, kBlue}}, 1e-3f},
-        // em and ex are the inherited font size (ex half of it).
+        // A width, height or radius of 0 (or none) draws nothing, nor a fill without area.
+        CaseFile{"zero_size.svg", {{20, -25, 25, -20, kBlue}, {30, -90, 40, -80, kGreen}}, 1e-3f},
+        // em and ex are the inherited font size (ex half of it), through a use as well.
         CaseFile{"em_units.svg",
                  {{10, -25, 20, -20, kRed},
                   {32, -48, 48, -32, kBlue},
                   {50, -55, 55, -50, kWebGreen},
-                  {30, -96, 36, -90, kMagenta}},
+                  {30, -96, 36, -90, kMagenta},
+                  {60, -84, 68, -80, kOlive}},
                  1e-3f},
         // One negative or auto radius: the ellipse takes the other.
         CaseFile{"ellipse_one_radius.svg",
@@ -124,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         CaseFile{"invalid_values.svg",
                  {{10, -20, 20, -10, kBlack},
                   {30, -20, 40, -10, kBlue},
+                  {50, -20, 60, -10, kBlack},
                   {0, -60, 10, -50, kRed},
                   {-5, -5, 5, 5, kGreen}},
                  1e-3f},

@@ -43,8 +43,20 @@ TEST(SvgStyle, ColourResolutionOrder)
     } cases[] = {
         {"<path id='t' stroke='none' fill='red'/>", true, false, qRgb(255, 0, 0)},
         {"<path id='t' stroke='#00f' fill='red'/>", true, false, qRgb(0, 0, 255)},
-        {"<g fill='#333'><path id='t' fill='none'/></g>", true, false, qRgb(51, 51, 51)},
+        // An element's own paint wins over what it inherits, none as well.
+        {"<g fill='#333'><path id='t' fill='none'/></g>", false, true, 0},
+        {"<g stroke='red' fill='none'><path id='t' stroke='none' fill='inherit'/></g>", false,
+         true, 0},
+        {"<g fill='#333'><path id='t' stroke='blue'/></g>", true, false, qRgb(0, 0, 255)},
         {"<path id='t' fill='none'/>", false, true, 0},
+        // Where nothing gives a fill, its initial black paints.
+        {"<path id='t' stroke='none'/>", true, false, qRgb(0, 0, 0)},
+        {"<g stroke='red'><path id='t' stroke='none'/></g>", true, false, qRgb(0, 0, 0)},
+        {"<path id='t' stroke='none' fill='nonsense'/>", true, false, qRgb(0, 0, 0)},
+        // The style attribute wins over the attributes.
+        {"<path id='t' stroke='red' style='stroke:blue'/>", true, false, qRgb(0, 0, 255)},
+        {"<path id='t' fill='red' style='fill:none;stroke:#0f0'/>", true, false, qRgb(0, 255, 0)},
+        {"<path id='t' fill='red' style='fill:bogus'/>", true, false, qRgb(255, 0, 0)},
         {"<path id='t' style='fill:red;stroke:blue'/>", true, false, qRgb(0, 0, 255)},
         {"<path id='t' style='stroke: none; fill: #00ff00'/>", true, false, qRgb(0, 255, 0)},
         {"<path id='t' style='fill: none'/>", false, true, 0},
