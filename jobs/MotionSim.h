@@ -3,8 +3,13 @@
 #include "core/geometry/Point2.h"
 #include "jobs/MotionSimParams.h"
 
+#include "core/shapes/PrimitiveArray.h"
+#include "core/shapes/VertexArray.h"
+
 #include <QString>
 
+#include <atomic>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -59,6 +64,12 @@ public:
     void Restart(bool resetTotals);
     // The whole job's time in seconds; also fills the totals and logs them.
     float EstimateJob();
+    // The same, given up once stop is set: false then, the totals incomplete and not logged.
+    bool EstimateJob(const std::atomic<bool> &stop);
+    // A simulator with these limits and start point over its own copy of the job: the point
+    // lists are shared with the paths, the layers' values copied. It reads no shape or layer,
+    // so it may run on another thread and outlive the plan. Made on the plan's thread.
+    std::unique_ptr<MotionSim> DetachedCopy() const;
     // Advances to the target time: true when the head move completed before it (call
     // again), false when the target lies inside the head move or the ring is empty.
     bool Step(Point2 &start, Point2 &end, float &power, float &fraction);
@@ -87,6 +98,24 @@ public:
     float targetTime = 0.0f;
 
 private:
+    // What the simulation reads of a job entry, taken from jobList at each restart (a
+    // detached copy keeps its own).
+    struct Entry
+    {
+        const Vert *verts = nullptr;
+        const Prim *prims = nullptr;
+        int primCount = 0;   // 0: no path
+        float scanAngle = 0.0f;
+        bool hasShape = false;
+        bool closed = false;
+        bool hasLayer = false;
+        bool cutOrOffset = false; // a cut or offset fill pass
+        bool imageOrScan = false;
+        float speed = 0.0f;  // the primary pass's
+        int numPasses = 1;
+    };
+    void CopyJobList();
+    bool RunEstimate(const std::atomic<bool> *stop);
     void SetupShape(int entry);
     bool FeedNext();
     bool AddMove(const Point2 &target, float power, float speed, bool laserOn, int job,
@@ -99,9 +128,14 @@ private:
     void AdvanceHead();
     // The next job entry from entry on whose path has primitives, set up; false at the end.
     bool StartEntry(int entry);
-    void QueueScanLine(PathShape *path);
+    void QueueScanLine(const Entry &path);
     void EndOfShapeReached(int primCount);
 
+    std::vector<Entry> entries;
+    // A detached copy's hold on the point lists its entries point into.
+    std::vector<VertexArray> keptVerts;
+    std::vector<PrimitiveArray> keptPrims;
+    bool detached = false;
     std::vector<QueuedMove> queue;
     int queueRead = 0;
     float effAccelX = 0.0f;
