@@ -110,6 +110,7 @@ void MotionSim::CopyJobList()
         }
         if (PathShape *path = PathOf(shape)) {
             // The copies keep the lists as they are now, whatever happens to the path.
+            e.kept = int(keptVerts.size());
             keptVerts.push_back(path->verts);
             keptPrims.push_back(path->prims);
             e.verts = keptVerts.back().constData();
@@ -122,10 +123,12 @@ void MotionSim::CopyJobList()
             e.closed = shape->IsClosed();
         entries.push_back(e);
     }
+    copiedFrom = jobList;
 }
 
-std::unique_ptr<MotionSim> MotionSim::DetachedCopy() const
+std::unique_ptr<MotionSim> MotionSim::DetachedCopy()
 {
+    CopyJobList();
     auto copy = std::make_unique<MotionSim>();
     copy->limits = limits;
     copy->alternateAllowed = alternateAllowed;
@@ -134,9 +137,16 @@ std::unique_ptr<MotionSim> MotionSim::DetachedCopy() const
     copy->effAccelY = effAccelY;
     copy->startPoint = startPoint;
     copy->targetTime = targetTime;
-    copy->jobList = jobList;
-    copy->CopyJobList();
-    copy->jobList.clear();
+    copy->entries = entries;
+    copy->keptVerts = keptVerts;
+    copy->keptPrims = keptPrims;
+    // An unsharable list was copied, not shared: each entry points into the copy's lists.
+    for (Entry &e : copy->entries) {
+        if (e.kept < 0)
+            continue;
+        e.verts = copy->keptVerts[size_t(e.kept)].constData();
+        e.prims = copy->keptPrims[size_t(e.kept)].constData();
+    }
     copy->detached = true;
     return copy;
 }
@@ -191,7 +201,7 @@ bool MotionSim::StartEntry(int entry)
 
 void MotionSim::Restart(bool resetTotals)
 {
-    if (!detached)
+    if (!detached && (resetTotals || jobList != copiedFrom))
         CopyJobList();
     jobIndex = passIndex = primIndex = vertexToggle = 0;
     inRasterLine = false;

@@ -60,16 +60,19 @@ public:
 
     // The "Sim_" keys of the profile over the current limits, and the device family.
     void LoadDeviceSettings(const DeviceProfile *profile);
-    // Rewinds to the start of the job list and fills the ring.
+    // Rewinds to the start of the job list and fills the ring. The simulation reads a copy
+    // of the job list's paths and layers, taken again here when resetTotals is set or the
+    // list changed since.
     void Restart(bool resetTotals);
     // The whole job's time in seconds; also fills the totals and logs them.
     float EstimateJob();
     // The same, given up once stop is set: false then, the totals incomplete and not logged.
     bool EstimateJob(const std::atomic<bool> &stop);
-    // A simulator with these limits and start point over its own copy of the job: the point
-    // lists are shared with the paths, the layers' values copied. It reads no shape or layer,
-    // so it may run on another thread and outlive the plan. Made on the plan's thread.
-    std::unique_ptr<MotionSim> DetachedCopy() const;
+    // A simulator with these limits and start point over its own copy of the job (this one
+    // takes the same copy again): the point lists are shared with the paths, the layers'
+    // values copied. It reads no shape or layer, so it may run on another thread and outlive
+    // the plan. Made on the plan's thread.
+    std::unique_ptr<MotionSim> DetachedCopy();
     // Advances to the target time: true when the head move completed before it (call
     // again), false when the target lies inside the head move or the ring is empty.
     bool Step(Point2 &start, Point2 &end, float &power, float &fraction);
@@ -113,6 +116,7 @@ private:
         bool imageOrScan = false;
         float speed = 0.0f;  // the primary pass's
         int numPasses = 1;
+        int kept = -1;       // index of the lists in keptVerts and keptPrims
     };
     void CopyJobList();
     bool RunEstimate(const std::atomic<bool> *stop);
@@ -132,9 +136,10 @@ private:
     void EndOfShapeReached(int primCount);
 
     std::vector<Entry> entries;
-    // A detached copy's hold on the point lists its entries point into.
+    // The hold on the point lists the entries point into, and the list they came from.
     std::vector<VertexArray> keptVerts;
     std::vector<PrimitiveArray> keptPrims;
+    std::vector<std::pair<Shape *, CutSetting *>> copiedFrom;
     bool detached = false;
     std::vector<QueuedMove> queue;
     int queueRead = 0;
