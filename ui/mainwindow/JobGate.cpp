@@ -470,6 +470,40 @@ void JobGate::ShowValidCorrectionArea(const Rect2 &area)
 
 // --- the gate ---
 
+JobGate::JobGate() = default;
+
+JobGate::~JobGate()
+{
+    if (releasing.joinable())
+        releasing.join();
+}
+
+void JobGate::ReleasePlan(std::unique_ptr<CutPlan> plan)
+{
+    if (!plan)
+        return;
+    // Lists held by this path alone and in no pool: once taken, no other thread can reach them.
+    auto alone = [](const auto &list) {
+        return list.HolderCount() == 1 && !list.Pool() && list.Storage()->pools.isEmpty();
+    };
+    auto lists = std::make_unique<std::pair<std::vector<VertexArray>, std::vector<PrimitiveArray>>>();
+    for (Shape *s : plan->output) {
+        if (!s || s->Type() != Shape::Type_Path)
+            continue;
+        auto *path = static_cast<PathShape *>(s);
+        if (alone(path->verts))
+            lists->first.push_back(std::move(path->verts));
+        if (alone(path->prims))
+            lists->second.push_back(std::move(path->prims));
+    }
+    plan.reset();
+    if (releasing.joinable())
+        releasing.join();
+    if (lists->first.empty() && lists->second.empty())
+        return;
+    releasing = std::thread([lists = std::move(lists)]() mutable { lists.reset(); });
+}
+
 bool JobGate::Run(int mode, CutPlan *plan)
 {
     lastError.clear();
@@ -629,7 +663,14 @@ bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode
     if (!go)
         return false;
 
-    std::unique_ptr<CutPlan> localPlan;
+    // A plan made here goes when the job is done, its largest part on a worker.
+    struct OwnPlan
+    {
+        JobGate &gate;
+        std::unique_ptr<CutPlan> plan;
+        ~OwnPlan() { gate.ReleasePlan(std::move(plan)); }
+    } own{*this, nullptr};
+    std::unique_ptr<CutPlan> &localPlan = own.plan;
     if (!givenPlan)
         localPlan = std::make_unique<CutPlan>();
     CutPlan &plan = givenPlan ? *givenPlan : *localPlan;
