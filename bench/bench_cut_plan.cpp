@@ -60,6 +60,13 @@ struct Design
             group->AddChild(s, false);
         }
     }
+    QVector<Shape *> List() const
+    {
+        QVector<Shape *> list;
+        for (const auto &s : shapes)
+            list.append(s.get());
+        return list;
+    }
 };
 
 void BM_FlattenAndExpand(benchmark::State &state)
@@ -68,8 +75,7 @@ void BM_FlattenAndExpand(benchmark::State &state)
     size_t out = 0;
     for (auto _ : state) {
         CutPlan plan;
-        for (const auto &s : design.shapes)
-            CutBuilder::FlattenShape(plan, s.get(), XForm::Identity, 0.05f);
+        CutBuilder::FlattenShapes(plan, design.List(), XForm::Identity, 0.05f);
         CutBuilder::ExpandSubLayers(plan, nullptr);
         CutBuilder::LinkLayerShapes(plan);
         out = plan.output.size();
@@ -86,8 +92,7 @@ void BM_FlattenNestAndExpand(benchmark::State &state)
     Design design(int(state.range(0)));
     for (auto _ : state) {
         CutPlan plan;
-        for (const auto &s : design.shapes)
-            CutBuilder::FlattenShape(plan, s.get(), XForm::Identity, 0.05f);
+        CutBuilder::FlattenShapes(plan, design.List(), XForm::Identity, 0.05f);
         PathTree tree;
         tree.Build({plan.output.begin(), plan.output.end()}, true, true, false);
         CutBuilder::ExpandSubLayers(plan, &tree);

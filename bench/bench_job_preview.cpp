@@ -1,6 +1,7 @@
 // The job preview of a large design through the main window: the job road in preview mode
-// (shapes gathered, plan) alone, and with the preview dialog set up and drawn once, on
-// designs of 1 000, 10 000 and 100 000 rings of 100 vertices.
+// (shapes gathered, plan) alone, with the preview dialog set up and drawn once, and until
+// the dialog's time estimate is in, on designs of 1 000, 10 000 and 100 000 rings of 100
+// vertices.
 #include <benchmark/benchmark.h>
 
 #include "bench/WindowBenchDesign.h"
@@ -14,6 +15,7 @@
 #include "core/state/AppState.h"
 #include "jobs/CutPlan.h"
 #include "ui/machine/PreviewDialog.h"
+#include "ui/machine/SimulationWidget.h"
 #include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -21,6 +23,7 @@
 #include "ui/mainwindow/PreviewController.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 
 #include <cmath>
@@ -96,8 +99,36 @@ void BM_PreviewShowFromWindow(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The same until the time estimate, worked out on a worker, has filled in the statistics.
+void BM_PreviewEstimateFromWindow(benchmark::State &state)
+{
+    Rig rig(int(state.range(0)));
+    bool filled = true;
+    rig.window.Host().Previews().runPreview = [&](CutPlan &plan, const Point2 &anchor, qint32 *) {
+        PreviewDialog dialog(&rig.window);
+        dialog.resize(900, 700);
+        QEventLoop loop;
+        QObject::connect(dialog.widget, &SimulationWidget::EstimateReady, &loop, &QEventLoop::quit);
+        dialog.SetJob(&plan, anchor);
+        QImage image(dialog.size(), QImage::Format_ARGB32_Premultiplied);
+        dialog.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        if (dialog.widget->EstimatePending())
+            loop.exec();
+        filled = filled && dialog.StepCount() > 0;
+        return 0;
+    };
+    for (auto _ : state)
+        if (!rig.window.Host().Job().JobGate(::JobGate::PreviewJob) || !filled) {
+            state.SkipWithError("the preview or its estimate did not come");
+            break;
+        }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(BM_PreviewPlanFromWindow)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewShowFromWindow)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewEstimateFromWindow)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 

@@ -1,11 +1,13 @@
-// The job preview on large jobs: the simulation pass when it opens, one sliced frame of
-// drawing, a scrub back to the middle, and the full drawing of a saved image.
+// The job preview on large jobs: the simulation pass when it opens (until its estimate is
+// in), one sliced frame of drawing, a scrub back to the middle, and the full drawing of a
+// saved image.
 #include "BenchSupport.h"
 
 #include "jobs/CutPlan.h"
 #include "ui/machine/SimulationWidget.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 
 #include <memory>
@@ -35,12 +37,22 @@ std::unique_ptr<CutPlan> ZigZagPlan(int n)
     return plan;
 }
 
+// Simulates and waits for the estimate, which the widget works out on a worker.
+void SimulateAndWait(SimulationWidget &widget, CutPlan *plan, bool fitView)
+{
+    QEventLoop loop;
+    QObject::connect(&widget, &SimulationWidget::EstimateReady, &loop, &QEventLoop::quit);
+    widget.Simulate(plan, Point2(0, 0), fitView);
+    if (widget.EstimatePending())
+        loop.exec();
+}
+
 struct Scene
 {
     explicit Scene(int n) : plan(ZigZagPlan(n))
     {
         widget.resize(800, 600);
-        widget.Simulate(plan.get(), Point2(0, 0), true);
+        SimulateAndWait(widget, plan.get(), true);
     }
     std::unique_ptr<CutPlan> plan;
     SimulationWidget widget;
@@ -51,7 +63,7 @@ void BM_PreviewSimulate(benchmark::State &state)
 {
     Scene scene(int(state.range(0)));
     for (auto _ : state)
-        scene.widget.Simulate(scene.plan.get(), Point2(0, 0), false);
+        SimulateAndWait(scene.widget, scene.plan.get(), false);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -55,10 +55,12 @@ class CutBuilder
 {
 public:
     // --- flattening ---
-    // Flattens a design shape and everything inside it into plan.output, curves at
-    // tolerance, in the output space of transform. The design shape is not changed.
-    static void FlattenShape(CutPlan &plan, Shape *design, const XForm &transform,
-                             float tolerance);
+    // Flattens the design shapes and everything inside them into plan.output in order,
+    // curves at tolerance, in the output space of transform; each shape's tabs are brought
+    // up to date and it is marked changed first, its geometry is not changed. Paths are
+    // converted on a few threads.
+    static void FlattenShapes(CutPlan &plan, const QVector<Shape *> &shapes,
+                              const XForm &transform, float tolerance);
     // Adds a flat path or bitmap to the plan with the plan copy of its layer's settings, or
     // drops it (other kinds, no layer, a layer without output, a tool layer).
     static void AddFlattenedShape(CutPlan &plan, std::unique_ptr<Shape> flat, Shape *design);
@@ -169,6 +171,8 @@ public:
 private:
     static void Flatten(CutPlan &plan, Shape *design, const XForm &transform, float tolerance,
                         Shape *groupLink);
+    static void AddConvertedPath(CutPlan &plan, std::unique_ptr<PathShape> path, Shape *design,
+                                 Shape *groupLink, bool breaks);
     static CutSetting *PassCopy(CutPlan &plan, CutSetting *layer, int position);
 };
 

@@ -57,13 +57,7 @@ bool CutBuilder::Build(CutPlan &plan, const QVector<Shape *> &shapes, const Poin
     plan.cancelled = false;
     plan.showProblemShapes = false;
     plan.sourceOf.clear();
-    for (Shape *s : shapes) {
-        if (!s)
-            continue;
-        s->EffectiveTabs(false, false);
-        s->MarkChanged();
-        FlattenShape(plan, s, transform, c.tolerance);
-    }
+    FlattenShapes(plan, shapes, transform, c.tolerance);
     if (!RemoveOpenFillShapes(plan, c.ui)) {
         plan.cancelled = true;
         return false;

@@ -1,8 +1,10 @@
 #include "jobs/CutBuilder.h"
 
+#include "core/base/ThreadedBlocks.h"
 #include "core/document/CutSetting.h"
 #include "core/platform/DebugLog.h"
 #include "core/shapes/ArrayShape.h"
+#include "core/shapes/FlatPath.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "jobs/CutPlan.h"
@@ -25,18 +27,86 @@ bool ScansTextByGroup(const Shape *design)
     return p.type != CutType_Cut && p.scanOpt == 1;
 }
 
+// A leaf of the flattening walk, in output order, with the link it would carry.
+struct FlatLeaf
+{
+    Shape *design = nullptr;
+    Shape *groupLink = nullptr;
+    bool path = false; // a path: converted on the worker threads
+};
+
+// The walk of Flatten without the conversions: groups give their members, arrays their
+// copies (which the plan takes over here, as Flatten does).
+void CollectLeaves(CutPlan &plan, Shape *design, Shape *groupLink, std::vector<FlatLeaf> &leaves)
+{
+    switch (design->Type()) {
+    case Shape::Type_Group:
+        for (Shape *c = static_cast<GroupShape *>(design)->FirstChild(); c;
+             c = GroupShape::NextSibling(c))
+            CollectLeaves(plan, c, design, leaves);
+        return;
+    case Shape::Type_Array: {
+        const std::vector<Shape *> copies = static_cast<ArrayShape *>(design)->TakeGeneratedShapes();
+        plan.generatedShapes.insert(plan.generatedShapes.end(), copies.begin(), copies.end());
+        for (Shape *g : copies) {
+            g->InvalidateAll();
+            CollectLeaves(plan, g, groupLink, leaves);
+        }
+        return;
+    }
+    default:
+        leaves.push_back({design, groupLink, design->Type() == Shape::Type_Path});
+        return;
+    }
+}
+
 } // namespace
+
+void CutBuilder::FlattenShapes(CutPlan &plan, const QVector<Shape *> &shapes,
+                               const XForm &transform, float tolerance)
+{
+    std::vector<FlatLeaf> leaves;
+    for (Shape *s : shapes) {
+        if (!s)
+            continue;
+        s->EffectiveTabs(false, false);
+        s->MarkChanged();
+        CollectLeaves(plan, s, s->groupLink, leaves);
+    }
+    // The paths are made here and filled on the threads: each thread reads its design path
+    // and writes its own new path alone.
+    std::vector<size_t> paths;
+    std::vector<std::unique_ptr<PathShape>> made(leaves.size());
+    std::vector<char> breaks(leaves.size(), 0);
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        if (!leaves[i].path)
+            continue;
+        paths.push_back(i);
+        made[i] = std::make_unique<PathShape>();
+    }
+    const auto convert = [&](size_t k) {
+        const size_t i = paths[k];
+        PathShape &path = *made[i];
+        FlattenInto(*leaves[i].design, tolerance, transform, path);
+        breaks[i] = path.HasBreaks();
+        if (!breaks[i])
+            path.JoinGaps(kJoinTolerance, false);
+    };
+    if (!RunInThreadedBlocks(paths.size(), 256, convert))
+        for (size_t k = 0; k < paths.size(); ++k)
+            convert(k);
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        const FlatLeaf &leaf = leaves[i];
+        if (leaf.path)
+            AddConvertedPath(plan, std::move(made[i]), leaf.design, leaf.groupLink, breaks[i]);
+        else
+            Flatten(plan, leaf.design, transform, tolerance, leaf.groupLink);
+    }
+}
 
 std::map<int, CutSetting *> &CutBuilder::LayerCopiesFor(CutPlan &plan, const LayerKey &layer)
 {
     return plan.settingsByLayer[layer];
-}
-
-void CutBuilder::FlattenShape(CutPlan &plan, Shape *design, const XForm &transform,
-                              float tolerance)
-{
-    if (design)
-        Flatten(plan, design, transform, tolerance, design->groupLink);
 }
 
 // groupLink is the link the design shape would carry: passed down instead of written into
@@ -78,9 +148,18 @@ void CutBuilder::Flatten(CutPlan &plan, Shape *design, const XForm &transform, f
     if (!converted || converted->Type() != Shape::Type_Path)
         return;
     std::unique_ptr<PathShape> path(static_cast<PathShape *>(converted.release()));
-    path->groupLink = groupLink;
-    if (!path->HasBreaks()) {
+    const bool breaks = path->HasBreaks();
+    if (!breaks)
         path->JoinGaps(kJoinTolerance, false);
+    AddConvertedPath(plan, std::move(path), design, groupLink, breaks);
+}
+
+// The converted path of design; without breaks its gaps are already joined.
+void CutBuilder::AddConvertedPath(CutPlan &plan, std::unique_ptr<PathShape> path, Shape *design,
+                                  Shape *groupLink, bool breaks)
+{
+    path->groupLink = groupLink;
+    if (!breaks) {
         AddFlattenedShape(plan, std::move(path), design);
         return;
     }

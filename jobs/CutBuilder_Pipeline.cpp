@@ -105,7 +105,9 @@ int CutBuilder::CountBatches(const std::vector<Shape *> &pending)
 }
 
 #include "core/base/ProgressSink.h"
+#include "core/base/ThreadedBlocks.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
 #include "core/shapes/PathTree.h"
 #include "jobs/FillGrouping.h"
 #include "jobs/LayerOutput.h"
@@ -172,6 +174,22 @@ void GroupFills(CutPlan &plan, bool byLayer, const PathTree &tree, QSet<GroupSha
                       plan.output.end());
 }
 
+// The bounds and closedness the nesting tree asks of each path, worked out beforehand on a
+// few threads, each path on one.
+void PreparePathsForTree(const QVector<Shape *> &list)
+{
+    std::vector<PathShape *> paths;
+    for (Shape *s : list)
+        if (s && s->Type() == Shape::Type_Path)
+            paths.push_back(static_cast<PathShape *>(s));
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    RunInThreadedBlocks(paths.size(), 512, [&](size_t i) {
+        paths[i]->Bounds();
+        paths[i]->IsClosed();
+    });
+}
+
 } // namespace
 
 bool CutBuilder::BuildBatch(CutPlan &plan, const LayerOutputContext &context, const Prefs *prefs,
@@ -190,6 +208,7 @@ bool CutBuilder::BuildBatch(CutPlan &plan, const LayerOutputContext &context, co
     tree.markPaths = true;
     if (needsTree) {
         const QVector<Shape *> list(plan.output.begin(), plan.output.end());
+        PreparePathsForTree(list);
         if (!tree.Build(list, byLayer, true, false, progress, base + 1, base + 499)
             || (progress && progress->WasCancelled()))
             return cancelled();

@@ -88,32 +88,93 @@ void MotionSim::LoadDeviceSettings(const DeviceProfile *profile)
     effAccelY = limits.maxAccelY;
 }
 
+void MotionSim::CopyJobList()
+{
+    entries.clear();
+    keptVerts.clear();
+    keptPrims.clear();
+    entries.reserve(jobList.size());
+    keptVerts.reserve(jobList.size());
+    keptPrims.reserve(jobList.size());
+    for (const auto &[shape, cut] : jobList) {
+        Entry e;
+        e.hasShape = shape != nullptr;
+        e.hasLayer = cut != nullptr;
+        if (cut) {
+            e.cutOrOffset = cut->HasCut() || cut->HasOffsetFill();
+            e.imageOrScan = cut->IsImage() || cut->HasScan();
+            if (!cut->subLayers.empty()) {
+                e.speed = cut->Primary().speed;
+                e.numPasses = cut->Primary().numPasses;
+            }
+        }
+        if (PathShape *path = PathOf(shape)) {
+            // The copies keep the lists as they are now, whatever happens to the path.
+            e.kept = int(keptVerts.size());
+            keptVerts.push_back(path->verts);
+            keptPrims.push_back(path->prims);
+            e.verts = keptVerts.back().constData();
+            e.prims = keptPrims.back().constData();
+            e.primCount = keptPrims.back().size();
+            e.scanAngle = path->scanAngle;
+        }
+        // Only a cut or offset pass asks (alternate passes on open paths).
+        if (shape && cut && e.cutOrOffset)
+            e.closed = shape->IsClosed();
+        entries.push_back(e);
+    }
+    copiedFrom = jobList;
+}
+
+std::unique_ptr<MotionSim> MotionSim::DetachedCopy()
+{
+    CopyJobList();
+    auto copy = std::make_unique<MotionSim>();
+    copy->limits = limits;
+    copy->alternateAllowed = alternateAllowed;
+    copy->rasterLineAllowed = rasterLineAllowed;
+    copy->effAccelX = effAccelX;
+    copy->effAccelY = effAccelY;
+    copy->startPoint = startPoint;
+    copy->targetTime = targetTime;
+    copy->entries = entries;
+    copy->keptVerts = keptVerts;
+    copy->keptPrims = keptPrims;
+    // An unsharable list was copied, not shared: each entry points into the copy's lists.
+    for (Entry &e : copy->entries) {
+        if (e.kept < 0)
+            continue;
+        e.verts = copy->keptVerts[size_t(e.kept)].constData();
+        e.prims = copy->keptPrims[size_t(e.kept)].constData();
+    }
+    copy->detached = true;
+    return copy;
+}
+
 void MotionSim::SetupShape(int entry)
 {
-    Shape *shape = entry < int(jobList.size()) ? jobList[size_t(entry)].first : nullptr;
-    CutSetting *cut = entry < int(jobList.size()) ? jobList[size_t(entry)].second : nullptr;
-    if (!shape || !cut) {
+    const Entry *e = entry < int(entries.size()) ? &entries[size_t(entry)] : nullptr;
+    if (!e || !e->hasShape || !e->hasLayer) {
         travelSpeed = cutSpeed = limits.rapidSpeed;
         return;
     }
     alternateActive = false;
-    const SubLayer &primary = cut->Primary();
-    if (cut->HasCut() || cut->HasOffsetFill()) {
-        cutSpeed = primary.speed;
+    if (e->cutOrOffset) {
+        cutSpeed = e->speed;
         travelSpeed = limits.rapidSpeed;
-        passes = primary.numPasses;
+        passes = e->numPasses;
         effAccelX = limits.maxAccelX;
         effAccelY = limits.maxAccelY;
-        alternateActive = alternateAllowed && passes >= 2 && !shape->IsClosed();
-    } else if (cut->IsImage() || cut->HasScan()) {
-        cutSpeed = primary.speed;
+        alternateActive = alternateAllowed && passes >= 2 && !e->closed;
+    } else if (e->imageOrScan) {
+        cutSpeed = e->speed;
         if (!limits.fastWhiteScan)
-            travelSpeed = primary.speed;
+            travelSpeed = e->speed;
         else if (limits.fastWhiteScanSpeed > cutSpeed)
             travelSpeed = limits.fastWhiteScanSpeed;
         else if (limits.fastWhiteScanSpeed == 0.0f)
             travelSpeed = limits.rapidSpeed;
-        passes = primary.numPasses;
+        passes = e->numPasses;
         effAccelX = limits.scanAccelX;
         effAccelY = limits.scanAccelY;
     }
@@ -128,9 +189,8 @@ bool MotionSim::StartEntry(int entry)
     inRasterLine = false;
     queue.clear();
     queueRead = 0;
-    while (jobIndex < int(jobList.size())) {
-        PathShape *path = PathOf(jobList[size_t(jobIndex)].first);
-        if (path && path->prims.size() > 0) {
+    while (jobIndex < int(entries.size())) {
+        if (entries[size_t(jobIndex)].primCount > 0) {
             SetupShape(jobIndex);
             return true;
         }
@@ -141,6 +201,8 @@ bool MotionSim::StartEntry(int entry)
 
 void MotionSim::Restart(bool resetTotals)
 {
+    if (!detached && (resetTotals || jobList != copiedFrom))
+        CopyJobList();
     jobIndex = passIndex = primIndex = vertexToggle = 0;
     inRasterLine = false;
     queue.clear();
@@ -176,15 +238,15 @@ void MotionSim::EndOfShapeReached(int primCount)
         StartEntry(jobIndex + 1);
 }
 
-void MotionSim::QueueScanLine(PathShape *path)
+void MotionSim::QueueScanLine(const Entry &path)
 {
     queue.clear();
     queueRead = 0;
-    const int n = path->prims.size();
-    const bool horizontal = IsHorizontalScan(path->scanAngle);
+    const int n = path.primCount;
+    const bool horizontal = IsHorizontalScan(path.scanAngle);
     const float accel = horizontal ? effAccelX : effAccelY;
     auto lineCoord = [&](int prim) {
-        const Point2 &p = path->verts[path->prims[prim].start].pos;
+        const Point2 &p = path.verts[path.prims[prim].start].pos;
         return horizontal ? p.y : p.x;
     };
     const int first = primIndex;
@@ -193,10 +255,9 @@ void MotionSim::QueueScanLine(PathShape *path)
     while (last + 1 < n && lineCoord(last + 1) == coord)
         ++last;
 
-    Point2 start = path->verts[path->prims[first].start].pos;
-    Point2 end = path->verts[path->prims[last].end].pos;
-    const CutSetting *cut = jobList[size_t(jobIndex)].second;
-    const float speed = cut ? cut->Primary().speed : cutSpeed;
+    Point2 start = path.verts[path.prims[first].start].pos;
+    Point2 end = path.verts[path.prims[last].end].pos;
+    const float speed = path.hasLayer ? path.speed : cutSpeed;
     const float reach = accel > 0.0f ? 0.5f * speed * speed / accel : 0.0f;
     // Outward along the line's axis, from the start away from the end.
     const float along = horizontal ? end.x - start.x : end.y - start.y;
@@ -216,8 +277,8 @@ void MotionSim::QueueScanLine(PathShape *path)
     push(start, 0.0f, (first == 0 && passIndex == 0) ? travelSpeed : cutSpeed, false, first);
     Point2 previous = start;
     for (int p = first; p <= last; ++p) {
-        const Vert &s = path->verts[path->prims[p].start];
-        const Vert &e = path->verts[path->prims[p].end];
+        const Vert &s = path.verts[path.prims[p].start];
+        const Vert &e = path.verts[path.prims[p].end];
         if (s.pos != previous) {
             push(s.pos, s.out.x, cutSpeed, false, p);
             previous = s.pos;
@@ -233,18 +294,17 @@ void MotionSim::QueueScanLine(PathShape *path)
 
 bool MotionSim::FeedNext()
 {
-    while (jobIndex < int(jobList.size())) {
-        PathShape *path = PathOf(jobList[size_t(jobIndex)].first);
-        const int n = path ? path->prims.size() : 0;
+    while (jobIndex < int(entries.size())) {
+        const Entry &path = entries[size_t(jobIndex)];
+        const int n = path.primCount;
         if (n == 0) {
             if (!StartEntry(jobIndex + 1))
                 return false;
             continue;
         }
-        const CutSetting *cut = jobList[size_t(jobIndex)].second;
         if (!inRasterLine && passIndex == 0 && primIndex == 0 && vertexToggle == 0
-            && queue.empty() && rasterLineAllowed && cut && (cut->HasScan() || cut->IsImage())
-            && IsAxisScan(path->scanAngle)) {
+            && queue.empty() && rasterLineAllowed && path.hasLayer && path.imageOrScan
+            && IsAxisScan(path.scanAngle)) {
             inRasterLine = true;
             SetupShape(jobIndex);
         }
@@ -273,11 +333,11 @@ bool MotionSim::FeedNext()
 
         const bool reversed = alternateActive && (passIndex & 1);
         const int p = primIndex;
-        const Prim &prim = path->prims[reversed ? n - 1 - p : p];
+        const Prim &prim = path.prims[reversed ? n - 1 - p : p];
         const bool atEnd = vertexToggle == 1;
         const int vi = atEnd ? (reversed ? prim.start : prim.end)
                              : (reversed ? prim.end : prim.start);
-        const Vert &v = path->verts[vi];
+        const Vert &v = path.verts[vi];
         const int job = jobIndex, pass = passIndex;
         bool added = false;
         if (v.pos != position) {
@@ -533,9 +593,22 @@ QString MotionSim::FormatTime(float seconds)
 
 float MotionSim::EstimateJob()
 {
+    RunEstimate(nullptr);
+    return time;
+}
+
+bool MotionSim::EstimateJob(const std::atomic<bool> &stop)
+{
+    return RunEstimate(&stop);
+}
+
+bool MotionSim::RunEstimate(const std::atomic<bool> *stop)
+{
     Restart(true);
     segmentCount = 0;
     while (!RingEmpty()) {
+        if (stop && (segmentCount & 4095) == 0 && stop->load(std::memory_order_relaxed))
+            return false;
         if (!RingFull())
             FeedNext();
         const MotionSegment &s = ring[head];
@@ -555,5 +628,5 @@ float MotionSim::EstimateJob()
     averageSpeed = time > 0.0f ? distance / time : 0.0f;
     qInfo().noquote() << "total time:" << FormatTime(time) << "distance:" << distance
                       << "avg speed:" << averageSpeed << "segments:" << segmentCount;
-    return time;
+    return true;
 }

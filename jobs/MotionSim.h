@@ -3,8 +3,13 @@
 #include "core/geometry/Point2.h"
 #include "jobs/MotionSimParams.h"
 
+#include "core/shapes/PrimitiveArray.h"
+#include "core/shapes/VertexArray.h"
+
 #include <QString>
 
+#include <atomic>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -55,10 +60,19 @@ public:
 
     // The "Sim_" keys of the profile over the current limits, and the device family.
     void LoadDeviceSettings(const DeviceProfile *profile);
-    // Rewinds to the start of the job list and fills the ring.
+    // Rewinds to the start of the job list and fills the ring. The simulation reads a copy
+    // of the job list's paths and layers, taken again here when resetTotals is set or the
+    // list changed since.
     void Restart(bool resetTotals);
     // The whole job's time in seconds; also fills the totals and logs them.
     float EstimateJob();
+    // The same, given up once stop is set: false then, the totals incomplete and not logged.
+    bool EstimateJob(const std::atomic<bool> &stop);
+    // A simulator with these limits and start point over its own copy of the job (this one
+    // takes the same copy again): the point lists are shared with the paths, the layers'
+    // values copied. It reads no shape or layer, so it may run on another thread and outlive
+    // the plan. Made on the plan's thread.
+    std::unique_ptr<MotionSim> DetachedCopy();
     // Advances to the target time: true when the head move completed before it (call
     // again), false when the target lies inside the head move or the ring is empty.
     bool Step(Point2 &start, Point2 &end, float &power, float &fraction);
@@ -87,6 +101,25 @@ public:
     float targetTime = 0.0f;
 
 private:
+    // What the simulation reads of a job entry, taken from jobList at each restart (a
+    // detached copy keeps its own).
+    struct Entry
+    {
+        const Vert *verts = nullptr;
+        const Prim *prims = nullptr;
+        int primCount = 0;   // 0: no path
+        float scanAngle = 0.0f;
+        bool hasShape = false;
+        bool closed = false;
+        bool hasLayer = false;
+        bool cutOrOffset = false; // a cut or offset fill pass
+        bool imageOrScan = false;
+        float speed = 0.0f;  // the primary pass's
+        int numPasses = 1;
+        int kept = -1;       // index of the lists in keptVerts and keptPrims
+    };
+    void CopyJobList();
+    bool RunEstimate(const std::atomic<bool> *stop);
     void SetupShape(int entry);
     bool FeedNext();
     bool AddMove(const Point2 &target, float power, float speed, bool laserOn, int job,
@@ -99,9 +132,15 @@ private:
     void AdvanceHead();
     // The next job entry from entry on whose path has primitives, set up; false at the end.
     bool StartEntry(int entry);
-    void QueueScanLine(PathShape *path);
+    void QueueScanLine(const Entry &path);
     void EndOfShapeReached(int primCount);
 
+    std::vector<Entry> entries;
+    // The hold on the point lists the entries point into, and the list they came from.
+    std::vector<VertexArray> keptVerts;
+    std::vector<PrimitiveArray> keptPrims;
+    std::vector<std::pair<Shape *, CutSetting *>> copiedFrom;
+    bool detached = false;
     std::vector<QueuedMove> queue;
     int queueRead = 0;
     float effAccelX = 0.0f;

@@ -1,4 +1,5 @@
 #include "core/shapes/Shape.h"
+#include "core/shapes/FlatPath.h"
 
 #include "core/geometry/CubicCurve.h"
 #include "core/shapes/ArrayShape.h"
@@ -40,28 +41,36 @@ void FinishGroup(GroupShape *group)
 
 PathShape *Shape::ToFlatPath(float tolerance, const XForm &extra)
 {
-    const XForm t = XForm::Multiply(FullTransform(), extra);
-    PathShape *outline = OutlinePath();
-
     auto *r = new PathShape;
-    r->cutSetting = cutSetting;
-    r->originTag = reinterpret_cast<quintptr>(parent);
+    FlattenInto(*this, tolerance, extra, *r);
+    return r;
+}
+
+void FlattenInto(Shape &shape, float tolerance, const XForm &extra, PathShape &into)
+{
+    const XForm t = XForm::Multiply(shape.FullTransform(), extra);
+    PathShape *outline = shape.OutlinePath();
+
+    PathShape *r = &into;
+    r->cutSetting = shape.cutSetting;
+    r->originTag = reinterpret_cast<quintptr>(shape.parent);
     r->powerScale = 1.0f;
-    r->cutOrderPriority = cutOrderPriority;
-    r->editFlags = quint8((r->editFlags & ~Edit_TabsAManual) | (editFlags & Edit_TabsAManual));
-    if (!tabs.isEmpty()) {
-        r->tabs.reserve(tabs.size());
-        for (const Point2 &p : tabs)
+    r->cutOrderPriority = shape.cutOrderPriority;
+    r->editFlags = quint8((r->editFlags & ~Shape::Edit_TabsAManual)
+                          | (shape.editFlags & Shape::Edit_TabsAManual));
+    if (!shape.tabs.isEmpty()) {
+        r->tabs.reserve(shape.tabs.size());
+        for (const Point2 &p : shape.tabs)
             r->tabs.append(t.Map(p));
     }
     if (!outline)
-        return r;
+        return;
     r->direction = outline->direction;
 
     const int nv = outline->verts.size();
     const Vert *ov = outline->verts.constData();
     const QVector<Prim> &op = outline->prims.Data();
-    const Point2 power(powerScale, 0.0f);
+    const Point2 power(shape.powerScale, 0.0f);
 
     std::vector<Point2> mapped(static_cast<size_t>(nv));
     for (int i = 0; i < nv; ++i)
@@ -121,7 +130,6 @@ PathShape *Shape::ToFlatPath(float tolerance, const XForm &extra)
     }
 
     r->ReduceNodes(kReduceTolerance);
-    return r;
 }
 
 PathShape *Shape::ToFlatPathBoxingQrCodes(float tolerance)

@@ -47,8 +47,8 @@ TEST(Flatten, GroupsOpenIntoNumberedPathsOnOnePlanCopyPerLayer)
 
     CutPlan plan;
     const XForm shift = XForm::FromTranslation({100, 0});
-    CutBuilder::FlattenShape(plan, &outer, shift, kTol);
-    CutBuilder::FlattenShape(plan, loose.get(), shift, kTol);
+    CutBuilder::FlattenShapes(plan, {&outer}, shift, kTol);
+    CutBuilder::FlattenShapes(plan, {loose.get()}, shift, kTol);
 
     ASSERT_EQ(plan.output.size(), 3u); // the layer without output and the tool layer give nothing
     EXPECT_EQ(plan.output[0]->groupLink, inner);
@@ -92,8 +92,8 @@ TEST(Flatten, RunsOfAPathBecomeSeparateShapesAndTouchingEndsJoin)
     auto almost = Path(cut.get(), {{{50, 0}, {60, 0}, {60, 10}, {50, 10}, {50, 0.00005f}}}, false);
 
     CutPlan plan;
-    CutBuilder::FlattenShape(plan, &group, XForm::Identity, kTol);
-    CutBuilder::FlattenShape(plan, almost.get(), XForm::Identity, kTol);
+    CutBuilder::FlattenShapes(plan, {&group}, XForm::Identity, kTol);
+    CutBuilder::FlattenShapes(plan, {almost.get()}, XForm::Identity, kTol);
     ASSERT_EQ(plan.output.size(), 3u);
     for (int i = 0; i < 2; ++i) {
         auto *run = static_cast<PathShape *>(plan.output[size_t(i)]);
@@ -133,8 +133,8 @@ TEST(Flatten, BitmapInRotatedGroupKeepsItsPlaceAndArraysAddTheirCopies)
     source->OutlinePath();
     const int live = Shape::liveCount;
     CutPlan plan;
-    CutBuilder::FlattenShape(plan, &group, XForm::Identity, kTol);
-    CutBuilder::FlattenShape(plan, &array, XForm::Identity, kTol);
+    CutBuilder::FlattenShapes(plan, {&group}, XForm::Identity, kTol);
+    CutBuilder::FlattenShapes(plan, {&array}, XForm::Identity, kTol);
     ASSERT_EQ(plan.output.size(), 3u);
     Shape *flat = plan.output[0];
     EXPECT_EQ(flat->Type(), Shape::Type_Bitmap);
@@ -149,6 +149,79 @@ TEST(Flatten, BitmapInRotatedGroupKeepsItsPlaceAndArraysAddTheirCopies)
     plan.Clear();
     EXPECT_EQ(Shape::liveCount, live);
     array.ReleaseSources();
+}
+
+TEST(Flatten, PathsConvertedOnThreadsComeInDesignOrder)
+{
+    auto cut = Layer(0, 0);
+    auto other = Layer(1, 1);
+    const XForm shift = XForm::FromTranslation({3, -2});
+    // Enough paths for the threads: loose squares, squares in groups, paths of two runs and
+    // rectangles (not paths) between them.
+    std::vector<std::unique_ptr<Shape>> design;
+    QVector<Shape *> job;
+    std::vector<std::pair<Shape *, Shape *>> leaves; // design leaf, its link
+    for (int i = 0; i < 700; ++i) {
+        const float x = float(i % 40) * 12.0f, y = float(i / 40) * 12.0f;
+        CutSetting *layer = i % 3 ? cut.get() : other.get();
+        if (i % 7 == 0) {
+            auto group = std::make_unique<GroupShape>();
+            for (int k = 0; k < 2; ++k) {
+                auto sq = Square(layer, x + float(k) * 4.0f, y, 1.5f);
+                leaves.push_back({sq.get(), group.get()});
+                group->AddChild(sq.release(), false);
+            }
+            job.append(group.get());
+            design.push_back(std::move(group));
+            continue;
+        }
+        std::unique_ptr<Shape> s;
+        if (i % 11 == 0)
+            s = Path(layer, {{{x, y}, {x + 5, y}, {x + 5, y + 5}}, {{x, y + 7}, {x + 5, y + 8}}}, false);
+        else if (i % 13 == 0)
+            s = Rect(layer, x, y, 4, 3);
+        else
+            s = Square(layer, x, y, 2.0f + float(i % 5) * 0.1f, i % 2 == 0);
+        leaves.push_back({s.get(), nullptr});
+        job.append(s.get());
+        design.push_back(std::move(s));
+    }
+
+    CutPlan plan;
+    CutBuilder::FlattenShapes(plan, job, shift, kTol);
+
+    // What one conversion after another gives: the leaves in order, runs split apart.
+    std::vector<std::unique_ptr<PathShape>> expected;
+    std::vector<std::pair<Shape *, Shape *>> expectedFrom;
+    for (const auto &[leaf, link] : leaves) {
+        std::unique_ptr<PathShape> flat(leaf->ToFlatPath(kTol, shift));
+        if (!flat->HasBreaks()) {
+            flat->JoinGaps(0.0001f, false);
+            expected.push_back(std::move(flat));
+            expectedFrom.push_back({leaf, link});
+            continue;
+        }
+        QVector<Shape *> runs;
+        flat->SplitSubpaths(runs);
+        for (Shape *r : runs) {
+            static_cast<PathShape *>(r)->JoinGaps(0.0001f, false);
+            expected.emplace_back(static_cast<PathShape *>(r));
+            expectedFrom.push_back({leaf, link});
+        }
+    }
+    ASSERT_EQ(plan.output.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(plan.output[i]->Type(), Shape::Type_Path);
+        const auto *got = static_cast<const PathShape *>(plan.output[i]);
+        EXPECT_EQ(plan.sourceOf.at(got), expectedFrom[i].first);
+        EXPECT_EQ(got->groupLink, expectedFrom[i].second);
+        EXPECT_EQ(got->orderNumber, int(i));
+        EXPECT_EQ(got->cutSetting->source, expectedFrom[i].first->cutSetting);
+        EXPECT_TRUE(got->verts == expected[i]->verts);
+        EXPECT_TRUE(got->prims == expected[i]->prims);
+        EXPECT_EQ(got->startVertex, expected[i]->startVertex);
+    }
 }
 
 // A library holding one entry, current while it lives.
@@ -182,8 +255,8 @@ TEST(Flatten, LinkedLayerCutsWithTheLibraryValuesUnderItsOwnName)
     CutPlan plan;
     auto a = Rect(layer.get(), 0, 0, 2, 2);
     auto b = Rect(other.get(), 0, 0, 2, 2);
-    CutBuilder::FlattenShape(plan, a.get(), XForm::Identity, kTol);
-    CutBuilder::FlattenShape(plan, b.get(), XForm::Identity, kTol);
+    CutBuilder::FlattenShapes(plan, {a.get()}, XForm::Identity, kTol);
+    CutBuilder::FlattenShapes(plan, {b.get()}, XForm::Identity, kTol);
     ASSERT_EQ(plan.cutSettings.size(), 2u);
     CutSetting *copy = plan.output[0]->cutSetting;
     EXPECT_FLOAT_EQ(copy->Primary().speed, 42);
@@ -212,7 +285,7 @@ TEST(Flatten, LettersOfATextScannedByGroupStayTogether)
         text->cutSetting = layer;
         group.AddChild(text, false);
         CutPlan plan;
-        CutBuilder::FlattenShape(plan, &group, XForm::Identity, kTol);
+        CutBuilder::FlattenShapes(plan, {&group}, XForm::Identity, kTol);
         ASSERT_GE(plan.output.size(), 2u);
         Shape *expected = layer == scan.get() ? static_cast<Shape *>(text) : &group;
         for (Shape *s : plan.output) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -277,4 +278,52 @@ TEST(MotionSim, SwapXYOutputOnlyForGCodeDevices)
     gcode.LoadDeviceSettings(&p);
     EXPECT_EQ(gcode.limits.maxSpeedX, 400.0f);
     EXPECT_EQ(gcode.limits.maxSpeedY, 500.0f);
+}
+
+TEST(MotionSim, DetachedCopyEstimatesTheSameTotalsAfterThePathsAreGone)
+{
+    DeviceProfile gcode;
+    gcode.IsGCode = true;
+    DeviceProfile dsp;
+    struct Case
+    {
+        const char *name;
+        const DeviceProfile *device;
+        int passes;
+        int type;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"open, alternate passes", &gcode, 2, CutType_Cut, false},
+        {"closed cut", &gcode, 3, CutType_Cut, true},
+        {"scan lines with leads", &dsp, 1, CutType_Scan, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Job job(40.0f, c.passes, c.type);
+        job.sim.LoadDeviceSettings(c.device);
+        job.sim.startPoint = Point2(5, 5);
+        for (int i = 0; i < 3; ++i) {
+            auto p = Polyline({{0, float(i)}, {30, float(i)}, {30, float(i) + 7}, {3, 20}}, c.closed);
+            p->scanAngle = 0.0f;
+            job.Add(std::move(p));
+        }
+        std::unique_ptr<MotionSim> copy = job.sim.DetachedCopy();
+        const float total = job.sim.EstimateJob();
+        // The copy holds the point lists: the paths and the layer may go first.
+        job.sim.jobList.clear();
+        job.paths.clear();
+        job.layer.Primary().speed = 1.0f;
+        ASSERT_TRUE(copy->jobList.empty());
+        std::atomic<bool> stop{false};
+        ASSERT_TRUE(copy->EstimateJob(stop));
+        EXPECT_EQ(copy->time, total);
+        EXPECT_EQ(copy->cutTime, job.sim.cutTime);
+        EXPECT_EQ(copy->travelDistance, job.sim.travelDistance);
+        EXPECT_EQ(copy->segmentCount, job.sim.segmentCount);
+        EXPECT_GT(copy->segmentCount, 3);
+        // Stopped before it starts: nothing comes of it.
+        stop = true;
+        EXPECT_FALSE(copy->EstimateJob(stop));
+    }
 }

@@ -57,6 +57,7 @@ PreviewDialog::PreviewDialog(QWidget *parent) : QDialog(parent)
     widget->SetInverted(prefs.PreviewInverted);
     hsPlaySpeed->setValue(prefs.PreviewPlaySpeed);
     pbRunFromHere->setEnabled(false);
+    connect(widget, &SimulationWidget::EstimateReady, this, &PreviewDialog::ShowTimeline);
     playbackTimer = startTimer(PreviewTimeline::PlaybackTickMs, Qt::CoarseTimer);
 }
 
@@ -194,6 +195,17 @@ void PreviewDialog::RetranslateUi()
 void PreviewDialog::SetJob(CutPlan *plan, const Point2 &startPoint)
 {
     widget->Simulate(plan, startPoint, true);
+    ShowTimeline();
+    if (plan && PreviewTimeline::ShouldInvert(plan->cutSettings)) {
+        cbInvert->setChecked(true);
+        if (!widget->Inverted())
+            widget->SetInverted(true);
+    }
+}
+
+void PreviewDialog::ShowTimeline()
+{
+    const bool known = !widget->EstimatePending();
     stepCount = widget->StepCount();
     {
         const QSignalBlocker block(hsProgress);
@@ -201,18 +213,20 @@ void PreviewDialog::SetJob(CutPlan *plan, const Point2 &startPoint)
         hsProgress->setPageStep(PreviewTimeline::PageStep(stepCount));
         hsProgress->setValue(stepCount);
     }
-    lblTime->setText(PreviewTimeline::FormatPreviewTime(PreviewTimeline::StepSeconds(stepCount)));
+    hsProgress->setEnabled(known);
+    pbPlay->setEnabled(known);
+    lblTime->setText(known ? PreviewTimeline::FormatPreviewTime(PreviewTimeline::StepSeconds(stepCount))
+                           : QString());
     pbRunFromHere->setEnabled(false);
-    if (plan && PreviewTimeline::ShouldInvert(plan->cutSettings)) {
-        cbInvert->setChecked(true);
-        if (!widget->Inverted())
-            widget->SetInverted(true);
-    }
     UpdateStats();
 }
 
 void PreviewDialog::UpdateStats()
 {
+    if (widget->EstimatePending()) {
+        lblCutStats->setText(tr("Working out the cut distance and time estimate..."));
+        return;
+    }
     lblCutStats->setText(PreviewTimeline::StatsText(
         widget->cutDistance, widget->cutTime, widget->rapidDistance, widget->rapidTime,
         widget->totalTime, !DisplayUnitsMetricDistance(), DistanceUnitScale));

@@ -26,6 +26,8 @@ public:
     explicit PreviewDialog(QWidget *parent = nullptr);
     ~PreviewDialog() override;
 
+    // Shows the plan at once; the slider, playback and statistics follow when the widget's
+    // estimate is in (the statistics line says it is being worked out until then).
     void SetJob(CutPlan *plan, const Point2 &startPoint);
     void UpdateStats();
 
@@ -95,6 +97,8 @@ protected:
 private:
     void SetupUi();
     void RetranslateUi();
+    // The slider, the time and the statistics for the widget's step count.
+    void ShowTimeline();
     void ChooseFromHere(int chosenAction);
 
     int stepCount = 0;

@@ -15,6 +15,10 @@
 #include <QVector>
 #include <QWheelEvent>
 
+#include <atomic>
+#include <limits>
+#include <thread>
+
 const QColor SimulationWidget::RapidColour(255, 0, 0, 64);
 const QColor SimulationWidget::CursorColour(255, 64, 64);
 
@@ -38,6 +42,22 @@ QPointF ToPoint(const Point2 &p)
 
 } // namespace
 
+// A job's estimate on a worker thread, over a simulator that reads no shape. Destroying it
+// stops the simulation and waits for the thread.
+struct SimulationWidget::Estimate
+{
+    explicit Estimate(std::unique_ptr<MotionSim> copy) : sim(std::move(copy)) {}
+    ~Estimate()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+    std::unique_ptr<MotionSim> sim;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
 SimulationWidget::SimulationWidget(QWidget *parent) : QWidget(parent)
 {
     cursorPen = QPen(CursorColour, 2);
@@ -46,7 +66,16 @@ SimulationWidget::SimulationWidget(QWidget *parent) : QWidget(parent)
     repaintTimer = startTimer(100, Qt::CoarseTimer);
 }
 
-SimulationWidget::~SimulationWidget() = default;
+SimulationWidget::~SimulationWidget()
+{
+    // Before the object goes: the worker posts to it until it ends.
+    StopEstimate();
+}
+
+void SimulationWidget::StopEstimate()
+{
+    estimate.reset();
+}
 
 bool SimulationWidget::Mirrored(bool xAxis) const
 {
@@ -56,8 +85,10 @@ bool SimulationWidget::Mirrored(bool xAxis) const
 
 void SimulationWidget::Simulate(CutPlan *newPlan, const Point2 &startPoint, bool fitView)
 {
+    StopEstimate();
     plan = newPlan;
     stepCount = currentStep = 0;
+    cutDistance = cutTime = rapidDistance = rapidTime = totalTime = 0.0f;
     sim.jobList.clear();
     if (plan)
         for (Shape *s : plan->output)
@@ -66,29 +97,48 @@ void SimulationWidget::Simulate(CutPlan *newPlan, const Point2 &startPoint, bool
 
     sim.LoadDeviceSettings(PrefsAppLink::CurrentDevice());
     sim.startPoint = startPoint;
-    QElapsedTimer clock;
-    clock.start();
-    sim.EstimateJob();
-    qDebug() << "Simulation took" << clock.elapsed() << "ms";
-
-    cutDistance = sim.cutDistance;
-    cutTime = sim.cutTime;
-    rapidDistance = sim.travelDistance;
-    rapidTime = sim.travelTime;
-    totalTime = sim.time;
-    stepCount = PreviewTimeline::StepCount(totalTime);
+    estimate = std::make_unique<Estimate>(sim.DetachedCopy());
+    const quint64 serial = ++estimateSerial;
+    Estimate *task = estimate.get();
+    task->thread = std::thread([this, task, serial] {
+        QElapsedTimer clock;
+        clock.start();
+        if (!task->sim->EstimateJob(task->stop))
+            return;
+        qDebug() << "Simulation took" << clock.elapsed() << "ms";
+        QMetaObject::invokeMethod(this, [this, serial] { TakeEstimate(serial); },
+                                  Qt::QueuedConnection);
+    });
     sim.Restart(false);
 
     jobBounds = plan ? plan->GetBounds() : Rect2();
     boundsValid = jobBounds.width != 0.0f || jobBounds.height != 0.0f;
 
     ResetDrawing();
-    currentStep = stepCount;
     drawingDone = false;
     if (fitView || !viewFitted)
         FitToBounds();
     UpdateTransform();
     update();
+}
+
+void SimulationWidget::TakeEstimate(quint64 serial)
+{
+    if (serial != estimateSerial || !estimate)
+        return; // from an estimate given up since
+    // The worker has posted its last: once joined, its totals are ours to read.
+    estimate->thread.join();
+    const MotionSim &done = *estimate->sim;
+    cutDistance = done.cutDistance;
+    cutTime = done.cutTime;
+    rapidDistance = done.travelDistance;
+    rapidTime = done.travelTime;
+    totalTime = done.time;
+    estimate.reset();
+    stepCount = PreviewTimeline::StepCount(totalTime);
+    // The whole job was drawn while the estimate was under way: that is the last step.
+    currentStep = stepCount;
+    emit EstimateReady();
 }
 
 void SimulationWidget::FitToBounds()
@@ -195,6 +245,9 @@ bool SimulationWidget::DrawSegments(QPainter &painter, bool sliced)
     // the last step may round below the total: the end shows the whole job
     if (currentStep >= stepCount)
         sim.targetTime = qMax(sim.targetTime, totalTime * 1.001f + 0.001f);
+    // no time known yet: the whole job
+    if (estimate)
+        sim.targetTime = std::numeric_limits<float>::infinity();
     QElapsedTimer clock;
     clock.start();
     QVector<QLineF> batch;

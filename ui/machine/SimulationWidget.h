@@ -12,6 +12,8 @@
 #include <QTransform>
 #include <QWidget>
 
+#include <memory>
+
 class CutPlan;
 class QPainter;
 
@@ -24,8 +26,11 @@ public:
     explicit SimulationWidget(QWidget *parent = nullptr);
     ~SimulationWidget() override;
 
-    // Runs the simulator over the plan (kept, not owned) from the start point (mm).
+    // Draws the plan (kept, not owned) from the start point (mm) and works out its time on a
+    // worker over a copy of the job: until EstimateReady the whole job is drawn, the step
+    // count is 0 and the statistics are 0.
     void Simulate(CutPlan *plan, const Point2 &startPoint, bool fitView);
+    bool EstimatePending() const { return estimate != nullptr; }
     void ResetDrawing();
     void UpdateTransform();
     void ZoomBy(float factor);
@@ -62,6 +67,11 @@ public:
     static const QColor RapidColour;
     static const QColor CursorColour;
 
+signals:
+    // The estimate of the last Simulate is in: statistics and step count are set and the
+    // current step is the last.
+    void EstimateReady();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
@@ -79,8 +89,13 @@ private:
     QColor LineColour(float power) const;
     void FitToBounds();
     bool Mirrored(bool xAxis) const;
+    void StopEstimate();
+    void TakeEstimate(quint64 serial);
 
+    struct Estimate;
     CutPlan *plan = nullptr;
+    std::unique_ptr<Estimate> estimate; // the one under way
+    quint64 estimateSerial = 0;
     MotionSim sim;
     int stepCount = 0;
     int currentStep = 0;

@@ -2,6 +2,7 @@
 #include "ui/mainwindow/JobGate.h"
 
 #include "core/base/ProgressSink.h"
+#include "core/base/ThreadedBlocks.h"
 #include "ui/mainwindow/JobGate_p.h"
 
 #include "CoreGui/laser/JobOptions.h"
@@ -39,12 +40,69 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 using namespace JobGateDetail;
 
 namespace {
+
+// The extent of the points PathShape::AddOutputBounds takes of a path (the ends of its
+// prims, mapped as it maps them); unknown for a path with cubics or with a NaN, which may
+// grow a rectangle that holds the extent.
+struct PathExtent
+{
+    bool known = false;
+    Point2 lo;
+    Point2 hi;
+};
+
+PathExtent OutputExtent(const PathShape &path, const XForm &extra)
+{
+    PathExtent e;
+    const XForm xf = path.FullTransform() * extra;
+    const Vert *v = path.verts.constData();
+    bool any = false;
+    for (const Prim &p : path.prims) {
+        if (p.kind == PRIM_CUBIC)
+            return e;
+        for (const Point2 &q : {xf.Map(v[p.start].pos), xf.Map(v[p.end].pos)}) {
+            if (std::isnan(q.x) || std::isnan(q.y))
+                return e;
+            if (!any) {
+                e.lo = e.hi = q;
+                any = true;
+                continue;
+            }
+            e.lo = {std::min(e.lo.x, q.x), std::min(e.lo.y, q.y)};
+            e.hi = {std::max(e.hi.x, q.x), std::max(e.hi.y, q.y)};
+        }
+    }
+    e.known = any;
+    return e;
+}
+
+// Every point of the extent is inside r by Rect2::Include's test: including them changes
+// nothing.
+bool HoldsExtent(const Rect2 &r, const PathExtent &e)
+{
+    return e.known && Rect2::ContainsPoint(r, e.lo) && Rect2::ContainsPoint(r, e.hi);
+}
+
+// Each distinct path of the list once, for work on threads that must not share a shape.
+std::vector<PathShape *> DistinctPaths(const std::vector<Shape *> &shapes)
+{
+    std::vector<PathShape *> paths;
+    for (Shape *s : shapes)
+        if (s && s->Type() == Shape::Type_Path)
+            paths.push_back(static_cast<PathShape *>(s));
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    return paths;
+}
 
 constexpr float kBoundsTolerance = 0.0002f; // mm a shape may stand outside the work area
 constexpr float kRotaryOpen = 1e10f;
@@ -216,10 +274,28 @@ bool JobGate::CollectOutputShapes(Rect2 &bounds, bool includeAll, bool insideWor
     auto walk = [&](bool waiveOutput, bool outputLayersOnly) {
         if (!project)
             return;
+        std::vector<Shape *> leaves;
         ShapeTreeIterator it(project->shapes);
         for (Shape *s = it.Current(); s; s = it.Next(true) ? it.Current() : nullptr) {
-            if (s->IsGroup() || IsGuideLine(s))
-                continue;
+            if (!s->IsGroup() && !IsGuideLine(s))
+                leaves.push_back(s);
+        }
+        // The paths' own bounds and output extents on a few threads, each path on one; a
+        // path whose extent the rectangle already holds adds nothing, in any order.
+        const std::vector<PathShape *> paths = DistinctPaths(leaves);
+        std::unordered_map<const Shape *, PathExtent> extents;
+        if (paths.size() >= 1024) {
+            std::vector<PathExtent> found(paths.size());
+            RunInThreadedBlocks(paths.size(), 512, [&](size_t i) {
+                if (insideWorkAreaOnly)
+                    paths[i]->Bounds();
+                found[i] = OutputExtent(*paths[i], outputTransform);
+            });
+            extents.reserve(paths.size());
+            for (size_t i = 0; i < paths.size(); ++i)
+                extents.emplace(paths[i], found[i]);
+        }
+        for (Shape *s : leaves) {
             bool waive = waiveOutput;
             if (outputLayersOnly) {
                 const CutSetting *layer = s->cutSetting;
@@ -230,6 +306,11 @@ bool JobGate::CollectOutputShapes(Rect2 &bounds, bool includeAll, bool insideWor
             }
             if (insideWorkAreaOnly && !Rect2::ContainsRect(work, s->Bounds()))
                 continue;
+            if (started) {
+                const auto e = extents.find(s);
+                if (e != extents.end() && HoldsExtent(bounds, e->second))
+                    continue;
+            }
             s->AddOutputBounds(outputTransform, bounds, started, waive, false);
         }
     };
@@ -296,11 +377,27 @@ bool JobGate::DiscardOutOfBounds(QVector<Shape *> &shapes, const Rect2 &allowed)
     QVector<GroupShape *> groups;
     QVector<Shape *> kept;
     kept.reserve(shapes.size());
-    for (Shape *s : shapes) {
-        Rect2 b;
+    // Both flags waived: a layer left out of framing is still cut. The paths' rectangles
+    // are worked out on a few threads (each from nothing, so in any order).
+    std::vector<Rect2> rects(size_t(shapes.size()));
+    std::vector<char> known(size_t(shapes.size()), 0), founds(size_t(shapes.size()), 0);
+    std::vector<int> paths;
+    for (int i = 0; i < shapes.size(); ++i)
+        if (shapes[i]->Type() == Shape::Type_Path)
+            paths.push_back(i);
+    RunInThreadedBlocks(paths.size(), 512, [&](size_t k) {
+        const size_t i = size_t(paths[k]);
         bool found = false;
-        // Both flags waived: a layer left out of framing is still cut.
-        s->AddOutputBounds(outputTransform, b, found, true, true);
+        shapes[int(i)]->AddOutputBounds(outputTransform, rects[i], found, true, true);
+        founds[i] = found;
+        known[i] = 1;
+    });
+    for (int i = 0; i < shapes.size(); ++i) {
+        Shape *s = shapes[i];
+        Rect2 &b = rects[size_t(i)];
+        bool found = founds[size_t(i)];
+        if (!known[size_t(i)])
+            s->AddOutputBounds(outputTransform, b, found, true, true);
         if (!found)
             continue;
         if (Rect2::ContainsRectExpanded(allowed, b, kBoundsTolerance)) {
@@ -372,6 +469,40 @@ void JobGate::ShowValidCorrectionArea(const Rect2 &area)
 }
 
 // --- the gate ---
+
+JobGate::JobGate() = default;
+
+JobGate::~JobGate()
+{
+    if (releasing.joinable())
+        releasing.join();
+}
+
+void JobGate::ReleasePlan(std::unique_ptr<CutPlan> plan)
+{
+    if (!plan)
+        return;
+    // Lists held by this path alone and in no pool: once taken, no other thread can reach them.
+    auto alone = [](const auto &list) {
+        return list.HolderCount() == 1 && !list.Pool() && list.Storage()->pools.isEmpty();
+    };
+    auto lists = std::make_unique<std::pair<std::vector<VertexArray>, std::vector<PrimitiveArray>>>();
+    for (Shape *s : plan->output) {
+        if (!s || s->Type() != Shape::Type_Path)
+            continue;
+        auto *path = static_cast<PathShape *>(s);
+        if (alone(path->verts))
+            lists->first.push_back(std::move(path->verts));
+        if (alone(path->prims))
+            lists->second.push_back(std::move(path->prims));
+    }
+    plan.reset();
+    if (releasing.joinable())
+        releasing.join();
+    if (lists->first.empty() && lists->second.empty())
+        return;
+    releasing = std::thread([lists = std::move(lists)]() mutable { lists.reset(); });
+}
 
 bool JobGate::Run(int mode, CutPlan *plan)
 {
@@ -532,7 +663,14 @@ bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode
     if (!go)
         return false;
 
-    std::unique_ptr<CutPlan> localPlan;
+    // A plan made here goes when the job is done, its largest part on a worker.
+    struct OwnPlan
+    {
+        JobGate &gate;
+        std::unique_ptr<CutPlan> plan;
+        ~OwnPlan() { gate.ReleasePlan(std::move(plan)); }
+    } own{*this, nullptr};
+    std::unique_ptr<CutPlan> &localPlan = own.plan;
     if (!givenPlan)
         localPlan = std::make_unique<CutPlan>();
     CutPlan &plan = givenPlan ? *givenPlan : *localPlan;

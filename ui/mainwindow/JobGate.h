@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 template <class T> class QSet;
@@ -36,6 +37,11 @@ class JobGate
 {
 public:
     enum Mode { PlanOnly = 0, StartJob = 1, SendJob = 2, SaveJob = 3, PreviewJob = 4 };
+
+    JobGate();
+    ~JobGate();
+    JobGate(const JobGate &) = delete;
+    JobGate &operator=(const JobGate &) = delete;
     enum StartFrom { CurrentPosition = 0, UserOrigin = 1, AbsoluteCoords = 2, ControllerSetting = 3 };
 
     // --- the window's state for a run ---
@@ -193,6 +199,9 @@ public:
     bool AdvanceAfterRotaryRun();
 
 private:
+    // Deletes a plan the gate made; the point lists of its paths that nothing else holds are
+    // freed on a worker thread (joined before the next one and with the gate).
+    void ReleasePlan(std::unique_ptr<CutPlan> plan);
     Point2 JobAnchor(const Rect2 &bounds) const;
     bool Ask(const QString &title, const QString &text, bool defaultYes) const;
     void Tell(const QString &title, const QString &text) const;
@@ -208,4 +217,6 @@ private:
     // False, after saying so, for a transfer the controller refused.
     bool Transferred(int result);
     void AfterJob(int mode);
+
+    std::thread releasing;
 };

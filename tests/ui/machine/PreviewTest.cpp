@@ -2,6 +2,7 @@
 // saving, playback and "Start here".
 #include "../../support/ScopedSingletons.h"
 #include "../../support/TestSupport.h"
+#include "../../support/WaitFor.h"
 
 #include "core/document/CutSetting.h"
 #include "core/platform/AskYesNo.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 
@@ -108,6 +110,12 @@ std::pair<int, int> Compare(const QImage &got, const QImage &want, QRgb backgrou
     return {differ, ink};
 }
 
+// The widget's estimate is worked out on a worker: its result arrives through the events.
+bool EstimateIn(const SimulationWidget &w)
+{
+    return WaitFor([&] { return !w.EstimatePending(); }, 30000);
+}
+
 struct PreviewRig
 {
     PreviewRig()
@@ -128,6 +136,7 @@ struct SimulatedSquares
         w.SetShowTraversals(showTraversals);
         w.resize(300, 240);
         w.Simulate(plan.get(), Point2(0, 0), true);
+        EXPECT_TRUE(EstimateIn(w));
     }
     std::unique_ptr<CutPlan> plan = MakePlan(kTwoSquares);
     SimulationWidget w;
@@ -192,6 +201,7 @@ TEST(PreviewDialog, SetJobFillsSliderStatisticsAndStartHere)
     auto plan = MakePlan(kTwoSquares);
     PreviewDialog dlg;
     dlg.SetJob(plan.get(), Point2(0, 0));
+    ASSERT_TRUE(EstimateIn(*dlg.widget));
     const int steps = PreviewTimeline::StepCount(dlg.widget->totalTime);
     ASSERT_GT(steps, 0);
     EXPECT_EQ(dlg.StepCount(), steps);
@@ -229,6 +239,79 @@ TEST(PreviewDialog, SetJobFillsSliderStatisticsAndStartHere)
     EXPECT_GT(prim, 0);
     EXPECT_EQ(dlg.planJob, job);
     EXPECT_EQ(dlg.planPrim, prim);
+}
+
+TEST(PreviewDialog, ThePlanShowsAtOnceAndTheEstimateFillsInWhenWorkedOut)
+{
+    PreviewRig rig;
+    auto plan = MakePlan(kTwoSquares);
+    PreviewDialog dlg;
+    dlg.resize(500, 400);
+    dlg.show();
+    QSignalSpy ready(dlg.widget, &SimulationWidget::EstimateReady);
+    dlg.SetJob(plan.get(), Point2(0, 0));
+    // Before any event: the whole job drawn, no time nor slider claimed.
+    ASSERT_TRUE(dlg.widget->EstimatePending());
+    EXPECT_TRUE(dlg.lblCutStats->text().startsWith(QStringLiteral("Working out")))
+        << dlg.lblCutStats->text().toStdString();
+    EXPECT_TRUE(dlg.lblTime->text().isEmpty());
+    EXPECT_FALSE(dlg.hsProgress->isEnabled());
+    EXPECT_FALSE(dlg.pbPlay->isEnabled());
+    EXPECT_FALSE(dlg.pbRunFromHere->isEnabled());
+    const QTransform view = ExpectedView(dlg.widget->size(), Rect2(10, 10, 50, 50), false);
+    const QImage all = IndependentRendering(dlg.widget->size(), kTwoSquares, view, Qt::black, Qt::white);
+    const auto [differ, ink] = Compare(dlg.widget->RenderImage(false), all, qRgb(255, 255, 255));
+    EXPECT_GT(ink, 300);
+    EXPECT_LE(differ, ink / 50);
+
+    ASSERT_TRUE(EstimateIn(*dlg.widget));
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_TRUE(dlg.lblCutStats->text().startsWith(QStringLiteral("Cut distance: 280 mm (~")))
+        << dlg.lblCutStats->text().toStdString();
+    const int steps = PreviewTimeline::StepCount(dlg.widget->totalTime);
+    ASSERT_GT(steps, 0);
+    EXPECT_TRUE(dlg.hsProgress->isEnabled());
+    EXPECT_TRUE(dlg.pbPlay->isEnabled());
+    EXPECT_EQ(dlg.hsProgress->maximum(), steps);
+    EXPECT_EQ(dlg.hsProgress->value(), steps);
+    EXPECT_EQ(dlg.widget->CurrentStep(), steps);
+    EXPECT_EQ(dlg.lblTime->text(), PreviewTimeline::FormatPreviewTime(float(steps) / 200.0f));
+    const auto [differAfter, inkAfter] = Compare(dlg.widget->RenderImage(false), all, qRgb(255, 255, 255));
+    EXPECT_LE(differAfter, inkAfter / 50);
+    dlg.reject();
+}
+
+TEST(PreviewDialog, AnEstimateGivenUpNeverArrives)
+{
+    PreviewRig rig;
+    // Enough moves that the first estimate is still running when it is replaced or dropped.
+    std::vector<Poly> many;
+    for (int i = 0; i < 3000; ++i) {
+        Poly ring;
+        for (int k = 0; k < 100; ++k) {
+            const float a = float(2 * M_PI) * float(k) / 100.0f;
+            ring.push_back({float(i % 60) * 4.0f + std::cos(a), float(i / 60) * 4.0f + std::sin(a)});
+        }
+        many.push_back(ring);
+    }
+    auto big = MakePlan(many);
+    auto small = MakePlan(kTwoSquares);
+    {
+        PreviewDialog dlg;
+        QSignalSpy ready(dlg.widget, &SimulationWidget::EstimateReady);
+        dlg.SetJob(big.get(), Point2(0, 0));
+        dlg.SetJob(small.get(), Point2(0, 0));
+        ASSERT_TRUE(EstimateIn(*dlg.widget));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ready.count(), 1);
+        EXPECT_NEAR(dlg.widget->cutDistance, 280.0f, 0.01f);
+        // Closed while its estimate runs: the worker stops with it.
+        dlg.SetJob(big.get(), Point2(0, 0));
+        ASSERT_TRUE(dlg.widget->EstimatePending());
+    }
+    // The plan may go once the dialog has.
+    big.reset();
+    QCoreApplication::processEvents();
 }
 
 TEST(PreviewDialog, EmptyPlanStaysOpenOnStartHere)
@@ -298,6 +381,7 @@ TEST(PreviewDialog, ShiftSaveGivesTransparentPngAndInvertedLinesAreWhite)
     dlg.resize(500, 400);
     dlg.show();
     dlg.SetJob(plan.get(), Point2(0, 0));
+    ASSERT_TRUE(EstimateIn(*dlg.widget));
     QString asked;
     dlg.askImageFileName = [&](QWidget *, const QString &) { return asked; };
 
@@ -358,6 +442,7 @@ TEST(PreviewDialog, PlaybackRunsInSimulatedTimeAndStopsAtTheEnd)
     auto plan = MakePlan(kTwoSquares);
     PreviewDialog dlg;
     dlg.SetJob(plan.get(), Point2(0, 0));
+    ASSERT_TRUE(EstimateIn(*dlg.widget));
     QTest::mouseClick(dlg.pbPlay, Qt::LeftButton); // from the end: back to 0
     EXPECT_TRUE(dlg.Playing());
     EXPECT_EQ(dlg.hsProgress->value(), 0);

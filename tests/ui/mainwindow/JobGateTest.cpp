@@ -14,6 +14,7 @@
 #include "core/shapes/QrCodeShape.h"
 #include "core/shapes/VariableTextData.h"
 #include "core/shapes/ShapeList.h"
+#include "core/shapes/ShapeTreeIterator.h"
 #include "jobs/CutPlan.h"
 #include "laser/dsp/Protocol_Ruida.h"
 #include "tests/CoreGui/laser/GCodeTestShapes.h"
@@ -30,7 +31,9 @@
 #include <QSet>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -290,6 +293,83 @@ TEST(JobGate, CrossingGroupIsReplacedByItsMembersInsideAndNoStops)
     QVector<Shape *> rotary{high};
     EXPECT_TRUE(rig.gate.DiscardOutOfBounds(rotary, rig.gate.AllowedArea()));
     EXPECT_EQ(rotary, QVector<Shape *>{high});
+}
+
+TEST(JobGate, LargeDesignsGetTheBoundsAndDiscardsOfOneShapeAfterAnother)
+{
+    GateRig rig;
+    CutSetting *unframed = CutSettingForLayer(1, false);
+    kxtest::SetSquareCutLayer(*unframed);
+    unframed->frame = false;
+    // Squares (some grouped, some unframed, some crossing or outside the work area), a
+    // curved path and, last, a square that grows the bounds again.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> x(-20, 320), y(-20, 220);
+    for (int i = 0; i < 1500; ++i) {
+        PathShape *p = kxtest::Square(i % 9 == 0 ? unframed : rig.cut, x(rng), y(rng), 3 + float(i % 4));
+        if (i % 10 == 0) {
+            auto *group = new GroupShape;
+            group->AddChild(p, false);
+            group->AddChild(kxtest::Square(rig.cut, x(rng), y(rng), 2), false);
+            rig.project.AddShape(group, true);
+        } else {
+            rig.project.AddShape(p, true);
+        }
+    }
+    auto *curve = new PathShape;
+    curve->AddLine(Point2(100, 100), Point2(150, 100));
+    curve->cutSetting = rig.cut;
+    {
+        QVector<Vert> &v = curve->verts.Writable();
+        v[0].out = Point2(100, 260);
+        v[1].in = Point2(150, 260);
+        curve->prims.At(0).kind = PRIM_CUBIC;
+    }
+    rig.project.AddShape(curve, true);
+    rig.Square(-60, 250, 5);
+    XForm::Rotate(rig.gate.outputTransform, 0.3f);
+
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside);
+        // The gate's walk, one shape after another.
+        Rect2 want;
+        bool wantAny = false;
+        const Rect2 work{0.0f, 0.0f, 300.0f, 200.0f};
+        ShapeTreeIterator it(rig.project.shapes);
+        for (Shape *s = it.Current(); s; s = it.Next(true) ? it.Current() : nullptr) {
+            if (s->IsGroup() || (inside && !Rect2::ContainsRect(work, s->Bounds())))
+                continue;
+            s->AddOutputBounds(rig.gate.outputTransform, want, wantAny, true, false);
+        }
+        Rect2 got;
+        EXPECT_EQ(rig.gate.CollectOutputShapes(got, true, inside), wantAny);
+        EXPECT_EQ(got, want);
+    }
+
+    QVector<Shape *> shapes;
+    ASSERT_TRUE(rig.gate.GatherJobShapes(shapes));
+    // Kept in order, the members inside crossing groups after them.
+    QVector<Shape *> wantKept;
+    QVector<GroupShape *> groups;
+    int crossing = 0;
+    const Rect2 allowed = rig.gate.AllowedArea();
+    for (Shape *s : shapes) {
+        Rect2 b;
+        bool found = false;
+        s->AddOutputBounds(rig.gate.outputTransform, b, found, true, true);
+        if (found && Rect2::ContainsRectExpanded(allowed, b, 0.0002f))
+            wantKept.append(s);
+        else if (found && s->IsGroup())
+            groups.append(static_cast<GroupShape *>(s));
+    }
+    for (GroupShape *g : groups)
+        JobGate::CollectChildrenInside(g, allowed, wantKept, crossing);
+    ASSERT_GT(wantKept.size(), 100);
+    ASSERT_LT(wantKept.size(), shapes.size());
+    QVector<Shape *> kept = shapes;
+    EXPECT_TRUE(rig.gate.DiscardOutOfBounds(kept, allowed));
+    EXPECT_TRUE(AskedAbout(QStringLiteral("Shapes crossing machine bounds")));
+    EXPECT_EQ(kept, wantKept);
 }
 
 TEST(JobGate, JobThatFailsToBuildSaysWhyAndSendsNothing)
