@@ -67,11 +67,41 @@ Point2 NormalizedCopy(Point2 v)
     return v;
 }
 
+// The groups are read once into an array: the sort then touches no shape. The stages number
+// their groups from 0 to below the item count, so a counting sort does it in linear time.
 void StableSortByOrderGroup(std::vector<Shape *> &items)
 {
-    std::stable_sort(items.begin(), items.end(), [](const Shape *a, const Shape *b) {
-        return a->orderGroup < b->orderGroup;
-    });
+    const size_t n = items.size();
+    std::vector<qint32> group(n);
+    bool sorted = true;
+    bool small = true;
+    for (size_t i = 0; i < n; ++i) {
+        const qint32 g = items[i]->orderGroup;
+        group[i] = g;
+        sorted = sorted && (i == 0 || group[i - 1] <= g);
+        small = small && g >= 0 && size_t(g) < n;
+    }
+    if (sorted)
+        return;
+    std::vector<Shape *> out(n);
+    if (small) {
+        std::vector<size_t> at(n + 1, 0);
+        for (qint32 g : group)
+            ++at[size_t(g) + 1];
+        for (size_t g = 0; g < n; ++g)
+            at[g + 1] += at[g];
+        for (size_t i = 0; i < n; ++i)
+            out[at[size_t(group[i])]++] = items[i];
+    } else {
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&group](size_t a, size_t b) { return group[a] < group[b]; });
+        for (size_t i = 0; i < n; ++i)
+            out[i] = items[order[i]];
+    }
+    std::copy(out.begin(), out.end(), items.begin());
 }
 
 // Ranks of a key per item: the distinct keys ascending, numbered from first upwards.
@@ -169,6 +199,71 @@ private:
     size_t mask = 0;
 };
 
+// A set of the numbers 0 to n - 1 in bits, a bit per word of the level below above them: the
+// least member from a number on is found in a few words.
+class OrderedBits
+{
+public:
+    void Reset(size_t n)
+    {
+        levels.clear();
+        size_t m = n;
+        do {
+            m = (m + 63) / 64;
+            levels.emplace_back(std::max<size_t>(m, 1), 0);
+        } while (m > 1);
+    }
+    void Insert(int k)
+    {
+        size_t i = size_t(k);
+        for (auto &l : levels) {
+            quint64 &w = l[i >> 6];
+            const bool had = w != 0;
+            w |= quint64(1) << (i & 63);
+            if (had)
+                return;
+            i >>= 6;
+        }
+    }
+    void Erase(int k)
+    {
+        size_t i = size_t(k);
+        for (auto &l : levels) {
+            quint64 &w = l[i >> 6];
+            w &= ~(quint64(1) << (i & 63));
+            if (w)
+                return;
+            i >>= 6;
+        }
+    }
+    bool Empty() const { return levels.empty() || levels.back()[0] == 0; }
+    // The least member at or above from, or -1.
+    int Next(size_t from) const
+    {
+        size_t i = from;
+        size_t level = 0;
+        for (;; ++level) {
+            if (level == levels.size())
+                return -1;
+            const size_t w = i >> 6;
+            if (w >= levels[level].size())
+                return -1;
+            const quint64 bits = levels[level][w] & (~quint64(0) << (i & 63));
+            if (bits) {
+                i = w * 64 + size_t(__builtin_ctzll(bits));
+                break;
+            }
+            i = w + 1;
+        }
+        while (level-- > 0)
+            i = i * 64 + size_t(__builtin_ctzll(levels[level][i]));
+        return int(i);
+    }
+
+private:
+    std::vector<std::vector<quint64>> levels;
+};
+
 // The state of one score-stage call.
 struct ScoreRun
 {
@@ -176,15 +271,28 @@ struct ScoreRun
     std::vector<Shape *> cand;             // items [first, end)
     std::vector<char> available;
     std::vector<char> placed;
-    CandidateIndex indexOf;
+    std::vector<char> isPath;              // per candidate
+    mutable CandidateIndex indexOf;
+    mutable bool indexMade = false;
     float w = 0.1f;
     bool blockedLeftOut = false;   // the caller scores no blocked outline
 
     explicit ScoreRun(CutOptimizer &opt) : o(opt) {}
 
+    // The candidate of shape s (its first), or -1; the table is made on first use.
+    int IndexOf(const Shape *s) const
+    {
+        if (!indexMade) {
+            indexMade = true;
+            indexOf.Reserve(cand.size());
+            for (size_t k = 0; k < cand.size(); ++k)
+                indexOf.Insert(cand[k], int(k));
+        }
+        return indexOf.Find(s);
+    }
     bool IsAvailable(const Shape *s) const
     {
-        const int k = indexOf.Find(s);
+        const int k = IndexOf(s);
         return k >= 0 && available[size_t(k)];
     }
 
@@ -581,7 +689,7 @@ public:
         std::vector<CutOrderIndex::Box> boxes;
         for (int k = 0; k < count; ++k) {
             Shape *s = run.cand[size_t(k)];
-            if (s->Type() != Shape::Type_Path)
+            if (!run.isPath[size_t(k)])
                 continue;
             auto *p = static_cast<PathShape *>(s);
             Info &in = info[size_t(k)];
@@ -971,10 +1079,7 @@ private:
 void ReleaseEmptyMilestones(ShapeLinkGraph &graph)
 {
     std::vector<ShapeLinkGraph::Node *> done;
-    for (ShapeLinkGraph::Node *n : graph.ready) {
-        if (n->kind == ShapeLinkGraph::SettingNode)
-            done.push_back(n);
-    }
+    graph.ReadySettings(done);
     for (size_t i = 0; i < done.size(); ++i) {
         if (done[i]->kind == ShapeLinkGraph::SettingNode)
             graph.RemoveDone(done[i], done);
@@ -991,36 +1096,63 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     run.available.assign(size_t(count), 0);
     run.placed.assign(size_t(count), 0);
     run.directions.resize(size_t(count));
-    run.indexOf.Reserve(size_t(count));
-    for (int k = 0; k < count; ++k)
-        run.indexOf.Insert(run.cand[size_t(k)], k);
+    run.isPath.assign(size_t(count), 0);
 
-    // Each candidate's node, found once: placing a path then needs no lookup by key.
+    // Each candidate's node, found once: placing a path then needs no lookup by key. One pass
+    // reads what the run needs of every shape and node, fetching a few ahead; the nodes are
+    // looked for where the last one was made first.
     std::vector<ShapeLinkGraph::Node *> nodeOf;
+    std::vector<qint64> serialOf;   // of nodeOf, -1: none
+    std::vector<int> candOfSerial;  // the first candidate of a node, by serial
     if (o.graph) {
-        nodeOf.resize(size_t(count));
+        nodeOf.assign(size_t(count), nullptr);
+        serialOf.assign(size_t(count), -1);
+    }
+    {
+        constexpr int Ahead = 8;
         std::vector<ShapeLinkGraph::Node *> paths;
+        quint64 hint = 0;
+        qint64 top = -1;
         for (int k = 0; k < count; ++k) {
+            if (k + Ahead < count && run.cand[size_t(k + Ahead)])
+                __builtin_prefetch(run.cand[size_t(k + Ahead)]);
             Shape *s = run.cand[size_t(k)];
-            nodeOf[size_t(k)] = s ? o.graph->FindNode(s) : nullptr;
-            if (s && s->Type() == Shape::Type_Path)
-                paths.push_back(nodeOf[size_t(k)]);
+            const bool isPath = s && s->Type() == Shape::Type_Path;
+            run.isPath[size_t(k)] = isPath;
+            if (!o.graph)
+                continue;
+            o.graph->Prefetch(hint + Ahead);
+            ShapeLinkGraph::Node *n = s ? o.graph->FindNode(s, hint) : nullptr;
+            nodeOf[size_t(k)] = n;
+            if (n) {
+                hint = n->serial + 1;
+                serialOf[size_t(k)] = qint64(n->serial);
+                top = std::max(top, qint64(n->serial));
+            }
+            if (isPath)
+                paths.push_back(n);
         }
-        QString why;
-        if (!o.graph->Verify(paths, &why)) {
-            AppendToDebugLog("Nothing removed - this is bad (broken dependency graph)\n");
-            o.error = why;
-            return o.result = CutOptimizer::BrokenGraph;
+        if (o.graph) {
+            candOfSerial.assign(size_t(top + 1), -1);
+            for (int k = count; k-- > 0;) {
+                if (serialOf[size_t(k)] >= 0)
+                    candOfSerial[size_t(serialOf[size_t(k)])] = k;
+            }
+            QString why;
+            if (!o.graph->Verify(paths, &why)) {
+                AppendToDebugLog("Nothing removed - this is bad (broken dependency graph)\n");
+                o.error = why;
+                return o.result = CutOptimizer::BrokenGraph;
+            }
+            ReleaseEmptyMilestones(*o.graph);
         }
-        ReleaseEmptyMilestones(*o.graph);
     }
     if (!o.graph) {
         std::fill(run.available.begin(), run.available.end(), 1);
     } else {
         for (int k = 0; k < count; ++k) {
-            const ShapeLinkGraph::Node *n = nodeOf[size_t(k)];
-            run.available[size_t(k)] =
-                n && n->live && n->kind == ShapeLinkGraph::ShapeNode && o.graph->IsReady(n);
+            const qint64 serial = serialOf[size_t(k)];
+            run.available[size_t(k)] = serial >= 0 && o.graph->IsReadyShape(quint64(serial));
         }
     }
 
@@ -1058,10 +1190,13 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     int placedCount = 0;
     // Available paths in list order, where the choice is the first of them.
     const bool firstReady = o.flags == 0 || (zeroScores && !o.exhaustive);
-    std::set<int> ready;
-    for (int k = 0; k < count && firstReady; ++k) {
-        if (run.available[size_t(k)] && run.cand[size_t(k)]->Type() == Shape::Type_Path)
-            ready.insert(k);
+    OrderedBits ready;
+    if (firstReady) {
+        ready.Reset(size_t(count));
+        for (int k = 0; k < count; ++k) {
+            if (run.available[size_t(k)] && run.isPath[size_t(k)])
+                ready.Insert(k);
+        }
     }
     while (remaining > 0) {
         if (o.dialog && sinceUpdate.elapsed() > 250) {
@@ -1092,20 +1227,19 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             }
         };
         if (o.flags == 0) {
-            if (!ready.empty()) {
+            if (!ready.Empty()) {
                 float sc;
-                chosen = *ready.begin();
+                chosen = ready.Next(0);
                 run.Score(chosen, best, sc, bestEntry, bestRev);
             }
         } else if (zeroScores && !o.exhaustive) {
-            for (auto it = ready.begin(); it != ready.end() && chosen < 0; ++it)
-                consider(*it);
+            for (int k = ready.Next(0); k >= 0 && chosen < 0; k = ready.Next(size_t(k) + 1))
+                consider(k);
         } else if (spatial) {
             search.Choose(consider, [&]() { return double(best); });
         } else {
             for (int k = 0; k < count; ++k) {
-                if (!run.placed[size_t(k)] && run.available[size_t(k)]
-                    && run.cand[size_t(k)]->Type() == Shape::Type_Path)
+                if (!run.placed[size_t(k)] && run.available[size_t(k)] && run.isPath[size_t(k)])
                     consider(k);
             }
         }
@@ -1136,7 +1270,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             else if (PathTreeNode *n = run.NodeOf(chosen)) {
                 // Its outline may now be free.
                 if (spatial && n->parent && n->parent->shape) {
-                    const int k = run.indexOf.Find(n->parent->shape);
+                    const int k = run.IndexOf(n->parent->shape);
                     if (k >= 0)
                         search.Unpark(k);
                 }
@@ -1154,7 +1288,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         run.placed[size_t(chosen)] = 1;
         run.available[size_t(chosen)] = 0;
         if (firstReady)
-            ready.erase(chosen);
+            ready.Erase(chosen);
         if (o.graph) {
             std::vector<ShapeLinkGraph::Node *> fresh;
             o.graph->RemoveDone(nodeOf[size_t(chosen)], fresh);
@@ -1164,13 +1298,13 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                     o.graph->RemoveDone(n, fresh);
                     continue;
                 }
-                const int k = run.indexOf.Find(static_cast<const Shape *>(n->key));
+                const int k = n->serial < candOfSerial.size() ? candOfSerial[size_t(n->serial)] : -1;
                 if (k >= 0 && !run.placed[size_t(k)] && !run.available[size_t(k)]) {
                     run.available[size_t(k)] = 1;
                     if (spatial)
                         search.SetAvailable(k, true);
-                    if (firstReady && run.cand[size_t(k)]->Type() == Shape::Type_Path)
-                        ready.insert(k);
+                    if (firstReady && run.isPath[size_t(k)])
+                        ready.Insert(k);
                 }
             }
         }
