@@ -33,6 +33,31 @@ Point2 Signs(const Point2 &v)
     return Point2(Sign(v.x), Sign(v.y));
 }
 
+// CutBuilder::EntryDirections over n lines whose start and end points startAt(j), endAt(j)
+// give.
+template <typename StartAt, typename EndAt>
+void DirectionsAt(int n, int j, StartAt startAt, EndAt endAt, Point2 &forward, Point2 &backward)
+{
+    forward = backward = Point2(0.0f, 0.0f);
+    if (n == 0 || j < 0 || j >= n)
+        return;
+    const Point2 s = startAt(j);
+    Point2 v = s;
+    for (int step = 0; step < n; ++step) {
+        v = endAt((j + step) % n);
+        if (std::fabs(v.x - s.x) >= 2.0f && std::fabs(v.y - s.y) >= 2.0f)
+            break;
+    }
+    forward = Signs(v - s);
+    v = s;
+    for (int step = 1; step <= n; ++step) {
+        v = startAt(((j - step) % n + n) % n);
+        if (std::fabs(s.x - v.x) >= 2.0f && std::fabs(s.y - v.y) >= 2.0f)
+            break;
+    }
+    backward = Signs(s - v);
+}
+
 int AxesDiffering(const Point2 &a, const Point2 &b)
 {
     return (a.x != b.x ? 1 : 0) + (a.y != b.y ? 1 : 0);
@@ -120,35 +145,6 @@ void NumberByKey(CutOptimizer &o, int first, int end, KeyOf keyOf)
     }
 }
 
-// Where a path's score starts before any search: its first vertex forward, or its start
-// vertex in its own direction, or the end of an open outline whose start vertex is there.
-Point2 StartOf(const PathShape &path, const PathTreeNode *node, int &entry, bool &reversed)
-{
-    const auto &prims = path.prims;
-    const auto &verts = path.verts;
-    const int primCount = prims.size();
-    entry = 0;
-    reversed = false;
-    Point2 s = verts[prims[0].start].pos;
-    const int sv = path.startVertex;
-    if (sv != -1 && sv < verts.size()) {
-        for (int j = 0; j < primCount; ++j) {
-            if (prims[j].start == sv) {
-                entry = j;
-                s = verts[sv].pos;
-                reversed = path.direction != 0;
-                break;
-            }
-        }
-    }
-    if (node && !node->IsClosed() && sv == prims[primCount - 1].end) {
-        s = verts[sv].pos;
-        entry = 0;
-        reversed = true;
-    }
-    return s;
-}
-
 // Candidate index by shape: one open-addressed table, no allocation per entry.
 class CandidateIndex
 {
@@ -170,6 +166,21 @@ public:
             if (!table[i].key) {
                 table[i] = Slot{s, k};
                 return;
+            }
+        }
+    }
+    // Files s under k; the index it had, or -1.
+    int Exchange(const Shape *s, int k)
+    {
+        for (size_t i = Home(s);; i = (i + 1) & mask) {
+            if (table[i].key == s) {
+                const int was = table[i].index;
+                table[i].index = k;
+                return was;
+            }
+            if (!table[i].key) {
+                table[i] = Slot{s, k};
+                return -1;
             }
         }
     }
@@ -272,6 +283,139 @@ struct ScoreRun
     std::vector<char> available;
     std::vector<char> placed;
     std::vector<char> isPath;              // per candidate
+
+    // What the run reads of a candidate path, gathered once in list order, with its lines'
+    // end points in one array: a choice then reads no shape.
+    struct Facts
+    {
+        Rect2 bounds;
+        qint32 prims = 0;
+        qint32 verts = 0;
+        qint32 startVertex = -1;
+        qint32 svPrim = -1;       // the first line from the start vertex, -1: none
+        quint32 seg = 0;          // its first line in segs
+        quint32 dir = 0;          // its first entry in dirs
+        bool svLastEnd = false;   // the start vertex ends the last line
+        bool turned = false;      // direction set
+        bool fill = false;
+        bool closed = false;      // the path's own
+        quint8 node = 0;          // its tree node: 1 none, 2 open, 3 closed; 0: ask the tree
+    };
+    struct Seg
+    {
+        Point2 a, b;
+    };
+    std::vector<Facts> facts;
+    std::vector<Seg> segs;
+    std::vector<int> twin;        // the next candidate of the same shape, -1; empty: none
+
+    // Facts of candidate k from its path as it is now, in two steps: what the path holds
+    // (where its lines and vertices are kept, and its first line's place in segs), then its
+    // lines. Its direction entries stay where they are once placed.
+    struct Lines
+    {
+        const Prim *prims;
+        const Vert *verts;
+    };
+    Lines GatherHead(int k, bool newDirs)
+    {
+        auto *path = static_cast<PathShape *>(cand[size_t(k)]);
+        Facts &p = facts[size_t(k)];
+        p.bounds = path->Bounds();
+        p.prims = path->prims.size();
+        p.verts = path->verts.size();
+        p.startVertex = path->startVertex;
+        p.turned = path->direction != 0;
+        p.fill = IsFill(*path);
+        p.closed = path->IsClosed();
+        p.seg = quint32(segs.size());
+        segs.resize(segs.size() + size_t(p.prims));
+        if (newDirs) {
+            p.dir = quint32(dirs.size());
+            dirs.resize(dirs.size() + size_t(p.prims), 0xFF);
+        }
+        return {path->prims.constData(), path->verts.constData()};
+    }
+    void GatherLines(int k, const Lines &l)
+    {
+        Facts &p = facts[size_t(k)];
+        const int sv = p.startVertex;
+        p.svPrim = -1;
+        if (sv != -1 && sv < p.verts) {
+            for (int j = 0; j < p.prims; ++j) {
+                if (l.prims[j].start == sv) {
+                    p.svPrim = j;
+                    break;
+                }
+            }
+        }
+        p.svLastEnd = p.prims > 0 && sv == l.prims[p.prims - 1].end;
+        Seg *g = segs.data() + p.seg;
+        for (int j = 0; j < p.prims; ++j)
+            g[j] = {l.verts[l.prims[j].start].pos, l.verts[l.prims[j].end].pos};
+    }
+
+    // Without a graph, the candidates of one shape are found by the table.
+    void FindTwins()
+    {
+        indexMade = true;
+        indexOf.Reserve(cand.size());
+        for (int k = int(cand.size()); k-- > 0;) {
+            const int c = indexOf.Exchange(cand[size_t(k)], k);
+            if (c >= 0 && isPath[size_t(k)]) {
+                if (twin.empty())
+                    twin.assign(cand.size(), -1);
+                twin[size_t(k)] = c;
+            }
+        }
+    }
+    // Candidate k's path changed: the facts of its other candidates follow it.
+    void Changed(int k, int head)
+    {
+        if (twin.empty() || head < 0)
+            return;
+        for (int t = head; t >= 0; t = twin[size_t(t)]) {
+            if (t != k)
+                GatherLines(t, GatherHead(t, false));
+        }
+    }
+
+    // The tree node of candidate k: there, and closed.
+    void NodeState(int k, bool &has, bool &closed) const
+    {
+        const quint8 c = facts[size_t(k)].node;
+        if (c) {
+            has = c != 1;
+            closed = c == 3;
+            return;
+        }
+        const PathTreeNode *n = NodeOf(k);
+        has = n;
+        closed = n && n->IsClosed();
+    }
+
+    // Where candidate k's score starts before any search: its first vertex forward, or its
+    // start vertex in its own direction, or the end of an open outline whose start vertex is
+    // there.
+    Point2 StartAt(int k, bool hasNode, bool nodeClosed, int &entry, bool &reversed) const
+    {
+        const Facts &p = facts[size_t(k)];
+        const Seg *g = segs.data() + p.seg;
+        entry = 0;
+        reversed = false;
+        Point2 s = g[0].a;
+        if (p.svPrim >= 0) {
+            entry = p.svPrim;
+            s = g[p.svPrim].a;
+            reversed = p.turned;
+        }
+        if (hasNode && !nodeClosed && p.svLastEnd) {
+            s = g[p.prims - 1].b;
+            entry = 0;
+            reversed = true;
+        }
+        return s;
+    }
     mutable CandidateIndex indexOf;
     mutable bool indexMade = false;
     float w = 0.1f;
@@ -326,24 +470,19 @@ struct ScoreRun
         }
     }
 
-    // An outline (of tree node node) with an inner path still waiting, inside out only.
-    bool Blocked(const PathShape &path, const PathTreeNode *node) const
+    // Candidate k is an outline with an inner path still waiting, inside out only.
+    bool Blocked(int k) const
     {
-        if (!(o.flags & CutOptimizer::InnerToOuter) || IsFill(path) || !node)
+        if (!(o.flags & CutOptimizer::InnerToOuter) || facts[size_t(k)].fill)
+            return false;
+        const PathTreeNode *node = NodeOf(k);
+        if (!node)
             return false;
         for (const PathTreeNode *child : node->children) {
             if (child->shape && IsAvailable(child->shape))
                 return true;
         }
         return false;
-    }
-
-    bool Blocked(int k) const
-    {
-        if (!(o.flags & CutOptimizer::InnerToOuter))
-            return false;
-        auto *path = static_cast<PathShape *>(cand[size_t(k)]);
-        return Blocked(*path, NodeOf(k));
     }
 
     // Score of candidate k; false when the candidate is skipped.
@@ -353,17 +492,19 @@ struct ScoreRun
     // change while it waits, and the signs fit in a byte.
     void Directions(int k, int j, Point2 &fw, Point2 &bw) const
     {
-        auto &known = directions[size_t(k)];
-        const auto *path = static_cast<const PathShape *>(cand[size_t(k)]);
-        if (known.empty())
-            known.assign(size_t(path->prims.size()), 0xFF);
-        if (j < 0 || size_t(j) >= known.size()) {
-            CutBuilder::EntryDirections(*path, j, fw, bw);
+        const Facts &p = facts[size_t(k)];
+        const Seg *g = segs.data() + p.seg;
+        auto compute = [&]() {
+            DirectionsAt(
+                p.prims, j, [g](int i) { return g[i].a; }, [g](int i) { return g[i].b; }, fw, bw);
+        };
+        if (j < 0 || j >= p.prims) {
+            compute();
             return;
         }
-        unsigned char &c = known[size_t(j)];
+        unsigned char &c = dirs[p.dir + size_t(j)];
         if (c == 0xFF) {
-            CutBuilder::EntryDirections(*path, j, fw, bw);
+            compute();
             c = (unsigned char)(int(fw.x + 1) + 3 * int(fw.y + 1) + 9 * int(bw.x + 1)
                                 + 27 * int(bw.y + 1));
             return;
@@ -371,38 +512,37 @@ struct ScoreRun
         fw = Point2(float(c % 3 - 1), float(c / 3 % 3 - 1));
         bw = Point2(float(c / 9 % 3 - 1), float(c / 27 - 1));
     }
-    mutable std::vector<std::vector<unsigned char>> directions;   // per candidate, 0xFF: unknown
+    mutable std::vector<unsigned char> dirs;   // per line of each candidate, 0xFF: unknown
 };
 
 bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed) const
 {
-    auto *path = static_cast<PathShape *>(cand[size_t(k)]);
+    const Facts &p = facts[size_t(k)];
     const quint32 f = o.flags;
-    const bool fill = IsFill(*path);
-    PathTreeNode *node = NodeOf(k);
-    if (!blockedLeftOut && Blocked(*path, node))
+    const bool fill = p.fill;
+    if (!blockedLeftOut && Blocked(k))
         return false;
     entry = 0;
     reversed = false;
     score = 0.0f;
-    const int primCount = path->prims.size();
+    const int primCount = p.prims;
     if (primCount == 0)
         return true;
 
     if (f & CutOptimizer::ByDirection) {
-        const Point2 n = Rect2::ClampPoint(path->Bounds(), o.position);
+        const Point2 n = Rect2::ClampPoint(p.bounds, o.position);
         if (best < (o.target.x - n.x) * o.mirroredDirection.x
                        + (o.target.y - n.y) * o.mirroredDirection.y - 1.5f * o.grid)
             return false;
     }
 
-    const auto &prims = path->prims;
-    const auto &verts = path->verts;
-    const int sv = path->startVertex;
-    const bool nodeClosed = node && node->IsClosed();
-    Point2 s = StartOf(*path, node, entry, reversed);
+    const Seg *g = segs.data() + p.seg;
+    const int sv = p.startVertex;
+    bool hasNode, nodeClosed;
+    NodeState(k, hasNode, nodeClosed);
+    Point2 s = StartAt(k, hasNode, nodeClosed, entry, reversed);
 
-    const bool closedPath = !fill && nodeClosed && path->IsClosed();
+    const bool closedPath = !fill && nodeClosed && p.closed;
     if (f & CutOptimizer::ReduceTravel)
         score = Weighted(o, s - o.position);
     if ((f & CutOptimizer::HideBacklash) && closedPath) {
@@ -414,8 +554,8 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
 
     if ((f & CutOptimizer::ReduceTravel) && sv == -1) {
         if ((f & CutOptimizer::OptimalEntryPoint) && closedPath) {
-            if (verts.size() > 10) {
-                const Point2 n = Rect2::ClampPoint(path->Bounds(), o.position);
+            if (p.verts > 10) {
+                const Point2 n = Rect2::ClampPoint(p.bounds, o.position);
                 float bound = Point2::Length(n - o.position);
                 if (f & CutOptimizer::ByDirection)
                     bound += DirectionTerm(o, n);
@@ -425,9 +565,9 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
             float b = 1e26f;
             bool corner = false;
             for (int j = 0; j < primCount; ++j) {
-                const Point2 v = verts[prims[j].start].pos;
-                const Point2 prev = verts[prims[j == 0 ? primCount - 1 : j - 1].start].pos;
-                const Point2 next = verts[prims[j].end].pos;
+                const Point2 v = g[j].a;
+                const Point2 prev = g[j == 0 ? primCount - 1 : j - 1].a;
+                const Point2 next = g[j].b;
                 float e = Weighted(o, v - o.position);
                 bool rev = false;
                 if ((f & CutOptimizer::ChooseCorners) && e < b) {
@@ -476,9 +616,9 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
                 b -= 500.0f;
             score = b;
         } else if ((f & (CutOptimizer::AllowReverse | CutOptimizer::HideBacklash)) && !fill) {
-            const Point2 z = verts[prims[primCount - 1].end].pos;
+            const Point2 z = g[primCount - 1].b;
             float rs = Weighted(o, z - o.position);
-            if ((f & CutOptimizer::HideBacklash) && nodeClosed && path->IsClosed()) {
+            if ((f & CutOptimizer::HideBacklash) && nodeClosed && p.closed) {
                 Point2 fw, bw;
                 Directions(k, entry, fw, bw);
                 rs += 1500.0f * float(AxesDiffering(Signs(z - o.position), Point2(-fw.x, -fw.y)));
@@ -504,10 +644,10 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
                            ? Point2::Dot(i, NormalizedCopy(d)) * w
                            : 0.0f;
             };
-            const float h = m - along(verts[prims[entry].end].pos);
+            const float h = m - along(g[entry].b);
             if ((f & CutOptimizer::AllowReverse) && sv != -1) {
                 const int before = entry == 0 ? primCount - 1 : entry - 1;
-                const float r = m - along(verts[prims[before].start].pos);
+                const float r = m - along(g[before].a);
                 if (h > r) {
                     reversed = true;
                     score += r;
@@ -530,25 +670,9 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
 void CutBuilder::EntryDirections(const PathShape &path, int j, Point2 &forward,
                                  Point2 &backward)
 {
-    forward = backward = Point2(0.0f, 0.0f);
-    const int n = path.prims.size();
-    if (n == 0 || j < 0 || j >= n)
-        return;
-    const Point2 s = path.StartPoint(j);
-    Point2 v = s;
-    for (int step = 0; step < n; ++step) {
-        v = path.EndPoint((j + step) % n);
-        if (std::fabs(v.x - s.x) >= 2.0f && std::fabs(v.y - s.y) >= 2.0f)
-            break;
-    }
-    forward = Signs(v - s);
-    v = s;
-    for (int step = 1; step <= n; ++step) {
-        v = path.StartPoint(((j - step) % n + n) % n);
-        if (std::fabs(s.x - v.x) >= 2.0f && std::fabs(s.y - v.y) >= 2.0f)
-            break;
-    }
-    backward = Signs(s - v);
+    DirectionsAt(
+        path.prims.size(), j, [&path](int i) { return path.StartPoint(i); },
+        [&path](int i) { return path.EndPoint(i); }, forward, backward);
 }
 
 void CutBuilder::OrderByGroup(CutOptimizer &o, int first, int end)
@@ -688,46 +812,45 @@ public:
         info.assign(size_t(count), {});
         std::vector<CutOrderIndex::Box> boxes;
         for (int k = 0; k < count; ++k) {
-            Shape *s = run.cand[size_t(k)];
             if (!run.isPath[size_t(k)])
                 continue;
-            auto *p = static_cast<PathShape *>(s);
+            const ScoreRun::Facts &p = run.facts[size_t(k)];
             Info &in = info[size_t(k)];
-            const int n = p->prims.size();
+            const int n = p.prims;
             if (n == 0) {
                 in.empty = true;
                 continue;
             }
+            const ScoreRun::Seg *g = run.segs.data() + p.seg;
             // The box of the vertices a score can start from, and the path's bounds.
-            float x0 = p->StartPoint(0).x, x1 = x0, y0 = p->StartPoint(0).y, y1 = y0;
-            for (const Prim &pr : p->prims) {
-                for (int v : {pr.start, pr.end}) {
-                    const Point2 &q = p->verts[v].pos;
+            float x0 = g[0].a.x, x1 = x0, y0 = g[0].a.y, y1 = y0;
+            for (int j = 0; j < n; ++j) {
+                for (const Point2 &q : {g[j].a, g[j].b}) {
                     x0 = std::min(x0, q.x);
                     x1 = std::max(x1, q.x);
                     y0 = std::min(y0, q.y);
                     y1 = std::max(y1, q.y);
                 }
             }
-            const Rect2 &b = p->Bounds();
+            const Rect2 &b = p.bounds;
             if (!Fine({x0, y0}) || !Fine({x1, y1}) || !Fine({b.x, b.y})
                 || !Fine({b.Right(), b.Top()}))
                 return false;
             const bool contained = x0 >= b.x && x1 <= b.x + b.width && y0 >= b.y
                                    && y1 <= b.y + b.height;
-            const bool fill = IsFill(*p);
-            PathTreeNode *node = run.NodeOf(k);
-            const bool nodeClosed = node && node->IsClosed();
-            const bool closedPath = !fill && nodeClosed && p->IsClosed();
-            const bool boxed = entry && p->startVertex == -1 && closedPath;
-            const bool precheck = boxed && p->verts.size() > 10;
+            const bool fill = p.fill;
+            bool hasNode, nodeClosed;
+            run.NodeState(k, hasNode, nodeClosed);
+            const bool closedPath = !fill && nodeClosed && p.closed;
+            const bool boxed = entry && p.startVertex == -1 && closedPath;
+            const bool precheck = boxed && p.verts > 10;
             float slack = 0.0f;
             if (boxed && corners) {
                 // The first vertex is always tried: a corner there is always seen, so the
                 // no-corner bonus never applies.
-                const Point2 v = p->StartPoint(0);
-                const Point2 u = NormalizedCopy(v - p->StartPoint(n - 1));
-                const Point2 t = NormalizedCopy(p->EndPoint(0) - v);
+                const Point2 v = g[0].a;
+                const Point2 u = NormalizedCopy(v - g[n - 1].a);
+                const Point2 t = NormalizedCopy(g[0].b - v);
                 if (!(Point2::Dot(u, t) < 0.9f))
                     slack = dirChanges ? 500.0f : 250.0f;
             }
@@ -766,7 +889,7 @@ public:
             // and, where the path may be cut backwards from its end, that end.
             int entry0;
             bool rev0;
-            const Point2 s0 = StartOf(*p, node, entry0, rev0);
+            const Point2 s0 = run.StartAt(k, hasNode, nodeClosed, entry0, rev0);
             Point2 fw, bw;
             if (backlash && closedPath)
                 run.Directions(k, entry0, fw, bw);
@@ -777,9 +900,9 @@ public:
                 TakeBacklash(start.pen, rev0 ? Point2(-fw.x, -fw.y) : bw);
             }
             boxes.push_back(start);
-            if (p->startVertex == -1 && (f & (CutOptimizer::AllowReverse | CutOptimizer::HideBacklash))
+            if (p.startVertex == -1 && (f & (CutOptimizer::AllowReverse | CutOptimizer::HideBacklash))
                 && !fill) {
-                const Point2 z = p->EndPoint(n - 1);
+                const Point2 z = g[n - 1].b;
                 CutOrderIndex::Box end{z.x, z.y, z.x, z.y, k, double(Bias(z)), CutOrderIndex::Inf};
                 if (backlash && closedPath) {
                     end.pen.fill(2);
@@ -1095,8 +1218,8 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     const int count = int(run.cand.size());
     run.available.assign(size_t(count), 0);
     run.placed.assign(size_t(count), 0);
-    run.directions.resize(size_t(count));
     run.isPath.assign(size_t(count), 0);
+    run.facts.assign(size_t(count), {});
 
     // Each candidate's node, found once: placing a path then needs no lookup by key. One pass
     // reads what the run needs of every shape and node, fetching a few ahead; the nodes are
@@ -1113,12 +1236,15 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         std::vector<ShapeLinkGraph::Node *> paths;
         quint64 hint = 0;
         qint64 top = -1;
+        std::vector<ScoreRun::Lines> lines(size_t(count), {nullptr, nullptr});
         for (int k = 0; k < count; ++k) {
             if (k + Ahead < count && run.cand[size_t(k + Ahead)])
                 __builtin_prefetch(run.cand[size_t(k + Ahead)]);
             Shape *s = run.cand[size_t(k)];
             const bool isPath = s && s->Type() == Shape::Type_Path;
             run.isPath[size_t(k)] = isPath;
+            if (isPath)
+                lines[size_t(k)] = run.GatherHead(k, true);
             if (!o.graph)
                 continue;
             o.graph->Prefetch(hint + Ahead);
@@ -1132,11 +1258,28 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             if (isPath)
                 paths.push_back(n);
         }
+        // The lines, with their arrays fetched a few ahead.
+        for (int k = 0; k < count; ++k) {
+            if (k + Ahead < count && lines[size_t(k + Ahead)].prims) {
+                __builtin_prefetch(lines[size_t(k + Ahead)].prims);
+                __builtin_prefetch(lines[size_t(k + Ahead)].verts);
+            }
+            if (run.isPath[size_t(k)])
+                run.GatherLines(k, lines[size_t(k)]);
+        }
         if (o.graph) {
             candOfSerial.assign(size_t(top + 1), -1);
             for (int k = count; k-- > 0;) {
-                if (serialOf[size_t(k)] >= 0)
-                    candOfSerial[size_t(serialOf[size_t(k)])] = k;
+                if (serialOf[size_t(k)] < 0)
+                    continue;
+                int &c = candOfSerial[size_t(serialOf[size_t(k)])];
+                if (c >= 0 && run.isPath[size_t(k)]) {
+                    // The same shape twice: one node.
+                    if (run.twin.empty())
+                        run.twin.assign(size_t(count), -1);
+                    run.twin[size_t(k)] = c;
+                }
+                c = k;
             }
             QString why;
             if (!o.graph->Verify(paths, &why)) {
@@ -1149,6 +1292,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     }
     if (!o.graph) {
         std::fill(run.available.begin(), run.available.end(), 1);
+        run.FindTwins();
     } else {
         for (int k = 0; k < count; ++k) {
             const qint64 serial = serialOf[size_t(k)];
@@ -1163,6 +1307,15 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     const bool detach = (o.flags & CutOptimizer::InnerToOuter) && o.tree && o.tree->ShapesUnique();
     if (o.tree && (detach || !(o.flags & CutOptimizer::InnerToOuter)))
         run.KeepTreeNodes();
+    // Where the nodes stay, their kinds go with the facts.
+    for (int k = 0; k < count; ++k) {
+        if (!o.tree)
+            run.facts[size_t(k)].node = 1;
+        else if (!run.treeNodes.empty()) {
+            const PathTreeNode *n = run.treeNodes[size_t(k)];
+            run.facts[size_t(k)].node = !n ? 1 : (n->IsClosed() ? 3 : 2);
+        }
+    }
     ScoreSearch search(run);
     const bool spatial = !o.exhaustive && !zeroScores && search.Build();
     if (spatial)
@@ -1188,6 +1341,16 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     sinceUpdate.start();
     int remaining = count;
     int placedCount = 0;
+    // The places are written into the shapes at the end, in list order; the same shape twice
+    // takes each place at once, as the later one must win.
+    const bool deferGroups = run.twin.empty();
+    std::vector<int> rank(deferGroups ? size_t(count) : 0, -1);
+    auto writeGroups = [&]() {
+        for (int k = 0; k < int(rank.size()); ++k) {
+            if (rank[size_t(k)] >= 0)
+                run.cand[size_t(k)]->orderGroup = first + rank[size_t(k)];
+        }
+    };
     // Available paths in list order, where the choice is the first of them.
     const bool firstReady = o.flags == 0 || (zeroScores && !o.exhaustive);
     OrderedBits ready;
@@ -1204,8 +1367,10 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             o.dialog->SetValue(o.progressBase
                                + int(qint64(o.progressSpan) * (end - remaining)
                                      / std::max<qint64>(1, qint64(o.items.size()))));
-            if (o.dialog->WasCancelled())
+            if (o.dialog->WasCancelled()) {
+                writeGroups();
                 return o.result = CutOptimizer::Cancelled;
+            }
         }
         int chosen = -1;
         float best = 1e23f;
@@ -1249,19 +1414,26 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                 "CutBuilder", "The cut order of the job could not be completed: %n shape(s) "
                               "wait for shapes that are never cut.",
                 nullptr, remaining);
+            writeGroups();
             return o.result = CutOptimizer::BrokenGraph;
         }
 
         auto *path = static_cast<PathShape *>(run.cand[size_t(chosen)]);
+        const bool changed = bestEntry > 0 || bestRev;
+        if (o.graph)
+            __builtin_prefetch(nodeOf[size_t(chosen)]);
+        if (changed || !deferGroups)
+            __builtin_prefetch(path);
         if (spatial)
             search.SetAvailable(chosen, false);
         if (bestEntry > 0)
             path->SetStartPrim(bestEntry);
         if (bestRev)
             path->Reverse();
+        const ScoreRun::Facts &facts = run.facts[size_t(chosen)];
         PathTreeNode *node = run.NodeOf(chosen);
         if ((o.flags & CutOptimizer::ReduceDirChanges) && node && node->shape) {
-            const Rect2 &b = node->shape->Bounds();
+            const Rect2 &b = node->shape == path && !changed ? facts.bounds : node->shape->Bounds();
             run.w = std::min(200.0f, 2.0f * std::max(b.width, b.height));
         }
         if ((o.flags & CutOptimizer::InnerToOuter) && o.tree) {
@@ -1277,12 +1449,25 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                 o.tree->DetachNode(n);
             }
         }
-        if (!path->prims.isEmpty()) {
-            const int last = path->prims.size() - 1;
-            o.position = path->EndPoint(last);
-            o.exitDirection = NormalizedCopy(path->EndPoint(last) - path->StartPoint(last));
+        if (changed) {
+            if (!path->prims.isEmpty()) {
+                const int last = path->prims.size() - 1;
+                o.position = path->EndPoint(last);
+                o.exitDirection = NormalizedCopy(path->EndPoint(last) - path->StartPoint(last));
+            }
+            if (o.graph)
+                run.Changed(chosen, candOfSerial[size_t(serialOf[size_t(chosen)])]);
+            else
+                run.Changed(chosen, run.IndexOf(path));
+        } else if (facts.prims > 0) {
+            const ScoreRun::Seg &g = run.segs[facts.seg + size_t(facts.prims - 1)];
+            o.position = g.b;
+            o.exitDirection = NormalizedCopy(g.b - g.a);
         }
-        path->orderGroup = first + placedCount;
+        if (deferGroups)
+            rank[size_t(chosen)] = placedCount;
+        else
+            path->orderGroup = first + placedCount;
         ++placedCount;
         --remaining;
         run.placed[size_t(chosen)] = 1;
@@ -1309,6 +1494,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             }
         }
     }
+    writeGroups();
     AppendToDebugLog("Optimize by score: " + QByteArray::number(timer.elapsed()) + " ms\n");
     return o.result = CutOptimizer::Done;
 }
