@@ -286,8 +286,10 @@ struct ScoreRun
 
     // What the run reads of a candidate path, gathered once in list order, with its lines'
     // end points in one array: a choice then reads no shape.
-    struct Facts
+    struct alignas(64) Facts
     {
+        PathShape *path = nullptr;
+        ShapeLinkGraph::Node *graphNode = nullptr;
         Rect2 bounds;
         qint32 prims = 0;
         qint32 verts = 0;
@@ -300,6 +302,7 @@ struct ScoreRun
         bool fill = false;
         bool closed = false;      // the path's own
         quint8 node = 0;          // its tree node: 1 none, 2 open, 3 closed; 0: ask the tree
+        bool ownNode = false;     // with node set: the tree node is of this path
     };
     struct Seg
     {
@@ -321,6 +324,7 @@ struct ScoreRun
     {
         auto *path = static_cast<PathShape *>(cand[size_t(k)]);
         Facts &p = facts[size_t(k)];
+        p.path = path;
         p.bounds = path->Bounds();
         p.prims = path->prims.size();
         p.verts = path->verts.size();
@@ -1224,13 +1228,10 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     // Each candidate's node, found once: placing a path then needs no lookup by key. One pass
     // reads what the run needs of every shape and node, fetching a few ahead; the nodes are
     // looked for where the last one was made first.
-    std::vector<ShapeLinkGraph::Node *> nodeOf;
-    std::vector<qint64> serialOf;   // of nodeOf, -1: none
+    std::vector<qint64> serialOf;   // of each candidate's node, -1: none
     std::vector<int> candOfSerial;  // the first candidate of a node, by serial
-    if (o.graph) {
-        nodeOf.assign(size_t(count), nullptr);
+    if (o.graph)
         serialOf.assign(size_t(count), -1);
-    }
     {
         constexpr int Ahead = 8;
         std::vector<ShapeLinkGraph::Node *> paths;
@@ -1249,7 +1250,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                 continue;
             o.graph->Prefetch(hint + Ahead);
             ShapeLinkGraph::Node *n = s ? o.graph->FindNode(s, hint) : nullptr;
-            nodeOf[size_t(k)] = n;
+            run.facts[size_t(k)].graphNode = n;
             if (n) {
                 hint = n->serial + 1;
                 serialOf[size_t(k)] = qint64(n->serial);
@@ -1314,6 +1315,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         else if (!run.treeNodes.empty()) {
             const PathTreeNode *n = run.treeNodes[size_t(k)];
             run.facts[size_t(k)].node = !n ? 1 : (n->IsClosed() ? 3 : 2);
+            run.facts[size_t(k)].ownNode = n && n->shape && n->shape == run.cand[size_t(k)];
         }
     }
     ScoreSearch search(run);
@@ -1418,10 +1420,11 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             return o.result = CutOptimizer::BrokenGraph;
         }
 
-        auto *path = static_cast<PathShape *>(run.cand[size_t(chosen)]);
+        const ScoreRun::Facts &facts = run.facts[size_t(chosen)];
+        auto *path = facts.path;
         const bool changed = bestEntry > 0 || bestRev;
-        if (o.graph)
-            __builtin_prefetch(nodeOf[size_t(chosen)]);
+        if (facts.graphNode)
+            __builtin_prefetch(facts.graphNode);
         if (changed || !deferGroups)
             __builtin_prefetch(path);
         if (spatial)
@@ -1430,11 +1433,18 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             path->SetStartPrim(bestEntry);
         if (bestRev)
             path->Reverse();
-        const ScoreRun::Facts &facts = run.facts[size_t(chosen)];
-        PathTreeNode *node = run.NodeOf(chosen);
-        if ((o.flags & CutOptimizer::ReduceDirChanges) && node && node->shape) {
-            const Rect2 &b = node->shape == path && !changed ? facts.bounds : node->shape->Bounds();
-            run.w = std::min(200.0f, 2.0f * std::max(b.width, b.height));
+        if (o.flags & CutOptimizer::ReduceDirChanges) {
+            // Where the node is its own, its bounds are the path's.
+            if (facts.node > 1 && facts.ownNode) {
+                const Rect2 &b = changed ? path->Bounds() : facts.bounds;
+                run.w = std::min(200.0f, 2.0f * std::max(b.width, b.height));
+            } else if (facts.node != 1) {
+                PathTreeNode *node = run.NodeOf(chosen);
+                if (node && node->shape) {
+                    const Rect2 &b = node->shape->Bounds();
+                    run.w = std::min(200.0f, 2.0f * std::max(b.width, b.height));
+                }
+            }
         }
         if ((o.flags & CutOptimizer::InnerToOuter) && o.tree) {
             if (!detach)
@@ -1476,7 +1486,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             ready.Erase(chosen);
         if (o.graph) {
             std::vector<ShapeLinkGraph::Node *> fresh;
-            o.graph->RemoveDone(nodeOf[size_t(chosen)], fresh);
+            o.graph->RemoveDone(facts.graphNode, fresh);
             for (size_t i = 0; i < fresh.size(); ++i) {
                 ShapeLinkGraph::Node *n = fresh[i];
                 if (n->kind == ShapeLinkGraph::SettingNode) {
