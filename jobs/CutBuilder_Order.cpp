@@ -292,7 +292,7 @@ struct ScoreRun
         ShapeLinkGraph::Node *graphNode = nullptr;
         Rect2 bounds;
         qint32 prims = 0;
-        qint32 verts = 0;
+        qint32 rank = -1;         // its place once placed
         qint32 startVertex = -1;
         qint32 svPrim = -1;       // the first line from the start vertex, -1: none
         quint32 seg = 0;          // its first line in segs
@@ -301,9 +301,11 @@ struct ScoreRun
         bool turned = false;      // direction set
         bool fill = false;
         bool closed = false;      // the path's own
+        bool manyVerts = false;   // more than 10
         quint8 node = 0;          // its tree node: 1 none, 2 open, 3 closed; 0: ask the tree
         bool ownNode = false;     // with node set: the tree node is of this path
     };
+    static_assert(sizeof(Facts) == 64, "a candidate's facts fill one cache line");
     struct Seg
     {
         Point2 a, b;
@@ -319,6 +321,7 @@ struct ScoreRun
     {
         const Prim *prims;
         const Vert *verts;
+        int vertCount;
     };
     Lines GatherHead(int k, bool newDirs)
     {
@@ -327,7 +330,7 @@ struct ScoreRun
         p.path = path;
         p.bounds = path->Bounds();
         p.prims = path->prims.size();
-        p.verts = path->verts.size();
+        p.manyVerts = path->verts.size() > 10;
         p.startVertex = path->startVertex;
         p.turned = path->direction != 0;
         p.fill = IsFill(*path);
@@ -338,14 +341,14 @@ struct ScoreRun
             p.dir = quint32(dirs.size());
             dirs.resize(dirs.size() + size_t(p.prims), 0xFF);
         }
-        return {path->prims.constData(), path->verts.constData()};
+        return {path->prims.constData(), path->verts.constData(), path->verts.size()};
     }
     void GatherLines(int k, const Lines &l)
     {
         Facts &p = facts[size_t(k)];
         const int sv = p.startVertex;
         p.svPrim = -1;
-        if (sv != -1 && sv < p.verts) {
+        if (sv != -1 && sv < l.vertCount) {
             for (int j = 0; j < p.prims; ++j) {
                 if (l.prims[j].start == sv) {
                     p.svPrim = j;
@@ -558,7 +561,7 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
 
     if ((f & CutOptimizer::ReduceTravel) && sv == -1) {
         if ((f & CutOptimizer::OptimalEntryPoint) && closedPath) {
-            if (p.verts > 10) {
+            if (p.manyVerts) {
                 const Point2 n = Rect2::ClampPoint(p.bounds, o.position);
                 float bound = Point2::Length(n - o.position);
                 if (f & CutOptimizer::ByDirection)
@@ -815,6 +818,7 @@ public:
             return false;
         info.assign(size_t(count), {});
         std::vector<CutOrderIndex::Box> boxes;
+        boxes.reserve(2 * size_t(count));
         for (int k = 0; k < count; ++k) {
             if (!run.isPath[size_t(k)])
                 continue;
@@ -847,7 +851,7 @@ public:
             run.NodeState(k, hasNode, nodeClosed);
             const bool closedPath = !fill && nodeClosed && p.closed;
             const bool boxed = entry && p.startVertex == -1 && closedPath;
-            const bool precheck = boxed && p.verts > 10;
+            const bool precheck = boxed && p.manyVerts;
             float slack = 0.0f;
             if (boxed && corners) {
                 // The first vertex is always tried: a corner there is always seen, so the
@@ -1237,7 +1241,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         std::vector<ShapeLinkGraph::Node *> paths;
         quint64 hint = 0;
         qint64 top = -1;
-        std::vector<ScoreRun::Lines> lines(size_t(count), {nullptr, nullptr});
+        std::vector<ScoreRun::Lines> lines(size_t(count), {nullptr, nullptr, 0});
         for (int k = 0; k < count; ++k) {
             if (k + Ahead < count && run.cand[size_t(k + Ahead)])
                 __builtin_prefetch(run.cand[size_t(k + Ahead)]);
@@ -1346,11 +1350,10 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     // The places are written into the shapes at the end, in list order; the same shape twice
     // takes each place at once, as the later one must win.
     const bool deferGroups = run.twin.empty();
-    std::vector<int> rank(deferGroups ? size_t(count) : 0, -1);
     auto writeGroups = [&]() {
-        for (int k = 0; k < int(rank.size()); ++k) {
-            if (rank[size_t(k)] >= 0)
-                run.cand[size_t(k)]->orderGroup = first + rank[size_t(k)];
+        for (int k = 0; k < count && deferGroups; ++k) {
+            if (run.facts[size_t(k)].rank >= 0)
+                run.cand[size_t(k)]->orderGroup = first + run.facts[size_t(k)].rank;
         }
     };
     // Available paths in list order, where the choice is the first of them.
@@ -1420,7 +1423,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             return o.result = CutOptimizer::BrokenGraph;
         }
 
-        const ScoreRun::Facts &facts = run.facts[size_t(chosen)];
+        ScoreRun::Facts &facts = run.facts[size_t(chosen)];
         auto *path = facts.path;
         const bool changed = bestEntry > 0 || bestRev;
         if (facts.graphNode)
@@ -1475,7 +1478,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             o.exitDirection = NormalizedCopy(g.b - g.a);
         }
         if (deferGroups)
-            rank[size_t(chosen)] = placedCount;
+            facts.rank = placedCount;
         else
             path->orderGroup = first + placedCount;
         ++placedCount;

@@ -112,7 +112,7 @@ private:
 
     std::vector<Box> boxes_;
     std::vector<int> order;          // box ids in leaf order
-    std::vector<int> kind;           // per box, numbered in key order
+    std::vector<int> kind;           // per place in key order, numbered in that order; build only
     struct BuildItem
     {
         double x0, y0, x1, y1, off, offPlain;
