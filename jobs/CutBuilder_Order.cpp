@@ -293,7 +293,7 @@ struct ScoreRun
         Rect2 bounds;
         qint32 prims = 0;
         qint32 rank = -1;         // its place once placed
-        qint32 startVertex = -1;
+        qint32 placing = 0;       // once placed: 2 * its entry, + 1 reversed
         qint32 svPrim = -1;       // the first line from the start vertex, -1: none
         quint32 seg = 0;          // its first line in segs
         quint32 dir = 0;          // its first entry in dirs
@@ -304,6 +304,7 @@ struct ScoreRun
         bool manyVerts = false;   // more than 10
         quint8 node = 0;          // its tree node: 1 none, 2 open, 3 closed; 0: ask the tree
         bool ownNode = false;     // with node set: the tree node is of this path
+        bool noStart = true;      // no start vertex
     };
     static_assert(sizeof(Facts) == 64, "a candidate's facts fill one cache line");
     struct Seg
@@ -322,6 +323,7 @@ struct ScoreRun
         const Prim *prims;
         const Vert *verts;
         int vertCount;
+        int startVertex;
     };
     Lines GatherHead(int k, bool newDirs)
     {
@@ -331,7 +333,7 @@ struct ScoreRun
         p.bounds = path->Bounds();
         p.prims = path->prims.size();
         p.manyVerts = path->verts.size() > 10;
-        p.startVertex = path->startVertex;
+        p.noStart = path->startVertex == -1;
         p.turned = path->direction != 0;
         p.fill = IsFill(*path);
         p.closed = path->IsClosed();
@@ -341,12 +343,13 @@ struct ScoreRun
             p.dir = quint32(dirs.size());
             dirs.resize(dirs.size() + size_t(p.prims), 0xFF);
         }
-        return {path->prims.constData(), path->verts.constData(), path->verts.size()};
+        return {path->prims.constData(), path->verts.constData(), path->verts.size(),
+                path->startVertex};
     }
     void GatherLines(int k, const Lines &l)
     {
         Facts &p = facts[size_t(k)];
-        const int sv = p.startVertex;
+        const int sv = l.startVertex;
         p.svPrim = -1;
         if (sv != -1 && sv < l.vertCount) {
             for (int j = 0; j < p.prims; ++j) {
@@ -544,7 +547,6 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
     }
 
     const Seg *g = segs.data() + p.seg;
-    const int sv = p.startVertex;
     bool hasNode, nodeClosed;
     NodeState(k, hasNode, nodeClosed);
     Point2 s = StartAt(k, hasNode, nodeClosed, entry, reversed);
@@ -559,7 +561,7 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
         score += 1500.0f * float(AxesDiffering(a, reversed ? Point2(-fw.x, -fw.y) : bw));
     }
 
-    if ((f & CutOptimizer::ReduceTravel) && sv == -1) {
+    if ((f & CutOptimizer::ReduceTravel) && p.noStart) {
         if ((f & CutOptimizer::OptimalEntryPoint) && closedPath) {
             if (p.manyVerts) {
                 const Point2 n = Rect2::ClampPoint(p.bounds, o.position);
@@ -652,7 +654,7 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
                            : 0.0f;
             };
             const float h = m - along(g[entry].b);
-            if ((f & CutOptimizer::AllowReverse) && sv != -1) {
+            if ((f & CutOptimizer::AllowReverse) && !p.noStart) {
                 const int before = entry == 0 ? primCount - 1 : entry - 1;
                 const float r = m - along(g[before].a);
                 if (h > r) {
@@ -850,7 +852,7 @@ public:
             bool hasNode, nodeClosed;
             run.NodeState(k, hasNode, nodeClosed);
             const bool closedPath = !fill && nodeClosed && p.closed;
-            const bool boxed = entry && p.startVertex == -1 && closedPath;
+            const bool boxed = entry && p.noStart && closedPath;
             const bool precheck = boxed && p.manyVerts;
             float slack = 0.0f;
             if (boxed && corners) {
@@ -908,7 +910,7 @@ public:
                 TakeBacklash(start.pen, rev0 ? Point2(-fw.x, -fw.y) : bw);
             }
             boxes.push_back(start);
-            if (p.startVertex == -1 && (f & (CutOptimizer::AllowReverse | CutOptimizer::HideBacklash))
+            if (p.noStart && (f & (CutOptimizer::AllowReverse | CutOptimizer::HideBacklash))
                 && !fill) {
                 const Point2 z = g[n - 1].b;
                 CutOrderIndex::Box end{z.x, z.y, z.x, z.y, k, double(Bias(z)), CutOrderIndex::Inf};
@@ -1241,7 +1243,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         std::vector<ShapeLinkGraph::Node *> paths;
         quint64 hint = 0;
         qint64 top = -1;
-        std::vector<ScoreRun::Lines> lines(size_t(count), {nullptr, nullptr, 0});
+        std::vector<ScoreRun::Lines> lines(size_t(count), {nullptr, nullptr, 0, -1});
         for (int k = 0; k < count; ++k) {
             if (k + Ahead < count && run.cand[size_t(k + Ahead)])
                 __builtin_prefetch(run.cand[size_t(k + Ahead)]);
@@ -1350,10 +1352,19 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     // The places are written into the shapes at the end, in list order; the same shape twice
     // takes each place at once, as the later one must win.
     const bool deferGroups = run.twin.empty();
+    // So are the entries and reversals: nothing reads a placed path's lines again.
     auto writeGroups = [&]() {
         for (int k = 0; k < count && deferGroups; ++k) {
-            if (run.facts[size_t(k)].rank >= 0)
-                run.cand[size_t(k)]->orderGroup = first + run.facts[size_t(k)].rank;
+            if (k + 8 < count && run.facts[size_t(k + 8)].rank >= 0)
+                __builtin_prefetch(run.facts[size_t(k + 8)].path);
+            const ScoreRun::Facts &p = run.facts[size_t(k)];
+            if (p.rank < 0)
+                continue;
+            p.path->orderGroup = first + p.rank;
+            if (p.placing >= 2)
+                p.path->SetStartPrim(p.placing / 2);
+            if (p.placing & 1)
+                p.path->Reverse();
         }
     };
     // Available paths in list order, where the choice is the first of them.
@@ -1425,16 +1436,16 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
 
         ScoreRun::Facts &facts = run.facts[size_t(chosen)];
         auto *path = facts.path;
-        const bool changed = bestEntry > 0 || bestRev;
+        const bool changed = (bestEntry > 0 || bestRev) && !deferGroups;
         if (facts.graphNode)
             __builtin_prefetch(facts.graphNode);
-        if (changed || !deferGroups)
+        if (!deferGroups)
             __builtin_prefetch(path);
         if (spatial)
             search.SetAvailable(chosen, false);
-        if (bestEntry > 0)
+        if (!deferGroups && bestEntry > 0)
             path->SetStartPrim(bestEntry);
-        if (bestRev)
+        if (!deferGroups && bestRev)
             path->Reverse();
         if (o.flags & CutOptimizer::ReduceDirChanges) {
             // Where the node is its own, its bounds are the path's.
@@ -1473,12 +1484,19 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             else
                 run.Changed(chosen, run.IndexOf(path));
         } else if (facts.prims > 0) {
-            const ScoreRun::Seg &g = run.segs[facts.seg + size_t(facts.prims - 1)];
-            o.position = g.b;
-            o.exitDirection = NormalizedCopy(g.b - g.a);
+            // The last line once the path starts at its entry, and turned when reversed.
+            const int n = facts.prims;
+            const int e = bestEntry > 0 && bestEntry < n ? bestEntry : 0;
+            const ScoreRun::Seg *g = run.segs.data() + facts.seg;
+            const Point2 a = bestRev ? g[e].b : g[(e + n - 1) % n].a;
+            const Point2 b = bestRev ? g[e].a : g[(e + n - 1) % n].b;
+            o.position = b;
+            o.exitDirection = NormalizedCopy(b - a);
         }
-        if (deferGroups)
+        if (deferGroups) {
             facts.rank = placedCount;
+            facts.placing = 2 * (bestEntry > 0 ? bestEntry : 0) + (bestRev ? 1 : 0);
+        }
         else
             path->orderGroup = first + placedCount;
         ++placedCount;
