@@ -33,31 +33,6 @@ Point2 Signs(const Point2 &v)
     return Point2(Sign(v.x), Sign(v.y));
 }
 
-// CutBuilder::EntryDirections over n lines whose start and end points startAt(j), endAt(j)
-// give.
-template <typename StartAt, typename EndAt>
-void DirectionsAt(int n, int j, StartAt startAt, EndAt endAt, Point2 &forward, Point2 &backward)
-{
-    forward = backward = Point2(0.0f, 0.0f);
-    if (n == 0 || j < 0 || j >= n)
-        return;
-    const Point2 s = startAt(j);
-    Point2 v = s;
-    for (int step = 0; step < n; ++step) {
-        v = endAt((j + step) % n);
-        if (std::fabs(v.x - s.x) >= 2.0f && std::fabs(v.y - s.y) >= 2.0f)
-            break;
-    }
-    forward = Signs(v - s);
-    v = s;
-    for (int step = 1; step <= n; ++step) {
-        v = startAt(((j - step) % n + n) % n);
-        if (std::fabs(s.x - v.x) >= 2.0f && std::fabs(s.y - v.y) >= 2.0f)
-            break;
-    }
-    backward = Signs(s - v);
-}
-
 int AxesDiffering(const Point2 &a, const Point2 &b)
 {
     return (a.x != b.x ? 1 : 0) + (a.y != b.y ? 1 : 0);
@@ -307,10 +282,7 @@ struct ScoreRun
         bool noStart = true;      // no start vertex
     };
     static_assert(sizeof(Facts) == 64, "a candidate's facts fill one cache line");
-    struct Seg
-    {
-        Point2 a, b;
-    };
+    using Seg = CutBuilder::LineEnds;
     std::vector<Facts> facts;
     std::vector<Seg> segs;
     std::vector<int> twin;        // the next candidate of the same shape, -1; empty: none
@@ -413,14 +385,14 @@ struct ScoreRun
         const Seg *g = segs.data() + p.seg;
         entry = 0;
         reversed = false;
-        Point2 s = g[0].a;
+        Point2 s = g[0].start;
         if (p.svPrim >= 0) {
             entry = p.svPrim;
-            s = g[p.svPrim].a;
+            s = g[p.svPrim].start;
             reversed = p.turned;
         }
         if (hasNode && !nodeClosed && p.svLastEnd) {
-            s = g[p.prims - 1].b;
+            s = g[p.prims - 1].end;
             entry = 0;
             reversed = true;
         }
@@ -504,10 +476,7 @@ struct ScoreRun
     {
         const Facts &p = facts[size_t(k)];
         const Seg *g = segs.data() + p.seg;
-        auto compute = [&]() {
-            DirectionsAt(
-                p.prims, j, [g](int i) { return g[i].a; }, [g](int i) { return g[i].b; }, fw, bw);
-        };
+        auto compute = [&]() { CutBuilder::EntryDirections(g, p.prims, j, fw, bw); };
         if (j < 0 || j >= p.prims) {
             compute();
             return;
@@ -574,9 +543,9 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
             float b = 1e26f;
             bool corner = false;
             for (int j = 0; j < primCount; ++j) {
-                const Point2 v = g[j].a;
-                const Point2 prev = g[j == 0 ? primCount - 1 : j - 1].a;
-                const Point2 next = g[j].b;
+                const Point2 v = g[j].start;
+                const Point2 prev = g[j == 0 ? primCount - 1 : j - 1].start;
+                const Point2 next = g[j].end;
                 float e = Weighted(o, v - o.position);
                 bool rev = false;
                 if ((f & CutOptimizer::ChooseCorners) && e < b) {
@@ -625,7 +594,7 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
                 b -= 500.0f;
             score = b;
         } else if ((f & (CutOptimizer::AllowReverse | CutOptimizer::HideBacklash)) && !fill) {
-            const Point2 z = g[primCount - 1].b;
+            const Point2 z = g[primCount - 1].end;
             float rs = Weighted(o, z - o.position);
             if ((f & CutOptimizer::HideBacklash) && nodeClosed && p.closed) {
                 Point2 fw, bw;
@@ -653,10 +622,10 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
                            ? Point2::Dot(i, NormalizedCopy(d)) * w
                            : 0.0f;
             };
-            const float h = m - along(g[entry].b);
+            const float h = m - along(g[entry].end);
             if ((f & CutOptimizer::AllowReverse) && !p.noStart) {
                 const int before = entry == 0 ? primCount - 1 : entry - 1;
-                const float r = m - along(g[before].a);
+                const float r = m - along(g[before].start);
                 if (h > r) {
                     reversed = true;
                     score += r;
@@ -676,12 +645,27 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
 
 } // namespace
 
-void CutBuilder::EntryDirections(const PathShape &path, int j, Point2 &forward,
+void CutBuilder::EntryDirections(const LineEnds *lines, int n, int j, Point2 &forward,
                                  Point2 &backward)
 {
-    DirectionsAt(
-        path.prims.size(), j, [&path](int i) { return path.StartPoint(i); },
-        [&path](int i) { return path.EndPoint(i); }, forward, backward);
+    forward = backward = Point2(0.0f, 0.0f);
+    if (n == 0 || j < 0 || j >= n)
+        return;
+    const Point2 s = lines[j].start;
+    Point2 v = s;
+    for (int step = 0; step < n; ++step) {
+        v = lines[(j + step) % n].end;
+        if (std::fabs(v.x - s.x) >= 2.0f && std::fabs(v.y - s.y) >= 2.0f)
+            break;
+    }
+    forward = Signs(v - s);
+    v = s;
+    for (int step = 1; step <= n; ++step) {
+        v = lines[((j - step) % n + n) % n].start;
+        if (std::fabs(s.x - v.x) >= 2.0f && std::fabs(s.y - v.y) >= 2.0f)
+            break;
+    }
+    backward = Signs(s - v);
 }
 
 void CutBuilder::OrderByGroup(CutOptimizer &o, int first, int end)
@@ -833,9 +817,9 @@ public:
             }
             const ScoreRun::Seg *g = run.segs.data() + p.seg;
             // The box of the vertices a score can start from, and the path's bounds.
-            float x0 = g[0].a.x, x1 = x0, y0 = g[0].a.y, y1 = y0;
+            float x0 = g[0].start.x, x1 = x0, y0 = g[0].start.y, y1 = y0;
             for (int j = 0; j < n; ++j) {
-                for (const Point2 &q : {g[j].a, g[j].b}) {
+                for (const Point2 &q : {g[j].start, g[j].end}) {
                     x0 = std::min(x0, q.x);
                     x1 = std::max(x1, q.x);
                     y0 = std::min(y0, q.y);
@@ -858,9 +842,9 @@ public:
             if (boxed && corners) {
                 // The first vertex is always tried: a corner there is always seen, so the
                 // no-corner bonus never applies.
-                const Point2 v = g[0].a;
-                const Point2 u = NormalizedCopy(v - g[n - 1].a);
-                const Point2 t = NormalizedCopy(g[0].b - v);
+                const Point2 v = g[0].start;
+                const Point2 u = NormalizedCopy(v - g[n - 1].start);
+                const Point2 t = NormalizedCopy(g[0].end - v);
                 if (!(Point2::Dot(u, t) < 0.9f))
                     slack = dirChanges ? 500.0f : 250.0f;
             }
@@ -912,7 +896,7 @@ public:
             boxes.push_back(start);
             if (p.noStart && (f & (CutOptimizer::AllowReverse | CutOptimizer::HideBacklash))
                 && !fill) {
-                const Point2 z = g[n - 1].b;
+                const Point2 z = g[n - 1].end;
                 CutOrderIndex::Box end{z.x, z.y, z.x, z.y, k, double(Bias(z)), CutOrderIndex::Inf};
                 if (backlash && closedPath) {
                     end.pen.fill(2);
@@ -1488,8 +1472,8 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             const int n = facts.prims;
             const int e = bestEntry > 0 && bestEntry < n ? bestEntry : 0;
             const ScoreRun::Seg *g = run.segs.data() + facts.seg;
-            const Point2 a = bestRev ? g[e].b : g[(e + n - 1) % n].a;
-            const Point2 b = bestRev ? g[e].a : g[(e + n - 1) % n].b;
+            const Point2 a = bestRev ? g[e].end : g[(e + n - 1) % n].start;
+            const Point2 b = bestRev ? g[e].start : g[(e + n - 1) % n].end;
             o.position = b;
             o.exitDirection = NormalizedCopy(b - a);
         }

@@ -637,7 +637,10 @@ TEST(CutOrder, EntryPointsCornersAndOpenEnds)
 
     Point2 fw, bw;
     auto tri = Path(layer.get(), {{{0, 0}, {1, 0}, {10, 10}, {0, 10}}}, true);
-    CutBuilder::EntryDirections(*tri, 0, fw, bw);
+    std::vector<CutBuilder::LineEnds> lines;
+    for (int j = 0; j < tri->prims.size(); ++j)
+        lines.push_back({tri->StartPoint(j), tri->EndPoint(j)});
+    CutBuilder::EntryDirections(lines.data(), int(lines.size()), 0, fw, bw);
     EXPECT_EQ(fw, Point2(1, 1));    // looks past the 1 mm step
     EXPECT_EQ(bw, Point2(-1, -1));  // past (0, 10), which moved on one axis only
 }
