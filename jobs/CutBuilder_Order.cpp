@@ -1054,13 +1054,16 @@ private:
                 seen[size_t(k)] = stamp;
                 consider(k);
             }
-            index.Nearest(px, py, ds, best(), [&](int k) {
-                if (seen[size_t(k)] != stamp) {
-                    seen[size_t(k)] = stamp;
-                    consider(k);
-                }
-                return best();
-            });
+            index.Nearest(
+                px, py, ds, best(),
+                [&](int k) {
+                    if (seen[size_t(k)] != stamp) {
+                        seen[size_t(k)] = stamp;
+                        consider(k);
+                    }
+                    return best();
+                },
+                [&](int k) { __builtin_prefetch(&run.facts[size_t(k)]); });
             return;
         }
         // The list-order scan over the paths that can still beat the running best, with
