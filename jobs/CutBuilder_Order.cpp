@@ -429,12 +429,7 @@ struct ScoreRun
     {
         return treeNodes.empty() ? NodeOf(cand[size_t(k)]) : treeNodes[size_t(k)];
     }
-    void KeepTreeNodes()
-    {
-        treeNodes.resize(cand.size());
-        for (size_t k = 0; k < cand.size(); ++k)
-            treeNodes[k] = NodeOf(cand[k]);
-    }
+    void KeepTreeNodes() { o.tree->NodesOf(cand, treeNodes); }
     std::vector<PathTreeNode *> treeNodes;   // per candidate; empty: looked up each time
 
     // i and m of the direction-change term from point v.
