@@ -108,10 +108,16 @@ public:
     static void OrderByLayer(CutOptimizer &optimizer, int first, int end);
     static void OrderByPriority(CutOptimizer &optimizer, int first, int end);
     static int OptimizeByScore(CutOptimizer &optimizer, int first, int end);
-    // Signs of the path's direction leaving (forward) and arriving at (backward) the start
-    // vertex of primitive, looking past vertices closer than 2 mm on either axis.
-    static void EntryDirections(const PathShape &path, int primitive, Point2 &forward,
-                                Point2 &backward);
+    // The start and end points of one primitive of a path.
+    struct LineEnds
+    {
+        Point2 start, end;
+    };
+    // Signs of the direction of a path (its count primitives' ends) leaving (forward) and
+    // arriving at (backward) the start vertex of primitive, looking past vertices closer than
+    // 2 mm on either axis.
+    static void EntryDirections(const LineEnds *lines, int count, int primitive,
+                                Point2 &forward, Point2 &backward);
 
     // --- layer output ---
     static bool IsFillShape(const Shape *shape);

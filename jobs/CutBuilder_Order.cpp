@@ -67,11 +67,41 @@ Point2 NormalizedCopy(Point2 v)
     return v;
 }
 
+// The groups are read once into an array: the sort then touches no shape. The stages number
+// their groups from 0 to below the item count, so a counting sort does it in linear time.
 void StableSortByOrderGroup(std::vector<Shape *> &items)
 {
-    std::stable_sort(items.begin(), items.end(), [](const Shape *a, const Shape *b) {
-        return a->orderGroup < b->orderGroup;
-    });
+    const size_t n = items.size();
+    std::vector<qint32> group(n);
+    bool sorted = true;
+    bool small = true;
+    for (size_t i = 0; i < n; ++i) {
+        const qint32 g = items[i]->orderGroup;
+        group[i] = g;
+        sorted = sorted && (i == 0 || group[i - 1] <= g);
+        small = small && g >= 0 && size_t(g) < n;
+    }
+    if (sorted)
+        return;
+    std::vector<Shape *> out(n);
+    if (small) {
+        std::vector<size_t> at(n + 1, 0);
+        for (qint32 g : group)
+            ++at[size_t(g) + 1];
+        for (size_t g = 0; g < n; ++g)
+            at[g + 1] += at[g];
+        for (size_t i = 0; i < n; ++i)
+            out[at[size_t(group[i])]++] = items[i];
+    } else {
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&group](size_t a, size_t b) { return group[a] < group[b]; });
+        for (size_t i = 0; i < n; ++i)
+            out[i] = items[order[i]];
+    }
+    std::copy(out.begin(), out.end(), items.begin());
 }
 
 // Ranks of a key per item: the distinct keys ascending, numbered from first upwards.
@@ -88,35 +118,6 @@ void NumberByKey(CutOptimizer &o, int first, int end, KeyOf keyOf)
         const auto it = std::lower_bound(keys.begin(), keys.end(), k);
         o.items[size_t(i)]->orderGroup = first + int(it - keys.begin());
     }
-}
-
-// Where a path's score starts before any search: its first vertex forward, or its start
-// vertex in its own direction, or the end of an open outline whose start vertex is there.
-Point2 StartOf(const PathShape &path, const PathTreeNode *node, int &entry, bool &reversed)
-{
-    const auto &prims = path.prims;
-    const auto &verts = path.verts;
-    const int primCount = prims.size();
-    entry = 0;
-    reversed = false;
-    Point2 s = verts[prims[0].start].pos;
-    const int sv = path.startVertex;
-    if (sv != -1 && sv < verts.size()) {
-        for (int j = 0; j < primCount; ++j) {
-            if (prims[j].start == sv) {
-                entry = j;
-                s = verts[sv].pos;
-                reversed = path.direction != 0;
-                break;
-            }
-        }
-    }
-    if (node && !node->IsClosed() && sv == prims[primCount - 1].end) {
-        s = verts[sv].pos;
-        entry = 0;
-        reversed = true;
-    }
-    return s;
 }
 
 // Candidate index by shape: one open-addressed table, no allocation per entry.
@@ -140,6 +141,21 @@ public:
             if (!table[i].key) {
                 table[i] = Slot{s, k};
                 return;
+            }
+        }
+    }
+    // Files s under k; the index it had, or -1.
+    int Exchange(const Shape *s, int k)
+    {
+        for (size_t i = Home(s);; i = (i + 1) & mask) {
+            if (table[i].key == s) {
+                const int was = table[i].index;
+                table[i].index = k;
+                return was;
+            }
+            if (!table[i].key) {
+                table[i] = Slot{s, k};
+                return -1;
             }
         }
     }
@@ -169,6 +185,71 @@ private:
     size_t mask = 0;
 };
 
+// A set of the numbers 0 to n - 1 in bits, a bit per word of the level below above them: the
+// least member from a number on is found in a few words.
+class OrderedBits
+{
+public:
+    void Reset(size_t n)
+    {
+        levels.clear();
+        size_t m = n;
+        do {
+            m = (m + 63) / 64;
+            levels.emplace_back(std::max<size_t>(m, 1), 0);
+        } while (m > 1);
+    }
+    void Insert(int k)
+    {
+        size_t i = size_t(k);
+        for (auto &l : levels) {
+            quint64 &w = l[i >> 6];
+            const bool had = w != 0;
+            w |= quint64(1) << (i & 63);
+            if (had)
+                return;
+            i >>= 6;
+        }
+    }
+    void Erase(int k)
+    {
+        size_t i = size_t(k);
+        for (auto &l : levels) {
+            quint64 &w = l[i >> 6];
+            w &= ~(quint64(1) << (i & 63));
+            if (w)
+                return;
+            i >>= 6;
+        }
+    }
+    bool Empty() const { return levels.empty() || levels.back()[0] == 0; }
+    // The least member at or above from, or -1.
+    int Next(size_t from) const
+    {
+        size_t i = from;
+        size_t level = 0;
+        for (;; ++level) {
+            if (level == levels.size())
+                return -1;
+            const size_t w = i >> 6;
+            if (w >= levels[level].size())
+                return -1;
+            const quint64 bits = levels[level][w] & (~quint64(0) << (i & 63));
+            if (bits) {
+                i = w * 64 + size_t(__builtin_ctzll(bits));
+                break;
+            }
+            i = w + 1;
+        }
+        while (level-- > 0)
+            i = i * 64 + size_t(__builtin_ctzll(levels[level][i]));
+        return int(i);
+    }
+
+private:
+    std::vector<std::vector<quint64>> levels;
+};
+
 // The state of one score-stage call.
 struct ScoreRun
 {
@@ -176,15 +257,168 @@ struct ScoreRun
     std::vector<Shape *> cand;             // items [first, end)
     std::vector<char> available;
     std::vector<char> placed;
-    CandidateIndex indexOf;
+    std::vector<char> isPath;              // per candidate
+
+    // What the run reads of a candidate path, gathered once in list order, with its lines'
+    // end points in one array: a choice then reads no shape.
+    struct alignas(64) Facts
+    {
+        PathShape *path = nullptr;
+        ShapeLinkGraph::Node *graphNode = nullptr;
+        Rect2 bounds;
+        qint32 prims = 0;
+        qint32 rank = -1;         // its place once placed
+        qint32 placing = 0;       // once placed: 2 * its entry, + 1 reversed
+        qint32 svPrim = -1;       // the first line from the start vertex, -1: none
+        quint32 seg = 0;          // its first line in segs
+        quint32 dir = 0;          // its first entry in dirs
+        bool svLastEnd = false;   // the start vertex ends the last line
+        bool turned = false;      // direction set
+        bool fill = false;
+        bool closed = false;      // the path's own
+        bool manyVerts = false;   // more than 10
+        quint8 node = 0;          // its tree node: 1 none, 2 open, 3 closed; 0: ask the tree
+        bool ownNode = false;     // with node set: the tree node is of this path
+        bool noStart = true;      // no start vertex
+    };
+    static_assert(sizeof(Facts) == 64, "a candidate's facts fill one cache line");
+    using Seg = CutBuilder::LineEnds;
+    std::vector<Facts> facts;
+    std::vector<Seg> segs;
+    std::vector<int> twin;        // the next candidate of the same shape, -1; empty: none
+
+    // Facts of candidate k from its path as it is now, in two steps: what the path holds
+    // (where its lines and vertices are kept, and its first line's place in segs), then its
+    // lines. Its direction entries stay where they are once placed.
+    struct Lines
+    {
+        const Prim *prims;
+        const Vert *verts;
+        int vertCount;
+        int startVertex;
+    };
+    Lines GatherHead(int k, bool newDirs)
+    {
+        auto *path = static_cast<PathShape *>(cand[size_t(k)]);
+        Facts &p = facts[size_t(k)];
+        p.path = path;
+        p.bounds = path->Bounds();
+        p.prims = path->prims.size();
+        p.manyVerts = path->verts.size() > 10;
+        p.noStart = path->startVertex == -1;
+        p.turned = path->direction != 0;
+        p.fill = IsFill(*path);
+        p.closed = path->IsClosed();
+        p.seg = quint32(segs.size());
+        segs.resize(segs.size() + size_t(p.prims));
+        if (newDirs) {
+            p.dir = quint32(dirs.size());
+            dirs.resize(dirs.size() + size_t(p.prims), 0xFF);
+        }
+        return {path->prims.constData(), path->verts.constData(), path->verts.size(),
+                path->startVertex};
+    }
+    void GatherLines(int k, const Lines &l)
+    {
+        Facts &p = facts[size_t(k)];
+        const int sv = l.startVertex;
+        p.svPrim = -1;
+        if (sv != -1 && sv < l.vertCount) {
+            for (int j = 0; j < p.prims; ++j) {
+                if (l.prims[j].start == sv) {
+                    p.svPrim = j;
+                    break;
+                }
+            }
+        }
+        p.svLastEnd = p.prims > 0 && sv == l.prims[p.prims - 1].end;
+        Seg *g = segs.data() + p.seg;
+        for (int j = 0; j < p.prims; ++j)
+            g[j] = {l.verts[l.prims[j].start].pos, l.verts[l.prims[j].end].pos};
+    }
+
+    // Without a graph, the candidates of one shape are found by the table.
+    void FindTwins()
+    {
+        indexMade = true;
+        indexOf.Reserve(cand.size());
+        for (int k = int(cand.size()); k-- > 0;) {
+            const int c = indexOf.Exchange(cand[size_t(k)], k);
+            if (c >= 0 && isPath[size_t(k)]) {
+                if (twin.empty())
+                    twin.assign(cand.size(), -1);
+                twin[size_t(k)] = c;
+            }
+        }
+    }
+    // Candidate k's path changed: the facts of its other candidates follow it.
+    void Changed(int k, int head)
+    {
+        if (twin.empty() || head < 0)
+            return;
+        for (int t = head; t >= 0; t = twin[size_t(t)]) {
+            if (t != k)
+                GatherLines(t, GatherHead(t, false));
+        }
+    }
+
+    // The tree node of candidate k: there, and closed.
+    void NodeState(int k, bool &has, bool &closed) const
+    {
+        const quint8 c = facts[size_t(k)].node;
+        if (c) {
+            has = c != 1;
+            closed = c == 3;
+            return;
+        }
+        const PathTreeNode *n = NodeOf(k);
+        has = n;
+        closed = n && n->IsClosed();
+    }
+
+    // Where candidate k's score starts before any search: its first vertex forward, or its
+    // start vertex in its own direction, or the end of an open outline whose start vertex is
+    // there.
+    Point2 StartAt(int k, bool hasNode, bool nodeClosed, int &entry, bool &reversed) const
+    {
+        const Facts &p = facts[size_t(k)];
+        const Seg *g = segs.data() + p.seg;
+        entry = 0;
+        reversed = false;
+        Point2 s = g[0].start;
+        if (p.svPrim >= 0) {
+            entry = p.svPrim;
+            s = g[p.svPrim].start;
+            reversed = p.turned;
+        }
+        if (hasNode && !nodeClosed && p.svLastEnd) {
+            s = g[p.prims - 1].end;
+            entry = 0;
+            reversed = true;
+        }
+        return s;
+    }
+    mutable CandidateIndex indexOf;
+    mutable bool indexMade = false;
     float w = 0.1f;
     bool blockedLeftOut = false;   // the caller scores no blocked outline
 
     explicit ScoreRun(CutOptimizer &opt) : o(opt) {}
 
+    // The candidate of shape s (its first), or -1; the table is made on first use.
+    int IndexOf(const Shape *s) const
+    {
+        if (!indexMade) {
+            indexMade = true;
+            indexOf.Reserve(cand.size());
+            for (size_t k = 0; k < cand.size(); ++k)
+                indexOf.Insert(cand[k], int(k));
+        }
+        return indexOf.Find(s);
+    }
     bool IsAvailable(const Shape *s) const
     {
-        const int k = indexOf.Find(s);
+        const int k = IndexOf(s);
         return k >= 0 && available[size_t(k)];
     }
 
@@ -195,12 +429,7 @@ struct ScoreRun
     {
         return treeNodes.empty() ? NodeOf(cand[size_t(k)]) : treeNodes[size_t(k)];
     }
-    void KeepTreeNodes()
-    {
-        treeNodes.resize(cand.size());
-        for (size_t k = 0; k < cand.size(); ++k)
-            treeNodes[k] = NodeOf(cand[k]);
-    }
+    void KeepTreeNodes() { o.tree->NodesOf(cand, treeNodes); }
     std::vector<PathTreeNode *> treeNodes;   // per candidate; empty: looked up each time
 
     // i and m of the direction-change term from point v.
@@ -218,24 +447,19 @@ struct ScoreRun
         }
     }
 
-    // An outline (of tree node node) with an inner path still waiting, inside out only.
-    bool Blocked(const PathShape &path, const PathTreeNode *node) const
+    // Candidate k is an outline with an inner path still waiting, inside out only.
+    bool Blocked(int k) const
     {
-        if (!(o.flags & CutOptimizer::InnerToOuter) || IsFill(path) || !node)
+        if (!(o.flags & CutOptimizer::InnerToOuter) || facts[size_t(k)].fill)
+            return false;
+        const PathTreeNode *node = NodeOf(k);
+        if (!node)
             return false;
         for (const PathTreeNode *child : node->children) {
             if (child->shape && IsAvailable(child->shape))
                 return true;
         }
         return false;
-    }
-
-    bool Blocked(int k) const
-    {
-        if (!(o.flags & CutOptimizer::InnerToOuter))
-            return false;
-        auto *path = static_cast<PathShape *>(cand[size_t(k)]);
-        return Blocked(*path, NodeOf(k));
     }
 
     // Score of candidate k; false when the candidate is skipped.
@@ -245,17 +469,16 @@ struct ScoreRun
     // change while it waits, and the signs fit in a byte.
     void Directions(int k, int j, Point2 &fw, Point2 &bw) const
     {
-        auto &known = directions[size_t(k)];
-        const auto *path = static_cast<const PathShape *>(cand[size_t(k)]);
-        if (known.empty())
-            known.assign(size_t(path->prims.size()), 0xFF);
-        if (j < 0 || size_t(j) >= known.size()) {
-            CutBuilder::EntryDirections(*path, j, fw, bw);
+        const Facts &p = facts[size_t(k)];
+        const Seg *g = segs.data() + p.seg;
+        auto compute = [&]() { CutBuilder::EntryDirections(g, p.prims, j, fw, bw); };
+        if (j < 0 || j >= p.prims) {
+            compute();
             return;
         }
-        unsigned char &c = known[size_t(j)];
+        unsigned char &c = dirs[p.dir + size_t(j)];
         if (c == 0xFF) {
-            CutBuilder::EntryDirections(*path, j, fw, bw);
+            compute();
             c = (unsigned char)(int(fw.x + 1) + 3 * int(fw.y + 1) + 9 * int(bw.x + 1)
                                 + 27 * int(bw.y + 1));
             return;
@@ -263,38 +486,36 @@ struct ScoreRun
         fw = Point2(float(c % 3 - 1), float(c / 3 % 3 - 1));
         bw = Point2(float(c / 9 % 3 - 1), float(c / 27 - 1));
     }
-    mutable std::vector<std::vector<unsigned char>> directions;   // per candidate, 0xFF: unknown
+    mutable std::vector<unsigned char> dirs;   // per line of each candidate, 0xFF: unknown
 };
 
 bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed) const
 {
-    auto *path = static_cast<PathShape *>(cand[size_t(k)]);
+    const Facts &p = facts[size_t(k)];
     const quint32 f = o.flags;
-    const bool fill = IsFill(*path);
-    PathTreeNode *node = NodeOf(k);
-    if (!blockedLeftOut && Blocked(*path, node))
+    const bool fill = p.fill;
+    if (!blockedLeftOut && Blocked(k))
         return false;
     entry = 0;
     reversed = false;
     score = 0.0f;
-    const int primCount = path->prims.size();
+    const int primCount = p.prims;
     if (primCount == 0)
         return true;
 
     if (f & CutOptimizer::ByDirection) {
-        const Point2 n = Rect2::ClampPoint(path->Bounds(), o.position);
+        const Point2 n = Rect2::ClampPoint(p.bounds, o.position);
         if (best < (o.target.x - n.x) * o.mirroredDirection.x
                        + (o.target.y - n.y) * o.mirroredDirection.y - 1.5f * o.grid)
             return false;
     }
 
-    const auto &prims = path->prims;
-    const auto &verts = path->verts;
-    const int sv = path->startVertex;
-    const bool nodeClosed = node && node->IsClosed();
-    Point2 s = StartOf(*path, node, entry, reversed);
+    const Seg *g = segs.data() + p.seg;
+    bool hasNode, nodeClosed;
+    NodeState(k, hasNode, nodeClosed);
+    Point2 s = StartAt(k, hasNode, nodeClosed, entry, reversed);
 
-    const bool closedPath = !fill && nodeClosed && path->IsClosed();
+    const bool closedPath = !fill && nodeClosed && p.closed;
     if (f & CutOptimizer::ReduceTravel)
         score = Weighted(o, s - o.position);
     if ((f & CutOptimizer::HideBacklash) && closedPath) {
@@ -304,10 +525,10 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
         score += 1500.0f * float(AxesDiffering(a, reversed ? Point2(-fw.x, -fw.y) : bw));
     }
 
-    if ((f & CutOptimizer::ReduceTravel) && sv == -1) {
+    if ((f & CutOptimizer::ReduceTravel) && p.noStart) {
         if ((f & CutOptimizer::OptimalEntryPoint) && closedPath) {
-            if (verts.size() > 10) {
-                const Point2 n = Rect2::ClampPoint(path->Bounds(), o.position);
+            if (p.manyVerts) {
+                const Point2 n = Rect2::ClampPoint(p.bounds, o.position);
                 float bound = Point2::Length(n - o.position);
                 if (f & CutOptimizer::ByDirection)
                     bound += DirectionTerm(o, n);
@@ -317,9 +538,9 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
             float b = 1e26f;
             bool corner = false;
             for (int j = 0; j < primCount; ++j) {
-                const Point2 v = verts[prims[j].start].pos;
-                const Point2 prev = verts[prims[j == 0 ? primCount - 1 : j - 1].start].pos;
-                const Point2 next = verts[prims[j].end].pos;
+                const Point2 v = g[j].start;
+                const Point2 prev = g[j == 0 ? primCount - 1 : j - 1].start;
+                const Point2 next = g[j].end;
                 float e = Weighted(o, v - o.position);
                 bool rev = false;
                 if ((f & CutOptimizer::ChooseCorners) && e < b) {
@@ -368,9 +589,9 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
                 b -= 500.0f;
             score = b;
         } else if ((f & (CutOptimizer::AllowReverse | CutOptimizer::HideBacklash)) && !fill) {
-            const Point2 z = verts[prims[primCount - 1].end].pos;
+            const Point2 z = g[primCount - 1].end;
             float rs = Weighted(o, z - o.position);
-            if ((f & CutOptimizer::HideBacklash) && nodeClosed && path->IsClosed()) {
+            if ((f & CutOptimizer::HideBacklash) && nodeClosed && p.closed) {
                 Point2 fw, bw;
                 Directions(k, entry, fw, bw);
                 rs += 1500.0f * float(AxesDiffering(Signs(z - o.position), Point2(-fw.x, -fw.y)));
@@ -396,10 +617,10 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
                            ? Point2::Dot(i, NormalizedCopy(d)) * w
                            : 0.0f;
             };
-            const float h = m - along(verts[prims[entry].end].pos);
-            if ((f & CutOptimizer::AllowReverse) && sv != -1) {
+            const float h = m - along(g[entry].end);
+            if ((f & CutOptimizer::AllowReverse) && !p.noStart) {
                 const int before = entry == 0 ? primCount - 1 : entry - 1;
-                const float r = m - along(verts[prims[before].start].pos);
+                const float r = m - along(g[before].start);
                 if (h > r) {
                     reversed = true;
                     score += r;
@@ -419,24 +640,23 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
 
 } // namespace
 
-void CutBuilder::EntryDirections(const PathShape &path, int j, Point2 &forward,
+void CutBuilder::EntryDirections(const LineEnds *lines, int n, int j, Point2 &forward,
                                  Point2 &backward)
 {
     forward = backward = Point2(0.0f, 0.0f);
-    const int n = path.prims.size();
     if (n == 0 || j < 0 || j >= n)
         return;
-    const Point2 s = path.StartPoint(j);
+    const Point2 s = lines[j].start;
     Point2 v = s;
     for (int step = 0; step < n; ++step) {
-        v = path.EndPoint((j + step) % n);
+        v = lines[(j + step) % n].end;
         if (std::fabs(v.x - s.x) >= 2.0f && std::fabs(v.y - s.y) >= 2.0f)
             break;
     }
     forward = Signs(v - s);
     v = s;
     for (int step = 1; step <= n; ++step) {
-        v = path.StartPoint(((j - step) % n + n) % n);
+        v = lines[((j - step) % n + n) % n].start;
         if (std::fabs(s.x - v.x) >= 2.0f && std::fabs(s.y - v.y) >= 2.0f)
             break;
     }
@@ -579,47 +799,47 @@ public:
             return false;
         info.assign(size_t(count), {});
         std::vector<CutOrderIndex::Box> boxes;
+        boxes.reserve(2 * size_t(count));
         for (int k = 0; k < count; ++k) {
-            Shape *s = run.cand[size_t(k)];
-            if (s->Type() != Shape::Type_Path)
+            if (!run.isPath[size_t(k)])
                 continue;
-            auto *p = static_cast<PathShape *>(s);
+            const ScoreRun::Facts &p = run.facts[size_t(k)];
             Info &in = info[size_t(k)];
-            const int n = p->prims.size();
+            const int n = p.prims;
             if (n == 0) {
                 in.empty = true;
                 continue;
             }
+            const ScoreRun::Seg *g = run.segs.data() + p.seg;
             // The box of the vertices a score can start from, and the path's bounds.
-            float x0 = p->StartPoint(0).x, x1 = x0, y0 = p->StartPoint(0).y, y1 = y0;
-            for (const Prim &pr : p->prims) {
-                for (int v : {pr.start, pr.end}) {
-                    const Point2 &q = p->verts[v].pos;
+            float x0 = g[0].start.x, x1 = x0, y0 = g[0].start.y, y1 = y0;
+            for (int j = 0; j < n; ++j) {
+                for (const Point2 &q : {g[j].start, g[j].end}) {
                     x0 = std::min(x0, q.x);
                     x1 = std::max(x1, q.x);
                     y0 = std::min(y0, q.y);
                     y1 = std::max(y1, q.y);
                 }
             }
-            const Rect2 &b = p->Bounds();
+            const Rect2 &b = p.bounds;
             if (!Fine({x0, y0}) || !Fine({x1, y1}) || !Fine({b.x, b.y})
                 || !Fine({b.Right(), b.Top()}))
                 return false;
             const bool contained = x0 >= b.x && x1 <= b.x + b.width && y0 >= b.y
                                    && y1 <= b.y + b.height;
-            const bool fill = IsFill(*p);
-            PathTreeNode *node = run.NodeOf(k);
-            const bool nodeClosed = node && node->IsClosed();
-            const bool closedPath = !fill && nodeClosed && p->IsClosed();
-            const bool boxed = entry && p->startVertex == -1 && closedPath;
-            const bool precheck = boxed && p->verts.size() > 10;
+            const bool fill = p.fill;
+            bool hasNode, nodeClosed;
+            run.NodeState(k, hasNode, nodeClosed);
+            const bool closedPath = !fill && nodeClosed && p.closed;
+            const bool boxed = entry && p.noStart && closedPath;
+            const bool precheck = boxed && p.manyVerts;
             float slack = 0.0f;
             if (boxed && corners) {
                 // The first vertex is always tried: a corner there is always seen, so the
                 // no-corner bonus never applies.
-                const Point2 v = p->StartPoint(0);
-                const Point2 u = NormalizedCopy(v - p->StartPoint(n - 1));
-                const Point2 t = NormalizedCopy(p->EndPoint(0) - v);
+                const Point2 v = g[0].start;
+                const Point2 u = NormalizedCopy(v - g[n - 1].start);
+                const Point2 t = NormalizedCopy(g[0].end - v);
                 if (!(Point2::Dot(u, t) < 0.9f))
                     slack = dirChanges ? 500.0f : 250.0f;
             }
@@ -658,7 +878,7 @@ public:
             // and, where the path may be cut backwards from its end, that end.
             int entry0;
             bool rev0;
-            const Point2 s0 = StartOf(*p, node, entry0, rev0);
+            const Point2 s0 = run.StartAt(k, hasNode, nodeClosed, entry0, rev0);
             Point2 fw, bw;
             if (backlash && closedPath)
                 run.Directions(k, entry0, fw, bw);
@@ -669,9 +889,9 @@ public:
                 TakeBacklash(start.pen, rev0 ? Point2(-fw.x, -fw.y) : bw);
             }
             boxes.push_back(start);
-            if (p->startVertex == -1 && (f & (CutOptimizer::AllowReverse | CutOptimizer::HideBacklash))
+            if (p.noStart && (f & (CutOptimizer::AllowReverse | CutOptimizer::HideBacklash))
                 && !fill) {
-                const Point2 z = p->EndPoint(n - 1);
+                const Point2 z = g[n - 1].end;
                 CutOrderIndex::Box end{z.x, z.y, z.x, z.y, k, double(Bias(z)), CutOrderIndex::Inf};
                 if (backlash && closedPath) {
                     end.pen.fill(2);
@@ -829,13 +1049,16 @@ private:
                 seen[size_t(k)] = stamp;
                 consider(k);
             }
-            index.Nearest(px, py, ds, best(), [&](int k) {
-                if (seen[size_t(k)] != stamp) {
-                    seen[size_t(k)] = stamp;
-                    consider(k);
-                }
-                return best();
-            });
+            index.Nearest(
+                px, py, ds, best(),
+                [&](int k) {
+                    if (seen[size_t(k)] != stamp) {
+                        seen[size_t(k)] = stamp;
+                        consider(k);
+                    }
+                    return best();
+                },
+                [&](int k) { __builtin_prefetch(&run.facts[size_t(k)]); });
             return;
         }
         // The list-order scan over the paths that can still beat the running best, with
@@ -971,10 +1194,7 @@ private:
 void ReleaseEmptyMilestones(ShapeLinkGraph &graph)
 {
     std::vector<ShapeLinkGraph::Node *> done;
-    for (ShapeLinkGraph::Node *n : graph.ready) {
-        if (n->kind == ShapeLinkGraph::SettingNode)
-            done.push_back(n);
-    }
+    graph.ReadySettings(done);
     for (size_t i = 0; i < done.size(); ++i) {
         if (done[i]->kind == ShapeLinkGraph::SettingNode)
             graph.RemoveDone(done[i], done);
@@ -990,37 +1210,82 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     const int count = int(run.cand.size());
     run.available.assign(size_t(count), 0);
     run.placed.assign(size_t(count), 0);
-    run.directions.resize(size_t(count));
-    run.indexOf.Reserve(size_t(count));
-    for (int k = 0; k < count; ++k)
-        run.indexOf.Insert(run.cand[size_t(k)], k);
+    run.isPath.assign(size_t(count), 0);
+    run.facts.assign(size_t(count), {});
 
-    // Each candidate's node, found once: placing a path then needs no lookup by key.
-    std::vector<ShapeLinkGraph::Node *> nodeOf;
-    if (o.graph) {
-        nodeOf.resize(size_t(count));
+    // Each candidate's node, found once: placing a path then needs no lookup by key. One pass
+    // reads what the run needs of every shape and node, fetching a few ahead; the nodes are
+    // looked for where the last one was made first.
+    std::vector<qint64> serialOf;   // of each candidate's node, -1: none
+    std::vector<int> candOfSerial;  // the first candidate of a node, by serial
+    if (o.graph)
+        serialOf.assign(size_t(count), -1);
+    {
+        constexpr int Ahead = 8;
         std::vector<ShapeLinkGraph::Node *> paths;
+        quint64 hint = 0;
+        qint64 top = -1;
+        std::vector<ScoreRun::Lines> lines(size_t(count), {nullptr, nullptr, 0, -1});
         for (int k = 0; k < count; ++k) {
+            if (k + Ahead < count && run.cand[size_t(k + Ahead)])
+                __builtin_prefetch(run.cand[size_t(k + Ahead)]);
             Shape *s = run.cand[size_t(k)];
-            nodeOf[size_t(k)] = s ? o.graph->FindNode(s) : nullptr;
-            if (s && s->Type() == Shape::Type_Path)
-                paths.push_back(nodeOf[size_t(k)]);
+            const bool isPath = s && s->Type() == Shape::Type_Path;
+            run.isPath[size_t(k)] = isPath;
+            if (isPath)
+                lines[size_t(k)] = run.GatherHead(k, true);
+            if (!o.graph)
+                continue;
+            o.graph->Prefetch(hint + Ahead);
+            ShapeLinkGraph::Node *n = s ? o.graph->FindNode(s, hint) : nullptr;
+            run.facts[size_t(k)].graphNode = n;
+            if (n) {
+                hint = n->serial + 1;
+                serialOf[size_t(k)] = qint64(n->serial);
+                top = std::max(top, qint64(n->serial));
+            }
+            if (isPath)
+                paths.push_back(n);
         }
-        QString why;
-        if (!o.graph->Verify(paths, &why)) {
-            AppendToDebugLog("Nothing removed - this is bad (broken dependency graph)\n");
-            o.error = why;
-            return o.result = CutOptimizer::BrokenGraph;
+        // The lines, with their arrays fetched a few ahead.
+        for (int k = 0; k < count; ++k) {
+            if (k + Ahead < count && lines[size_t(k + Ahead)].prims) {
+                __builtin_prefetch(lines[size_t(k + Ahead)].prims);
+                __builtin_prefetch(lines[size_t(k + Ahead)].verts);
+            }
+            if (run.isPath[size_t(k)])
+                run.GatherLines(k, lines[size_t(k)]);
         }
-        ReleaseEmptyMilestones(*o.graph);
+        if (o.graph) {
+            candOfSerial.assign(size_t(top + 1), -1);
+            for (int k = count; k-- > 0;) {
+                if (serialOf[size_t(k)] < 0)
+                    continue;
+                int &c = candOfSerial[size_t(serialOf[size_t(k)])];
+                if (c >= 0 && run.isPath[size_t(k)]) {
+                    // The same shape twice: one node.
+                    if (run.twin.empty())
+                        run.twin.assign(size_t(count), -1);
+                    run.twin[size_t(k)] = c;
+                }
+                c = k;
+            }
+            QString why;
+            if (!o.graph->Verify(paths, &why)) {
+                AppendToDebugLog("Nothing removed - this is bad (broken dependency graph)\n");
+                o.error = why;
+                return o.result = CutOptimizer::BrokenGraph;
+            }
+            ReleaseEmptyMilestones(*o.graph);
+        }
     }
     if (!o.graph) {
         std::fill(run.available.begin(), run.available.end(), 1);
+        run.FindTwins();
     } else {
         for (int k = 0; k < count; ++k) {
-            const ShapeLinkGraph::Node *n = nodeOf[size_t(k)];
-            run.available[size_t(k)] =
-                n && n->live && n->kind == ShapeLinkGraph::ShapeNode && o.graph->IsReady(n);
+            const qint64 serial = serialOf[size_t(k)];
+            run.available[size_t(k)] = serial >= 0 && o.graph->IsReadyShape(quint64(serial));
         }
     }
 
@@ -1031,6 +1296,16 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     const bool detach = (o.flags & CutOptimizer::InnerToOuter) && o.tree && o.tree->ShapesUnique();
     if (o.tree && (detach || !(o.flags & CutOptimizer::InnerToOuter)))
         run.KeepTreeNodes();
+    // Where the nodes stay, their kinds go with the facts.
+    for (int k = 0; k < count; ++k) {
+        if (!o.tree)
+            run.facts[size_t(k)].node = 1;
+        else if (!run.treeNodes.empty()) {
+            const PathTreeNode *n = run.treeNodes[size_t(k)];
+            run.facts[size_t(k)].node = !n ? 1 : (n->IsClosed() ? 3 : 2);
+            run.facts[size_t(k)].ownNode = n && n->shape && n->shape == run.cand[size_t(k)];
+        }
+    }
     ScoreSearch search(run);
     const bool spatial = !o.exhaustive && !zeroScores && search.Build();
     if (spatial)
@@ -1056,12 +1331,33 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     sinceUpdate.start();
     int remaining = count;
     int placedCount = 0;
+    // The places are written into the shapes at the end, in list order; the same shape twice
+    // takes each place at once, as the later one must win.
+    const bool deferGroups = run.twin.empty();
+    // So are the entries and reversals: nothing reads a placed path's lines again.
+    auto writeGroups = [&]() {
+        for (int k = 0; k < count && deferGroups; ++k) {
+            if (k + 8 < count && run.facts[size_t(k + 8)].rank >= 0)
+                __builtin_prefetch(run.facts[size_t(k + 8)].path);
+            const ScoreRun::Facts &p = run.facts[size_t(k)];
+            if (p.rank < 0)
+                continue;
+            p.path->orderGroup = first + p.rank;
+            if (p.placing >= 2)
+                p.path->SetStartPrim(p.placing / 2);
+            if (p.placing & 1)
+                p.path->Reverse();
+        }
+    };
     // Available paths in list order, where the choice is the first of them.
     const bool firstReady = o.flags == 0 || (zeroScores && !o.exhaustive);
-    std::set<int> ready;
-    for (int k = 0; k < count && firstReady; ++k) {
-        if (run.available[size_t(k)] && run.cand[size_t(k)]->Type() == Shape::Type_Path)
-            ready.insert(k);
+    OrderedBits ready;
+    if (firstReady) {
+        ready.Reset(size_t(count));
+        for (int k = 0; k < count; ++k) {
+            if (run.available[size_t(k)] && run.isPath[size_t(k)])
+                ready.Insert(k);
+        }
     }
     while (remaining > 0) {
         if (o.dialog && sinceUpdate.elapsed() > 250) {
@@ -1069,8 +1365,10 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             o.dialog->SetValue(o.progressBase
                                + int(qint64(o.progressSpan) * (end - remaining)
                                      / std::max<qint64>(1, qint64(o.items.size()))));
-            if (o.dialog->WasCancelled())
+            if (o.dialog->WasCancelled()) {
+                writeGroups();
                 return o.result = CutOptimizer::Cancelled;
+            }
         }
         int chosen = -1;
         float best = 1e23f;
@@ -1092,20 +1390,19 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             }
         };
         if (o.flags == 0) {
-            if (!ready.empty()) {
+            if (!ready.Empty()) {
                 float sc;
-                chosen = *ready.begin();
+                chosen = ready.Next(0);
                 run.Score(chosen, best, sc, bestEntry, bestRev);
             }
         } else if (zeroScores && !o.exhaustive) {
-            for (auto it = ready.begin(); it != ready.end() && chosen < 0; ++it)
-                consider(*it);
+            for (int k = ready.Next(0); k >= 0 && chosen < 0; k = ready.Next(size_t(k) + 1))
+                consider(k);
         } else if (spatial) {
             search.Choose(consider, [&]() { return double(best); });
         } else {
             for (int k = 0; k < count; ++k) {
-                if (!run.placed[size_t(k)] && run.available[size_t(k)]
-                    && run.cand[size_t(k)]->Type() == Shape::Type_Path)
+                if (!run.placed[size_t(k)] && run.available[size_t(k)] && run.isPath[size_t(k)])
                     consider(k);
             }
         }
@@ -1115,20 +1412,35 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                 "CutBuilder", "The cut order of the job could not be completed: %n shape(s) "
                               "wait for shapes that are never cut.",
                 nullptr, remaining);
+            writeGroups();
             return o.result = CutOptimizer::BrokenGraph;
         }
 
-        auto *path = static_cast<PathShape *>(run.cand[size_t(chosen)]);
+        ScoreRun::Facts &facts = run.facts[size_t(chosen)];
+        auto *path = facts.path;
+        const bool changed = (bestEntry > 0 || bestRev) && !deferGroups;
+        if (facts.graphNode)
+            __builtin_prefetch(facts.graphNode);
+        if (!deferGroups)
+            __builtin_prefetch(path);
         if (spatial)
             search.SetAvailable(chosen, false);
-        if (bestEntry > 0)
+        if (!deferGroups && bestEntry > 0)
             path->SetStartPrim(bestEntry);
-        if (bestRev)
+        if (!deferGroups && bestRev)
             path->Reverse();
-        PathTreeNode *node = run.NodeOf(chosen);
-        if ((o.flags & CutOptimizer::ReduceDirChanges) && node && node->shape) {
-            const Rect2 &b = node->shape->Bounds();
-            run.w = std::min(200.0f, 2.0f * std::max(b.width, b.height));
+        if (o.flags & CutOptimizer::ReduceDirChanges) {
+            // Where the node is its own, its bounds are the path's.
+            if (facts.node > 1 && facts.ownNode) {
+                const Rect2 &b = changed ? path->Bounds() : facts.bounds;
+                run.w = std::min(200.0f, 2.0f * std::max(b.width, b.height));
+            } else if (facts.node != 1) {
+                PathTreeNode *node = run.NodeOf(chosen);
+                if (node && node->shape) {
+                    const Rect2 &b = node->shape->Bounds();
+                    run.w = std::min(200.0f, 2.0f * std::max(b.width, b.height));
+                }
+            }
         }
         if ((o.flags & CutOptimizer::InnerToOuter) && o.tree) {
             if (!detach)
@@ -1136,45 +1448,66 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             else if (PathTreeNode *n = run.NodeOf(chosen)) {
                 // Its outline may now be free.
                 if (spatial && n->parent && n->parent->shape) {
-                    const int k = run.indexOf.Find(n->parent->shape);
+                    const int k = run.IndexOf(n->parent->shape);
                     if (k >= 0)
                         search.Unpark(k);
                 }
                 o.tree->DetachNode(n);
             }
         }
-        if (!path->prims.isEmpty()) {
-            const int last = path->prims.size() - 1;
-            o.position = path->EndPoint(last);
-            o.exitDirection = NormalizedCopy(path->EndPoint(last) - path->StartPoint(last));
+        if (changed) {
+            if (!path->prims.isEmpty()) {
+                const int last = path->prims.size() - 1;
+                o.position = path->EndPoint(last);
+                o.exitDirection = NormalizedCopy(path->EndPoint(last) - path->StartPoint(last));
+            }
+            if (o.graph)
+                run.Changed(chosen, candOfSerial[size_t(serialOf[size_t(chosen)])]);
+            else
+                run.Changed(chosen, run.IndexOf(path));
+        } else if (facts.prims > 0) {
+            // The last line once the path starts at its entry, and turned when reversed.
+            const int n = facts.prims;
+            const int e = bestEntry > 0 && bestEntry < n ? bestEntry : 0;
+            const ScoreRun::Seg *g = run.segs.data() + facts.seg;
+            const Point2 a = bestRev ? g[e].end : g[(e + n - 1) % n].start;
+            const Point2 b = bestRev ? g[e].start : g[(e + n - 1) % n].end;
+            o.position = b;
+            o.exitDirection = NormalizedCopy(b - a);
         }
-        path->orderGroup = first + placedCount;
+        if (deferGroups) {
+            facts.rank = placedCount;
+            facts.placing = 2 * (bestEntry > 0 ? bestEntry : 0) + (bestRev ? 1 : 0);
+        }
+        else
+            path->orderGroup = first + placedCount;
         ++placedCount;
         --remaining;
         run.placed[size_t(chosen)] = 1;
         run.available[size_t(chosen)] = 0;
         if (firstReady)
-            ready.erase(chosen);
+            ready.Erase(chosen);
         if (o.graph) {
             std::vector<ShapeLinkGraph::Node *> fresh;
-            o.graph->RemoveDone(nodeOf[size_t(chosen)], fresh);
+            o.graph->RemoveDone(facts.graphNode, fresh);
             for (size_t i = 0; i < fresh.size(); ++i) {
                 ShapeLinkGraph::Node *n = fresh[i];
                 if (n->kind == ShapeLinkGraph::SettingNode) {
                     o.graph->RemoveDone(n, fresh);
                     continue;
                 }
-                const int k = run.indexOf.Find(static_cast<const Shape *>(n->key));
+                const int k = n->serial < candOfSerial.size() ? candOfSerial[size_t(n->serial)] : -1;
                 if (k >= 0 && !run.placed[size_t(k)] && !run.available[size_t(k)]) {
                     run.available[size_t(k)] = 1;
                     if (spatial)
                         search.SetAvailable(k, true);
-                    if (firstReady && run.cand[size_t(k)]->Type() == Shape::Type_Path)
-                        ready.insert(k);
+                    if (firstReady && run.isPath[size_t(k)])
+                        ready.Insert(k);
                 }
             }
         }
     }
+    writeGroups();
     AppendToDebugLog("Optimize by score: " + QByteArray::number(timer.elapsed()) + " ms\n");
     return o.result = CutOptimizer::Done;
 }

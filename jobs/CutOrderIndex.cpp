@@ -126,20 +126,21 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
             k.box = int(i);
         }
         std::sort(keys.begin(), keys.end());
+        // Kinds in key order, where the build reads them.
         kind.assign(boxes_.size(), 0);
         for (size_t i = 0; i < keys.size(); ++i) {
             order[i] = keys[i].box;
-            kind[size_t(keys[i].box)] =
-                i == 0 ? 0 : kind[size_t(keys[i - 1].box)] + (keys[i].SameKind(keys[i - 1]) ? 0 : 1);
+            kind[i] = i == 0 ? 0 : kind[i - 1] + (keys[i].SameKind(keys[i - 1]) ? 0 : 1);
         }
     }
     if (!boxes_.empty()) {
         // The build reads what it needs of each box in its current order, not through ids.
         building.resize(boxes_.size());
         for (size_t i = 0; i < order.size(); ++i) {
+            if (i + 16 < order.size())
+                __builtin_prefetch(&boxes_[size_t(order[i + 16])]);
             const Box &b = boxes_[size_t(order[i])];
-            building[i] = {b.x0, b.y0, b.x1, b.y1, b.off, b.offPlain, kind[size_t(order[i])],
-                           order[i]};
+            building[i] = {b.x0, b.y0, b.x1, b.y1, b.off, b.offPlain, kind[i], order[i]};
         }
         nodes.reserve(2 * boxes_.size() / LeafSize + 2);
         BuildNode(0, int(boxes_.size()), -1);
@@ -147,12 +148,20 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
             order[i] = building[i].id;
         std::vector<BuildItem>().swap(building);
     }
+    // The boxes in leaf order, gathered a few ahead of their use.
+    constexpr size_t Ahead = 16;
     posOf.assign(boxes_.size(), 0);
-    for (size_t i = 0; i < order.size(); ++i)
-        posOf[size_t(order[i])] = int(i);
     leafBoxes.resize(boxes_.size());
-    for (size_t i = 0; i < order.size(); ++i)
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + Ahead < order.size()) {
+            const Box *b = &boxes_[size_t(order[i + Ahead])];
+            __builtin_prefetch(b);
+            __builtin_prefetch(reinterpret_cast<const char *>(b) + 64);
+            __builtin_prefetch(&posOf[size_t(order[i + Ahead])], 1);
+        }
+        posOf[size_t(order[i])] = int(i);
         leafBoxes[i] = boxes_[size_t(order[i])];
+    }
     leafActive.assign(boxes_.size(), 0);
     held.assign(nodes.size(), -1);
     holderAt.assign(boxes_.size(), -1);

@@ -54,9 +54,10 @@ public:
     double CandidateBound(int candidate, double px, double py, double ds) const;
 
     // Best-first walk: visit(candidate) for every active box whose bound is at or below the
-    // best score so far, which visit returns; stops once no box left can reach it.
-    template <typename Visit>
-    void Nearest(double px, double py, double ds, double best, Visit visit) const;
+    // best score so far, which visit returns; stops once no box left can reach it. ahead(c)
+    // is told of the candidates of a leaf once it waits to be read.
+    template <typename Visit, typename Ahead>
+    void Nearest(double px, double py, double ds, double best, Visit visit, Ahead ahead) const;
 
     // The active candidates with a box whose bound is at or below a best score that only
     // falls, in list order. Each inner node holds the active box of least candidate below it
@@ -112,7 +113,7 @@ private:
 
     std::vector<Box> boxes_;
     std::vector<int> order;          // box ids in leaf order
-    std::vector<int> kind;           // per box, numbered in key order
+    std::vector<int> kind;           // per place in key order, numbered in that order; build only
     struct BuildItem
     {
         double x0, y0, x1, y1, off, offPlain;
@@ -137,8 +138,9 @@ private:
     mutable std::vector<Entry> heapStore;   // of Nearest, kept between calls
 };
 
-template <typename Visit>
-void CutOrderIndex::Nearest(double px, double py, double ds, double best, Visit visit) const
+template <typename Visit, typename Ahead>
+void CutOrderIndex::Nearest(double px, double py, double ds, double best, Visit visit,
+                            Ahead ahead) const
 {
     if (nodes.empty() || nodes[0].active == 0)
         return;
@@ -154,6 +156,22 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, Visit 
             return;
         const Node &n = nodes[size_t(top.second)];
         if (n.left < 0) {
+            // The bounds first, so that the candidates within reach are fetched together.
+            constexpr int Most = 8;
+            double lbs[Most];
+            if (n.count <= Most) {
+                for (int i = 0; i < n.count; ++i) {
+                    const Box &b = leafBoxes[size_t(n.first + i)];
+                    lbs[i] = leafActive[size_t(n.first + i)] ? BoxBound(b, px, py, ds) : Inf;
+                    if (lbs[i] <= best)
+                        ahead(b.candidate);
+                }
+                for (int i = 0; i < n.count; ++i) {
+                    if (leafActive[size_t(n.first + i)] && lbs[i] <= best)
+                        best = visit(leafBoxes[size_t(n.first + i)].candidate);
+                }
+                continue;
+            }
             for (int i = n.first; i < n.first + n.count; ++i) {
                 const Box &b = leafBoxes[size_t(i)];
                 if (leafActive[size_t(i)] && BoxBound(b, px, py, ds) <= best)
@@ -168,6 +186,19 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, Visit 
             if (lb <= best) {
                 heap.emplace_back(lb, c);
                 std::push_heap(heap.begin(), heap.end(), later);
+                // What it reads once taken is fetched while it waits.
+                const Node &w = nodes[size_t(c)];
+                if (w.left < 0) {
+                    const char *at = reinterpret_cast<const char *>(&leafBoxes[size_t(w.first)]);
+                    for (size_t b = 0; b < size_t(w.count) * sizeof(Box); b += 64)
+                        __builtin_prefetch(at + b);
+                    __builtin_prefetch(&leafActive[size_t(w.first)]);
+                } else {
+                    for (int g : {w.left, w.right}) {
+                        __builtin_prefetch(&nodes[size_t(g)]);
+                        __builtin_prefetch(reinterpret_cast<const char *>(&nodes[size_t(g)]) + 64);
+                    }
+                }
             }
         }
     }

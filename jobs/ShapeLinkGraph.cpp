@@ -71,6 +71,7 @@ ShapeLinkGraph::Node *ShapeLinkGraph::AddNode(const void *key, int kind)
     node->key = key;
     node->kind = kind;
     node->serial = quint64(store.size() - 1);
+    state.push_back(quint8(Live | (kind == SettingNode ? Setting : 0)));
     slot = node;
     ++liveCount;
     return node;
@@ -82,6 +83,17 @@ ShapeLinkGraph::Node *ShapeLinkGraph::FindNode(const void *key) const
     return it == nodes.end() || !it->second->live ? nullptr : it->second;
 }
 
+ShapeLinkGraph::Node *ShapeLinkGraph::FindNode(const void *key, quint64 hint) const
+{
+    // A live node's key is filed under it; removed nodes have none.
+    if (key && hint < store.size()) {
+        const Node &n = store[size_t(hint)];
+        if (n.live && n.key == key)
+            return const_cast<Node *>(&n);
+    }
+    return FindNode(key);
+}
+
 void ShapeLinkGraph::AddLink(const void *a, int kindA, const void *b, int kindB)
 {
     if (a == b)
@@ -90,6 +102,8 @@ void ShapeLinkGraph::AddLink(const void *a, int kindA, const void *b, int kindB)
     Node *nb = AddNode(b, kindB);
     na->prerequisites.insert(nb);
     nb->dependents.insert(na);
+    MarkLinked(na);
+    MarkLinked(nb);
 }
 
 void ShapeLinkGraph::MergeNodes(const void *from, const void *into)
@@ -103,12 +117,16 @@ void ShapeLinkGraph::MergeNodes(const void *from, const void *into)
             continue;
         t->prerequisites.insert(p);
         p->dependents.insert(t);
+        MarkLinked(t);
+        MarkLinked(p);
     }
     for (Node *d : f->dependents) {
         if (d == t)
             continue;
         t->dependents.insert(d);
         d->prerequisites.insert(t);
+        MarkLinked(t);
+        MarkLinked(d);
     }
     Unlink(from);
 }
@@ -132,10 +150,13 @@ void ShapeLinkGraph::Drop(Node *node)
 {
     ready.erase(node);
     node->live = false;
+    state[size_t(node->serial)] &= quint8(~Live);
     --liveCount;
     node->key = nullptr;
-    NodeSet().swap(node->prerequisites);
-    NodeSet().swap(node->dependents);
+    if (!node->prerequisites.empty())
+        NodeSet().swap(node->prerequisites);
+    if (!node->dependents.empty())
+        NodeSet().swap(node->dependents);
 }
 
 void ShapeLinkGraph::Unlink(const void *key)
@@ -186,6 +207,18 @@ void ShapeLinkGraph::Clear()
     liveCount = 0;
     ready.clear();
     store.clear();
+    state.clear();
+}
+
+void ShapeLinkGraph::ReadySettings(std::vector<Node *> &out) const
+{
+    for (size_t w = 0; w < ready.bits.size(); ++w) {
+        for (quint64 word = ready.bits[w]; word; word &= word - 1) {
+            const size_t s = w * 64 + size_t(__builtin_ctzll(word));
+            if (state[s] & Setting)
+                out.push_back(ready.At(s));
+        }
+    }
 }
 
 bool ShapeLinkGraph::Verify(const std::vector<Node *> &shapeNodes, QString *error) const
@@ -199,17 +232,23 @@ bool ShapeLinkGraph::Verify(const std::vector<Node *> &shapeNodes, QString *erro
         }
     }
     // Kahn's walk: every node must become free once its prerequisites are done.
+    // A node never linked is done at once, read from its state alone.
     std::vector<size_t> waiting(store.size(), 0);
     std::vector<const Node *> free;
-    for (const Node &node : store) {
-        if (!node.live)
+    size_t done = 0;
+    for (size_t s = 0; s < state.size(); ++s) {
+        if (!(state[s] & Live))
             continue;
+        if (!(state[s] & Linked)) {
+            ++done;
+            continue;
+        }
+        const Node &node = store[s];
         const size_t n = node.prerequisites.size();
-        waiting[size_t(node.serial)] = n;
+        waiting[s] = n;
         if (n == 0)
             free.push_back(&node);
     }
-    size_t done = 0;
     while (!free.empty()) {
         const Node *n = free.back();
         free.pop_back();

@@ -95,6 +95,9 @@ public:
     // The node of key; an existing one is returned unchanged (never replaced and orphaned).
     Node *AddNode(const void *key, int kind);
     Node *FindNode(const void *key) const;
+    // FindNode, trying the node made at serial hint first: no table lookup where the caller
+    // asks in the order the nodes were made.
+    Node *FindNode(const void *key, quint64 hint) const;
     Node *FindOrAddNode(const void *key, int kind) { return AddNode(key, kind); }
     // a comes after b. A key is never its own prerequisite.
     void AddLink(const void *a, int kindA, const void *b, int kindB);
@@ -112,6 +115,20 @@ public:
     // The same for a live node of this graph, found beforehand.
     void RemoveDone(Node *node, std::vector<Node *> &newlyReady);
     bool IsReady(const Node *node) const { return ready.Has(node->serial); }
+    // By serial, without reading the node: a live shape node in the ready set.
+    bool IsReadyShape(quint64 serial) const
+    {
+        return serial < state.size() && (state[size_t(serial)] & (Live | Setting)) == Live
+               && ready.Has(serial);
+    }
+    // The ready setting nodes, in creation order.
+    void ReadySettings(std::vector<Node *> &out) const;
+    // Brings the node made at serial towards the cache ahead of its use.
+    void Prefetch(quint64 serial) const
+    {
+        if (serial < store.size())
+            __builtin_prefetch(&store[size_t(serial)]);
+    }
     void Clear();
 
     // Every entry of the list (the nodes of the job's shapes, found beforehand; null where a
@@ -134,6 +151,12 @@ public:
 
 private:
     void Drop(Node *node);
+    void MarkLinked(const Node *node) { state[size_t(node->serial)] |= Linked; }
+
+    // Per serial, what the walks over every node read without reading the nodes: live, a
+    // setting node, ever given a link (a node never linked has no prerequisite or dependent).
+    enum StateBit : quint8 { Live = 1, Setting = 2, Linked = 4 };
+    std::vector<quint8> state;
 
     // Key to node; a removed node's entry stays (not live) until its key is used again, so
     // that taking a node off costs no table update.

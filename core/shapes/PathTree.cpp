@@ -537,6 +537,24 @@ bool PathTree::ShapesUnique() const
     return withShape == map.size();
 }
 
+void PathTree::NodesOf(const std::vector<Shape *> &shapes, std::vector<PathTreeNode *> &out) const
+{
+    out.assign(shapes.size(), nullptr);
+    // With every shape once, a node holding the shape is the one the map gives.
+    const bool unique = ShapesUnique();
+    const int count = nodes.size();
+    int at = 0;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        Shape *s = shapes[i];
+        PathTreeNode *n = nullptr;
+        if (unique && s && at < count && nodes[at]->shape == s)
+            n = nodes[at++];
+        else if ((n = NodeOf(s)) && n->index >= 0 && n->index < count && nodes[n->index] == n)
+            at = n->index + 1;
+        out[i] = n;
+    }
+}
+
 bool PathTree::Remove(Shape *shape)
 {
     for (PathTreeNode *n : qAsConst(nodes)) {

@@ -74,6 +74,9 @@ public:
 
     // The node of shape, or null.
     PathTreeNode *NodeOf(Shape *shape) const { return map.value(shape, nullptr); }
+    // NodeOf of each shape into out: where the shapes are unique and the list follows the
+    // node list, each is found next to the one before it instead of through the map.
+    void NodesOf(const std::vector<Shape *> &shapes, std::vector<PathTreeNode *> &out) const;
 
     bool logTime = false;
     bool markPaths = false;   // write oddDepth and oddClosedDepth into the paths

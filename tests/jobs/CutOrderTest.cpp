@@ -637,7 +637,10 @@ TEST(CutOrder, EntryPointsCornersAndOpenEnds)
 
     Point2 fw, bw;
     auto tri = Path(layer.get(), {{{0, 0}, {1, 0}, {10, 10}, {0, 10}}}, true);
-    CutBuilder::EntryDirections(*tri, 0, fw, bw);
+    std::vector<CutBuilder::LineEnds> lines;
+    for (int j = 0; j < tri->prims.size(); ++j)
+        lines.push_back({tri->StartPoint(j), tri->EndPoint(j)});
+    CutBuilder::EntryDirections(lines.data(), int(lines.size()), 0, fw, bw);
     EXPECT_EQ(fw, Point2(1, 1));    // looks past the 1 mm step
     EXPECT_EQ(bw, Point2(-1, -1));  // past (0, 10), which moved on one axis only
 }
@@ -694,3 +697,47 @@ TEST(CutOrder, MirroredDirectionStartsOnTheMirroredSide)
 }
 
 } // namespace
+
+// A path listed twice in one batch is scored from its lines as they are when each copy is
+// read: a copy placed first turns or starts the path elsewhere, and the other copy follows.
+// With a graph, a copy that waits is never freed (its node frees the first copy only): the
+// batch is then reported broken. Orders, places and results are pinned.
+TEST(CutOrder, PathListedTwiceFollowsItsFirstPlacement)
+{
+    const struct
+    {
+        quint32 flags;
+        bool graph;
+        quint64 hash;
+    } cases[] = {{0x0, true, 0xD3317AD15DD9CC61ull},    {0x108, true, 0xA2E213C6ED93FC93ull},
+                 {0x1D8, true, 0xAF75C9C1929AC054ull},  {0x1FD, true, 0x4B298DA5AD118295ull},
+                 {0x48, false, 0x33FEE4DFD7995522ull},  {0x1D8, false, 0xAE6657C683AC69D6ull}};
+    for (const auto &c : cases) {
+        Job job(3, 400);
+        CutOptimizer o = job.Optimizer(c.flags, false);
+        if (!c.graph)
+            o.graph = nullptr;
+        for (size_t i = 0; i < job.paths.size(); i += 37)
+            o.items.push_back(job.paths[i].get());
+        const int result = CutBuilder::OptimizePlan(o);
+        quint64 h = 1469598103934665603ull;
+        auto mix = [&h](quint32 v) {
+            for (int i = 0; i < 4; ++i) {
+                h ^= (v >> (8 * i)) & 0xFF;
+                h *= 1099511628211ull;
+            }
+        };
+        for (const auto &e : job.Order(o)) {
+            quint32 x, y;
+            std::memcpy(&x, &e.second.x, 4);
+            std::memcpy(&y, &e.second.y, 4);
+            mix(quint32(e.first));
+            mix(x);
+            mix(y);
+        }
+        for (const auto &p : job.paths)
+            mix(quint32(p->orderGroup));
+        mix(quint32(result));
+        EXPECT_EQ(h, c.hash) << "flags " << c.flags << " graph " << c.graph;
+    }
+}

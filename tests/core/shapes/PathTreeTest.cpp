@@ -598,3 +598,44 @@ TEST(PathTree, ReindexedTreeIsTheTreeANewBuildMakes)
     tree.Remove(f.list[3]);
     EXPECT_FALSE(tree.Reindex(f.list, false, true, false));
 }
+
+// NodesOf gives what NodeOf gives for each shape of a list: in node order, shuffled, with
+// shapes the tree lacks, after removals and detaching, and with a shape on two nodes.
+TEST(PathTree, NodesOfAnyListIsNodeOfEachShape)
+{
+    Fixture f;
+    for (int i = 0; i < 40; ++i)
+        f.Add(Square(float(i % 8) * 20.0f, float(i / 8) * 20.0f, i % 3 == 0 ? 15.0f : 5.0f));
+    auto stranger = Square(500, 500, 5);
+    PathTree tree;
+    tree.Build(f.list, false, false, true);
+    auto check = [&tree](const std::vector<Shape *> &shapes, const char *what) {
+        std::vector<PathTreeNode *> out;
+        tree.NodesOf(shapes, out);
+        ASSERT_EQ(out.size(), shapes.size()) << what;
+        for (size_t i = 0; i < shapes.size(); ++i)
+            EXPECT_EQ(out[i], tree.NodeOf(shapes[i])) << what << " at " << i;
+    };
+    std::vector<Shape *> inOrder(f.list.begin(), f.list.end());
+    check(inOrder, "in order");
+    std::vector<Shape *> mixed = inOrder;
+    std::mt19937 rng(7);
+    std::shuffle(mixed.begin(), mixed.end(), rng);
+    mixed.insert(mixed.begin() + 5, stranger.get());
+    mixed.push_back(nullptr);
+    check(mixed, "shuffled");
+    std::vector<Shape *> part(inOrder.begin() + 10, inOrder.begin() + 30);
+    part.insert(part.begin() + 4, stranger.get());
+    check(part, "a run");
+
+    tree.Remove(inOrder[3]);
+    tree.DetachNode(tree.NodeOf(inOrder[12]));
+    check(inOrder, "after a removal and a detach");
+    tree.PurgeDetached();
+    check(inOrder, "after the purge");
+
+    // A shape given to another node: the map decides.
+    ASSERT_TRUE(tree.ReplaceShape(inOrder[21], inOrder[20]));
+    ASSERT_FALSE(tree.ShapesUnique());
+    check(inOrder, "with a shape on two nodes");
+}
