@@ -55,6 +55,7 @@ struct SimulationWidget::Estimate
     }
     std::unique_ptr<MotionSim> sim;
     std::atomic<bool> stop{false};
+    std::atomic<bool> done{false}; // set by the worker just before it posts
     std::thread thread;
 };
 
@@ -98,16 +99,16 @@ void SimulationWidget::Simulate(CutPlan *newPlan, const Point2 &startPoint, bool
     sim.LoadDeviceSettings(PrefsAppLink::CurrentDevice());
     sim.startPoint = startPoint;
     estimate = std::make_unique<Estimate>(sim.DetachedCopy());
-    const quint64 serial = ++estimateSerial;
     Estimate *task = estimate.get();
-    task->thread = std::thread([this, task, serial] {
+    task->thread = std::thread([this, task] {
         QElapsedTimer clock;
         clock.start();
         if (!task->sim->EstimateJob(task->stop))
             return;
         qDebug() << "Simulation took" << clock.elapsed() << "ms";
-        QMetaObject::invokeMethod(this, [this, serial] { TakeEstimate(serial); },
-                                  Qt::QueuedConnection);
+        task->done = true;
+        // The call carries no data: the result is read from the task after the join.
+        QMetaObject::invokeMethod(this, "TakeEstimate", Qt::QueuedConnection);
     });
     sim.Restart(false);
 
@@ -122,10 +123,10 @@ void SimulationWidget::Simulate(CutPlan *newPlan, const Point2 &startPoint, bool
     update();
 }
 
-void SimulationWidget::TakeEstimate(quint64 serial)
+void SimulationWidget::TakeEstimate()
 {
-    if (serial != estimateSerial || !estimate)
-        return; // from an estimate given up since
+    if (!estimate || !estimate->done)
+        return; // from an estimate given up since, or taken already
     // The worker has posted its last: once joined, its totals are ours to read.
     estimate->thread.join();
     const MotionSim &done = *estimate->sim;

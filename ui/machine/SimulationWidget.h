@@ -90,12 +90,11 @@ private:
     void FitToBounds();
     bool Mirrored(bool xAxis) const;
     void StopEstimate();
-    void TakeEstimate(quint64 serial);
+    Q_INVOKABLE void TakeEstimate();
 
     struct Estimate;
     CutPlan *plan = nullptr;
     std::unique_ptr<Estimate> estimate; // the one under way
-    quint64 estimateSerial = 0;
     MotionSim sim;
     int stepCount = 0;
     int currentStep = 0;
