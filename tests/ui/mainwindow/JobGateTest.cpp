@@ -775,6 +775,13 @@ TEST(JobGate, GalvoFrameShapesAreTheFramedShapesInsideTheArea)
     PathShape *mark = rig.Square(100, 100, 5, rig.tool);
     CutSetting *hidden = CutSettingForLayer(2, false);
     kxtest::SetSquareCutLayer(*hidden);
+    // The layer is the program's for its whole run: later tests get it back with its output on.
+    struct OutputBack
+    {
+        CutSetting *layer;
+        bool was;
+        ~OutputBack() { layer->doOutput = was; }
+    } back{hidden, hidden->doOutput};
     hidden->doOutput = false;
     rig.Square(50, 50, 5, hidden);
     QVector<Shape *> list;
