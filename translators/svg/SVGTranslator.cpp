@@ -317,6 +317,19 @@ bool SVGTranslator::UserLength(const QDomElement &element, const char *name, int
     return std::isfinite(value);
 }
 
+// What an element inherits from: the use that reads it, while one does and was not crossed
+// yet, else its parent.
+QDomElement SVGTranslator::InheritsFrom(const QDomElement &e, QSet<QString> &crossed) const
+{
+    const QString id = e.attribute(QStringLiteral("id"));
+    const auto use = id.isEmpty() ? activeUses.constEnd() : activeUses.constFind(id);
+    if (use != activeUses.constEnd() && !crossed.contains(id)) {
+        crossed.insert(id);
+        return use.value();
+    }
+    return e.parentNode().toElement();
+}
+
 float SVGTranslator::FontSize(const QDomElement &element) const
 {
     // The element and what it inherits from: what a use reads inherits from the use.
@@ -324,14 +337,7 @@ float SVGTranslator::FontSize(const QDomElement &element) const
     QSet<QString> crossed;
     for (QDomElement e = element; !e.isNull();) {
         chain.push_back(e);
-        const QString id = e.attribute(QStringLiteral("id"));
-        const auto use = id.isEmpty() ? activeUses.constEnd() : activeUses.constFind(id);
-        if (use != activeUses.constEnd() && !crossed.contains(id)) {
-            crossed.insert(id);
-            e = use.value();
-        } else {
-            e = e.parentNode().toElement();
-        }
+        e = InheritsFrom(e, crossed);
     }
     float size = 16.0f; // medium
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {

@@ -113,6 +113,7 @@ public:
     bool UserLength(const QDomElement &element, const char *name, int axis, float &value) const;
     // The element's font size in user units: inherited, 16 where nothing sets one.
     float FontSize(const QDomElement &element) const;
+    QDomElement InheritsFrom(const QDomElement &e, QSet<QString> &crossed) const;
     void ReadViewport(const QDomElement &element, XForm &xf);
     void ApplyAxisRule(XForm &xf) const;
     void ReadChildren(const QDomElement &element, const XForm &parent, GroupShape *group,

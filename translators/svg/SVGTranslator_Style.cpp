@@ -204,14 +204,7 @@ bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bo
         if (strokeGiven && fillGiven)
             break; // both none
         // What a use reads inherits from the use, not from where it stands.
-        const QString id = e.attribute(QStringLiteral("id"));
-        const auto use = id.isEmpty() ? activeUses.constEnd() : activeUses.constFind(id);
-        if (use != activeUses.constEnd() && !crossed.contains(id)) {
-            crossed.insert(id);
-            e = use.value();
-        } else {
-            e = e.parentNode().toElement();
-        }
+        e = InheritsFrom(e, crossed);
     }
     none = fillGiven;
     if (fillGiven)
@@ -230,14 +223,7 @@ bool SVGTranslator::StrokeSetToNone(const QDomElement &element) const
             QColor c;
             return !PaintColour(e, stroke, c);
         }
-        const QString id = e.attribute(QStringLiteral("id"));
-        const auto use = id.isEmpty() ? activeUses.constEnd() : activeUses.constFind(id);
-        if (use != activeUses.constEnd() && !crossed.contains(id)) {
-            crossed.insert(id);
-            e = use.value();
-        } else {
-            e = e.parentNode().toElement();
-        }
+        e = InheritsFrom(e, crossed);
     }
     return false; // none set
 }
