@@ -187,6 +187,17 @@ void SerialPortProber::Write(Connection_Serial *connection, const char *text)
     connection->Write(QByteArray(text));
 }
 
+namespace {
+
+// The first line of a reply may take the rest of its window (a loaded host, a Bluetooth or
+// network bridge); once it came, the lines of the reply follow one another within 200 ms.
+int ReplyWait(const QElapsedTimer &clock, qint64 window, bool heard)
+{
+    return heard ? 200 : int(qMax<qint64>(1, window - clock.elapsed()));
+}
+
+} // namespace
+
 bool SerialPortProber::ReadLine(Connection_Serial *connection, QByteArray &line, int ms)
 {
     QElapsedTimer timer;
@@ -372,7 +383,9 @@ void SerialPortProber::ProbeGrblDevice(Connection_Serial *connection, int major,
         qDebug().noquote() << "Wait for initial response...";
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 1000 && ReadLine(connection, raw, 200)) {
+        bool heard = false;
+        while (clock.elapsed() < 1000 && ReadLine(connection, raw, ReplyWait(clock, 1000, heard))) {
+            heard = true;
             if (raw.trimmed() == "ok") {
                 while (ReadLine(connection, raw, 200)) {
                 }
@@ -386,7 +399,9 @@ void SerialPortProber::ProbeGrblDevice(Connection_Serial *connection, int major,
         if (!control.Pause(50))
             return;
         clock.restart();
-        while (clock.elapsed() < 1000 && ReadLine(connection, raw, 200)) {
+        heard = false;
+        while (clock.elapsed() < 1000 && ReadLine(connection, raw, ReplyWait(clock, 1000, heard))) {
+            heard = true;
             const QByteArray line = raw.trimmed();
             if (line.isEmpty())
                 continue;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -29,8 +30,9 @@ bool ProcessHoldsOpen(const QString &path)
 class ScriptedController
 {
 public:
-    ScriptedController(PtyPair &pty, std::map<QByteArray, QByteArray> replies)
-        : pty(pty), replies(std::move(replies)), worker([this] { Run(); })
+    // delayMs: how long each reply takes to come back, as over a slow bridge.
+    ScriptedController(PtyPair &pty, std::map<QByteArray, QByteArray> replies, int delayMs = 0)
+        : pty(pty), replies(std::move(replies)), delayMs(delayMs), worker([this] { Run(); })
     {
     }
     ~ScriptedController()
@@ -52,13 +54,16 @@ private:
                 pending.remove(0, end + 1);
                 received.append(line);
                 const auto it = replies.find(line);
-                if (it != replies.end())
+                if (it != replies.end()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
                     pty.WriteMaster(it->second);
+                }
             }
         }
     }
     PtyPair &pty;
     std::map<QByteArray, QByteArray> replies;
+    int delayMs;
     std::atomic<bool> stop{false};
     QList<QByteArray> received; // read after the worker has ended
     std::thread worker;
@@ -143,6 +148,27 @@ TEST(SerialProbes, SilentPortTimesOutAndIsClosed)
     EXPECT_FALSE(prober.ProbeSerialPort(pty.SlaveName(), ProbeKindUnknown, 1));
     EXPECT_TRUE(found.isEmpty());
     EXPECT_FALSE(ProcessHoldsOpen(pty.SlaveName()));
+}
+
+// A link whose replies take longer than the pause between lines (a Bluetooth or network
+// bridge, a loaded host) still gives its controller.
+TEST(SerialProbes, RepliesSlowerThanTheLinePauseAreStillHeard)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.IsValid());
+    ScriptedController controller(
+        pty, {{"", "ok\r\n"},
+              {"$i", "[VER:1.1h.20190825:]\r\n[OPT:V,15,128]\r\nok\r\n"},
+              {"$$", "$130=400\r\n$131=300\r\nok\r\n"}},
+        450);
+    QVector<DiscoveredDevice> found;
+    ProbeControl control;
+    SerialPortProber prober(found, control);
+    EXPECT_TRUE(prober.ProbeSerialPort(pty.SlaveName(), ProbeKindUnknown, 1));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].Name, QLatin1String("GRBL"));
+    EXPECT_FLOAT_EQ(found[0].Width, 400.0f);
+    EXPECT_FLOAT_EQ(found[0].Height, 300.0f);
 }
 
 // Replies out of range or not numbers never reach the record: the defaults stand in.
