@@ -42,6 +42,9 @@ public:
 
     // Moves on with every change of any list's contents through the functions above.
     static quint64 editSerial;
+
+private:
+    void SetSelectedShapes(const QVector<Shape *> &list);
 };
 
 // Helpers on the selection's plain vector (undo commands, main window).

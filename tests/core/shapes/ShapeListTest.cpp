@@ -40,6 +40,19 @@ TEST(ShapeListSelection, AddRemoveClearKeepSelectedFlags)
     sel.SetShapes({&b});
     EXPECT_FALSE(a.IsSelected());
     EXPECT_TRUE(b.IsSelected());
+
+    // A shape that carries the flag from elsewhere (a copy of a selected shape) is taken,
+    // before or after a repeat.
+    ProbeShape copy;
+    copy.SetSelected(true);
+    sel.SetShapes({&a, &a, &copy, &b});
+    EXPECT_EQ(sel.Shapes(), (QVector<Shape *>{&a, &copy, &b}));
+    sel.SetShapes({&copy, &b, &copy});
+    EXPECT_EQ(sel.Shapes(), (QVector<Shape *>{&copy, &b}));
+    EXPECT_FALSE(a.IsSelected());
+    EXPECT_TRUE(copy.IsSelected());
+    sel.Clear();
+    EXPECT_FALSE(copy.IsSelected());
 }
 
 // The vector helpers accept a null entry in the selection's own vector; the list's later
