@@ -124,6 +124,21 @@ void ShapeList::SetSelectedShapes(const QVector<Shape *> &list)
     shapes.swap(fresh);
 }
 
+bool ShapeList::Bounds(Rect2 &out) const
+{
+    if (keptCount != shapes.size() || keptData != shapes.constData()
+        || keptShapeSerial != Shape::editSerial || keptListSerial != editSerial) {
+        keptFound = ShapesBounds(shapes, keptBounds);
+        keptData = shapes.constData();
+        keptCount = shapes.size();
+        keptShapeSerial = Shape::editSerial; // after: bounds brought up to date may count
+        keptListSerial = editSerial;
+    }
+    if (keptFound)
+        out = keptBounds;
+    return keptFound;
+}
+
 bool ShapeVectorInsert(QVector<Shape *> &list, int index, Shape *shape)
 {
     if (index < 0 || index > list.size())
