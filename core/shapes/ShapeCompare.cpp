@@ -37,26 +37,42 @@ bool KindMatches(const Shape *s, int index, const PropertyValue &value)
     }
 }
 
-} // namespace
-
-bool ShapesShareProperty(int propertyIndex, const PropertyValue &value,
-                         const QVector<Shape *> &shapes)
+// The shape (and, for a base property, every shape inside a group) has the value.
+bool ShapeHasProperty(Shape *s, int index, const PropertyValue &value)
 {
-    const bool base = propertyIndex >= 0 && propertyIndex <= 2;
-    for (Shape *s : shapes) {
-        if (!s)
-            continue;
-        if (base ? !BaseMatches(s, propertyIndex, value) : !KindMatches(s, propertyIndex, value))
+    const bool base = index >= 0 && index <= 2;
+    if (base ? !BaseMatches(s, index, value) : !KindMatches(s, index, value))
+        return false;
+    if (s->Type() != Shape::Type_Group)
+        return true;
+    if (!base)
+        return false;
+    ShapeTreeIterator it(static_cast<GroupShape *>(s)->children);
+    for (bool more = it.Current() != nullptr; more; more = it.Next(true)) {
+        if (!BaseMatches(it.Current(), index, value))
             return false;
-        if (s->Type() != Shape::Type_Group)
-            continue;
-        if (!base)
-            return false;
-        ShapeTreeIterator it(static_cast<GroupShape *>(s)->children);
-        for (bool more = it.Current() != nullptr; more; more = it.Next(true)) {
-            if (!BaseMatches(it.Current(), propertyIndex, value))
-                return false;
-        }
     }
     return true;
+}
+
+} // namespace
+
+std::vector<bool> ShapesShareProperties(const std::vector<PropertyQuery> &queries,
+                                        const QVector<Shape *> &shapes)
+{
+    std::vector<bool> shared(queries.size(), true);
+    size_t left = queries.size();
+    for (Shape *s : shapes) {
+        if (!left)
+            break;
+        if (!s)
+            continue;
+        for (size_t q = 0; q < queries.size(); ++q) {
+            if (shared[q] && !ShapeHasProperty(s, queries[q].index, queries[q].value)) {
+                shared[q] = false;
+                --left;
+            }
+        }
+    }
+    return shared;
 }

@@ -3,6 +3,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <vector>
+
 class Shape;
 
 // A property value as the properties panel hands it over. kind is that of
@@ -18,7 +20,13 @@ struct PropertyValue
     static PropertyValue Float(qint32 kind, float value) { return {kind, 0, value}; }
 };
 
-// True when every shape, and every shape inside a group, has the value of the property;
-// true for an empty list. A group answers false for kind-specific properties (index > 2).
-bool ShapesShareProperty(int propertyIndex, const PropertyValue &value,
-                         const QVector<Shape *> &shapes);
+struct PropertyQuery
+{
+    int index = 0;
+    PropertyValue value;
+};
+// For each query, true when every shape, and every shape inside a group, has the value of
+// the property; true for an empty list. A group answers false for kind-specific properties
+// (index > 2). One walk over the shapes, which ends once no query is left shared.
+std::vector<bool> ShapesShareProperties(const std::vector<PropertyQuery> &queries,
+                                        const QVector<Shape *> &shapes);

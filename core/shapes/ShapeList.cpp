@@ -59,6 +59,10 @@ void ShapeList::Clear()
 
 void ShapeList::SetShapes(const QVector<Shape *> &list)
 {
+    if (kind == Selection) {
+        SetSelectedShapes(list);
+        return;
+    }
     // Each shape is taken once: an owning list would delete a duplicate twice. The new
     // contents are gathered first, since `list` may be this list's own vector.
     QSet<Shape *> taken;
@@ -76,18 +80,63 @@ void ShapeList::SetShapes(const QVector<Shape *> &list)
     old.swap(shapes);
     for (Shape *s : qAsConst(old)) {
         // An owning list keeps, rather than deletes, a shape it is given again.
-        if (kind == Owning) {
-            if (!taken.contains(s))
-                delete s;
-        } else if (s) {
-            s->SetSelected(false);
-        }
+        if (!taken.contains(s))
+            delete s;
     }
     shapes = fresh;
-    if (kind == Selection) {
-        for (Shape *s : qAsConst(shapes))
-            s->SetSelected(true);
+}
+
+void ShapeList::SetSelectedShapes(const QVector<Shape *> &list)
+{
+    const QVector<Shape *> given = list; // `list` may be this list's own vector
+    ++editSerial;
+    for (Shape *s : qAsConst(shapes))
+        if (s)
+            s->SetSelected(false);
+    // The selected flag marks a shape as taken, with no set of pointers. A given shape that
+    // has it already is given twice or carries it from elsewhere (a copy does): then every
+    // given shape's flag is cleared and the shapes are taken again.
+    QVector<Shape *> fresh;
+    fresh.reserve(given.size());
+    bool flagged = false;
+    for (Shape *s : given) {
+        if (!s)
+            continue;
+        if (s->IsSelected()) {
+            flagged = true;
+            break;
+        }
+        s->SetSelected(true);
+        fresh.append(s);
     }
+    if (flagged) {
+        for (Shape *s : given)
+            if (s)
+                s->SetSelected(false);
+        fresh.resize(0);
+        for (Shape *s : given) {
+            if (!s || s->IsSelected())
+                continue;
+            s->SetSelected(true);
+            fresh.append(s);
+        }
+    }
+    shapes.swap(fresh);
+}
+
+bool ShapeList::Bounds(Rect2 &out) const
+{
+    if (keptCount != shapes.size() || keptData != shapes.constData()
+        || keptShapeSerial != Shape::editSerial || keptListSerial != editSerial) {
+        keptFound = ShapesBounds(shapes, keptBounds);
+        keptData = shapes.constData();
+        keptCount = shapes.size();
+        keptShapeSerial = Shape::editSerial; // after: bounds brought up to date may count
+        keptListSerial = editSerial;
+    }
+    if (keptFound)
+        out = keptBounds;
+    return keptFound;
 }
 
 bool ShapeVectorInsert(QVector<Shape *> &list, int index, Shape *shape)

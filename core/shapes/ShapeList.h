@@ -36,12 +36,25 @@ public:
     bool Contains(const Shape *shape) const { return shapes.contains(const_cast<Shape *>(shape)); }
     Shape *At(int i) const { return shapes.at(i); }
     const QVector<Shape *> &Shapes() const { return shapes; }
+    // ShapesBounds of the list, kept until a list or a shape changes (the edit serials):
+    // readers of one change (handles, edit fields) walk the shapes once.
+    bool Bounds(Rect2 &out) const;
 
     QVector<Shape *> shapes;
     int kind = Selection;
 
     // Moves on with every change of any list's contents through the functions above.
     static quint64 editSerial;
+
+private:
+    void SetSelectedShapes(const QVector<Shape *> &list);
+
+    mutable Rect2 keptBounds;
+    mutable bool keptFound = false;
+    mutable const Shape *const *keptData = nullptr;
+    mutable int keptCount = -1;
+    mutable quint64 keptShapeSerial = 0;
+    mutable quint64 keptListSerial = 0;
 };
 
 // Helpers on the selection's plain vector (undo commands, main window).

@@ -201,6 +201,10 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
         float top, bottom;
     };
     std::vector<Item> items;
+    size_t runs = 0;
+    for (const PenSets &p : pens)
+        runs += p.sets->own.ends.size() + p.sets->kept.size();
+    items.reserve(runs);
     for (size_t i = 0; i < pens.size(); ++i) {
         const OutlineSets &sets = *pens[i].sets;
         int start = 0;

@@ -75,9 +75,13 @@ void ShapePropertiesWidget::SelectionChanged()
     } else {
         sameType = true;
         multi = shapes.size() > 1;
-        for (Shape *s : shapes)
-            if (s->Type() != shapes.first()->Type())
+        const int type = multi ? shapes.first()->Type() : 0;
+        for (Shape *s : shapes) {
+            if (s->Type() != type) {
                 sameType = false;
+                break;
+            }
+        }
     }
     RebuildProperties();
 }
@@ -108,14 +112,23 @@ bool ShapePropertiesWidget::ReadValue(const PropertyEditorRow &row, int &i, floa
     return ok;
 }
 
-bool ShapePropertiesWidget::Shared(const PropertyEditorRow &row, int i, float f) const
+PropertyQuery ShapePropertiesWidget::Query(const PropertyEditorRow &row, int i, float f) const
 {
     if (!IsFloatKind(row.kind))
-        return ShapesShareProperty(row.index, PropertyValue::Int(row.kind, i), shapes);
+        return {row.index, PropertyValue::Int(row.kind, i)};
     // The shapes hold millimetres.
     if (row.kind == ShapePropertyInfo::Length)
         f /= DistanceUnitScale;
-    return ShapesShareProperty(row.index, PropertyValue::Float(row.kind, f), shapes);
+    return {row.index, PropertyValue::Float(row.kind, f)};
+}
+
+void ShapePropertiesWidget::ShowMixedWhereNotShared(const std::vector<size_t> &at,
+                                                    const std::vector<PropertyQuery> &queries)
+{
+    const std::vector<bool> shared = ShapesShareProperties(queries, shapes);
+    for (size_t k = 0; k < at.size(); ++k)
+        if (!shared[k])
+            ShowMixed(rows[at[k]]);
 }
 
 void ShapePropertiesWidget::ShowMixed(PropertyEditorRow &row)
@@ -139,6 +152,9 @@ void ShapePropertiesWidget::RebuildProperties()
     if (shapes.isEmpty())
         return;
     rebuilding = true;
+    // The rows' shared values are asked of the shapes together, in one walk.
+    std::vector<size_t> asked;
+    std::vector<PropertyQuery> queries;
     Shape *first = shapes.first();
     const int count = multi && !sameType ? 3 : first->PropertyCount();
     for (int i = 0; i < count; ++i) {
@@ -185,12 +201,16 @@ void ShapePropertiesWidget::RebuildProperties()
             row.label->setToolTip(info.description);
             row.editor->setToolTip(info.description);
         }
-        if (multi && !Shared(row, iv, fv))
-            ShowMixed(row);
+        if (multi) {
+            asked.push_back(rows.size());
+            queries.push_back(Query(row, iv, fv));
+        }
         gridLayout->addWidget(row.label, i, 0);
         gridLayout->addWidget(row.editor, i, 1);
         rows.push_back(row);
     }
+    if (!asked.empty())
+        ShowMixedWhereNotShared(asked, queries);
     gridLayout->setColumnStretch(0, 3);
     gridLayout->setColumnStretch(1, 1);
     rebuilding = false;
@@ -199,13 +219,16 @@ void ShapePropertiesWidget::RebuildProperties()
 void ShapePropertiesWidget::RefreshValues()
 {
     rebuilding = true;
-    for (PropertyEditorRow &row : rows) {
+    std::vector<size_t> asked;
+    std::vector<PropertyQuery> queries;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        PropertyEditorRow &row = rows[k];
         int iv = 0;
         float fv = 0.0f;
         ReadValue(row, iv, fv);
         if (multi && !row.changed) {
-            if (!Shared(row, iv, fv))
-                ShowMixed(row);
+            asked.push_back(k);
+            queries.push_back(Query(row, iv, fv));
             continue;
         }
         if (auto *box = qobject_cast<QSpinBox *>(row.editor)) {
@@ -220,6 +243,8 @@ void ShapePropertiesWidget::RefreshValues()
                 check->setCheckState(state);
         }
     }
+    if (!asked.empty())
+        ShowMixedWhereNotShared(asked, queries);
     rebuilding = false;
 }
 

@@ -63,7 +63,11 @@ private:
     void ClearRows();
     // The first shape's value of the row (a distance in display units).
     bool ReadValue(const PropertyEditorRow &row, int &i, float &f) const;
-    bool Shared(const PropertyEditorRow &row, int i, float f) const;
+    // The row's value as the shapes hold it, to ask whether they share it.
+    PropertyQuery Query(const PropertyEditorRow &row, int i, float f) const;
     void ShowMixed(PropertyEditorRow &row);
+    // "multi" in the rows at the given positions whose query the shapes do not share.
+    void ShowMixedWhereNotShared(const std::vector<size_t> &at,
+                                 const std::vector<PropertyQuery> &queries);
     bool AnyShapeDiffers(int index, int value) const;
 };

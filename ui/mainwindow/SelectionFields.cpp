@@ -5,10 +5,10 @@
 #include "core/undo/UndoScale.h"
 #include "core/undo/UndoTransform.h"
 
-SelectionFields::SelectionFields(const QVector<Shape *> &selection, int h, int v, const Prefs *prefs)
-    : shapes(selection)
+SelectionFields::SelectionFields(const ShapeList &selection, int h, int v, const Prefs *prefs)
+    : shapes(selection.Shapes())
 {
-    empty = !ShapesBounds(shapes, bounds);
+    empty = !selection.Bounds(bounds);
     if (prefs) {
         prefs->MirrorAlignment(h, v);
         mirrorOdd = prefs->MirrorX != prefs->MirrorY;

@@ -7,6 +7,7 @@
 
 class Prefs;
 class Shape;
+class ShapeList;
 class UndoNode;
 
 // The numeric edit bar's arithmetic, without widgets: the values it shows for a selection
@@ -25,7 +26,7 @@ public:
 
     // h and v: the edit origin (0 left or top, 1 centre, 2 right or bottom); prefs may be
     // null (no mirroring).
-    SelectionFields(const QVector<Shape *> &selection, int h, int v, const Prefs *prefs);
+    SelectionFields(const ShapeList &selection, int h, int v, const Prefs *prefs);
 
     bool IsEmpty() const { return empty; }
     const Rect2 &Bounds() const { return bounds; }

@@ -140,7 +140,7 @@ SelectionFields SelectionFieldsController::CurrentSelectionFields() const
 {
     int h = 1, v = 1;
     owEditOrigin->GetOrigin(h, v);
-    return SelectionFields(docCtx.Core().Selection().Shapes(), h, v, Prefs::Singleton());
+    return SelectionFields(docCtx.Core().Selection(), h, v, Prefs::Singleton());
 }
 
 void SelectionFieldsController::UpdateSelectionInfo()

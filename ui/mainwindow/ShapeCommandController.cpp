@@ -432,9 +432,9 @@ void ShapeCommandController::on_actionSelect_All_triggered()
     canvasCtx.Canvas().CancelTool();
     canvasCtx.SetToolMode(CanvasTool::Select);
     QVector<Shape *> shown;
-    for (Shape *s : TopLevelShapes(*project))
-        if (!s->IsHidden())
-            shown.push_back(s);
+    for (MinNode *n = project->shapes.head; n; n = n->next)
+        if (!static_cast<Shape *>(n)->IsHidden())
+            shown.push_back(static_cast<Shape *>(n));
     ProgramUndoStack().Push(new UndoChangeSelection(shown));
 }
 

@@ -29,6 +29,12 @@ std::unique_ptr<PathShape> Square(int first, bool backwards, float dx = 0, float
     return p;
 }
 
+// One property asked on its own.
+bool ShapesShareProperty(int index, const PropertyValue &value, const QVector<Shape *> &shapes)
+{
+    return ShapesShareProperties({{index, value}}, shapes).front();
+}
+
 } // namespace
 
 TEST(CompareMatchesPath, StartAndDirectionDoNotMatter)
@@ -177,4 +183,60 @@ TEST(CompareShareProperty, KindProperties)
     // A path has no kind properties.
     auto p = Square(0, false);
     EXPECT_FALSE(ShapesShareProperty(3, PropertyValue::Int(0, 0), {p.get()}));
+}
+
+// Several properties asked in one walk answer as each asked on its own, whether the walk
+// runs to the end or stops once every property has differed, nulls and groups included.
+TEST(CompareShareProperty, SeveralQueriesAnswerAsEachAlone)
+{
+    auto a = Square(0, false);
+    auto b = Square(1, false);
+    auto c = Square(2, false);
+    RectShape r1, r2;
+    GroupShape group;
+    auto *child = Square(3, false).release();
+    group.AddChild(child, false);
+    b->cutOrderPriority = 2;
+    c->powerScale = 0.5f;
+    c->SetLocked(true);
+    child->cutOrderPriority = 2;
+    int rectValue = 0;
+    r1.GetIntProperty(3, rectValue);
+    float rectFloat = 0.0f;
+    r1.GetFloatProperty(3, rectFloat);
+    ShapePropertyInfo rectInfo;
+    ASSERT_TRUE(r1.PropertyInfo(3, rectInfo));
+    const PropertyValue rectOwn = rectInfo.kind >= 2 ? PropertyValue::Float(rectInfo.kind, rectFloat)
+                                                     : PropertyValue::Int(rectInfo.kind, rectValue);
+    const std::vector<PropertyQuery> base = {{0, PropertyValue::Int(1, 0)},
+                                             {1, PropertyValue::Float(2, 100.0f)},
+                                             {2, PropertyValue::Int(0, 0)},
+                                             {0, PropertyValue::Int(1, 2)}};
+    struct Case
+    {
+        const char *name;
+        QVector<Shape *> shapes;
+        std::vector<PropertyQuery> queries;
+    } cases[] = {
+        {"none", {}, base},
+        {"all alike", {a.get(), nullptr, a.get()}, base},
+        {"one differs late", {a.get(), a.get(), b.get()}, base},
+        {"all differ by the end", {a.get(), b.get(), c.get(), a.get()}, base},
+        {"group child differs", {a.get(), &group}, base},
+        {"kind property", {&r1, &r2}, {{3, rectOwn}, {0, PropertyValue::Int(1, 0)}}},
+        {"kind property of a group", {&r1, &group}, {{3, rectOwn}, {1, PropertyValue::Float(2, 100.0f)}}},
+        {"no queries", {a.get()}, {}},
+    };
+    for (const Case &k : cases) {
+        const std::vector<bool> together = ShapesShareProperties(k.queries, k.shapes);
+        ASSERT_EQ(together.size(), k.queries.size()) << k.name;
+        for (size_t q = 0; q < k.queries.size(); ++q)
+            EXPECT_EQ(together[q], ShapesShareProperty(k.queries[q].index, k.queries[q].value, k.shapes))
+                << k.name << " query " << q;
+    }
+    // Against known answers too: the walk that stops early still marks every differing one.
+    const std::vector<bool> late = ShapesShareProperties(base, {a.get(), b.get(), c.get()});
+    EXPECT_EQ(late, (std::vector<bool>{false, false, false, false}));
+    const std::vector<bool> mixed = ShapesShareProperties(base, {a.get(), &group});
+    EXPECT_EQ(mixed, (std::vector<bool>{false, true, true, false}));
 }

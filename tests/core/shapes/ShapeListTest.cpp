@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 TEST(ShapeListSelection, AddRemoveClearKeepSelectedFlags)
@@ -40,6 +41,19 @@ TEST(ShapeListSelection, AddRemoveClearKeepSelectedFlags)
     sel.SetShapes({&b});
     EXPECT_FALSE(a.IsSelected());
     EXPECT_TRUE(b.IsSelected());
+
+    // A shape that carries the flag from elsewhere (a copy of a selected shape) is taken,
+    // before or after a repeat.
+    ProbeShape copy;
+    copy.SetSelected(true);
+    sel.SetShapes({&a, &a, &copy, &b});
+    EXPECT_EQ(sel.Shapes(), (QVector<Shape *>{&a, &copy, &b}));
+    sel.SetShapes({&copy, &b, &copy});
+    EXPECT_EQ(sel.Shapes(), (QVector<Shape *>{&copy, &b}));
+    EXPECT_FALSE(a.IsSelected());
+    EXPECT_TRUE(copy.IsSelected());
+    sel.Clear();
+    EXPECT_FALSE(copy.IsSelected());
 }
 
 // The vector helpers accept a null entry in the selection's own vector; the list's later
@@ -57,6 +71,50 @@ TEST(ShapeListSelection, NullFromVectorHelpersIsHarmless)
     ASSERT_TRUE(ShapeVectorInsert(sel.shapes, 0, nullptr));
     sel.Clear();
     EXPECT_FALSE(a.IsSelected());
+}
+
+// The list's kept bounds answer as a fresh walk after every kind of change of the list or
+// of a listed shape.
+TEST(ShapeListSelection, KeptBoundsFollowEveryChange)
+{
+    ProbeShape a, b, c;
+    a.local = Rect2(0, 0, 10, 10);
+    b.local = Rect2(20, 20, 5, 5);
+    c.local = Rect2(-30, 5, 1, 1);
+    ShapeList sel(ShapeList::Selection);
+    struct Case
+    {
+        const char *name;
+        std::function<void()> change;
+    } cases[] = {
+        {"added", [&] { sel.Add(&a); }},
+        {"second added", [&] { sel.Add(&b); }},
+        {"moved", [&] { b.Translate(Point2(4, -2)); }},
+        {"transform set", [&] { a.SetXForm(XForm::FromScale(3)); }},
+        {"geometry edited", [&] {
+             b.local = Rect2(20, 20, 50, 5);
+             b.InvalidateAll();
+         }},
+        {"replaced by a vector helper", [&] { ShapeVectorReplace(sel.shapes, &a, &c); }},
+        {"inserted by a vector helper", [&] { ShapeVectorInsert(sel.shapes, 0, &a); }},
+        {"removed", [&] { sel.Remove(&c); }},
+        {"set", [&] { sel.SetShapes({&c}); }},
+        {"cleared", [&] { sel.Clear(); }},
+    };
+    Rect2 before(1, 2, 3, 4);
+    for (const Case &k : cases) {
+        k.change();
+        Rect2 kept(1, 2, 3, 4), fresh(1, 2, 3, 4);
+        const bool found = sel.Bounds(kept);
+        EXPECT_EQ(found, ShapesBounds(sel.Shapes(), fresh)) << k.name;
+        EXPECT_EQ(kept, fresh) << k.name;
+        EXPECT_NE(kept, before) << k.name; // each step changes the bounds
+        before = kept;
+        // Asked again with nothing changed: the same answer.
+        Rect2 again(1, 2, 3, 4);
+        EXPECT_EQ(sel.Bounds(again), found) << k.name;
+        EXPECT_EQ(again, kept) << k.name;
+    }
 }
 
 TEST(ShapeListSelection, DestructorClearsFlagsDeletesNothing)

@@ -159,7 +159,7 @@ void SelectionTool::RebuildHandles(bool withCtrl)
     const QVector<Shape *> selection = ToolSelection();
     builtShapeSerial = Shape::editSerial;
     builtListSerial = ShapeList::editSerial;
-    bounds = ShapesBounds(selection);
+    bounds = ToolSelectionBounds();
     if (selection.isEmpty()) {
         status.clear();
         statusShown = false;

@@ -26,6 +26,14 @@ QVector<Shape *> ToolSelection()
     return core ? core->Selection().Shapes() : QVector<Shape *>();
 }
 
+Rect2 ToolSelectionBounds()
+{
+    Rect2 r;
+    if (MainWindowCore *core = MainWindowCore::Current())
+        core->Selection().Bounds(r);
+    return r;
+}
+
 UndoStack &ToolUndoStack()
 {
     MainWindowCore *core = MainWindowCore::Current();

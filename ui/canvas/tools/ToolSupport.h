@@ -15,6 +15,8 @@ class UndoStack;
 
 // The main window's selection (empty without one).
 QVector<Shape *> ToolSelection();
+// Its bounds ((0, 0, 0, 0) without a shape), kept by the selection list between changes.
+Rect2 ToolSelectionBounds();
 UndoStack &ToolUndoStack();
 void PushCommand(UndoNode *command);
 // Layer slot on which new shapes go.
