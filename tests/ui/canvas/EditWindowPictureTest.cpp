@@ -60,6 +60,22 @@ void ExpectSamePicture(const QImage &got, const QImage &ref)
     EXPECT_EQ(picture::Unmatched(ref, got, Region), 0);
 }
 
+// A line, then a curve from its end.
+PathShape *LineThenCurve()
+{
+    auto *curve = new PathShape;
+    QVector<Vert> vs(3);
+    vs[0].pos = Point2(30, 150);
+    vs[1].pos = Point2(60, 170);
+    vs[1].out = Point2(80, 190);
+    vs[2].pos = Point2(90, 140);
+    vs[2].in = Point2(70, 120);
+    curve->verts = vs;
+    curve->prims = QVector<Prim>{Prim{PRIM_LINE, 0, 1}, Prim{PRIM_CUBIC, 1, 2}};
+    curve->InvalidateAll();
+    return curve;
+}
+
 } // namespace
 
 // Every kind of shape drawn by the canvas's wire view matches the shapes' own flattened
@@ -69,19 +85,7 @@ TEST(EditWindowPicture, WireViewOfEveryKindMatchesAPlainRendering)
     CanvasEnvironment env;
     env.prefs.DisplayTolerance = 0.25f;
 
-    // A line, then a curve from its end.
-    auto *curve = new PathShape;
-    {
-        QVector<Vert> vs(3);
-        vs[0].pos = Point2(30, 150);
-        vs[1].pos = Point2(60, 170);
-        vs[1].out = Point2(80, 190);
-        vs[2].pos = Point2(90, 140);
-        vs[2].in = Point2(70, 120);
-        curve->verts = vs;
-        curve->prims = QVector<Prim>{Prim{PRIM_LINE, 0, 1}, Prim{PRIM_CUBIC, 1, 2}};
-        curve->InvalidateAll();
-    }
+    PathShape *curve = LineThenCurve();
     env.Add(curve, &env.cut);
 
     auto *ellipse = new EllipseShape;
@@ -576,17 +580,7 @@ struct KeptDesign
 {
     explicit KeptDesign(CanvasEnvironment &env)
     {
-        auto *curve = new PathShape;
-        QVector<Vert> vs(3);
-        vs[0].pos = Point2(30, 150);
-        vs[1].pos = Point2(60, 170);
-        vs[1].out = Point2(80, 190);
-        vs[2].pos = Point2(90, 140);
-        vs[2].in = Point2(70, 120);
-        curve->verts = vs;
-        curve->prims = QVector<Prim>{Prim{PRIM_LINE, 0, 1}, Prim{PRIM_CUBIC, 1, 2}};
-        curve->InvalidateAll();
-        shapes.push_back(env.Add(curve, &env.cut));
+        shapes.push_back(env.Add(LineThenCurve(), &env.cut));
         auto *ellipse = new EllipseShape;
         ellipse->radiusX = 20;
         ellipse->radiusY = 12;
