@@ -1,6 +1,7 @@
 #pragma once
 
 // Window tests in a fresh home that answer the modal dialogs as they come up.
+#include "core/base/DisplayUnits.h"
 #include "core/platform/Folders.h"
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/TestSupport.h"
@@ -26,8 +27,15 @@ namespace dialogscript {
 struct FreshHome
 {
     FreshHome() { SettingsFolderCache() = folder; }
-    ~FreshHome() { SettingsFolderCache() = saved; }
+    // The fresh preferences' display units are the program's until it loads others: later
+    // tests of the process get the units they had.
+    ~FreshHome()
+    {
+        SettingsFolderCache() = saved;
+        SetDisplayUnits(savedUnits);
+    }
     QString saved = SettingsFolderCache();
+    int savedUnits = DisplayUnitIndex;
     QString folder = kxtest::MakeTempFolder("home");
     kxtest::ScopedPrefs noPrefs{nullptr};
 };
