@@ -175,8 +175,8 @@ public:
                       QString *error = nullptr);
 
 private:
-    static void Flatten(CutPlan &plan, Shape *design, const XForm &transform, float tolerance,
-                        Shape *groupLink);
+    static void FlattenLeaf(CutPlan &plan, Shape *design, const XForm &transform, float tolerance,
+                            Shape *groupLink);
     static void AddConvertedPath(CutPlan &plan, std::unique_ptr<PathShape> path, Shape *design,
                                  Shape *groupLink, bool breaks);
     static CutSetting *PassCopy(CutPlan &plan, CutSetting *layer, int position);

@@ -35,8 +35,8 @@ struct FlatLeaf
     bool path = false; // a path: converted on the worker threads
 };
 
-// The walk of Flatten without the conversions: groups give their members, arrays their
-// copies (which the plan takes over here, as Flatten does).
+// The flattening walk: groups give their members, arrays their copies (which the plan owns
+// from here on, whatever happens to their flat shapes).
 void CollectLeaves(CutPlan &plan, Shape *design, Shape *groupLink, std::vector<FlatLeaf> &leaves)
 {
     switch (design->Type()) {
@@ -100,7 +100,7 @@ void CutBuilder::FlattenShapes(CutPlan &plan, const QVector<Shape *> &shapes,
         if (leaf.path)
             AddConvertedPath(plan, std::move(made[i]), leaf.design, leaf.groupLink, breaks[i]);
         else
-            Flatten(plan, leaf.design, transform, tolerance, leaf.groupLink);
+            FlattenLeaf(plan, leaf.design, transform, tolerance, leaf.groupLink);
     }
 }
 
@@ -109,10 +109,10 @@ std::map<int, CutSetting *> &CutBuilder::LayerCopiesFor(CutPlan &plan, const Lay
     return plan.settingsByLayer[layer];
 }
 
-// groupLink is the link the design shape would carry: passed down instead of written into
-// the design's members.
-void CutBuilder::Flatten(CutPlan &plan, Shape *design, const XForm &transform, float tolerance,
-                         Shape *groupLink)
+// A leaf of the walk that is no path (a bitmap, a text, a parametric shape); groupLink is the
+// link it carries, passed down instead of written into the design's members.
+void CutBuilder::FlattenLeaf(CutPlan &plan, Shape *design, const XForm &transform, float tolerance,
+                             Shape *groupLink)
 {
     switch (design->Type()) {
     case Shape::Type_Bitmap: {
@@ -123,21 +123,6 @@ void CutBuilder::Flatten(CutPlan &plan, Shape *design, const XForm &transform, f
             xf = XForm::Multiply(xf, design->parent->FullTransform());
         copy->SetXForm(XForm::Multiply(xf, transform));
         AddFlattenedShape(plan, std::move(copy), design);
-        return;
-    }
-    case Shape::Type_Group:
-        for (Shape *c = static_cast<GroupShape *>(design)->FirstChild(); c;
-             c = GroupShape::NextSibling(c))
-            Flatten(plan, c, transform, tolerance, design);
-        return;
-    case Shape::Type_Array: {
-        const std::vector<Shape *> copies = static_cast<ArrayShape *>(design)->TakeGeneratedShapes();
-        // The plan owns the copies from here on, whatever happens to their flat shapes.
-        plan.generatedShapes.insert(plan.generatedShapes.end(), copies.begin(), copies.end());
-        for (Shape *g : copies) {
-            g->InvalidateAll();
-            Flatten(plan, g, transform, tolerance, groupLink);
-        }
         return;
     }
     default:

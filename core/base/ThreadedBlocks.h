@@ -1,6 +1,6 @@
 #pragma once
 
-// Work on many independent items, shared out in blocks of 64 over a few threads.
+// Work on many independent items, shared out in blocks (of 64 unless told) over a few threads.
 
 #include <algorithm>
 #include <atomic>
@@ -10,9 +10,10 @@
 
 // Calls work(i) for every i below count on up to eight threads (this one among them), when
 // there are at least perThread items for each of two threads; returns false, having done
-// nothing, when there are fewer. No two threads get the same i.
+// nothing, when there are fewer. No two threads get the same i; each takes block items at a
+// time.
 template <class Work>
-bool RunInThreadedBlocks(size_t count, size_t perThread, const Work &work)
+bool RunInThreadedBlocks(size_t count, size_t perThread, const Work &work, size_t block = 64)
 {
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     const size_t threads = std::min<size_t>(std::min(hardware, 8u), count / perThread);
@@ -21,10 +22,10 @@ bool RunInThreadedBlocks(size_t count, size_t perThread, const Work &work)
     std::atomic<size_t> next{0};
     const auto run = [&] {
         for (;;) {
-            const size_t begin = next.fetch_add(64);
+            const size_t begin = next.fetch_add(block);
             if (begin >= count)
                 return;
-            const size_t end = std::min(count, begin + 64);
+            const size_t end = std::min(count, begin + block);
             for (size_t i = begin; i < end; ++i)
                 work(i);
         }

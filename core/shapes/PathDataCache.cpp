@@ -108,12 +108,6 @@ int PathDataCache::IdOf(const QByteArray &digest) const
     return id == idByBlock.end() ? 0 : id->second;
 }
 
-bool PathDataCache::IsShared(const QByteArray &digest) const
-{
-    const auto it = byDigest.find(digest);
-    return it != byDigest.end() && it->second->ref.loadRelaxed() > 1;
-}
-
 int PathDataCache::SharedId(const QByteArray &digest) const
 {
     const auto it = byDigest.find(digest);

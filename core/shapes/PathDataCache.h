@@ -34,9 +34,7 @@ public:
     List FindById(int id) const;
     // -1 when the digest is not pooled; 0 when pooled but never numbered.
     int IdOf(const QByteArray &digest) const;
-    // Pooled and held by two or more lists.
-    bool IsShared(const QByteArray &digest) const;
-    // IdOf for a shared digest, -1 otherwise (one lookup).
+    // IdOf for a digest pooled and held by two or more lists, -1 otherwise (one lookup).
     int SharedId(const QByteArray &digest) const;
     bool Contains(const QByteArray &digest) const { return byDigest.count(digest) != 0; }
     int Count() const { return int(byDigest.size()); }

@@ -7,9 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <system_error>
 #include <thread>
 
 bool OutlineBandsOff = false;
@@ -225,44 +223,32 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
     uchar *bits = image->bits();
     const qsizetype bytesPerLine = image->bytesPerLine();
     const QImage::Format format = image->format();
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (;;) {
-            const int b = next.fetch_add(1);
-            if (b >= bands)
-                return;
-            const int y0 = b * bandRows;
-            const int y1 = std::min(h, y0 + bandRows);
-            if (y1 <= y0)
+    const auto work = [&](size_t index) {
+        const int b = int(index);
+        const int y0 = b * bandRows;
+        const int y1 = std::min(h, y0 + bandRows);
+        if (y1 <= y0)
+            return;
+        const float reachTop = float(y0) - float(BandMargin);
+        const float reachBottom = float(y1) + float(BandMargin);
+        // A clip, not a picture of the band's rows alone: Qt's stroker clips lines to
+        // the picture's edges, which moves their pixels and their dashes.
+        QImage whole(bits, w, h, int(bytesPerLine), format);
+        QPainter band(&whole);
+        band.setClipRect(QRect(0, y0, w, y1 - y0));
+        int pen = -1;
+        for (const Item &item : items) {
+            if (item.bottom < reachTop || item.top > reachBottom)
                 continue;
-            const float reachTop = float(y0) - float(BandMargin);
-            const float reachBottom = float(y1) + float(BandMargin);
-            // A clip, not a picture of the band's rows alone: Qt's stroker clips lines to
-            // the picture's edges, which moves their pixels and their dashes.
-            QImage whole(bits, w, h, int(bytesPerLine), format);
-            QPainter band(&whole);
-            band.setClipRect(QRect(0, y0, w, y1 - y0));
-            int pen = -1;
-            for (const Item &item : items) {
-                if (item.bottom < reachTop || item.top > reachBottom)
-                    continue;
-                if (item.pen != pen) {
-                    pen = item.pen;
-                    Begin(band, pens[size_t(pen)]);
-                }
-                DrawRun(band, item.points, item.count);
+            if (item.pen != pen) {
+                pen = item.pen;
+                Begin(band, pens[size_t(pen)]);
             }
+            DrawRun(band, item.points, item.count);
         }
     };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(work);
-        } catch (const std::system_error &) {
-            break; // this thread takes the bands that no other takes
-        }
-    }
-    work();
-    for (std::thread &t : pool)
-        t.join();
+    // A band at a time: the bands are few and their costs differ.
+    if (!RunInThreadedBlocks(size_t(bands), 1, work, 1))
+        for (int b = 0; b < bands; ++b)
+            work(size_t(b));
 }

@@ -125,7 +125,7 @@ TEST(PathPools, EqualListsShareOneBlockAndWritesStayPrivate)
     ASSERT_TRUE(b.Intern(&pool, -1));
     EXPECT_TRUE(a.SharesWith(b));
     EXPECT_EQ(pool.Count(), 1);
-    EXPECT_TRUE(pool.IsShared(a.Digest()));
+    EXPECT_TRUE(pool.SharedId(a.Digest()) >= 0);
     EXPECT_EQ(b.Pool(), &pool);
 
     const QByteArray digest = a.Digest();
@@ -134,7 +134,7 @@ TEST(PathPools, EqualListsShareOneBlockAndWritesStayPrivate)
     EXPECT_EQ(b[0].pos, Point2(9, 9));
     // a still holds the pooled block, alone now.
     EXPECT_TRUE(pool.Contains(digest));
-    EXPECT_FALSE(pool.IsShared(digest));
+    EXPECT_FALSE(pool.SharedId(digest) >= 0);
 
     // The last holder's change takes the digest out of the pool.
     a.At(0).pos = Point2(4, 4);
@@ -301,7 +301,7 @@ TEST(PathPools, AssigningOverASharedListKeepsItPooled)
         else
             a = other;
         EXPECT_TRUE(pool.Contains(digest));
-        EXPECT_FALSE(pool.IsShared(digest));
+        EXPECT_FALSE(pool.SharedId(digest) >= 0);
         VertexArray c = Verts({V(1, 1), V(2, 2)});
         ASSERT_TRUE(c.Intern(&pool, -1));
         EXPECT_TRUE(c.SharesWith(b));
