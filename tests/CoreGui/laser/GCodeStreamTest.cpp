@@ -93,7 +93,8 @@ TEST(GCodeStream, LargeJobArrivesWholeInOrderWithoutOverflow)
     const int n = 100000;
     ASSERT_EQ(rig.grbl.SendJob(NumberedJob(n), false, false), 0);
     ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Stream completed in"), 60000));
-    EXPECT_FALSE(rig.grbl.IsBusy());
+    // The stream says how it ended just before its thread gives the protocol back.
+    EXPECT_TRUE(Until([&] { return !rig.grbl.IsBusy(); }));
     const QStringList log = rig.emu.LogLines();
     EXPECT_FALSE(log.contains(QStringLiteral("OVERFLOW")));
     const QStringList executed = rig.Executed();
