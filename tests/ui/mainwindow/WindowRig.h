@@ -13,6 +13,7 @@
 #include "ui/mainwindow/MainWindowHost.h"
 
 #include <QFile>
+#include <QTest>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -56,6 +57,9 @@ struct WindowRig
                                     const QString &, bool) { return chosen; };
         window->resize(1000, 700);
         window->show();
+        // QTest's release of a modifier still carries it, so after an earlier test's Shift+Tab
+        // the application would think Shift held (an import would keep its file's coordinates).
+        QTest::keyRelease(window.get(), Qt::Key_Shift);
     }
     ~WindowRig()
     {
