@@ -1222,7 +1222,8 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         serialOf.assign(size_t(count), -1);
     {
         constexpr int Ahead = 8;
-        std::vector<ShapeLinkGraph::Node *> paths;
+        // The paths without a node: the nodes found are live.
+        std::vector<ShapeLinkGraph::Node *> missing;
         quint64 hint = 0;
         qint64 top = -1;
         std::vector<ScoreRun::Lines> lines(size_t(count), {nullptr, nullptr, 0, -1});
@@ -1244,8 +1245,8 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                 serialOf[size_t(k)] = qint64(n->serial);
                 top = std::max(top, qint64(n->serial));
             }
-            if (isPath)
-                paths.push_back(n);
+            if (isPath && !n)
+                missing.push_back(n);
         }
         // The lines, with their arrays fetched a few ahead.
         for (int k = 0; k < count; ++k) {
@@ -1271,7 +1272,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                 c = k;
             }
             QString why;
-            if (!o.graph->Verify(paths, &why)) {
+            if (!o.graph->Verify(missing, &why)) {
                 AppendToDebugLog("Nothing removed - this is bad (broken dependency graph)\n");
                 o.error = why;
                 return o.result = CutOptimizer::BrokenGraph;
@@ -1323,6 +1324,24 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         }
     };
     const Purge purge{detach ? o.tree : nullptr};
+    // Placed paths whose nodes were never linked leave the graph at the end, in the order the
+    // nodes were made: their removal frees no other node, and the run reads no node's state.
+    struct LaterDone
+    {
+        ShapeLinkGraph *graph;
+        std::vector<char> marked;   // by serial
+        ~LaterDone()
+        {
+            std::vector<ShapeLinkGraph::Node *> none;
+            for (size_t s = 0; s < marked.size(); ++s) {
+                if (marked[s])
+                    graph->RemoveDone(graph->NodeAt(s), none);
+            }
+        }
+    };
+    LaterDone laterDone{o.graph, {}};
+    if (o.graph)
+        laterDone.marked.assign(candOfSerial.size(), 0);
     if (spatial)
         search.SetParking(detach);
 
@@ -1419,7 +1438,9 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         ScoreRun::Facts &facts = run.facts[size_t(chosen)];
         auto *path = facts.path;
         const bool changed = (bestEntry > 0 || bestRev) && !deferGroups;
-        if (facts.graphNode)
+        const bool linked = facts.graphNode
+                            && o.graph->IsLinked(quint64(serialOf[size_t(chosen)]));
+        if (linked)
             __builtin_prefetch(facts.graphNode);
         if (!deferGroups)
             __builtin_prefetch(path);
@@ -1487,7 +1508,10 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         run.available[size_t(chosen)] = 0;
         if (firstReady)
             ready.Erase(chosen);
-        if (o.graph) {
+        if (o.graph && !linked) {
+            if (facts.graphNode)
+                laterDone.marked[size_t(serialOf[size_t(chosen)])] = 1;
+        } else if (o.graph) {
             std::vector<ShapeLinkGraph::Node *> fresh;
             o.graph->RemoveDone(facts.graphNode, fresh);
             for (size_t i = 0; i < fresh.size(); ++i) {
