@@ -67,6 +67,17 @@ Point2 NormalizedCopy(Point2 v)
     return v;
 }
 
+// Where a vector keeps its header and items, read without touching them (to fetch them
+// ahead): a QVector is one pointer to its header, which its items follow.
+template <typename T>
+const char *HeaderOf(const QVector<T> &v)
+{
+    static_assert(sizeof(QVector<T>) == sizeof(const char *), "a QVector is one pointer");
+    const char *d;
+    std::memcpy(&d, &v, sizeof d);
+    return d;
+}
+
 // The groups are read once into an array: the sort then touches no shape. The stages number
 // their groups from 0 to below the item count, so a counting sort does it in linear time.
 void StableSortByOrderGroup(std::vector<Shape *> &items)
@@ -1226,15 +1237,51 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         std::vector<ShapeLinkGraph::Node *> missing;
         quint64 hint = 0;
         qint64 top = -1;
-        std::vector<ScoreRun::Lines> lines(size_t(count), {nullptr, nullptr, 0, -1});
-        for (int k = 0; k < count; ++k) {
-            if (k + Ahead < count && run.cand[size_t(k + Ahead)])
-                __builtin_prefetch(run.cand[size_t(k + Ahead)]);
+        // Each shape is fetched in three steps ahead of its use: its own lines, then the
+        // blocks holding its lists, then the lists' items, each step reading only what the
+        // one before fetched.
+        auto fetchShape = [&](int k) {
+            const char *at = reinterpret_cast<const char *>(run.cand[size_t(k)]);
+            for (size_t b = 0; b < sizeof(PathShape); b += 64)
+                __builtin_prefetch(at + b);
+        };
+        auto fetchBlocks = [&](int k) {
             Shape *s = run.cand[size_t(k)];
-            const bool isPath = s && s->Type() == Shape::Type_Path;
-            run.isPath[size_t(k)] = isPath;
+            run.isPath[size_t(k)] = s && s->Type() == Shape::Type_Path;
+            if (!run.isPath[size_t(k)])
+                return;
+            const auto *path = static_cast<const PathShape *>(s);
+            __builtin_prefetch(&path->prims.Data());
+            __builtin_prefetch(&path->verts.Data());
+        };
+        auto fetchItems = [&](int k) {
+            if (!run.isPath[size_t(k)])
+                return;
+            const auto *path = static_cast<const PathShape *>(run.cand[size_t(k)]);
+            const char *p = HeaderOf(path->prims.Data());
+            const char *v = HeaderOf(path->verts.Data());
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + 64);
+            for (int b = 0; b < 4; ++b)
+                __builtin_prefetch(v + 64 * b);
+        };
+        for (int k = 0; k < count && k < 2 * Ahead; ++k) {
+            if (run.cand[size_t(k)])
+                fetchShape(k);
+        }
+        for (int k = 0; k < count && k < Ahead; ++k)
+            fetchBlocks(k);
+        for (int k = 0; k < count; ++k) {
+            if (k + 2 * Ahead < count && run.cand[size_t(k + 2 * Ahead)])
+                fetchShape(k + 2 * Ahead);
+            if (k + Ahead < count)
+                fetchBlocks(k + Ahead);
+            if (k + Ahead / 2 < count)
+                fetchItems(k + Ahead / 2);
+            Shape *s = run.cand[size_t(k)];
+            const bool isPath = run.isPath[size_t(k)];
             if (isPath)
-                lines[size_t(k)] = run.GatherHead(k, true);
+                run.GatherLines(k, run.GatherHead(k, true));
             if (!o.graph)
                 continue;
             o.graph->Prefetch(hint + Ahead);
@@ -1247,15 +1294,6 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             }
             if (isPath && !n)
                 missing.push_back(n);
-        }
-        // The lines, with their arrays fetched a few ahead.
-        for (int k = 0; k < count; ++k) {
-            if (k + Ahead < count && lines[size_t(k + Ahead)].prims) {
-                __builtin_prefetch(lines[size_t(k + Ahead)].prims);
-                __builtin_prefetch(lines[size_t(k + Ahead)].verts);
-            }
-            if (run.isPath[size_t(k)])
-                run.GatherLines(k, lines[size_t(k)]);
         }
         if (o.graph) {
             candOfSerial.assign(size_t(top + 1), -1);
@@ -1334,6 +1372,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         {
             std::vector<ShapeLinkGraph::Node *> none;
             for (size_t s = 0; s < marked.size(); ++s) {
+                graph->Prefetch(s + 8);
                 if (marked[s])
                     graph->RemoveDone(graph->NodeAt(s), none);
             }
@@ -1549,10 +1588,12 @@ int CutBuilder::OptimizePlan(CutOptimizer &o)
         o.position = o.target;
     for (Shape *s : o.items)
         s->orderGroup = 0;
+    // The first stage takes the whole list as one group: every group is 0.
+    bool oneGroup = true;
     for (qint32 stage : o.stages) {
         const int n = int(o.items.size());
         for (int first = 0; first < n;) {
-            int end = first + 1;
+            int end = oneGroup ? n : first + 1;
             while (end < n && o.items[size_t(end)]->orderGroup == o.items[size_t(first)]->orderGroup)
                 ++end;
             int r = CutOptimizer::Done;
@@ -1567,6 +1608,7 @@ int CutBuilder::OptimizePlan(CutOptimizer &o)
                 return o.result = CutOptimizer::Result(r);
             first = end;
         }
+        oneGroup = false;
         StableSortByOrderGroup(o.items);
         if (o.dialog && o.dialog->WasCancelled())
             return o.result = CutOptimizer::Cancelled;
