@@ -74,7 +74,7 @@ void TakeLeast(std::array<unsigned char, 18> &to, const std::array<unsigned char
 bool CutOrderIndex::InLineMatters(int candidate) const
 {
     for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
-        const auto &t = boxes_[size_t(boxesByCandidate[size_t(i)])].pens;
+        const auto &t = boxes_[size_t(boxesOf[size_t(i)].box)].pens;
         if (!std::equal(t.begin(), t.begin() + 9, t.begin() + 9))
             return true;
     }
@@ -100,10 +100,10 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
         ++firstBoxOf[size_t(b.candidate) + 1];
     for (size_t c = 0; c < size_t(candidateCount); ++c)
         firstBoxOf[c + 1] += firstBoxOf[c];
-    boxesByCandidate.assign(boxes_.size(), 0);
+    boxesOf.assign(boxes_.size(), {});
     std::vector<int> fill(firstBoxOf.begin(), firstBoxOf.end() - 1);
     for (size_t i = 0; i < boxes_.size(); ++i)
-        boxesByCandidate[size_t(fill[size_t(boxes_[i].candidate)]++)] = int(i);
+        boxesOf[size_t(fill[size_t(boxes_[i].candidate)]++)].box = int(i);
     // Boxes of one kind (the same backlash counts, the same sort of bound and offsets in one
     // band) share the nodes below the first splits, so that a node's bound is close to that of
     // each of its boxes.
@@ -178,6 +178,10 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
         leafBoxes[i] = {Down(b.x0), Down(b.y0), Up(b.x1), Up(b.y1), b.off, b.offPlain, b.pens,
                         false, b.candidate};
     }
+    for (BoxPlace &b : boxesOf) {
+        b.place = posOf[size_t(b.box)];
+        b.leaf = leafOf[size_t(b.box)];
+    }
     held.assign(nodes.size(), -1);
     holderAt.assign(boxes_.size(), -1);
     holding = false;
@@ -191,7 +195,6 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
     Span span;
     span.parent = parent;
     span.first = first;
-    span.count = count;
     Node n;
     double x0 = Inf, y0 = Inf, x1 = -Inf, y1 = -Inf;
     double cx0 = Inf, cy0 = Inf, cx1 = -Inf, cy1 = -Inf;
@@ -254,35 +257,28 @@ void CutOrderIndex::SetActive(int candidate, bool on)
     if (candidate < 0 || size_t(candidate) >= active.size() || bool(active[size_t(candidate)]) == on)
         return;
     active[size_t(candidate)] = on ? 1 : 0;
-    const int d = on ? 1 : -1;
-    // A node's box and offsets follow from its children's and which of them count: once a
-    // refit leaves them as they were, the nodes above keep theirs and only their counts
-    // change.
+    // A node's box, offsets and whether it counts follow from its children's: once a refit
+    // leaves them as they were, the nodes above keep theirs.
     auto same = [](const Node &a, const Node &b) {
         return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.offA == b.offA
-               && a.offBL == b.offBL && a.offPlain == b.offPlain && a.pens == b.pens;
+               && a.offBL == b.offBL && a.offPlain == b.offPlain && a.pens == b.pens
+               && a.on == b.on;
     };
-    for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i)
-        leafBoxes[size_t(posOf[size_t(boxesByCandidate[size_t(i)])])].on = on;
-    for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
+    const int first = firstBoxOf[size_t(candidate)], end = firstBoxOf[size_t(candidate) + 1];
+    for (int i = first; i < end; ++i)
+        leafBoxes[size_t(boxesOf[size_t(i)].place)].on = on;
+    for (int i = first; i < end; ++i) {
+        const BoxPlace &b = boxesOf[size_t(i)];
         if (holding && on)
-            Hold(boxesByCandidate[size_t(i)]);
+            Hold(b.box);
         else if (holding)
-            Release(boxesByCandidate[size_t(i)]);
-        bool refit = true;
-        for (int n = leafOf[size_t(boxesByCandidate[size_t(i)])]; n >= 0;
-             n = spans[size_t(n)].parent) {
-            Span &span = spans[size_t(n)];
-            span.active += d;
-            if (!refit)
-                continue;
+            Release(b.box);
+        for (int n = b.leaf; n >= 0; n = spans[size_t(n)].parent) {
             Node &node = nodes[size_t(n)];
-            node.on = span.active > 0;
             const Node before = node;
             Refit(n);
-            // A node that starts or stops counting changes its parent's refit even with
-            // the same box.
-            refit = !same(before, node) || span.active == 0 || span.active == d;
+            if (same(before, node))
+                break;
         }
     }
 }
@@ -296,33 +292,28 @@ void CutOrderIndex::ActivateAll(const std::vector<char> &on)
         }
         return;
     }
+    // The nodes with a box made active below them.
+    std::vector<char> changed(nodes.size(), 0);
     bool any = false;
     for (size_t c = 0; c < on.size() && c < active.size(); ++c) {
         if (!on[c] || active[c])
             continue;
         any = true;
         active[c] = 1;
-        for (int i = firstBoxOf[c]; i < firstBoxOf[c + 1]; ++i)
-            leafBoxes[size_t(posOf[size_t(boxesByCandidate[size_t(i)])])].on = true;
+        for (int i = firstBoxOf[c]; i < firstBoxOf[c + 1]; ++i) {
+            leafBoxes[size_t(boxesOf[size_t(i)].place)].on = true;
+            changed[size_t(boxesOf[size_t(i)].leaf)] = 1;
+        }
     }
     if (!any)
         return;
     // Children come after their parent: one pass from the back sees each node's children
-    // done. Nodes without an active box keep what they had, as after single calls.
+    // done. The other nodes keep what they had, as after single calls.
     for (size_t id = nodes.size(); id-- > 0;) {
-        Node &n = nodes[id];
-        Span &span = spans[id];
-        int count = 0;
-        if (n.IsLeaf()) {
-            for (int i = n.link; i < n.link + n.count; ++i)
-                count += leafBoxes[size_t(i)].on ? 1 : 0;
-        } else {
-            count = spans[id + 1].active + spans[size_t(n.link)].active;
-        }
-        const bool changed = count != span.active;
-        span.active = count;
-        n.on = count > 0;
-        if (changed && count > 0)
+        const Node &n = nodes[id];
+        if (!n.IsLeaf())
+            changed[id] = changed[id + 1] | changed[size_t(n.link)];
+        if (changed[id])
             Refit(int(id));
     }
 }
@@ -335,6 +326,7 @@ void CutOrderIndex::Refit(int id)
     n.offA = n.offBL = n.offPlain = Inf;
     float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
     n.pens.fill(2);
+    n.on = false;
     auto take = [&](float bx0, float by0, float bx1, float by1) {
         x0 = std::min(x0, bx0);
         y0 = std::min(y0, by0);
@@ -346,6 +338,7 @@ void CutOrderIndex::Refit(int id)
             const LeafBox &b = leafBoxes[size_t(i)];
             if (!b.on)
                 continue;
+            n.on = true;
             take(b.x0, b.y0, b.x1, b.y1);
             TakeLeast(n.pens, b.pens);
             if (b.offPlain == Inf) {
@@ -360,6 +353,7 @@ void CutOrderIndex::Refit(int id)
             const Node &k = nodes[size_t(c)];
             if (!k.on)
                 continue;
+            n.on = true;
             take(k.x0, k.y0, k.x1, k.y1);
             TakeLeast(n.pens, k.pens);
             n.offA = std::min(n.offA, k.offA);
@@ -429,7 +423,7 @@ double CutOrderIndex::CandidateBound(int candidate, double px, double py, double
     if (candidate < 0 || size_t(candidate) + 1 >= firstBoxOf.size())
         return lb;
     for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i)
-        lb = std::min(lb, BoxBound(boxes_[size_t(boxesByCandidate[size_t(i)])], px, py, ds));
+        lb = std::min(lb, BoxBound(boxes_[size_t(boxesOf[size_t(i)].box)], px, py, ds));
     return lb;
 }
 

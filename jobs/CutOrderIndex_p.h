@@ -102,12 +102,11 @@ private:
         int Left(int id) const { return id + 1; }
     };
     static_assert(sizeof(Node) == 64, "a node fills one cache line");
-    // The rest of a node: its place in the tree and its boxes' places in order.
+    // The rest of a node: its parent and its first box's place in order.
     struct Span
     {
         int parent = -1;
-        int active = 0;
-        int first = 0, count = 0;
+        int first = 0;
     };
     // A box as the leaves read it, in one cache line.
     struct alignas(64) LeafBox
@@ -147,7 +146,13 @@ private:
     std::vector<BuildItem> building;  // the boxes in order while the nodes are built
     std::vector<int> leafOf;         // box id -> leaf node
     std::vector<int> firstBoxOf;     // candidate -> its boxes [firstBoxOf[c], firstBoxOf[c + 1])
-    std::vector<int> boxesByCandidate;
+    struct BoxPlace
+    {
+        int box = 0;     // its id
+        int place = 0;   // in order
+        int leaf = 0;
+    };
+    std::vector<BoxPlace> boxesOf;   // by candidate
     std::vector<char> active;        // per candidate
     std::vector<Node> nodes;
     std::vector<Span> spans;         // per node
