@@ -275,8 +275,8 @@ struct ScoreRun
     struct alignas(64) Facts
     {
         PathShape *path = nullptr;
-        ShapeLinkGraph::Node *graphNode = nullptr;
         Rect2 bounds;
+        qint32 serial = -1;       // of its graph node, -1: none
         qint32 prims = 0;
         qint32 rank = -1;         // its place once placed
         qint32 placing = 0;       // once placed: 2 * its entry, + 1 reversed
@@ -291,6 +291,7 @@ struct ScoreRun
         quint8 node = 0;          // its tree node: 1 none, 2 open, 3 closed; 0: ask the tree
         bool ownNode = false;     // with node set: the tree node is of this path
         bool noStart = true;      // no start vertex
+        bool linked = false;      // its graph node was ever linked
     };
     static_assert(sizeof(Facts) == 64, "a candidate's facts fill one cache line");
     using Seg = CutBuilder::LineEnds;
@@ -1227,10 +1228,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     // Each candidate's node, found once: placing a path then needs no lookup by key. One pass
     // reads what the run needs of every shape and node, fetching a few ahead; the nodes are
     // looked for where the last one was made first.
-    std::vector<qint64> serialOf;   // of each candidate's node, -1: none
     std::vector<int> candOfSerial;  // the first candidate of a node, by serial
-    if (o.graph)
-        serialOf.assign(size_t(count), -1);
     {
         constexpr int Ahead = 8;
         // The paths without a node: the nodes found are live.
@@ -1241,9 +1239,12 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         // blocks holding its lists, then the lists' items, each step reading only what the
         // one before fetched.
         auto fetchShape = [&](int k) {
-            const char *at = reinterpret_cast<const char *>(run.cand[size_t(k)]);
-            for (size_t b = 0; b < sizeof(PathShape); b += 64)
-                __builtin_prefetch(at + b);
+            // What GatherHead reads: the type and flags, the bounds, the lists and marks.
+            const auto *path = static_cast<const PathShape *>(run.cand[size_t(k)]);
+            __builtin_prefetch(path);
+            __builtin_prefetch(&path->bounds);
+            __builtin_prefetch(&path->prims);
+            __builtin_prefetch(&path->jobMarks);
         };
         auto fetchBlocks = [&](int k) {
             Shape *s = run.cand[size_t(k)];
@@ -1262,8 +1263,8 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             const char *v = HeaderOf(path->verts.Data());
             __builtin_prefetch(p);
             __builtin_prefetch(p + 64);
-            for (int b = 0; b < 4; ++b)
-                __builtin_prefetch(v + 64 * b);
+            __builtin_prefetch(v);
+            __builtin_prefetch(v + 64);
         };
         for (int k = 0; k < count && k < 2 * Ahead; ++k) {
             if (run.cand[size_t(k)])
@@ -1286,10 +1287,10 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                 continue;
             o.graph->Prefetch(hint + Ahead);
             ShapeLinkGraph::Node *n = s ? o.graph->FindNode(s, hint) : nullptr;
-            run.facts[size_t(k)].graphNode = n;
             if (n) {
                 hint = n->serial + 1;
-                serialOf[size_t(k)] = qint64(n->serial);
+                run.facts[size_t(k)].serial = qint32(n->serial);
+                run.facts[size_t(k)].linked = o.graph->IsLinked(n->serial);
                 top = std::max(top, qint64(n->serial));
             }
             if (isPath && !n)
@@ -1298,9 +1299,9 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         if (o.graph) {
             candOfSerial.assign(size_t(top + 1), -1);
             for (int k = count; k-- > 0;) {
-                if (serialOf[size_t(k)] < 0)
+                if (run.facts[size_t(k)].serial < 0)
                     continue;
-                int &c = candOfSerial[size_t(serialOf[size_t(k)])];
+                int &c = candOfSerial[size_t(run.facts[size_t(k)].serial)];
                 if (c >= 0 && run.isPath[size_t(k)]) {
                     // The same shape twice: one node.
                     if (run.twin.empty())
@@ -1323,7 +1324,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         run.FindTwins();
     } else {
         for (int k = 0; k < count; ++k) {
-            const qint64 serial = serialOf[size_t(k)];
+            const qint64 serial = run.facts[size_t(k)].serial;
             run.available[size_t(k)] = serial >= 0 && o.graph->IsReadyShape(quint64(serial));
         }
     }
@@ -1372,7 +1373,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         {
             std::vector<ShapeLinkGraph::Node *> none;
             for (size_t s = 0; s < marked.size(); ++s) {
-                graph->Prefetch(s + 8);
+                graph->Prefetch(s + 32);
                 if (marked[s])
                     graph->RemoveDone(graph->NodeAt(s), none);
             }
@@ -1477,10 +1478,9 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         ScoreRun::Facts &facts = run.facts[size_t(chosen)];
         auto *path = facts.path;
         const bool changed = (bestEntry > 0 || bestRev) && !deferGroups;
-        const bool linked = facts.graphNode
-                            && o.graph->IsLinked(quint64(serialOf[size_t(chosen)]));
+        const bool linked = facts.linked;
         if (linked)
-            __builtin_prefetch(facts.graphNode);
+            o.graph->Prefetch(quint64(facts.serial));
         if (!deferGroups)
             __builtin_prefetch(path);
         if (spatial)
@@ -1522,7 +1522,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                 o.exitDirection = NormalizedCopy(path->EndPoint(last) - path->StartPoint(last));
             }
             if (o.graph)
-                run.Changed(chosen, candOfSerial[size_t(serialOf[size_t(chosen)])]);
+                run.Changed(chosen, candOfSerial[size_t(facts.serial)]);
             else
                 run.Changed(chosen, run.IndexOf(path));
         } else if (facts.prims > 0) {
@@ -1548,11 +1548,11 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         if (firstReady)
             ready.Erase(chosen);
         if (o.graph && !linked) {
-            if (facts.graphNode)
-                laterDone.marked[size_t(serialOf[size_t(chosen)])] = 1;
+            if (facts.serial >= 0)
+                laterDone.marked[size_t(facts.serial)] = 1;
         } else if (o.graph) {
             std::vector<ShapeLinkGraph::Node *> fresh;
-            o.graph->RemoveDone(facts.graphNode, fresh);
+            o.graph->RemoveDone(o.graph->NodeAt(quint64(facts.serial)), fresh);
             for (size_t i = 0; i < fresh.size(); ++i) {
                 ShapeLinkGraph::Node *n = fresh[i];
                 if (n->kind == ShapeLinkGraph::SettingNode) {
