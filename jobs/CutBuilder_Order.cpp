@@ -67,6 +67,17 @@ Point2 NormalizedCopy(Point2 v)
     return v;
 }
 
+// Where a vector keeps its header and items, read without touching them (to fetch them
+// ahead): a QVector is one pointer to its header, which its items follow.
+template <typename T>
+const char *HeaderOf(const QVector<T> &v)
+{
+    static_assert(sizeof(QVector<T>) == sizeof(const char *), "a QVector is one pointer");
+    const char *d;
+    std::memcpy(&d, &v, sizeof d);
+    return d;
+}
+
 // The groups are read once into an array: the sort then touches no shape. The stages number
 // their groups from 0 to below the item count, so a counting sort does it in linear time.
 void StableSortByOrderGroup(std::vector<Shape *> &items)
@@ -264,8 +275,8 @@ struct ScoreRun
     struct alignas(64) Facts
     {
         PathShape *path = nullptr;
-        ShapeLinkGraph::Node *graphNode = nullptr;
         Rect2 bounds;
+        qint32 serial = -1;       // of its graph node, -1: none
         qint32 prims = 0;
         qint32 rank = -1;         // its place once placed
         qint32 placing = 0;       // once placed: 2 * its entry, + 1 reversed
@@ -280,6 +291,7 @@ struct ScoreRun
         quint8 node = 0;          // its tree node: 1 none, 2 open, 3 closed; 0: ask the tree
         bool ownNode = false;     // with node set: the tree node is of this path
         bool noStart = true;      // no start vertex
+        bool linked = false;      // its graph node was ever linked
     };
     static_assert(sizeof(Facts) == 64, "a candidate's facts fill one cache line");
     using Seg = CutBuilder::LineEnds;
@@ -1216,52 +1228,80 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     // Each candidate's node, found once: placing a path then needs no lookup by key. One pass
     // reads what the run needs of every shape and node, fetching a few ahead; the nodes are
     // looked for where the last one was made first.
-    std::vector<qint64> serialOf;   // of each candidate's node, -1: none
     std::vector<int> candOfSerial;  // the first candidate of a node, by serial
-    if (o.graph)
-        serialOf.assign(size_t(count), -1);
     {
         constexpr int Ahead = 8;
-        std::vector<ShapeLinkGraph::Node *> paths;
+        // The paths without a node: the nodes found are live.
+        std::vector<ShapeLinkGraph::Node *> missing;
         quint64 hint = 0;
         qint64 top = -1;
-        std::vector<ScoreRun::Lines> lines(size_t(count), {nullptr, nullptr, 0, -1});
-        for (int k = 0; k < count; ++k) {
-            if (k + Ahead < count && run.cand[size_t(k + Ahead)])
-                __builtin_prefetch(run.cand[size_t(k + Ahead)]);
+        // Each shape is fetched in three steps ahead of its use: its own lines, then the
+        // blocks holding its lists, then the lists' items, each step reading only what the
+        // one before fetched.
+        auto fetchShape = [&](int k) {
+            // What GatherHead reads: the type and flags, the bounds, the lists and marks.
+            const auto *path = static_cast<const PathShape *>(run.cand[size_t(k)]);
+            __builtin_prefetch(path);
+            __builtin_prefetch(&path->bounds);
+            __builtin_prefetch(&path->prims);
+            __builtin_prefetch(&path->jobMarks);
+        };
+        auto fetchBlocks = [&](int k) {
             Shape *s = run.cand[size_t(k)];
-            const bool isPath = s && s->Type() == Shape::Type_Path;
-            run.isPath[size_t(k)] = isPath;
+            run.isPath[size_t(k)] = s && s->Type() == Shape::Type_Path;
+            if (!run.isPath[size_t(k)])
+                return;
+            const auto *path = static_cast<const PathShape *>(s);
+            __builtin_prefetch(&path->prims.Data());
+            __builtin_prefetch(&path->verts.Data());
+        };
+        auto fetchItems = [&](int k) {
+            if (!run.isPath[size_t(k)])
+                return;
+            const auto *path = static_cast<const PathShape *>(run.cand[size_t(k)]);
+            const char *p = HeaderOf(path->prims.Data());
+            const char *v = HeaderOf(path->verts.Data());
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + 64);
+            __builtin_prefetch(v);
+            __builtin_prefetch(v + 64);
+        };
+        for (int k = 0; k < count && k < 2 * Ahead; ++k) {
+            if (run.cand[size_t(k)])
+                fetchShape(k);
+        }
+        for (int k = 0; k < count && k < Ahead; ++k)
+            fetchBlocks(k);
+        for (int k = 0; k < count; ++k) {
+            if (k + 2 * Ahead < count && run.cand[size_t(k + 2 * Ahead)])
+                fetchShape(k + 2 * Ahead);
+            if (k + Ahead < count)
+                fetchBlocks(k + Ahead);
+            if (k + Ahead / 2 < count)
+                fetchItems(k + Ahead / 2);
+            Shape *s = run.cand[size_t(k)];
+            const bool isPath = run.isPath[size_t(k)];
             if (isPath)
-                lines[size_t(k)] = run.GatherHead(k, true);
+                run.GatherLines(k, run.GatherHead(k, true));
             if (!o.graph)
                 continue;
             o.graph->Prefetch(hint + Ahead);
             ShapeLinkGraph::Node *n = s ? o.graph->FindNode(s, hint) : nullptr;
-            run.facts[size_t(k)].graphNode = n;
             if (n) {
                 hint = n->serial + 1;
-                serialOf[size_t(k)] = qint64(n->serial);
+                run.facts[size_t(k)].serial = qint32(n->serial);
+                run.facts[size_t(k)].linked = o.graph->IsLinked(n->serial);
                 top = std::max(top, qint64(n->serial));
             }
-            if (isPath)
-                paths.push_back(n);
-        }
-        // The lines, with their arrays fetched a few ahead.
-        for (int k = 0; k < count; ++k) {
-            if (k + Ahead < count && lines[size_t(k + Ahead)].prims) {
-                __builtin_prefetch(lines[size_t(k + Ahead)].prims);
-                __builtin_prefetch(lines[size_t(k + Ahead)].verts);
-            }
-            if (run.isPath[size_t(k)])
-                run.GatherLines(k, lines[size_t(k)]);
+            if (isPath && !n)
+                missing.push_back(n);
         }
         if (o.graph) {
             candOfSerial.assign(size_t(top + 1), -1);
             for (int k = count; k-- > 0;) {
-                if (serialOf[size_t(k)] < 0)
+                if (run.facts[size_t(k)].serial < 0)
                     continue;
-                int &c = candOfSerial[size_t(serialOf[size_t(k)])];
+                int &c = candOfSerial[size_t(run.facts[size_t(k)].serial)];
                 if (c >= 0 && run.isPath[size_t(k)]) {
                     // The same shape twice: one node.
                     if (run.twin.empty())
@@ -1271,7 +1311,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                 c = k;
             }
             QString why;
-            if (!o.graph->Verify(paths, &why)) {
+            if (!o.graph->Verify(missing, &why)) {
                 AppendToDebugLog("Nothing removed - this is bad (broken dependency graph)\n");
                 o.error = why;
                 return o.result = CutOptimizer::BrokenGraph;
@@ -1284,7 +1324,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         run.FindTwins();
     } else {
         for (int k = 0; k < count; ++k) {
-            const qint64 serial = serialOf[size_t(k)];
+            const qint64 serial = run.facts[size_t(k)].serial;
             run.available[size_t(k)] = serial >= 0 && o.graph->IsReadyShape(quint64(serial));
         }
     }
@@ -1323,6 +1363,25 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         }
     };
     const Purge purge{detach ? o.tree : nullptr};
+    // Placed paths whose nodes were never linked leave the graph at the end, in the order the
+    // nodes were made: their removal frees no other node, and the run reads no node's state.
+    struct LaterDone
+    {
+        ShapeLinkGraph *graph;
+        std::vector<char> marked;   // by serial
+        ~LaterDone()
+        {
+            std::vector<ShapeLinkGraph::Node *> none;
+            for (size_t s = 0; s < marked.size(); ++s) {
+                graph->Prefetch(s + 32);
+                if (marked[s])
+                    graph->RemoveDone(graph->NodeAt(s), none);
+            }
+        }
+    };
+    LaterDone laterDone{o.graph, {}};
+    if (o.graph)
+        laterDone.marked.assign(candOfSerial.size(), 0);
     if (spatial)
         search.SetParking(detach);
 
@@ -1419,8 +1478,9 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         ScoreRun::Facts &facts = run.facts[size_t(chosen)];
         auto *path = facts.path;
         const bool changed = (bestEntry > 0 || bestRev) && !deferGroups;
-        if (facts.graphNode)
-            __builtin_prefetch(facts.graphNode);
+        const bool linked = facts.linked;
+        if (linked)
+            o.graph->Prefetch(quint64(facts.serial));
         if (!deferGroups)
             __builtin_prefetch(path);
         if (spatial)
@@ -1462,7 +1522,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
                 o.exitDirection = NormalizedCopy(path->EndPoint(last) - path->StartPoint(last));
             }
             if (o.graph)
-                run.Changed(chosen, candOfSerial[size_t(serialOf[size_t(chosen)])]);
+                run.Changed(chosen, candOfSerial[size_t(facts.serial)]);
             else
                 run.Changed(chosen, run.IndexOf(path));
         } else if (facts.prims > 0) {
@@ -1487,9 +1547,12 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         run.available[size_t(chosen)] = 0;
         if (firstReady)
             ready.Erase(chosen);
-        if (o.graph) {
+        if (o.graph && !linked) {
+            if (facts.serial >= 0)
+                laterDone.marked[size_t(facts.serial)] = 1;
+        } else if (o.graph) {
             std::vector<ShapeLinkGraph::Node *> fresh;
-            o.graph->RemoveDone(facts.graphNode, fresh);
+            o.graph->RemoveDone(o.graph->NodeAt(quint64(facts.serial)), fresh);
             for (size_t i = 0; i < fresh.size(); ++i) {
                 ShapeLinkGraph::Node *n = fresh[i];
                 if (n->kind == ShapeLinkGraph::SettingNode) {
@@ -1525,10 +1588,12 @@ int CutBuilder::OptimizePlan(CutOptimizer &o)
         o.position = o.target;
     for (Shape *s : o.items)
         s->orderGroup = 0;
+    // The first stage takes the whole list as one group: every group is 0.
+    bool oneGroup = true;
     for (qint32 stage : o.stages) {
         const int n = int(o.items.size());
         for (int first = 0; first < n;) {
-            int end = first + 1;
+            int end = oneGroup ? n : first + 1;
             while (end < n && o.items[size_t(end)]->orderGroup == o.items[size_t(first)]->orderGroup)
                 ++end;
             int r = CutOptimizer::Done;
@@ -1543,6 +1608,7 @@ int CutBuilder::OptimizePlan(CutOptimizer &o)
                 return o.result = CutOptimizer::Result(r);
             first = end;
         }
+        oneGroup = false;
         StableSortByOrderGroup(o.items);
         if (o.dialog && o.dialog->WasCancelled())
             return o.result = CutOptimizer::Cancelled;

@@ -6,12 +6,24 @@
 
 namespace {
 
-constexpr int LeafSize = 4;
 constexpr double KindBand = 100.0;
 
 double Finite(double v)
 {
     return std::isfinite(v) ? std::fabs(v) : 0.0;
+}
+
+// The float at or below v, and at or above.
+float Down(double v)
+{
+    const float f = float(v);
+    return double(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+
+float Up(double v)
+{
+    const float f = float(v);
+    return double(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
 }
 
 // By the signs a head's offset can have along each axis (0: only -1, 1: any, 2: only 1), the
@@ -62,7 +74,7 @@ void TakeLeast(std::array<unsigned char, 18> &to, const std::array<unsigned char
 bool CutOrderIndex::InLineMatters(int candidate) const
 {
     for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
-        const auto &t = boxes_[size_t(boxesByCandidate[size_t(i)])].pens;
+        const auto &t = boxes_[size_t(boxesOf[size_t(i)].box)].pens;
         if (!std::equal(t.begin(), t.begin() + 9, t.begin() + 9))
             return true;
     }
@@ -77,6 +89,7 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
     for (Box &b : boxes_)
         b.pens = RangeTables(b.pen);
     nodes.clear();
+    spans.clear();
     order.resize(boxes_.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
@@ -87,10 +100,10 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
         ++firstBoxOf[size_t(b.candidate) + 1];
     for (size_t c = 0; c < size_t(candidateCount); ++c)
         firstBoxOf[c + 1] += firstBoxOf[c];
-    boxesByCandidate.assign(boxes_.size(), 0);
+    boxesOf.assign(boxes_.size(), {});
     std::vector<int> fill(firstBoxOf.begin(), firstBoxOf.end() - 1);
     for (size_t i = 0; i < boxes_.size(); ++i)
-        boxesByCandidate[size_t(fill[size_t(boxes_[i].candidate)]++)] = int(i);
+        boxesOf[size_t(fill[size_t(boxes_[i].candidate)]++)].box = int(i);
     // Boxes of one kind (the same backlash counts, the same sort of bound and offsets in one
     // band) share the nodes below the first splits, so that a node's bound is close to that of
     // each of its boxes.
@@ -143,6 +156,7 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
             building[i] = {b.x0, b.y0, b.x1, b.y1, b.off, b.offPlain, kind[i], order[i]};
         }
         nodes.reserve(2 * boxes_.size() / LeafSize + 2);
+        spans.reserve(nodes.capacity());
         BuildNode(0, int(boxes_.size()), -1);
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = building[i].id;
@@ -160,9 +174,14 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
             __builtin_prefetch(&posOf[size_t(order[i + Ahead])], 1);
         }
         posOf[size_t(order[i])] = int(i);
-        leafBoxes[i] = boxes_[size_t(order[i])];
+        const Box &b = boxes_[size_t(order[i])];
+        leafBoxes[i] = {Down(b.x0), Down(b.y0), Up(b.x1), Up(b.y1), b.off, b.offPlain, b.pens,
+                        false, b.candidate};
     }
-    leafActive.assign(boxes_.size(), 0);
+    for (BoxPlace &b : boxesOf) {
+        b.place = posOf[size_t(b.box)];
+        b.leaf = leafOf[size_t(b.box)];
+    }
     held.assign(nodes.size(), -1);
     holderAt.assign(boxes_.size(), -1);
     holding = false;
@@ -172,19 +191,19 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
 {
     const int id = int(nodes.size());
     nodes.emplace_back();
+    spans.emplace_back();
+    Span span;
+    span.parent = parent;
+    span.first = first;
     Node n;
-    n.parent = parent;
-    n.first = first;
-    n.count = count;
-    n.x0 = n.y0 = Inf;
-    n.x1 = n.y1 = -Inf;
+    double x0 = Inf, y0 = Inf, x1 = -Inf, y1 = -Inf;
     double cx0 = Inf, cy0 = Inf, cx1 = -Inf, cy1 = -Inf;
     for (int i = first; i < first + count; ++i) {
         const BuildItem &b = building[size_t(i)];
-        n.x0 = std::min(n.x0, b.x0);
-        n.y0 = std::min(n.y0, b.y0);
-        n.x1 = std::max(n.x1, b.x1);
-        n.y1 = std::max(n.y1, b.y1);
+        x0 = std::min(x0, b.x0);
+        y0 = std::min(y0, b.y0);
+        x1 = std::max(x1, b.x1);
+        y1 = std::max(y1, b.y1);
         if (b.offPlain == Inf) {
             n.offA = std::min(n.offA, b.off);
         } else {
@@ -197,6 +216,10 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
         cx1 = std::max(cx1, cx);
         cy1 = std::max(cy1, cy);
     }
+    n.x0 = Down(x0);
+    n.y0 = Down(y0);
+    n.x1 = Up(x1);
+    n.y1 = Up(y1);
     const int k0 = building[size_t(first)].kind;
     const int k1 = building[size_t(first + count - 1)].kind;
     if (k0 != k1) {
@@ -207,8 +230,8 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
                 && (at < 0 || std::abs(i - first - count / 2) < std::abs(at - first - count / 2)))
                 at = i;
         }
-        n.left = BuildNode(first, at - first, id);
-        n.right = BuildNode(at, first + count - at, id);
+        BuildNode(first, at - first, id);
+        n.link = BuildNode(at, first + count - at, id);
     } else if (count > LeafSize) {
         const bool alongX = cx1 - cx0 >= cy1 - cy0;
         auto key = [alongX](const BuildItem &b) { return alongX ? b.x0 + b.x1 : b.y0 + b.y1; };
@@ -216,13 +239,16 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
         std::nth_element(building.begin() + first, building.begin() + first + half,
                          building.begin() + first + count,
                          [&](const BuildItem &a, const BuildItem &b) { return key(a) < key(b); });
-        n.left = BuildNode(first, half, id);
-        n.right = BuildNode(first + half, count - half, id);
+        BuildNode(first, half, id);
+        n.link = BuildNode(first + half, count - half, id);
     } else {
+        n.count = (unsigned char)count;
+        n.link = first;
         for (int i = first; i < first + count; ++i)
             leafOf[size_t(building[size_t(i)].id)] = id;
     }
     nodes[size_t(id)] = n;
+    spans[size_t(id)] = span;
     return id;
 }
 
@@ -231,33 +257,28 @@ void CutOrderIndex::SetActive(int candidate, bool on)
     if (candidate < 0 || size_t(candidate) >= active.size() || bool(active[size_t(candidate)]) == on)
         return;
     active[size_t(candidate)] = on ? 1 : 0;
-    const int d = on ? 1 : -1;
-    // A node's box and offsets follow from its children's and which of them count: once a
-    // refit leaves them as they were, the nodes above keep theirs and only their counts
-    // change.
+    // A node's box, offsets and whether it counts follow from its children's: once a refit
+    // leaves them as they were, the nodes above keep theirs.
     auto same = [](const Node &a, const Node &b) {
         return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.offA == b.offA
-               && a.offBL == b.offBL && a.offPlain == b.offPlain && a.pens == b.pens;
+               && a.offBL == b.offBL && a.offPlain == b.offPlain && a.pens == b.pens
+               && a.on == b.on;
     };
-    for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i)
-        leafActive[size_t(posOf[size_t(boxesByCandidate[size_t(i)])])] = on ? 1 : 0;
-    for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
+    const int first = firstBoxOf[size_t(candidate)], end = firstBoxOf[size_t(candidate) + 1];
+    for (int i = first; i < end; ++i)
+        leafBoxes[size_t(boxesOf[size_t(i)].place)].on = on;
+    for (int i = first; i < end; ++i) {
+        const BoxPlace &b = boxesOf[size_t(i)];
         if (holding && on)
-            Hold(boxesByCandidate[size_t(i)]);
+            Hold(b.box);
         else if (holding)
-            Release(boxesByCandidate[size_t(i)]);
-        bool refit = true;
-        for (int n = leafOf[size_t(boxesByCandidate[size_t(i)])]; n >= 0;
-             n = nodes[size_t(n)].parent) {
+            Release(b.box);
+        for (int n = b.leaf; n >= 0; n = spans[size_t(n)].parent) {
             Node &node = nodes[size_t(n)];
-            node.active += d;
-            if (!refit)
-                continue;
             const Node before = node;
             Refit(n);
-            // A node that starts or stops counting changes its parent's refit even with
-            // the same box.
-            refit = !same(before, node) || node.active == 0 || node.active == d;
+            if (same(before, node))
+                break;
         }
     }
 }
@@ -271,31 +292,28 @@ void CutOrderIndex::ActivateAll(const std::vector<char> &on)
         }
         return;
     }
+    // The nodes with a box made active below them.
+    std::vector<char> changed(nodes.size(), 0);
     bool any = false;
     for (size_t c = 0; c < on.size() && c < active.size(); ++c) {
         if (!on[c] || active[c])
             continue;
         any = true;
         active[c] = 1;
-        for (int i = firstBoxOf[c]; i < firstBoxOf[c + 1]; ++i)
-            leafActive[size_t(posOf[size_t(boxesByCandidate[size_t(i)])])] = 1;
+        for (int i = firstBoxOf[c]; i < firstBoxOf[c + 1]; ++i) {
+            leafBoxes[size_t(boxesOf[size_t(i)].place)].on = true;
+            changed[size_t(boxesOf[size_t(i)].leaf)] = 1;
+        }
     }
     if (!any)
         return;
     // Children come after their parent: one pass from the back sees each node's children
-    // done. Nodes without an active box keep what they had, as after single calls.
+    // done. The other nodes keep what they had, as after single calls.
     for (size_t id = nodes.size(); id-- > 0;) {
-        Node &n = nodes[id];
-        int count = 0;
-        if (n.left < 0) {
-            for (int i = n.first; i < n.first + n.count; ++i)
-                count += leafActive[size_t(i)] ? 1 : 0;
-        } else {
-            count = nodes[size_t(n.left)].active + nodes[size_t(n.right)].active;
-        }
-        const bool changed = count != n.active;
-        n.active = count;
-        if (changed && count > 0)
+        const Node &n = nodes[id];
+        if (!n.IsLeaf())
+            changed[id] = changed[id + 1] | changed[size_t(n.link)];
+        if (changed[id])
             Refit(int(id));
     }
 }
@@ -305,20 +323,22 @@ void CutOrderIndex::ActivateAll(const std::vector<char> &on)
 void CutOrderIndex::Refit(int id)
 {
     Node &n = nodes[size_t(id)];
-    n.x0 = n.y0 = n.offA = n.offBL = n.offPlain = Inf;
-    n.x1 = n.y1 = -Inf;
+    n.offA = n.offBL = n.offPlain = Inf;
+    float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
     n.pens.fill(2);
-    auto take = [&n](double x0, double y0, double x1, double y1) {
-        n.x0 = std::min(n.x0, x0);
-        n.y0 = std::min(n.y0, y0);
-        n.x1 = std::max(n.x1, x1);
-        n.y1 = std::max(n.y1, y1);
+    n.on = false;
+    auto take = [&](float bx0, float by0, float bx1, float by1) {
+        x0 = std::min(x0, bx0);
+        y0 = std::min(y0, by0);
+        x1 = std::max(x1, bx1);
+        y1 = std::max(y1, by1);
     };
-    if (n.left < 0) {
-        for (int i = n.first; i < n.first + n.count; ++i) {
-            if (!leafActive[size_t(i)])
+    if (n.IsLeaf()) {
+        for (int i = n.link; i < n.link + n.count; ++i) {
+            const LeafBox &b = leafBoxes[size_t(i)];
+            if (!b.on)
                 continue;
-            const Box &b = leafBoxes[size_t(i)];
+            n.on = true;
             take(b.x0, b.y0, b.x1, b.y1);
             TakeLeast(n.pens, b.pens);
             if (b.offPlain == Inf) {
@@ -328,20 +348,23 @@ void CutOrderIndex::Refit(int id)
                 n.offPlain = std::min(n.offPlain, b.offPlain);
             }
         }
-        n.offSum = Finite(n.offA) + Finite(n.offBL) + Finite(n.offPlain);
-        return;
+    } else {
+        for (int c : {id + 1, n.link}) {
+            const Node &k = nodes[size_t(c)];
+            if (!k.on)
+                continue;
+            n.on = true;
+            take(k.x0, k.y0, k.x1, k.y1);
+            TakeLeast(n.pens, k.pens);
+            n.offA = std::min(n.offA, k.offA);
+            n.offBL = std::min(n.offBL, k.offBL);
+            n.offPlain = std::min(n.offPlain, k.offPlain);
+        }
     }
-    for (int c : {n.left, n.right}) {
-        const Node &k = nodes[size_t(c)];
-        if (k.active == 0)
-            continue;
-        take(k.x0, k.y0, k.x1, k.y1);
-        TakeLeast(n.pens, k.pens);
-        n.offA = std::min(n.offA, k.offA);
-        n.offBL = std::min(n.offBL, k.offBL);
-        n.offPlain = std::min(n.offPlain, k.offPlain);
-    }
-    n.offSum = Finite(n.offA) + Finite(n.offBL) + Finite(n.offPlain);
+    n.x0 = x0;
+    n.y0 = y0;
+    n.x1 = x1;
+    n.y1 = y1;
 }
 
 inline double CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA,
@@ -369,11 +392,22 @@ inline double CutOrderIndex::Bound(double x0, double y0, double x1, double y1, d
 double CutOrderIndex::NodeBound(int node, double px, double py, double ds) const
 {
     const Node &n = nodes[size_t(node)];
-    return Bound(n.x0, n.y0, n.x1, n.y1, n.offA, n.offBL, n.offPlain, n.offSum, n.pens,
-                 px, py, ds);
+    const double offSum = Finite(n.offA) + Finite(n.offBL) + Finite(n.offPlain);
+    return Bound(n.x0, n.y0, n.x1, n.y1, n.offA, n.offBL, n.offPlain, offSum, n.pens, px, py,
+                 ds);
 }
 
 double CutOrderIndex::BoxBound(const Box &b, double px, double py, double ds) const
+{
+    const double offSum = Finite(b.off) + Finite(b.offPlain);
+    return b.offPlain == Inf
+               ? Bound(b.x0, b.y0, b.x1, b.y1, b.off, Inf, Inf, offSum, b.pens, px, py,
+                       ds)
+               : Bound(b.x0, b.y0, b.x1, b.y1, Inf, b.off, b.offPlain, offSum, b.pens,
+                       px, py, ds);
+}
+
+double CutOrderIndex::LeafBound(const LeafBox &b, double px, double py, double ds) const
 {
     const double offSum = Finite(b.off) + Finite(b.offPlain);
     return b.offPlain == Inf
@@ -389,7 +423,7 @@ double CutOrderIndex::CandidateBound(int candidate, double px, double py, double
     if (candidate < 0 || size_t(candidate) + 1 >= firstBoxOf.size())
         return lb;
     for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i)
-        lb = std::min(lb, BoxBound(boxes_[size_t(boxesByCandidate[size_t(i)])], px, py, ds));
+        lb = std::min(lb, BoxBound(boxes_[size_t(boxesOf[size_t(i)].box)], px, py, ds));
     return lb;
 }
 
@@ -403,9 +437,9 @@ void CutOrderIndex::UpdateLeaf(int leaf)
 {
     const Node &n = nodes[size_t(leaf)];
     int v = -1;
-    for (int i = n.first; i < n.first + n.count; ++i) {
+    for (int i = n.link; i < n.link + n.count; ++i) {
         const int id = order[size_t(i)];
-        if (leafActive[size_t(i)] && holderAt[size_t(i)] < 0 && (v < 0 || Before(id, v)))
+        if (leafBoxes[size_t(i)].on && holderAt[size_t(i)] < 0 && (v < 0 || Before(id, v)))
             v = id;
     }
     held[size_t(leaf)] = v;
@@ -417,7 +451,7 @@ void CutOrderIndex::Hold(int box)
 {
     int carry = box;
     int n = 0;
-    while (nodes[size_t(n)].left >= 0) {
+    while (!nodes[size_t(n)].IsLeaf()) {
         int &h = held[size_t(n)];
         if (h < 0) {
             h = carry;
@@ -429,9 +463,8 @@ void CutOrderIndex::Hold(int box)
             holderAt[size_t(posOf[size_t(h)])] = n;
             holderAt[size_t(posOf[size_t(carry)])] = -1;
         }
-        const Node &l = nodes[size_t(nodes[size_t(n)].left)];
-        n = posOf[size_t(carry)] < l.first + l.count ? nodes[size_t(n)].left
-                                                      : nodes[size_t(n)].right;
+        const int right = nodes[size_t(n)].link;
+        n = posOf[size_t(carry)] < spans[size_t(right)].first ? n + 1 : right;
     }
     holderAt[size_t(posOf[size_t(carry)])] = -1;
     int &least = held[size_t(n)];
@@ -447,15 +480,15 @@ void CutOrderIndex::Release(int box)
     if (n < 0 && held[size_t(leafOf[size_t(box)])] == box)
         UpdateLeaf(leafOf[size_t(box)]);
     while (n >= 0) {
-        const Node &node = nodes[size_t(n)];
-        const int a = Least(node.left), b = Least(node.right);
-        const int c = a < 0 ? node.right : (b < 0 || Before(a, b) ? node.left : node.right);
-        const int take = c == node.left ? a : b;
+        const int left = n + 1, right = nodes[size_t(n)].link;
+        const int a = Least(left), b = Least(right);
+        const int c = a < 0 ? right : (b < 0 || Before(a, b) ? left : right);
+        const int take = c == left ? a : b;
         held[size_t(n)] = take;
         if (take < 0)
             return;
         holderAt[size_t(posOf[size_t(take)])] = n;
-        if (nodes[size_t(c)].left < 0) {
+        if (nodes[size_t(c)].IsLeaf()) {
             UpdateLeaf(c);
             return;
         }
@@ -525,18 +558,18 @@ int CutOrderIndex::Next(Scan &s, double best) const
             return top.key;
         }
         const Node &n = nodes[size_t(top.ref)];
-        if (n.left < 0) {
-            for (int i = n.first; i < n.first + n.count; ++i) {
-                if (!leafActive[size_t(i)] || holderAt[size_t(i)] >= 0)
+        if (n.IsLeaf()) {
+            for (int i = n.link; i < n.link + n.count; ++i) {
+                const LeafBox &b = leafBoxes[size_t(i)];
+                if (!b.on || holderAt[size_t(i)] >= 0)
                     continue;
-                const Box &b = leafBoxes[size_t(i)];
-                const double lb = BoxBound(b, s.px, s.py, s.ds);
+                const double lb = LeafBound(b, s.px, s.py, s.ds);
                 if (lb <= best)
                     push({b.candidate, -1 - order[size_t(i)], lb});
             }
             continue;
         }
-        for (int c : {n.left, n.right}) {
+        for (int c : {top.ref + 1, n.link}) {
             const int l = Least(c);
             if (l < 0)
                 continue;

@@ -34,6 +34,9 @@ public:
         std::array<unsigned char, 18> pens{};   // set by Build
     };
 
+    // Most boxes a leaf holds.
+    static constexpr int LeafSize = 4;
+
     void Build(std::vector<Box> boxes, int candidateCount, double wx, double wy);
     void SetActive(int candidate, bool on);
     // SetActive(c, true) for every c with on[c], in one bottom-up refit; before the first scan.
@@ -82,19 +85,39 @@ public:
     int Next(Scan &s, double best) const;
 
 private:
-    struct Node
+    // What the walks read of a node, in one cache line; the box holds its boxes' coordinates
+    // rounded outwards (they are floats, so exactly).
+    struct alignas(64) Node
     {
-        double x0, y0, x1, y1;
+        float x0, y0, x1, y1;
         double offA = Inf;       // least off over the boxes without offPlain
         double offBL = Inf;      // least off over the boxes with offPlain
         double offPlain = Inf;   // least offPlain
-        double offSum = 0.0;     // the sizes of the finite ones, for the rounding room
         std::array<unsigned char, 18> pens{};
-        int left = -1, right = -1;
-        int first = 0, count = 0;   // leaf: boxes order[first, first + count)
-        int parent = -1;
-        int active = 0;
+        unsigned char count = 0;   // leaf: its boxes, order[link, link + count); 0: inner
+        bool on = false;           // an active box below
+        int link = -1;             // leaf: its first box's place; inner: the right child (the
+                                   // left one is the next node)
+        bool IsLeaf() const { return count > 0; }
+        int Left(int id) const { return id + 1; }
     };
+    static_assert(sizeof(Node) == 64, "a node fills one cache line");
+    // The rest of a node: its parent and its first box's place in order.
+    struct Span
+    {
+        int parent = -1;
+        int first = 0;
+    };
+    // A box as the leaves read it, in one cache line.
+    struct alignas(64) LeafBox
+    {
+        float x0, y0, x1, y1;
+        double off, offPlain;
+        std::array<unsigned char, 18> pens;
+        bool on;   // its candidate is active
+        int candidate;
+    };
+    static_assert(sizeof(LeafBox) == 64, "a leaf's box fills one cache line");
 
     int BuildNode(int first, int count, int parent);
     void Refit(int node);
@@ -110,6 +133,7 @@ private:
     double Bound(double x0, double y0, double x1, double y1, double offA, double offBL,
                  double offPlain, double offSum, const std::array<unsigned char, 18> &pens,
                  double px, double py, double ds) const;
+    double LeafBound(const LeafBox &b, double px, double py, double ds) const;
 
     std::vector<Box> boxes_;
     std::vector<int> order;          // box ids in leaf order
@@ -122,15 +146,21 @@ private:
     std::vector<BuildItem> building;  // the boxes in order while the nodes are built
     std::vector<int> leafOf;         // box id -> leaf node
     std::vector<int> firstBoxOf;     // candidate -> its boxes [firstBoxOf[c], firstBoxOf[c + 1])
-    std::vector<int> boxesByCandidate;
+    struct BoxPlace
+    {
+        int box = 0;     // its id
+        int place = 0;   // in order
+        int leaf = 0;
+    };
+    std::vector<BoxPlace> boxesOf;   // by candidate
     std::vector<char> active;        // per candidate
     std::vector<Node> nodes;
+    std::vector<Span> spans;         // per node
     std::vector<int> posOf;          // box id -> its place in order
     std::vector<int> held;           // per inner node: the box it holds; per leaf: its least
                                      // waiting box; -1: none
     std::vector<int> holderAt;       // per place in order: the node holding its box, -1: none
-    std::vector<Box> leafBoxes;      // the boxes in leaf order, read in one sweep per leaf
-    std::vector<char> leafActive;    // per place in order: its candidate is active
+    std::vector<LeafBox> leafBoxes;  // the boxes in leaf order, read in one sweep per leaf
     bool holding = false;            // held and holder are kept (from the first scan on)
     double wx = 1.0, wy = 1.0;
     bool offLines = false;
@@ -142,7 +172,7 @@ template <typename Visit, typename Ahead>
 void CutOrderIndex::Nearest(double px, double py, double ds, double best, Visit visit,
                             Ahead ahead) const
 {
-    if (nodes.empty() || nodes[0].active == 0)
+    if (nodes.empty() || !nodes[0].on)
         return;
     std::vector<Entry> &heap = heapStore;
     heap.clear();
@@ -155,49 +185,36 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, Visit 
         if (top.first > best)
             return;
         const Node &n = nodes[size_t(top.second)];
-        if (n.left < 0) {
+        if (n.IsLeaf()) {
             // The bounds first, so that the candidates within reach are fetched together.
-            constexpr int Most = 8;
-            double lbs[Most];
-            if (n.count <= Most) {
-                for (int i = 0; i < n.count; ++i) {
-                    const Box &b = leafBoxes[size_t(n.first + i)];
-                    lbs[i] = leafActive[size_t(n.first + i)] ? BoxBound(b, px, py, ds) : Inf;
-                    if (lbs[i] <= best)
-                        ahead(b.candidate);
-                }
-                for (int i = 0; i < n.count; ++i) {
-                    if (leafActive[size_t(n.first + i)] && lbs[i] <= best)
-                        best = visit(leafBoxes[size_t(n.first + i)].candidate);
-                }
-                continue;
+            const LeafBox *leaf = &leafBoxes[size_t(n.link)];
+            double lbs[LeafSize];
+            for (int i = 0; i < n.count; ++i) {
+                lbs[i] = leaf[i].on ? LeafBound(leaf[i], px, py, ds) : Inf;
+                if (lbs[i] <= best)
+                    ahead(leaf[i].candidate);
             }
-            for (int i = n.first; i < n.first + n.count; ++i) {
-                const Box &b = leafBoxes[size_t(i)];
-                if (leafActive[size_t(i)] && BoxBound(b, px, py, ds) <= best)
-                    best = visit(b.candidate);
+            for (int i = 0; i < n.count; ++i) {
+                if (leaf[i].on && lbs[i] <= best)
+                    best = visit(leaf[i].candidate);
             }
             continue;
         }
-        for (int c : {n.left, n.right}) {
-            if (nodes[size_t(c)].active == 0)
+        for (int c : {n.Left(top.second), n.link}) {
+            const Node &w = nodes[size_t(c)];
+            if (!w.on)
                 continue;
             const double lb = NodeBound(c, px, py, ds);
             if (lb <= best) {
                 heap.emplace_back(lb, c);
                 std::push_heap(heap.begin(), heap.end(), later);
                 // What it reads once taken is fetched while it waits.
-                const Node &w = nodes[size_t(c)];
-                if (w.left < 0) {
-                    const char *at = reinterpret_cast<const char *>(&leafBoxes[size_t(w.first)]);
-                    for (size_t b = 0; b < size_t(w.count) * sizeof(Box); b += 64)
-                        __builtin_prefetch(at + b);
-                    __builtin_prefetch(&leafActive[size_t(w.first)]);
+                if (w.IsLeaf()) {
+                    for (int b = 0; b < w.count; ++b)
+                        __builtin_prefetch(&leafBoxes[size_t(w.link + b)]);
                 } else {
-                    for (int g : {w.left, w.right}) {
-                        __builtin_prefetch(&nodes[size_t(g)]);
-                        __builtin_prefetch(reinterpret_cast<const char *>(&nodes[size_t(g)]) + 64);
-                    }
+                    __builtin_prefetch(&nodes[size_t(c + 1)]);
+                    __builtin_prefetch(&nodes[size_t(w.link)]);
                 }
             }
         }

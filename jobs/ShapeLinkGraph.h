@@ -121,8 +121,19 @@ public:
         return serial < state.size() && (state[size_t(serial)] & (Live | Setting)) == Live
                && ready.Has(serial);
     }
+    // By serial, without reading the node: it was ever given a link. One never linked has no
+    // prerequisite or dependent, so that its RemoveDone frees no other node.
+    bool IsLinked(quint64 serial) const
+    {
+        return serial < state.size() && (state[size_t(serial)] & Linked);
+    }
     // The ready setting nodes, in creation order.
     void ReadySettings(std::vector<Node *> &out) const;
+    // The node made at serial (live or not), null past the last.
+    Node *NodeAt(quint64 serial)
+    {
+        return serial < store.size() ? &store[size_t(serial)] : nullptr;
+    }
     // Brings the node made at serial towards the cache ahead of its use.
     void Prefetch(quint64 serial) const
     {
