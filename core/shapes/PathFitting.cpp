@@ -527,14 +527,64 @@ bool StraightenFlatCubics(QVector<Prim> &prims, const QVector<Vert> &verts, cons
     return changed;
 }
 
+namespace {
+
+// Whether every prim's indices lie in [0, vertexCount), and whether some prim is a cubic, in
+// one pass.
+struct PrimScan
+{
+    bool valid = true;
+    bool anyCubic = false;
+};
+
+PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
+{
+    PrimScan scan;
+    const unsigned limit = unsigned(std::max(vertexCount, 0));
+    const Prim *p = prims.constData();
+    const int n = prims.size();
+    for (int i = 0; i < n; i += 1024) {
+        const int end = std::min(n, i + 1024);
+        unsigned hi = 0;
+        int cubic = 0;
+        for (int j = i; j < end; ++j) {
+            hi = std::max(hi, std::max(unsigned(p[j].start), unsigned(p[j].end)));
+            cubic |= int(p[j].kind == PRIM_CUBIC);
+        }
+        scan.anyCubic = scan.anyCubic || cubic != 0;
+        if (hi >= limit) {
+            scan.valid = false;
+            break;
+        }
+    }
+    return scan;
+}
+
+// MergeStraightRuns on lists whose indices are known to be valid; anyStraightened tells
+// whether straightened has a bit set.
+bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool closed, float tol,
+               const QBitArray &straightened, bool anyStraightened, QVector<Vert> &outVerts,
+               QVector<Prim> &outPrims, QVector<int> *vertexMap);
+
+} // namespace
+
 bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool closed,
                        float tol, const QBitArray &straightened, QVector<Vert> &outVerts,
                        QVector<Prim> &outPrims, QVector<int> *vertexMap)
 {
-    const int n = prims.size();
-    if (n < 3 || !IndicesValid(prims, verts.size()))
+    if (prims.size() < 3 || !IndicesValid(prims, verts.size()))
         return false;
+    return MergeRuns(verts, prims, closed, tol, straightened, straightened.count(true) > 0,
+                     outVerts, outPrims, vertexMap);
+}
 
+namespace {
+
+bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool closed, float tol,
+               const QBitArray &straightened, bool anyStraightened, QVector<Vert> &outVerts,
+               QVector<Prim> &outPrims, QVector<int> *vertexMap)
+{
+    const int n = prims.size();
     ListBuilder out(verts, outVerts, outPrims);
     // One byte a flag: read and set once or twice for every prim.
     std::vector<unsigned char> vertexSeen(size_t(verts.size()), 0), primDone(size_t(n), 0);
@@ -558,7 +608,6 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
     const Prim *primData = prims.constData();
     const Vert *vertData = verts.constData();
     // Mostly no cubic was straightened: then no prim needs the bit looked up.
-    const bool anyStraightened = straightened.count(true) > 0;
     auto wasCubic = [&](int i) { return anyStraightened && WasCubic(straightened, i); };
 
     int f = 0;
@@ -680,6 +729,8 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
         *vertexMap = out.Map();
     return changed;
 }
+
+} // namespace
 
 bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool closed, float tol,
                 QVector<Vert> &outVerts, QVector<Prim> &outPrims, QVector<int> *vertexMap)
@@ -945,9 +996,17 @@ bool LineFit(PathShape *path, float tol)
         return false;
     bool changed = false;
 
+    // One pass over the prims tells whether either stage can run: with an index out of range
+    // neither changes anything, and without a cubic there is nothing to straighten.
+    const PrimScan scan = ScanPrims(path->prims.Data(), path->verts.size());
+    if (!scan.valid)
+        return false;
     QVector<Prim> kinds = path->prims.Data();
     QBitArray straightened;
-    if (StraightenFlatCubics(kinds, path->verts.Data(), path->xform, tol, straightened)) {
+    bool anyStraightened = false;
+    if (scan.anyCubic
+        && StraightenFlatCubics(kinds, path->verts.Data(), path->xform, tol, straightened)) {
+        anyStraightened = true;
         path->prims = kinds;
         path->SetPlacementMarks();
         path->MarkChanged();
@@ -961,8 +1020,8 @@ bool LineFit(PathShape *path, float tol)
         QVector<Vert> newVerts;
         QVector<Prim> newPrims;
         QVector<int> vertexMap;
-        if (MergeStraightRuns(path->verts.Data(), path->prims.Data(), closed, tol, straightened,
-                              newVerts, newPrims, &vertexMap)) {
+        if (MergeRuns(path->verts.Data(), path->prims.Data(), closed, tol, straightened,
+                      anyStraightened, newVerts, newPrims, &vertexMap)) {
             path->verts = VertexArray(newVerts);
             path->prims = PrimitiveArray(newPrims);
             path->startVertex = MappedVertex(vertexMap, path->startVertex);
