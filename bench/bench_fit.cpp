@@ -85,6 +85,9 @@ void RunFit(benchmark::State &state, Fill fill, unsigned seed, Fit fit)
 }
 
 bool LineFitAt(PathShape &path) { return LineFit(&path, 0.05f); }
+// What RunFit spends beside the fit: the path made, given the source's lists (shared, not
+// copied) and dropped.
+bool NoFit(PathShape &path) { return path.prims.size() > 0; }
 
 // The reference line: OpenCV's Douglas-Peucker on the same points at the same tolerance.
 template <typename Fill>
@@ -118,6 +121,8 @@ void BM_LineFit(benchmark::State &state) { RunFit(state, FillWobblyLoop, 1, Line
 BENCHMARK(BM_LineFit)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 void BM_ApproxPolyDPWobblyLoop(benchmark::State &state) { RunApproxPolyDP(state, FillWobblyLoop, 1, true); }
 BENCHMARK(BM_ApproxPolyDPWobblyLoop)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+void BM_LineFitInputOnly(benchmark::State &state) { RunFit(state, FillWobblyLoop, 1, NoFit); }
+BENCHMARK(BM_LineFitInputOnly)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 void BM_FitArcs(benchmark::State &state) { RunFit(state, FillWobblyLoop, 2, FitArcsAt); }
 BENCHMARK(BM_FitArcs)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
