@@ -593,7 +593,6 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
     Point2 added[4];
     const int kFirstBatch = 8, kBatch = 256;
     std::vector<Point2> batchEnds(kBatch);
-    std::vector<int> batchPrims(kBatch);
     int batch = kFirstBatch;
     bool changed = false;
     bool firstRun = true;
@@ -607,6 +606,7 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
     // The per-prim loops read the lists directly.
     const Prim *primData = prims.constData();
     const Vert *vertData = verts.constData();
+    const unsigned char *done = primDone.data(), *seen = vertexSeen.data();
     // Mostly no cubic was straightened: then no prim needs the bit looked up.
     auto wasCubic = [&](int i) { return anyStraightened && WasCubic(straightened, i); };
 
@@ -628,16 +628,18 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                     i -= n;
                 }
                 // Plain straight prims ahead are handed over in batches; the first one the
-                // batch leaves undecided takes the single step below.
+                // batch leaves undecided takes the single step below. The batch's prims follow
+                // i one by one, wrapping once at most (a batch stops short of f).
+                auto batchPrim = [&](int k) { return i + k < n ? i + k : i + k - n; };
                 int m = 0;
                 for (int j = i, ej = e; m < batch;) {
                     const Prim &pj = primData[j];
-                    if (j == f || primDone[size_t(j)] || pj.kind != PRIM_LINE || pj.start != ej
-                        || wasCubic(j) || vertexSeen[size_t(pj.end)])
+                    if (j == f || done[j] || pj.kind != PRIM_LINE || pj.start != ej || seen[pj.end])
+                        break;
+                    if (anyStraightened && WasCubic(straightened, j))
                         break;
                     ej = pj.end;
-                    batchEnds[size_t(m)] = vertData[ej].pos;
-                    batchPrims[size_t(m++)] = j;
+                    batchEnds[size_t(m++)] = vertData[ej].pos;
                     if (++j >= n) {
                         if (!closed)
                             break;
@@ -648,7 +650,7 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                     bool rejected = false;
                     const int took = run.AppendFitting(batchEnds.data(), m, tol, &rejected);
                     if (took > 0) {
-                        last = batchPrims[size_t(took - 1)];
+                        last = batchPrim(took - 1);
                         e = prims[last].end;
                     }
                     if (rejected)
@@ -661,7 +663,7 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                     }
                     batch = kFirstBatch;
                     if (took > 0) {
-                        i = batchPrims[size_t(took)];
+                        i = batchPrim(took);
                     }
                 }
                 if (i == f || primDone[size_t(i)] || !isLine(i) || prims[i].start != e)
@@ -707,11 +709,17 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                             break;
                     }
                 } else {
-                    for (int i = first;; i = i + 1 < n ? i + 1 : 0) {
-                        vertexSeen[size_t(primData[i].start)] = 1;
-                        primDone[size_t(i)] = 1;
-                        if (i == last)
-                            break;
+                    // The run's prims, from first to last and wrapping at most once.
+                    auto markDone = [&](int from, int to) {
+                        std::fill(primDone.begin() + from, primDone.begin() + to + 1, 1);
+                        for (int i = from; i <= to; ++i)
+                            vertexSeen[size_t(primData[i].start)] = 1;
+                    };
+                    if (first <= last) {
+                        markDone(first, last);
+                    } else {
+                        markDone(first, n - 1);
+                        markDone(0, last);
                     }
                     const int a = out.Need(d);
                     const int b = out.Need(e2);
