@@ -560,26 +560,11 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
     return scan;
 }
 
-// MergeStraightRuns on lists whose indices are known to be valid; anyStraightened tells
-// whether straightened has a bit set.
-bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool closed, float tol,
-               const QBitArray &straightened, bool anyStraightened, QVector<Vert> &outVerts,
-               QVector<Prim> &outPrims, QVector<int> *vertexMap);
-
-} // namespace
-
-bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool closed,
-                       float tol, const QBitArray &straightened, QVector<Vert> &outVerts,
-                       QVector<Prim> &outPrims, QVector<int> *vertexMap)
-{
-    if (prims.size() < 3 || !IndicesValid(prims, verts.size()))
-        return false;
-    return MergeRuns(verts, prims, closed, tol, straightened, straightened.count(true) > 0,
-                     outVerts, outPrims, vertexMap);
-}
-
-namespace {
-
+// Stage B of LineFit on lists of three prims or more whose indices are valid: merges chains
+// of straight prims whose chord deviation stays within tol. Prims flagged in straightened
+// were cubics: their control points count in the deviation too; anyStraightened tells whether
+// a bit is set. Fills outVerts/outPrims and answers true only when a run was merged;
+// vertexMap receives the new index of every old vertex (-1 dropped).
 bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool closed, float tol,
                const QBitArray &straightened, bool anyStraightened, QVector<Vert> &outVerts,
                QVector<Prim> &outPrims, QVector<int> *vertexMap)
