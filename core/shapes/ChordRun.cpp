@@ -741,6 +741,104 @@ void ChordRun::Sync() const
     m_unsynced = 0;
 }
 
+int ChordRun::JudgeNear(const Point2 &b, double qx, double qy, double len2, double span, double px,
+                        double py, float tol)
+{
+    Fast &f = m_fast;
+    const Point2 &front = m_points.front();
+    const double margin = kRoundingReach * (span + double(tol));
+    const double sure = std::max(double(tol) - margin, 0.0), out = double(tol) + margin;
+    const double sure2 = sure * sure, out2 = out * out;
+    auto judge = [&](double x, double y, const Point2 &p) {
+        const double t = x * qx + y * qy;
+        double d2, scale = 1.0;
+        if (t <= 0.0) {
+            d2 = x * x + y * y;
+        } else if (t >= len2) {
+            const double ex = x - qx, ey = y - qy;
+            d2 = ex * ex + ey * ey;
+        } else {
+            const double cr = x * qy - y * qx;
+            d2 = cr * cr;
+            scale = len2;
+        }
+        if (d2 <= sure2 * scale)
+            return 1;
+        if (d2 > out2 * scale)
+            return -1;
+        return PointSegmentDistance(p, front, b) > tol ? -1 : 1;
+    };
+    auto judgeIndex = [&](int i) {
+        const Point2 &p = m_points[size_t(i)];
+        return judge(double(p.x) - f.ax, double(p.y) - f.ay, p);
+    };
+    const double limit = kMeasureBudget * double(m_points.size()) + kMeasureAllowance;
+    int verdict = judge(px, py, m_points.back());
+    Cone &c = f.in;
+    if (verdict > 0 && !c.Contains(qx, qy)) {
+        if (c.empty || !(c.ux * qx + c.uy * qy > 0.0) || f.measured > limit) {
+            verdict = 0;
+        } else {
+            const bool missed[2] = {c.lx * qy - c.ly * qx < 0.0, qx * c.hy - qy * c.hx < 0.0};
+            for (int side = 0; side < 2 && verdict > 0; ++side) {
+                if (!missed[side])
+                    continue;
+                const bool low = side == 0;
+                // The side's own point is the likeliest to miss: measured first, it
+                // mostly ends the run before anything is listed.
+                if (judgeIndex(low ? c.lowPoint : c.highPoint) < 0) {
+                    verdict = -1;
+                    continue;
+                }
+                if (!(low ? c.trackLow : c.trackHigh))
+                    Track(low);
+                const double wx = low ? c.wlx : c.whx, wy = low ? c.wly : c.why;
+                const bool listed = low ? wx * qy - wy * qx >= 0.0 : qx * wy - qy * wx >= 0.0;
+                if (!listed) {
+                    // Past the listed angle: only the side's own point can tell.
+                    verdict = judgeIndex(low ? c.lowPoint : c.highPoint) < 0 ? -1 : 0;
+                    continue;
+                }
+                std::vector<int> &list = low ? c.lowList : c.highList;
+                Prune(low);
+                f.measured += double(list.size());
+                if (f.measured > limit) {
+                    verdict = 0;
+                    continue;
+                }
+                for (const int i : list) {
+                    if (judgeIndex(i) < 0) {
+                        verdict = -1;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (verdict > 0 && f.rmax2 > len2) {
+        // Past the end only recent points may lie.
+        f.measured += kRecent;
+        if (f.rOld2 > len2 || f.measured > limit) {
+            verdict = 0;
+        } else {
+            const int recent = f.recorded < kRecent ? f.recorded
+                                                    : kRecent + (f.recorded & (kRecent - 1));
+            for (int k = f.recorded - recent; k < f.recorded; ++k) {
+                const Recent &r = m_recent[size_t(k & (2 * kRecent - 1))];
+                if (!(r.r2 > len2))
+                    continue;
+                const Point2 &p = m_points[size_t(r.index)];
+                const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+                if (x * qx + y * qy > len2 && judge(x, y, p) < 0) {
+                    verdict = -1;
+                    break;
+                }
+            }
+        }
+    }
+    return verdict;
+}
+
 int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *rejected)
 {
     *rejected = false;
@@ -749,7 +847,6 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
         return 0;
     if ((!f.built || f.tol != tol) && !BuildFast(tol, ends[0]))
         return 0;
-    const Point2 front = m_points.front();
     // The old end, about to join the inner points.
     double px = double(m_points.back().x) - f.ax, py = double(m_points.back().y) - f.ay;
     double pr2 = px * px + py * py;
@@ -806,96 +903,7 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
         }
         if (!fits) {
             // Near the tolerance: the points that may miss are measured one by one.
-            const double margin = kRoundingReach * (span + double(tol));
-            const double sure = std::max(double(tol) - margin, 0.0), out = double(tol) + margin;
-            const double sure2 = sure * sure, out2 = out * out;
-            auto judge = [&](double x, double y, const Point2 &p) {
-                const double t = x * qx + y * qy;
-                double d2, scale = 1.0;
-                if (t <= 0.0) {
-                    d2 = x * x + y * y;
-                } else if (t >= len2) {
-                    const double ex = x - qx, ey = y - qy;
-                    d2 = ex * ex + ey * ey;
-                } else {
-                    const double cr = x * qy - y * qx;
-                    d2 = cr * cr;
-                    scale = len2;
-                }
-                if (d2 <= sure2 * scale)
-                    return 1;
-                if (d2 > out2 * scale)
-                    return -1;
-                return PointSegmentDistance(p, front, b) > tol ? -1 : 1;
-            };
-            auto judgeIndex = [&](int i) {
-                const Point2 &p = m_points[size_t(i)];
-                return judge(double(p.x) - f.ax, double(p.y) - f.ay, p);
-            };
-            const double limit = kMeasureBudget * double(m_points.size()) + kMeasureAllowance;
-            int verdict = judge(px, py, m_points.back());
-            Cone &c = f.in;
-            if (verdict > 0 && !c.Contains(qx, qy)) {
-                if (c.empty || !(c.ux * qx + c.uy * qy > 0.0) || f.measured > limit) {
-                    verdict = 0;
-                } else {
-                    const bool missed[2] = {c.lx * qy - c.ly * qx < 0.0, qx * c.hy - qy * c.hx < 0.0};
-                    for (int side = 0; side < 2 && verdict > 0; ++side) {
-                        if (!missed[side])
-                            continue;
-                        const bool low = side == 0;
-                        // The side's own point is the likeliest to miss: measured first, it
-                        // mostly ends the run before anything is listed.
-                        if (judgeIndex(low ? c.lowPoint : c.highPoint) < 0) {
-                            verdict = -1;
-                            continue;
-                        }
-                        if (!(low ? c.trackLow : c.trackHigh))
-                            Track(low);
-                        const double wx = low ? c.wlx : c.whx, wy = low ? c.wly : c.why;
-                        const bool listed = low ? wx * qy - wy * qx >= 0.0 : qx * wy - qy * wx >= 0.0;
-                        if (!listed) {
-                            // Past the listed angle: only the side's own point can tell.
-                            verdict = judgeIndex(low ? c.lowPoint : c.highPoint) < 0 ? -1 : 0;
-                            continue;
-                        }
-                        std::vector<int> &list = low ? c.lowList : c.highList;
-                        Prune(low);
-                        f.measured += double(list.size());
-                        if (f.measured > limit) {
-                            verdict = 0;
-                            continue;
-                        }
-                        for (const int i : list) {
-                            if (judgeIndex(i) < 0) {
-                                verdict = -1;
-                                break;
-                            }
-                        }
-                    }
-                }
-            }
-            if (verdict > 0 && f.rmax2 > len2) {
-                // Past the end only recent points may lie.
-                f.measured += kRecent;
-                if (f.rOld2 > len2 || f.measured > limit) {
-                    verdict = 0;
-                } else {
-                    const int recent = f.recorded < kRecent ? f.recorded
-                                                            : kRecent + (f.recorded & (kRecent - 1));
-                    for (int k = f.recorded - recent; k < f.recorded; ++k) {
-                        const Recent &r = m_recent[size_t(k & (2 * kRecent - 1))];
-                        if (!(r.r2 > len2))
-                            continue;
-                        const Point2 &p = m_points[size_t(r.index)];
-                        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
-                        if (x * qx + y * qy > len2 && judge(x, y, p) < 0) {
-                            verdict = -1;
-                            break;
-                        }
-                    }
-                }
-            }
+            const int verdict = JudgeNear(b, qx, qy, len2, span, px, py, tol);
             if (verdict < 0)
                 *rejected = true;
             if (verdict <= 0)

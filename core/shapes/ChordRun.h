@@ -229,6 +229,10 @@ private:
     // The listed points of a side that may miss the cone, pruned of those that no longer can.
     // Nothing to prune while the side did not turn: points are listed only as they miss it.
     void Prune(bool low);
+    // Whether the end b (q relative to the front, the old end p) that the cones leave open
+    // fits: 1, 0 (undecided), -1 (does not).
+    int JudgeNear(const Point2 &b, double qx, double qy, double len2, double span, double px,
+                  double py, float tol);
     // Takes the points AppendFitting appended into the blocks' state.
     void Sync() const;
 
