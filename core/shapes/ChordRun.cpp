@@ -147,7 +147,8 @@ void ChordRun::Append(const Point2 *added, int count)
     Sync();
     if (m_fast.started) {
         const int back = int(m_points.size()) - 1;
-        AddFastPoint(m_points.back(), back);
+        if (m_fast.endIndex != back)
+            AddFastPoint(m_points.back(), back);
         for (int i = 0; i + 1 < count; ++i)
             AddFastPoint(added[i], back + 1 + i);
     }
@@ -611,11 +612,12 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         return false;
     f.tol = tol;
     f.reach = 0.3 * f.t1;
+    f.reach2x4 = 4.0 * f.reach * f.reach;
     f.in.Start(f.t1);
     f.narrow.Start(std::sqrt(f.t1 * f.t1 - f.reach * f.reach));
     // Latest first: along a run the far points narrow the cones, and the near ones then
     // mostly hold both sides and take no tangents.
-    for (int i = inner; i >= 1; --i) {
+    for (int i = ConedLast(); i >= 1; --i) {
         const Point2 &p = m_points[size_t(i)];
         const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
         const double r2 = x * x + y * y;
@@ -636,7 +638,7 @@ void ChordRun::Track(bool low)
     std::vector<int> &list = low ? c.lowList : c.highList;
     const double vx = low ? c.wlx : c.whx, vy = low ? c.wly : c.why;
     const double limit = c.tt * (vx * vx + vy * vy);
-    const int inner = int(m_points.size()) - 2;
+    const int inner = ConedLast();
     // Each index is written and kept by advancing the count: no branch on the point.
     list.resize(size_t(std::max(inner, 0)));
     int *out = list.data();
@@ -742,7 +744,7 @@ void ChordRun::Sync() const
 }
 
 int ChordRun::JudgeNear(const Point2 &b, double qx, double qy, double len2, double span, double px,
-                        double py, float tol)
+                        double py, double rInner2, float tol)
 {
     Fast &f = m_fast;
     const Point2 &front = m_points.front();
@@ -815,7 +817,7 @@ int ChordRun::JudgeNear(const Point2 &b, double qx, double qy, double len2, doub
             }
         }
     }
-    if (verdict > 0 && f.rmax2 > len2) {
+    if (verdict > 0 && rInner2 > len2) {
         // Past the end only recent points may lie.
         f.measured += kRecent;
         if (f.rOld2 > len2 || f.measured > limit) {
@@ -850,7 +852,6 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
     // The old end, about to join the inner points.
     double px = double(m_points.back().x) - f.ax, py = double(m_points.back().y) - f.ay;
     double pr2 = px * px + py * py;
-    double reachFor = -1.0; // the rmax2 that reachLimit was taken for
     // The box of the front, the inner points and the old end.
     double bx0 = std::min(f.x0, px), bx1 = std::max(f.x1, px);
     double by0 = std::min(f.y0, py), by1 = std::max(f.y1, py);
@@ -865,51 +866,46 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
         const double nx0 = std::min(bx0, qx), nx1 = std::max(bx1, qx);
         const double ny0 = std::min(by0, qy), ny1 = std::max(by1, qy);
         const double span = (nx1 - nx0) + (ny1 - ny0);
-        if (span > f.cap) {
-            if (!BuildFast(tol, b))
-                break;
-            reachFor = -1.0;
+        if (span > f.cap && !BuildFast(tol, b))
+            break;
+        // The old end is an inner point of every chord asked for from here on: the cones
+        // take it now (kept there if the end stays) and answer for it.
+        const double rInner2 = f.rmax2;
+        if (f.endIndex != backIndex) {
+            AddFast(px, py, pr2, backIndex);
+            f.endIndex = backIndex;
         }
-        // The old end's distance from the chord, squared, against a squared limit.
-        // Every case is measured and the answers joined without branches: on noisy points
-        // which case holds is a coin toss, while the joined answer mostly is yes.
-        const double along = px * qx + py * qy;
-        const double ex = px - qx, ey = py - qy, cr = px * qy - py * qx;
-        const double tt = f.in.tt;
-        const bool past = along >= len2;
-        bool fits = (pr2 <= tt)
-                    | ((along > 0.0) & ((past & (ex * ex + ey * ey <= tt)) | (!past & (cr * cr <= tt * len2))));
         // Inner points no farther from the front than the new end project onto the chord;
-        // those farther by up to reach lie within t1 of the end through the narrow cone.
-        const bool within = f.rmax2 <= len2;
-        if (fits & within) {
+        // those farther by up to reach lie within t1 of the end through the narrow cone
+        // (farther by at most over / (2 |q|), so by at most reach when over² <= 4 reach² len2).
+        bool fits = true;
+        if (pr2 > len2) {
+            // The old end may lie past the new end: its distance from it is measured.
+            const double ex = px - qx, ey = py - qy;
+            fits = (px * qx + py * qy <= len2) | (ex * ex + ey * ey <= f.in.tt);
+        }
+        const double over = rInner2 - len2;
+        if (fits & (over <= 0.0)) {
             fits = f.in.Contains(qx, qy);
         } else if (fits) {
             if (!f.narrowed) {
                 f.narrowed = true;
-                const int inner = int(m_points.size()) - 2;
-                for (int i = inner; i >= 1; --i) {
+                for (int i = ConedLast(); i >= 1; --i) {
                     const Point2 &p = m_points[size_t(i)];
                     const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
                     f.narrow.Add(x, y, x * x + y * y, i);
                 }
             }
-            if (reachFor != f.rmax2) {
-                const double over = std::sqrt(f.rmax2) - f.reach;
-                f.reachLimit = over > 0.0 ? over * over : 0.0;
-                reachFor = f.rmax2;
-            }
-            fits = f.reachLimit <= len2 && f.narrow.Contains(qx, qy);
+            fits = over * over <= f.reach2x4 * len2 && f.narrow.Contains(qx, qy);
         }
         if (!fits) {
             // Near the tolerance: the points that may miss are measured one by one.
-            const int verdict = JudgeNear(b, qx, qy, len2, span, px, py, tol);
+            const int verdict = JudgeNear(b, qx, qy, len2, span, px, py, rInner2, tol);
             if (verdict < 0)
                 *rejected = true;
             if (verdict <= 0)
                 break;
         }
-        AddFast(px, py, pr2, backIndex);
         m_points.push_back(b);
         ++m_unsynced;
         px = qx;

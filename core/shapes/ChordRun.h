@@ -200,12 +200,13 @@ private:
         double reach = 0;
         Cone in, narrow; // within t1; within sqrt(t1² - reach²)
         double x0 = 0, x1 = 0, y0 = 0, y1 = 0; // box of the front and inner points
-        double rmax2 = 0;      // of all inner points
-        double reachLimit = 0; // (sqrt(rmax2) - reach)², 0 while that is negative
+        double reach2x4 = 0; // 4 reach²
+        double rmax2 = 0;      // of all inner points (and the end if the cones hold it)
         double rOld2 = 0;      // of the inner points before the recent ones
         double rBlock2 = 0;    // rmax2 when the last block of recent points was complete
         int recorded = 0;      // inner points recorded since the start
         double measured = 0; // points measured one by one since the build
+        int endIndex = -1;   // the end's index while the cones and box hold it as an inner point
     };
     // The last inner points (squared distance from the front, index), recorded in blocks of
     // kRecent: those since the start of the last complete block, kRecent to 2 kRecent - 1 of
@@ -220,6 +221,12 @@ private:
     // Builds the cones for tol over the inner points, for extents up to twice the current
     // one with the point extra; false when they cannot serve.
     bool BuildFast(float tol, const Point2 &extra);
+    // The last point the cones hold: the last inner one, or the end once they took it.
+    int ConedLast() const
+    {
+        const int back = int(m_points.size()) - 1;
+        return m_fast.endIndex == back ? back : back - 1;
+    }
     // Keeps the box, distances and recent points for an inner point.
     void Record(double x, double y, double r2, int index);
     void AddFast(double x, double y, double r2, int index);
@@ -230,9 +237,10 @@ private:
     // Nothing to prune while the side did not turn: points are listed only as they miss it.
     void Prune(bool low);
     // Whether the end b (q relative to the front, the old end p) that the cones leave open
-    // fits: 1, 0 (undecided), -1 (does not).
+    // fits: 1, 0 (undecided), -1 (does not). rInner2: the largest squared distance of an
+    // inner point other than p from the front.
     int JudgeNear(const Point2 &b, double qx, double qy, double len2, double span, double px,
-                  double py, float tol);
+                  double py, double rInner2, float tol);
     // Takes the points AppendFitting appended into the blocks' state.
     void Sync() const;
 
