@@ -488,6 +488,7 @@ void ChordRun::Cone::Start(double tol)
     t = tol;
     tt = tol * tol;
     lowPoint = highPoint = -1;
+    wlLimit = whLimit = -1.0;
     lowList.clear();
     highList.clear();
     lowKept = highKept = 0;

@@ -147,7 +147,7 @@ private:
         double t = 0, tt = 0;
         double ux = 1, uy = 0, lx = 1, ly = 0, hx = 1, hy = 0; // reference, low and high side
         double wlx = 1, wly = 0, whx = 1, why = 0; // the sides turned outwards by the small angle
-        double wlLimit = 0, whLimit = 0; // tt times their squared lengths
+        double wlLimit = -1, whLimit = -1; // tt times their squared lengths (-1 while !any)
         int lowPoint = -1, highPoint = -1;
         std::vector<int> lowList, highList;
         size_t lowKept = 0, highKept = 0; // list sizes after the last pruning
@@ -158,15 +158,14 @@ private:
         // p relative to the front, its squared length, its index among the points.
         void Add(double px, double py, double r2, int index)
         {
-            if (!(r2 > tt) || empty)
+            if (!(r2 > tt) | empty)
                 return;
             // Mostly p's cone holds both (turned) sides, so the whole range: nothing narrows.
-            if (any) {
-                const double cl = wlx * py - wly * px, ch = whx * py - why * px;
-                if ((wlx * px + wly * py > 0.0) & (whx * px + why * py > 0.0) & (cl * cl <= wlLimit)
-                    & (ch * ch <= whLimit))
-                    return;
-            }
+            // While no point is far the limits are negative and nothing holds.
+            const double cl = wlx * py - wly * px, ch = whx * py - why * px;
+            const double dl = wlx * px + wly * py, dh = whx * px + why * py;
+            if ((std::min(dl, dh) > 0.0) & (std::max(cl * cl - wlLimit, ch * ch - whLimit) <= 0.0))
+                return;
             Narrow(px, py, r2, index);
         }
         bool Holds(double px, double py, double vx, double vy) const
