@@ -495,6 +495,24 @@ void ChordRun::Cone::Start(double tol)
     lowFresh = highFresh = true;
 }
 
+CHORD_RUN_INLINE void ChordRun::Cone::Turn(bool low, bool high)
+{
+    if (low)
+        lowFresh = false;
+    if (high)
+        highFresh = false;
+    if (low) {
+        wlx = trackLow ? lx * kTurnCos + ly * kTurnSin : lx;
+        wly = trackLow ? ly * kTurnCos - lx * kTurnSin : ly;
+        wlLimit = tt * (wlx * wlx + wly * wly);
+    }
+    if (high) {
+        whx = trackHigh ? hx * kTurnCos - hy * kTurnSin : hx;
+        why = trackHigh ? hy * kTurnCos + hx * kTurnSin : hy;
+        whLimit = tt * (whx * whx + why * why);
+    }
+}
+
 void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
 {
     if (any && (trackLow || trackHigh)) {
@@ -541,25 +559,8 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
             turnHigh = true;
         }
     }
-    Turn(turnLow, turnHigh);
-}
-
-void ChordRun::Cone::Turn(bool low, bool high)
-{
-    if (low)
-        lowFresh = false;
-    if (high)
-        highFresh = false;
-    if (low) {
-        wlx = trackLow ? lx * kTurnCos + ly * kTurnSin : lx;
-        wly = trackLow ? ly * kTurnCos - lx * kTurnSin : ly;
-        wlLimit = tt * (wlx * wlx + wly * wly);
-    }
-    if (high) {
-        whx = trackHigh ? hx * kTurnCos - hy * kTurnSin : hx;
-        why = trackHigh ? hy * kTurnCos + hx * kTurnSin : hy;
-        whLimit = tt * (whx * whx + why * why);
-    }
+    if (turnLow | turnHigh)
+        Turn(turnLow, turnHigh);
 }
 
 bool ChordRun::BuildFast(float tol, const Point2 &extra)

@@ -177,8 +177,8 @@ private:
         // Whether the direction q lies within the range (any does while no point is far).
         bool Contains(double qx, double qy) const
         {
-            return (!any) | ((!empty) & (ux * qx + uy * qy > 0.0) & (lx * qy - ly * qx >= 0.0)
-                           & (qx * hy - qy * hx >= 0.0));
+            return (!any)
+                   | ((!empty) & (ux * qx + uy * qy > 0.0) & (std::min(lx * qy - ly * qx, qx * hy - qy * hx) >= 0.0));
         }
     };
 
