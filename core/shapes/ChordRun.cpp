@@ -466,7 +466,8 @@ double ChordRun::Bound(const Point2 &a, const Point2 &b, double limit) const
 namespace {
 
 // Coordinates whose float squares and products stay finite.
-const double kFastLimit = 1e15;
+// (The float nearest 1e15 lies below it: float coordinates compare to it as to 1e15.)
+const float kFastLimit = 1e15f;
 // How far past a cone's side (radians) a point's own cone may end and still be listed.
 const double kListTurn = 2e-4;
 const double kTurnCos = std::cos(kListTurn), kTurnSin = std::sin(kListTurn);
@@ -476,7 +477,7 @@ const double kMeasureAllowance = 4096.0;
 
 inline bool Representable(const Point2 &p)
 {
-    return std::fabs(p.x) <= kFastLimit && std::fabs(p.y) <= kFastLimit;
+    return (std::fabs(p.x) <= kFastLimit) & (std::fabs(p.y) <= kFastLimit);
 }
 
 } // namespace
