@@ -489,7 +489,7 @@ void ChordRun::Cone::Start(double tol)
     t = tol;
     tt = tol * tol;
     lowPoint = highPoint = -1;
-    wlLimit = whLimit = wlNarrower = whNarrower = -1.0;
+    wlLimit = whLimit = -1.0;
     lowList.clear();
     highList.clear();
     lowKept = highKept = 0;
@@ -505,16 +505,12 @@ CHORD_RUN_INLINE void ChordRun::Cone::Turn(bool low, bool high)
     if (low) {
         wlx = trackLow ? lx * kTurnCos + ly * kTurnSin : lx;
         wly = trackLow ? ly * kTurnCos - lx * kTurnSin : ly;
-        const double n2 = wlx * wlx + wly * wly;
-        wlLimit = tt * n2;
-        wlNarrower = ttNarrower * n2;
+        wlLimit = tt * (wlx * wlx + wly * wly);
     }
     if (high) {
         whx = trackHigh ? hx * kTurnCos - hy * kTurnSin : hx;
         why = trackHigh ? hy * kTurnCos + hx * kTurnSin : hy;
-        const double n2 = whx * whx + why * why;
-        whLimit = tt * n2;
-        whNarrower = ttNarrower * n2;
+        whLimit = tt * (whx * whx + why * why);
     }
 }
 
@@ -622,7 +618,6 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
     f.reach2x4 = 4.0 * f.reach * f.reach;
     f.in.Start(f.t1);
     f.narrow.Start(std::sqrt(f.t1 * f.t1 - f.reach * f.reach));
-    f.in.ttNarrower = f.narrow.tt;
     // Latest first: along a run the far points narrow the cones, and the near ones then
     // mostly hold both sides and take no tangents.
     for (int i = ConedLast(); i >= 1; --i) {
@@ -696,10 +691,9 @@ CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index
 {
     Record(x, y, r2, index);
     Fast &f = m_fast;
+    f.in.Add(x, y, r2, index);
     if (f.narrowed)
-        f.in.AddWith(x, y, r2, index, f.narrow);
-    else
-        f.in.Add(x, y, r2, index);
+        f.narrow.Add(x, y, r2, index);
     // Pruned whenever a list doubled, so each point is looked at a bounded number of times.
     Cone &c = f.in;
     if (c.trackLow | c.trackHigh) {

@@ -148,8 +148,6 @@ private:
         double ux = 1, uy = 0, lx = 1, ly = 0, hx = 1, hy = 0; // reference, low and high side
         double wlx = 1, wly = 0, whx = 1, why = 0; // the sides turned outwards by the small angle
         double wlLimit = -1, whLimit = -1; // tt times their squared lengths (-1 while !any)
-        double ttNarrower = 0; // a narrower tolerance, squared, and the limits for it
-        double wlNarrower = -1, whNarrower = -1;
         int lowPoint = -1, highPoint = -1;
         std::vector<int> lowList, highList;
         size_t lowKept = 0, highKept = 0; // list sizes after the last pruning
@@ -169,22 +167,6 @@ private:
             if ((std::min(dl, dh) > 0.0) & (std::max(cl * cl - wlLimit, ch * ch - whLimit) <= 0.0))
                 return;
             Narrow(px, py, r2, index);
-        }
-        // Add for this cone and a narrower one over the same points (ttNarrower its squared
-        // tolerance), the products with this cone's sides taken once. A point whose narrower
-        // cone holds these (turned) sides holds the narrower range, which lies within them:
-        // neither cone changes.
-        void AddWith(double px, double py, double r2, int index, Cone &narrower)
-        {
-            const double cl = wlx * py - wly * px, ch = whx * py - why * px;
-            const double dl = wlx * px + wly * py, dh = whx * px + why * py;
-            const bool ahead = std::min(dl, dh) > 0.0;
-            const double cl2 = cl * cl, ch2 = ch * ch;
-            if (ahead & (std::max(cl2 - wlNarrower, ch2 - whNarrower) <= 0.0) & narrower.any)
-                return;
-            if ((r2 > tt) & !empty & !(ahead & (std::max(cl2 - wlLimit, ch2 - whLimit) <= 0.0)))
-                Narrow(px, py, r2, index);
-            narrower.Add(px, py, r2, index);
         }
         bool Holds(double px, double py, double vx, double vy) const
         {
