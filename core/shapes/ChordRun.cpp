@@ -881,12 +881,10 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
         // Inner points no farther from the front than the new end project onto the chord;
         // those farther by up to reach lie within t1 of the end through the narrow cone
         // (farther by at most over / (2 |q|), so by at most reach when over² <= 4 reach² len2).
-        bool fits = true;
-        if (pr2 > len2) {
-            // The old end may lie past the new end: its distance from it is measured.
-            const double ex = px - qx, ey = py - qy;
-            fits = (px * qx + py * qy <= len2) | (ex * ex + ey * ey <= f.in.tt);
-        }
+        // Past the new end, the old end's distance from it is measured. Without a branch: on
+        // noisy points whether it lies past is a coin toss.
+        const double ex = px - qx, ey = py - qy;
+        bool fits = (pr2 <= len2) | (px * qx + py * qy <= len2) | (ex * ex + ey * ey <= f.in.tt);
         const double over = rInner2 - len2;
         if (fits & (over <= 0.0)) {
             fits = f.in.Contains(qx, qy);
