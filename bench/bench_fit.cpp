@@ -85,6 +85,9 @@ void RunFit(benchmark::State &state, Fill fill, unsigned seed, Fit fit)
 }
 
 bool LineFitAt(PathShape &path) { return LineFit(&path, 0.05f); }
+// What RunFit spends beside the fit: the path made, given the source's lists (shared, not
+// copied) and dropped.
+bool NoFit(PathShape &path) { return path.prims.size() > 0; }
 
 // The reference line: OpenCV's Douglas-Peucker on the same points at the same tolerance.
 template <typename Fill>
@@ -104,6 +107,22 @@ void RunApproxPolyDP(benchmark::State &state, Fill fill, unsigned seed, bool clo
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["prims"] = double(out.size()) - (closed ? 0 : 1);
 }
+// What the reference pairs leave out of their timing: the points taken out of the path into
+// OpenCV's list, which a path's points need before approxPolyDP can read them.
+template <typename Fill>
+void RunPointList(benchmark::State &state, Fill fill, unsigned seed)
+{
+    PathShape source;
+    fill(source, int(state.range(0)), seed);
+    for (auto _ : state) {
+        std::vector<cv::Point2f> pts;
+        pts.reserve(size_t(source.verts.size()));
+        for (const Vert &v : source.verts.Data())
+            pts.emplace_back(v.pos.x, v.pos.y);
+        benchmark::DoNotOptimize(pts.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
 bool FitArcsAt(PathShape &path) { return path.FitArcs(0.05f); }
 
 void BM_LineFitNoisyLine(benchmark::State &state) { RunFit(state, FillNoisyLine, 4, LineFitAt); }
@@ -118,6 +137,10 @@ void BM_LineFit(benchmark::State &state) { RunFit(state, FillWobblyLoop, 1, Line
 BENCHMARK(BM_LineFit)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 void BM_ApproxPolyDPWobblyLoop(benchmark::State &state) { RunApproxPolyDP(state, FillWobblyLoop, 1, true); }
 BENCHMARK(BM_ApproxPolyDPWobblyLoop)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+void BM_LineFitInputOnly(benchmark::State &state) { RunFit(state, FillWobblyLoop, 1, NoFit); }
+BENCHMARK(BM_LineFitInputOnly)->Arg(10000)->Arg(100000)->Arg(1000000);
+void BM_ApproxPolyDPInputOnly(benchmark::State &state) { RunPointList(state, FillWobblyLoop, 1); }
+BENCHMARK(BM_ApproxPolyDPInputOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_FitArcs(benchmark::State &state) { RunFit(state, FillWobblyLoop, 2, FitArcsAt); }
 BENCHMARK(BM_FitArcs)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);

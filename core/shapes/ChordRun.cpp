@@ -147,7 +147,8 @@ void ChordRun::Append(const Point2 *added, int count)
     Sync();
     if (m_fast.started) {
         const int back = int(m_points.size()) - 1;
-        AddFastPoint(m_points.back(), back);
+        if (m_fast.endIndex != back)
+            AddFastPoint(m_points.back(), back);
         for (int i = 0; i + 1 < count; ++i)
             AddFastPoint(added[i], back + 1 + i);
     }
@@ -465,7 +466,8 @@ double ChordRun::Bound(const Point2 &a, const Point2 &b, double limit) const
 namespace {
 
 // Coordinates whose float squares and products stay finite.
-const double kFastLimit = 1e15;
+// (The float nearest 1e15 lies below it: float coordinates compare to it as to 1e15.)
+const float kFastLimit = 1e15f;
 // How far past a cone's side (radians) a point's own cone may end and still be listed.
 const double kListTurn = 2e-4;
 const double kTurnCos = std::cos(kListTurn), kTurnSin = std::sin(kListTurn);
@@ -475,7 +477,7 @@ const double kMeasureAllowance = 4096.0;
 
 inline bool Representable(const Point2 &p)
 {
-    return std::fabs(p.x) <= kFastLimit && std::fabs(p.y) <= kFastLimit;
+    return (std::fabs(p.x) <= kFastLimit) & (std::fabs(p.y) <= kFastLimit);
 }
 
 } // namespace
@@ -487,10 +489,29 @@ void ChordRun::Cone::Start(double tol)
     t = tol;
     tt = tol * tol;
     lowPoint = highPoint = -1;
+    wlLimit = whLimit = -1.0;
     lowList.clear();
     highList.clear();
     lowKept = highKept = 0;
     lowFresh = highFresh = true;
+}
+
+CHORD_RUN_INLINE void ChordRun::Cone::Turn(bool low, bool high)
+{
+    if (low)
+        lowFresh = false;
+    if (high)
+        highFresh = false;
+    if (low) {
+        wlx = trackLow ? lx * kTurnCos + ly * kTurnSin : lx;
+        wly = trackLow ? ly * kTurnCos - lx * kTurnSin : ly;
+        wlLimit = tt * (wlx * wlx + wly * wly);
+    }
+    if (high) {
+        whx = trackHigh ? hx * kTurnCos - hy * kTurnSin : hx;
+        why = trackHigh ? hy * kTurnCos + hx * kTurnSin : hy;
+        whLimit = tt * (whx * whx + why * why);
+    }
 }
 
 void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
@@ -539,25 +560,8 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
             turnHigh = true;
         }
     }
-    Turn(turnLow, turnHigh);
-}
-
-void ChordRun::Cone::Turn(bool low, bool high)
-{
-    if (low)
-        lowFresh = false;
-    if (high)
-        highFresh = false;
-    if (low) {
-        wlx = trackLow ? lx * kTurnCos + ly * kTurnSin : lx;
-        wly = trackLow ? ly * kTurnCos - lx * kTurnSin : ly;
-        wlLimit = tt * (wlx * wlx + wly * wly);
-    }
-    if (high) {
-        whx = trackHigh ? hx * kTurnCos - hy * kTurnSin : hx;
-        why = trackHigh ? hy * kTurnCos + hx * kTurnSin : hy;
-        whLimit = tt * (whx * whx + why * why);
-    }
+    if (turnLow | turnHigh)
+        Turn(turnLow, turnHigh);
 }
 
 bool ChordRun::BuildFast(float tol, const Point2 &extra)
@@ -611,11 +615,12 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         return false;
     f.tol = tol;
     f.reach = 0.3 * f.t1;
+    f.reach2x4 = 4.0 * f.reach * f.reach;
     f.in.Start(f.t1);
     f.narrow.Start(std::sqrt(f.t1 * f.t1 - f.reach * f.reach));
     // Latest first: along a run the far points narrow the cones, and the near ones then
     // mostly hold both sides and take no tangents.
-    for (int i = inner; i >= 1; --i) {
+    for (int i = ConedLast(); i >= 1; --i) {
         const Point2 &p = m_points[size_t(i)];
         const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
         const double r2 = x * x + y * y;
@@ -636,7 +641,7 @@ void ChordRun::Track(bool low)
     std::vector<int> &list = low ? c.lowList : c.highList;
     const double vx = low ? c.wlx : c.whx, vy = low ? c.wly : c.why;
     const double limit = c.tt * (vx * vx + vy * vy);
-    const int inner = int(m_points.size()) - 2;
+    const int inner = ConedLast();
     // Each index is written and kept by advancing the count: no branch on the point.
     list.resize(size_t(std::max(inner, 0)));
     int *out = list.data();
@@ -741,6 +746,104 @@ void ChordRun::Sync() const
     m_unsynced = 0;
 }
 
+int ChordRun::JudgeNear(const Point2 &b, double qx, double qy, double len2, double span, double px,
+                        double py, double rInner2, float tol)
+{
+    Fast &f = m_fast;
+    const Point2 &front = m_points.front();
+    const double margin = kRoundingReach * (span + double(tol));
+    const double sure = std::max(double(tol) - margin, 0.0), out = double(tol) + margin;
+    const double sure2 = sure * sure, out2 = out * out;
+    auto judge = [&](double x, double y, const Point2 &p) {
+        const double t = x * qx + y * qy;
+        double d2, scale = 1.0;
+        if (t <= 0.0) {
+            d2 = x * x + y * y;
+        } else if (t >= len2) {
+            const double ex = x - qx, ey = y - qy;
+            d2 = ex * ex + ey * ey;
+        } else {
+            const double cr = x * qy - y * qx;
+            d2 = cr * cr;
+            scale = len2;
+        }
+        if (d2 <= sure2 * scale)
+            return 1;
+        if (d2 > out2 * scale)
+            return -1;
+        return PointSegmentDistance(p, front, b) > tol ? -1 : 1;
+    };
+    auto judgeIndex = [&](int i) {
+        const Point2 &p = m_points[size_t(i)];
+        return judge(double(p.x) - f.ax, double(p.y) - f.ay, p);
+    };
+    const double limit = kMeasureBudget * double(m_points.size()) + kMeasureAllowance;
+    int verdict = judge(px, py, m_points.back());
+    Cone &c = f.in;
+    if (verdict > 0 && !c.Contains(qx, qy)) {
+        if (c.empty || !(c.ux * qx + c.uy * qy > 0.0) || f.measured > limit) {
+            verdict = 0;
+        } else {
+            const bool missed[2] = {c.lx * qy - c.ly * qx < 0.0, qx * c.hy - qy * c.hx < 0.0};
+            for (int side = 0; side < 2 && verdict > 0; ++side) {
+                if (!missed[side])
+                    continue;
+                const bool low = side == 0;
+                // The side's own point is the likeliest to miss: measured first, it
+                // mostly ends the run before anything is listed.
+                if (judgeIndex(low ? c.lowPoint : c.highPoint) < 0) {
+                    verdict = -1;
+                    continue;
+                }
+                if (!(low ? c.trackLow : c.trackHigh))
+                    Track(low);
+                const double wx = low ? c.wlx : c.whx, wy = low ? c.wly : c.why;
+                const bool listed = low ? wx * qy - wy * qx >= 0.0 : qx * wy - qy * wx >= 0.0;
+                if (!listed) {
+                    // Past the listed angle: only the side's own point can tell.
+                    verdict = judgeIndex(low ? c.lowPoint : c.highPoint) < 0 ? -1 : 0;
+                    continue;
+                }
+                std::vector<int> &list = low ? c.lowList : c.highList;
+                Prune(low);
+                f.measured += double(list.size());
+                if (f.measured > limit) {
+                    verdict = 0;
+                    continue;
+                }
+                for (const int i : list) {
+                    if (judgeIndex(i) < 0) {
+                        verdict = -1;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (verdict > 0 && rInner2 > len2) {
+        // Past the end only recent points may lie.
+        f.measured += kRecent;
+        if (f.rOld2 > len2 || f.measured > limit) {
+            verdict = 0;
+        } else {
+            const int recent = f.recorded < kRecent ? f.recorded
+                                                    : kRecent + (f.recorded & (kRecent - 1));
+            for (int k = f.recorded - recent; k < f.recorded; ++k) {
+                const Recent &r = m_recent[size_t(k & (2 * kRecent - 1))];
+                if (!(r.r2 > len2))
+                    continue;
+                const Point2 &p = m_points[size_t(r.index)];
+                const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+                if (x * qx + y * qy > len2 && judge(x, y, p) < 0) {
+                    verdict = -1;
+                    break;
+                }
+            }
+        }
+    }
+    return verdict;
+}
+
 int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *rejected)
 {
     *rejected = false;
@@ -749,11 +852,9 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
         return 0;
     if ((!f.built || f.tol != tol) && !BuildFast(tol, ends[0]))
         return 0;
-    const Point2 front = m_points.front();
     // The old end, about to join the inner points.
     double px = double(m_points.back().x) - f.ax, py = double(m_points.back().y) - f.ay;
     double pr2 = px * px + py * py;
-    double reachFor = -1.0; // the rmax2 that reachLimit was taken for
     // The box of the front, the inner points and the old end.
     double bx0 = std::min(f.x0, px), bx1 = std::max(f.x1, px);
     double by0 = std::min(f.y0, py), by1 = std::max(f.y1, py);
@@ -768,140 +869,44 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
         const double nx0 = std::min(bx0, qx), nx1 = std::max(bx1, qx);
         const double ny0 = std::min(by0, qy), ny1 = std::max(by1, qy);
         const double span = (nx1 - nx0) + (ny1 - ny0);
-        if (span > f.cap) {
-            if (!BuildFast(tol, b))
-                break;
-            reachFor = -1.0;
+        if (span > f.cap && !BuildFast(tol, b))
+            break;
+        // The old end is an inner point of every chord asked for from here on: the cones
+        // take it now (kept there if the end stays) and answer for it.
+        const double rInner2 = f.rmax2;
+        if (f.endIndex != backIndex) {
+            AddFast(px, py, pr2, backIndex);
+            f.endIndex = backIndex;
         }
-        // The old end's distance from the chord, squared, against a squared limit.
-        // Every case is measured and the answers joined without branches: on noisy points
-        // which case holds is a coin toss, while the joined answer mostly is yes.
-        const double along = px * qx + py * qy;
-        const double ex = px - qx, ey = py - qy, cr = px * qy - py * qx;
-        const double tt = f.in.tt;
-        const bool past = along >= len2;
-        bool fits = (pr2 <= tt)
-                    | ((along > 0.0) & ((past & (ex * ex + ey * ey <= tt)) | (!past & (cr * cr <= tt * len2))));
         // Inner points no farther from the front than the new end project onto the chord;
-        // those farther by up to reach lie within t1 of the end through the narrow cone.
-        const bool within = f.rmax2 <= len2;
-        if (fits & within) {
+        // those farther by up to reach lie within t1 of the end through the narrow cone
+        // (farther by at most over / (2 |q|), so by at most reach when over² <= 4 reach² len2).
+        // Past the new end, the old end's distance from it is measured. Without a branch: on
+        // noisy points whether it lies past is a coin toss.
+        const double ex = px - qx, ey = py - qy;
+        bool fits = (pr2 <= len2) | (px * qx + py * qy <= len2) | (ex * ex + ey * ey <= f.in.tt);
+        const double over = rInner2 - len2;
+        if (fits & (over <= 0.0)) {
             fits = f.in.Contains(qx, qy);
         } else if (fits) {
             if (!f.narrowed) {
                 f.narrowed = true;
-                const int inner = int(m_points.size()) - 2;
-                for (int i = inner; i >= 1; --i) {
+                for (int i = ConedLast(); i >= 1; --i) {
                     const Point2 &p = m_points[size_t(i)];
                     const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
                     f.narrow.Add(x, y, x * x + y * y, i);
                 }
             }
-            if (reachFor != f.rmax2) {
-                const double over = std::sqrt(f.rmax2) - f.reach;
-                f.reachLimit = over > 0.0 ? over * over : 0.0;
-                reachFor = f.rmax2;
-            }
-            fits = f.reachLimit <= len2 && f.narrow.Contains(qx, qy);
+            fits = over * over <= f.reach2x4 * len2 && f.narrow.Contains(qx, qy);
         }
         if (!fits) {
             // Near the tolerance: the points that may miss are measured one by one.
-            const double margin = kRoundingReach * (span + double(tol));
-            const double sure = std::max(double(tol) - margin, 0.0), out = double(tol) + margin;
-            const double sure2 = sure * sure, out2 = out * out;
-            auto judge = [&](double x, double y, const Point2 &p) {
-                const double t = x * qx + y * qy;
-                double d2, scale = 1.0;
-                if (t <= 0.0) {
-                    d2 = x * x + y * y;
-                } else if (t >= len2) {
-                    const double ex = x - qx, ey = y - qy;
-                    d2 = ex * ex + ey * ey;
-                } else {
-                    const double cr = x * qy - y * qx;
-                    d2 = cr * cr;
-                    scale = len2;
-                }
-                if (d2 <= sure2 * scale)
-                    return 1;
-                if (d2 > out2 * scale)
-                    return -1;
-                return PointSegmentDistance(p, front, b) > tol ? -1 : 1;
-            };
-            auto judgeIndex = [&](int i) {
-                const Point2 &p = m_points[size_t(i)];
-                return judge(double(p.x) - f.ax, double(p.y) - f.ay, p);
-            };
-            const double limit = kMeasureBudget * double(m_points.size()) + kMeasureAllowance;
-            int verdict = judge(px, py, m_points.back());
-            Cone &c = f.in;
-            if (verdict > 0 && !c.Contains(qx, qy)) {
-                if (c.empty || !(c.ux * qx + c.uy * qy > 0.0) || f.measured > limit) {
-                    verdict = 0;
-                } else {
-                    const bool missed[2] = {c.lx * qy - c.ly * qx < 0.0, qx * c.hy - qy * c.hx < 0.0};
-                    for (int side = 0; side < 2 && verdict > 0; ++side) {
-                        if (!missed[side])
-                            continue;
-                        const bool low = side == 0;
-                        // The side's own point is the likeliest to miss: measured first, it
-                        // mostly ends the run before anything is listed.
-                        if (judgeIndex(low ? c.lowPoint : c.highPoint) < 0) {
-                            verdict = -1;
-                            continue;
-                        }
-                        if (!(low ? c.trackLow : c.trackHigh))
-                            Track(low);
-                        const double wx = low ? c.wlx : c.whx, wy = low ? c.wly : c.why;
-                        const bool listed = low ? wx * qy - wy * qx >= 0.0 : qx * wy - qy * wx >= 0.0;
-                        if (!listed) {
-                            // Past the listed angle: only the side's own point can tell.
-                            verdict = judgeIndex(low ? c.lowPoint : c.highPoint) < 0 ? -1 : 0;
-                            continue;
-                        }
-                        std::vector<int> &list = low ? c.lowList : c.highList;
-                        Prune(low);
-                        f.measured += double(list.size());
-                        if (f.measured > limit) {
-                            verdict = 0;
-                            continue;
-                        }
-                        for (const int i : list) {
-                            if (judgeIndex(i) < 0) {
-                                verdict = -1;
-                                break;
-                            }
-                        }
-                    }
-                }
-            }
-            if (verdict > 0 && f.rmax2 > len2) {
-                // Past the end only recent points may lie.
-                f.measured += kRecent;
-                if (f.rOld2 > len2 || f.measured > limit) {
-                    verdict = 0;
-                } else {
-                    const int recent = f.recorded < kRecent ? f.recorded
-                                                            : kRecent + (f.recorded & (kRecent - 1));
-                    for (int k = f.recorded - recent; k < f.recorded; ++k) {
-                        const Recent &r = m_recent[size_t(k & (2 * kRecent - 1))];
-                        if (!(r.r2 > len2))
-                            continue;
-                        const Point2 &p = m_points[size_t(r.index)];
-                        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
-                        if (x * qx + y * qy > len2 && judge(x, y, p) < 0) {
-                            verdict = -1;
-                            break;
-                        }
-                    }
-                }
-            }
+            const int verdict = JudgeNear(b, qx, qy, len2, span, px, py, rInner2, tol);
             if (verdict < 0)
                 *rejected = true;
             if (verdict <= 0)
                 break;
         }
-        AddFast(px, py, pr2, backIndex);
         m_points.push_back(b);
         ++m_unsynced;
         px = qx;

@@ -147,7 +147,7 @@ private:
         double t = 0, tt = 0;
         double ux = 1, uy = 0, lx = 1, ly = 0, hx = 1, hy = 0; // reference, low and high side
         double wlx = 1, wly = 0, whx = 1, why = 0; // the sides turned outwards by the small angle
-        double wlLimit = 0, whLimit = 0; // tt times their squared lengths
+        double wlLimit = -1, whLimit = -1; // tt times their squared lengths (-1 while !any)
         int lowPoint = -1, highPoint = -1;
         std::vector<int> lowList, highList;
         size_t lowKept = 0, highKept = 0; // list sizes after the last pruning
@@ -158,15 +158,14 @@ private:
         // p relative to the front, its squared length, its index among the points.
         void Add(double px, double py, double r2, int index)
         {
-            if (!(r2 > tt) || empty)
+            if (!(r2 > tt) | empty)
                 return;
             // Mostly p's cone holds both (turned) sides, so the whole range: nothing narrows.
-            if (any) {
-                const double cl = wlx * py - wly * px, ch = whx * py - why * px;
-                if ((wlx * px + wly * py > 0.0) & (whx * px + why * py > 0.0) & (cl * cl <= wlLimit)
-                    & (ch * ch <= whLimit))
-                    return;
-            }
+            // While no point is far the limits are negative and nothing holds.
+            const double cl = wlx * py - wly * px, ch = whx * py - why * px;
+            const double dl = wlx * px + wly * py, dh = whx * px + why * py;
+            if ((std::min(dl, dh) > 0.0) & (std::max(cl * cl - wlLimit, ch * ch - whLimit) <= 0.0))
+                return;
             Narrow(px, py, r2, index);
         }
         bool Holds(double px, double py, double vx, double vy) const
@@ -178,8 +177,8 @@ private:
         // Whether the direction q lies within the range (any does while no point is far).
         bool Contains(double qx, double qy) const
         {
-            return (!any) | ((!empty) & (ux * qx + uy * qy > 0.0) & (lx * qy - ly * qx >= 0.0)
-                           & (qx * hy - qy * hx >= 0.0));
+            return (!any)
+                   | ((!empty) & (ux * qx + uy * qy > 0.0) & (std::min(lx * qy - ly * qx, qx * hy - qy * hx) >= 0.0));
         }
     };
 
@@ -200,12 +199,13 @@ private:
         double reach = 0;
         Cone in, narrow; // within t1; within sqrt(t1² - reach²)
         double x0 = 0, x1 = 0, y0 = 0, y1 = 0; // box of the front and inner points
-        double rmax2 = 0;      // of all inner points
-        double reachLimit = 0; // (sqrt(rmax2) - reach)², 0 while that is negative
+        double reach2x4 = 0; // 4 reach²
+        double rmax2 = 0;      // of all inner points (and the end if the cones hold it)
         double rOld2 = 0;      // of the inner points before the recent ones
         double rBlock2 = 0;    // rmax2 when the last block of recent points was complete
         int recorded = 0;      // inner points recorded since the start
         double measured = 0; // points measured one by one since the build
+        int endIndex = -1;   // the end's index while the cones and box hold it as an inner point
     };
     // The last inner points (squared distance from the front, index), recorded in blocks of
     // kRecent: those since the start of the last complete block, kRecent to 2 kRecent - 1 of
@@ -220,6 +220,12 @@ private:
     // Builds the cones for tol over the inner points, for extents up to twice the current
     // one with the point extra; false when they cannot serve.
     bool BuildFast(float tol, const Point2 &extra);
+    // The last point the cones hold: the last inner one, or the end once they took it.
+    int ConedLast() const
+    {
+        const int back = int(m_points.size()) - 1;
+        return m_fast.endIndex == back ? back : back - 1;
+    }
     // Keeps the box, distances and recent points for an inner point.
     void Record(double x, double y, double r2, int index);
     void AddFast(double x, double y, double r2, int index);
@@ -229,6 +235,11 @@ private:
     // The listed points of a side that may miss the cone, pruned of those that no longer can.
     // Nothing to prune while the side did not turn: points are listed only as they miss it.
     void Prune(bool low);
+    // Whether the end b (q relative to the front, the old end p) that the cones leave open
+    // fits: 1, 0 (undecided), -1 (does not). rInner2: the largest squared distance of an
+    // inner point other than p from the front.
+    int JudgeNear(const Point2 &b, double qx, double qy, double len2, double span, double px,
+                  double py, double rInner2, float tol);
     // Takes the points AppendFitting appended into the blocks' state.
     void Sync() const;
 

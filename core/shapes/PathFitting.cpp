@@ -527,14 +527,49 @@ bool StraightenFlatCubics(QVector<Prim> &prims, const QVector<Vert> &verts, cons
     return changed;
 }
 
-bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool closed,
-                       float tol, const QBitArray &straightened, QVector<Vert> &outVerts,
-                       QVector<Prim> &outPrims, QVector<int> *vertexMap)
+namespace {
+
+// Whether every prim's indices lie in [0, vertexCount), and whether some prim is a cubic, in
+// one pass.
+struct PrimScan
+{
+    bool valid = true;
+    bool anyCubic = false;
+};
+
+PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
+{
+    PrimScan scan;
+    const unsigned limit = unsigned(std::max(vertexCount, 0));
+    const Prim *p = prims.constData();
+    const int n = prims.size();
+    for (int i = 0; i < n; i += 1024) {
+        const int end = std::min(n, i + 1024);
+        unsigned hi = 0;
+        int cubic = 0;
+        for (int j = i; j < end; ++j) {
+            hi = std::max(hi, std::max(unsigned(p[j].start), unsigned(p[j].end)));
+            cubic |= int(p[j].kind == PRIM_CUBIC);
+        }
+        scan.anyCubic = scan.anyCubic || cubic != 0;
+        if (hi >= limit) {
+            scan.valid = false;
+            break;
+        }
+    }
+    return scan;
+}
+
+// Stage B of LineFit on lists of three prims or more whose indices are valid: merges chains
+// of straight prims whose chord deviation stays within tol. Prims flagged in straightened
+// were cubics: their control points count in the deviation too; anyStraightened tells whether
+// a bit is set. Fills outVerts/outPrims and answers true only when a run was merged;
+// vertexMap receives the new index of every old vertex (-1 dropped).
+bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool closed, float tol,
+               const QBitArray &straightened, bool anyStraightened, QVector<Vert> &outVerts,
+               QVector<Prim> &outPrims, QVector<int> *vertexMap)
 {
     const int n = prims.size();
-    if (n < 3 || !IndicesValid(prims, verts.size()))
-        return false;
-
     ListBuilder out(verts, outVerts, outPrims);
     // One byte a flag: read and set once or twice for every prim.
     std::vector<unsigned char> vertexSeen(size_t(verts.size()), 0), primDone(size_t(n), 0);
@@ -543,7 +578,6 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
     Point2 added[4];
     const int kFirstBatch = 8, kBatch = 256;
     std::vector<Point2> batchEnds(kBatch);
-    std::vector<int> batchPrims(kBatch);
     int batch = kFirstBatch;
     bool changed = false;
     bool firstRun = true;
@@ -557,8 +591,8 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
     // The per-prim loops read the lists directly.
     const Prim *primData = prims.constData();
     const Vert *vertData = verts.constData();
+    const unsigned char *done = primDone.data(), *seen = vertexSeen.data();
     // Mostly no cubic was straightened: then no prim needs the bit looked up.
-    const bool anyStraightened = straightened.count(true) > 0;
     auto wasCubic = [&](int i) { return anyStraightened && WasCubic(straightened, i); };
 
     int f = 0;
@@ -579,16 +613,18 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                     i -= n;
                 }
                 // Plain straight prims ahead are handed over in batches; the first one the
-                // batch leaves undecided takes the single step below.
+                // batch leaves undecided takes the single step below. The batch's prims follow
+                // i one by one, wrapping once at most (a batch stops short of f).
+                auto batchPrim = [&](int k) { return i + k < n ? i + k : i + k - n; };
                 int m = 0;
                 for (int j = i, ej = e; m < batch;) {
                     const Prim &pj = primData[j];
-                    if (j == f || primDone[size_t(j)] || pj.kind != PRIM_LINE || pj.start != ej
-                        || wasCubic(j) || vertexSeen[size_t(pj.end)])
+                    if (j == f || done[j] || pj.kind != PRIM_LINE || pj.start != ej || seen[pj.end])
+                        break;
+                    if (anyStraightened && WasCubic(straightened, j))
                         break;
                     ej = pj.end;
-                    batchEnds[size_t(m)] = vertData[ej].pos;
-                    batchPrims[size_t(m++)] = j;
+                    batchEnds[size_t(m++)] = vertData[ej].pos;
                     if (++j >= n) {
                         if (!closed)
                             break;
@@ -599,7 +635,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                     bool rejected = false;
                     const int took = run.AppendFitting(batchEnds.data(), m, tol, &rejected);
                     if (took > 0) {
-                        last = batchPrims[size_t(took - 1)];
+                        last = batchPrim(took - 1);
                         e = prims[last].end;
                     }
                     if (rejected)
@@ -612,7 +648,7 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                     }
                     batch = kFirstBatch;
                     if (took > 0) {
-                        i = batchPrims[size_t(took)];
+                        i = batchPrim(took);
                     }
                 }
                 if (i == f || primDone[size_t(i)] || !isLine(i) || prims[i].start != e)
@@ -658,11 +694,17 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
                             break;
                     }
                 } else {
-                    for (int i = first;; i = i + 1 < n ? i + 1 : 0) {
-                        vertexSeen[size_t(primData[i].start)] = 1;
-                        primDone[size_t(i)] = 1;
-                        if (i == last)
-                            break;
+                    // The run's prims, from first to last and wrapping at most once.
+                    auto markDone = [&](int from, int to) {
+                        std::fill(primDone.begin() + from, primDone.begin() + to + 1, 1);
+                        for (int i = from; i <= to; ++i)
+                            vertexSeen[size_t(primData[i].start)] = 1;
+                    };
+                    if (first <= last) {
+                        markDone(first, last);
+                    } else {
+                        markDone(first, n - 1);
+                        markDone(0, last);
                     }
                     const int a = out.Need(d);
                     const int b = out.Need(e2);
@@ -680,6 +722,8 @@ bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, b
         *vertexMap = out.Map();
     return changed;
 }
+
+} // namespace
 
 bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool closed, float tol,
                 QVector<Vert> &outVerts, QVector<Prim> &outPrims, QVector<int> *vertexMap)
@@ -945,9 +989,17 @@ bool LineFit(PathShape *path, float tol)
         return false;
     bool changed = false;
 
+    // One pass over the prims tells whether either stage can run: with an index out of range
+    // neither changes anything, and without a cubic there is nothing to straighten.
+    const PrimScan scan = ScanPrims(path->prims.Data(), path->verts.size());
+    if (!scan.valid)
+        return false;
     QVector<Prim> kinds = path->prims.Data();
     QBitArray straightened;
-    if (StraightenFlatCubics(kinds, path->verts.Data(), path->xform, tol, straightened)) {
+    bool anyStraightened = false;
+    if (scan.anyCubic
+        && StraightenFlatCubics(kinds, path->verts.Data(), path->xform, tol, straightened)) {
+        anyStraightened = true;
         path->prims = kinds;
         path->SetPlacementMarks();
         path->MarkChanged();
@@ -961,8 +1013,8 @@ bool LineFit(PathShape *path, float tol)
         QVector<Vert> newVerts;
         QVector<Prim> newPrims;
         QVector<int> vertexMap;
-        if (MergeStraightRuns(path->verts.Data(), path->prims.Data(), closed, tol, straightened,
-                              newVerts, newPrims, &vertexMap)) {
+        if (MergeRuns(path->verts.Data(), path->prims.Data(), closed, tol, straightened,
+                      anyStraightened, newVerts, newPrims, &vertexMap)) {
             path->verts = VertexArray(newVerts);
             path->prims = PrimitiveArray(newPrims);
             path->startVertex = MappedVertex(vertexMap, path->startVertex);

@@ -14,22 +14,15 @@ class PathShape;
 // a prim without another prim covering its geometry. Each measures against its own input, so
 // passes run one after another stay within the sum of their tolerances.
 
-// True when the path changed. Stage A measures under the path's own xform, stage B in
-// local coordinates; the result stays within tol of the original.
+// True when the path changed. Stage A (StraightenFlatCubics) measures under the path's own
+// xform; stage B merges chains of straight prims whose chord deviation stays within tol, in
+// local coordinates. The result stays within tol of the original.
 bool LineFit(PathShape *path, float tol);
 
 // Stage A: a cubic whose control points (mapped by xf) lie within tol of its chord becomes
 // straight. Sets the bits of the prims it straightened in straightened (sized to prims).
 bool StraightenFlatCubics(QVector<Prim> &prims, const QVector<Vert> &verts, const XForm &xf,
                           float tol, QBitArray &straightened);
-
-// Stage B: merges chains of straight prims whose chord deviation stays within tol. Prims
-// flagged in straightened were cubics: their control points count in the deviation too.
-// Fills outVerts/outPrims and answers true only when a run was merged; vertexMap receives the
-// new index of every old vertex (-1 dropped).
-bool MergeStraightRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool closed,
-                       float tol, const QBitArray &straightened, QVector<Vert> &outVerts,
-                       QVector<Prim> &outPrims, QVector<int> *vertexMap = nullptr);
 
 // Replaces runs of straight prims lying on a circle (radius in (0.1, 5000), at most a
 // quarter turn per run) by cubic arcs. Fills the out lists and answers true only when an arc

@@ -225,6 +225,43 @@ TEST(ChordRun, BatchedRunsEndAsTheFullScan)
     EXPECT_GT(borderline, 100);
 }
 
+// After a stop the run is asked about other ends, at either of two tolerances, without the
+// stopped one taken: every answer still equals the full rescan.
+TEST(ChordRun, AskedAgainAfterAStopAnswersAsTheFullScan)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> noise(-0.03f, 0.03f);
+    const float tols[] = {0.05f, 0.03f};
+    int stops = 0;
+    for (int trial = 0; trial < 30; ++trial) {
+        SCOPED_TRACE(trial);
+        QVector<Point2> pts = {{0.0f, 0.0f}, {0.01f, noise(rng)}};
+        ChordRun run;
+        run.Reset(pts.constData(), pts.constData() + 2);
+        const float bend = 0.002f * float(trial % 3);
+        for (int step = 0; step < 300; ++step) {
+            const float tol = tols[rng() % 2];
+            const float x = pts.last().x + 0.01f;
+            const Point2 q(x + noise(rng), bend * x * x + noise(rng));
+            QVector<Point2> with = pts;
+            with.append(q);
+            bool rejected = false;
+            bool fits = run.AppendFitting(&q, 1, tol, &rejected) == 1;
+            if (!fits) {
+                ++stops;
+                fits = !rejected && run.FitsAppended(&q, 1, tol);
+                if (fits)
+                    run.Append(&q, 1);
+            }
+            ASSERT_EQ(fits, ScanFits(with, tol)) << "step " << step << " tol " << tol;
+            if (fits)
+                pts.append(q);
+            ASSERT_EQ(run.Size(), pts.size());
+        }
+    }
+    EXPECT_GT(stops, 1000);
+}
+
 TEST(ChordRun, ReferenceDeviation)
 {
     EXPECT_EQ(PolylineChordDeviation({}), 0.0f);

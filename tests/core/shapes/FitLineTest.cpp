@@ -162,22 +162,32 @@ TEST(FitLine, StartVertexFollowsRenumbering)
 TEST(FitLine, PrimIndexOutOfRangeLeavesThePath)
 {
     // The index check goes over the prims in chunks: bad indices at the start, inside a later
-    // chunk and at the very end are all caught.
+    // chunk and at the very end are all caught. A flat cubic elsewhere stays a cubic.
     const int n = 3000;
+    const int kCubic = 5;
     struct Case
     {
         const char *name;
         int prim;
         bool atStart;
         int index;
+        bool flatCubic;
     } cases[] = {
-        {"negative start, first prim", 0, true, -1},
-        {"end one past the vertices, later chunk", 2100, false, n},
-        {"most negative start, last prim", n - 2, true, std::numeric_limits<int>::min()},
-        {"far too large end, chunk edge", 1024, false, std::numeric_limits<int>::max()},
+        {"negative start, first prim", 0, true, -1, false},
+        {"end one past the vertices, later chunk", 2100, false, n, false},
+        {"most negative start, last prim", n - 2, true, std::numeric_limits<int>::min(), false},
+        {"far too large end, chunk edge", 1024, false, std::numeric_limits<int>::max(), false},
+        {"end one past the vertices, beside a flat cubic", 2100, false, n, true},
     };
     for (const Case &c : cases) {
         Lists lists = Polyline(Collinear(n), false);
+        if (c.flatCubic) {
+            Prim &p = lists.prims[kCubic];
+            p.kind = PRIM_CUBIC;
+            const Point2 a = lists.verts[p.start].pos, b = lists.verts[p.end].pos;
+            lists.verts[p.start].out = a + (b - a) * (1.0f / 3.0f);
+            lists.verts[p.end].in = a + (b - a) * (2.0f / 3.0f);
+        }
         (c.atStart ? lists.prims[c.prim].start : lists.prims[c.prim].end) = c.index;
         PathShape path;
         FillPath(path, lists);
@@ -187,5 +197,6 @@ TEST(FitLine, PrimIndexOutOfRangeLeavesThePath)
         EXPECT_EQ(after.prims[c.prim].start, lists.prims[c.prim].start) << c.name;
         EXPECT_EQ(after.prims[c.prim].end, lists.prims[c.prim].end) << c.name;
         EXPECT_EQ(after.verts.size(), lists.verts.size()) << c.name;
+        EXPECT_EQ(after.prims[kCubic].kind, lists.prims[kCubic].kind) << c.name;
     }
 }
