@@ -169,4 +169,20 @@ void BM_CutOrderListOrder(benchmark::State &state)
 }
 BENCHMARK(BM_CutOrderListOrder)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The floor under every order: one read of each path's first vertex and prim count, in list
+// order. Its cost per path grows with the batch as the paths stop fitting in the caches, with
+// no other work to blame.
+void BM_CutOrderTouchEachPath(benchmark::State &state)
+{
+    const Batch batch(int(state.range(0)));
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (const auto &p : batch.paths)
+            sum += p->verts.Data()[0].pos.x + float(p->prims.size());
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CutOrderTouchEachPath)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 } // namespace
