@@ -397,7 +397,8 @@ double CutOrderIndex::NodeBound(int node, double px, double py, double ds) const
                  ds);
 }
 
-double CutOrderIndex::BoxBound(const Box &b, double px, double py, double ds) const
+template <typename B>
+inline double CutOrderIndex::OneBoxBound(const B &b, double px, double py, double ds) const
 {
     const double offSum = Finite(b.off) + Finite(b.offPlain);
     return b.offPlain == Inf
@@ -407,14 +408,14 @@ double CutOrderIndex::BoxBound(const Box &b, double px, double py, double ds) co
                        px, py, ds);
 }
 
+double CutOrderIndex::BoxBound(const Box &b, double px, double py, double ds) const
+{
+    return OneBoxBound(b, px, py, ds);
+}
+
 double CutOrderIndex::LeafBound(const LeafBox &b, double px, double py, double ds) const
 {
-    const double offSum = Finite(b.off) + Finite(b.offPlain);
-    return b.offPlain == Inf
-               ? Bound(b.x0, b.y0, b.x1, b.y1, b.off, Inf, Inf, offSum, b.pens, px, py,
-                       ds)
-               : Bound(b.x0, b.y0, b.x1, b.y1, Inf, b.off, b.offPlain, offSum, b.pens,
-                       px, py, ds);
+    return OneBoxBound(b, px, py, ds);
 }
 
 double CutOrderIndex::CandidateBound(int candidate, double px, double py, double ds) const

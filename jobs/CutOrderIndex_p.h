@@ -134,6 +134,8 @@ private:
                  double offPlain, double offSum, const std::array<unsigned char, 18> &pens,
                  double px, double py, double ds) const;
     double LeafBound(const LeafBox &b, double px, double py, double ds) const;
+    // A box's or a leaf box's bound: the same fields in either.
+    template <typename B> double OneBoxBound(const B &b, double px, double py, double ds) const;
 
     std::vector<Box> boxes_;
     std::vector<int> order;          // box ids in leaf order
