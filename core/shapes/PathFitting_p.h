@@ -34,6 +34,15 @@ public:
         m_outVerts.reserve(verts.size());
         m_claims.reserve(verts.size());
     }
+    // Room was made for every old vertex; a fit that keeps few gives the rest back, as the
+    // new list becomes the path's own.
+    ~ListBuilder()
+    {
+        if (m_outVerts.size() < m_outVerts.capacity() / 2)
+            m_outVerts.squeeze();
+    }
+    ListBuilder(const ListBuilder &) = delete;
+    ListBuilder &operator=(const ListBuilder &) = delete;
 
     int Need(int v)
     {

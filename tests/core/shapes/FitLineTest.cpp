@@ -64,6 +64,7 @@ TEST(FitLine, CollinearRunsMerge)
     FillPath(path, Polyline(Collinear(100), false));
     LineFit(&path, 0.01f);
     ASSERT_EQ(path.verts.size(), 2);
+    EXPECT_LE(path.verts.Data().capacity(), 4) << "the room made for 100 vertices is given back";
     EXPECT_EQ(path.StartPoint(0), Point2(0, 0));
     EXPECT_EQ(path.EndPoint(0), Point2(49.5f, 24.75f));
     EXPECT_TRUE(path.stateFlags & Shape::State_BoundsDirty);
