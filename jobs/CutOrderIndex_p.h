@@ -99,7 +99,6 @@ private:
         int link = -1;             // leaf: its first box's place; inner: the right child (the
                                    // left one is the next node)
         bool IsLeaf() const { return count > 0; }
-        int Left(int id) const { return id + 1; }
     };
     static_assert(sizeof(Node) == 64, "a node fills one cache line");
     // The rest of a node: its parent and its first box's place in order.
@@ -202,7 +201,7 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, Visit 
             }
             continue;
         }
-        for (int c : {n.Left(top.second), n.link}) {
+        for (int c : {top.second + 1, n.link}) {
             const Node &w = nodes[size_t(c)];
             if (!w.on)
                 continue;

@@ -236,8 +236,8 @@ private:
     // Nothing to prune while the side did not turn: points are listed only as they miss it.
     void Prune(bool low);
     // Whether the end b (q relative to the front, the old end p) that the cones leave open
-    // fits: 1, 0 (undecided), -1 (does not). rInner2: the largest squared distance of an
-    // inner point other than p from the front.
+    // fits: 1, 0 (undecided), -1 (does not). rInner2: the largest squared distance of the
+    // inner points from the front before p joined them (with p if the cones held it already).
     int JudgeNear(const Point2 &b, double qx, double qy, double len2, double span, double px,
                   double py, double rInner2, float tol);
     // Takes the points AppendFitting appended into the blocks' state.

@@ -58,6 +58,31 @@ struct Batch
     }
 };
 
+// FNV-1a over 32-bit values, byte by byte.
+struct OrderHash
+{
+    quint64 h = 1469598103934665603ull;
+    void Mix(quint32 v)
+    {
+        for (int i = 0; i < 4; ++i) {
+            h ^= (v >> (8 * i)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    }
+    // The list positions and first points in cut order.
+    void MixOrder(const std::vector<std::pair<int, Point2>> &order)
+    {
+        for (const auto &e : order) {
+            quint32 x, y;
+            std::memcpy(&x, &e.second.x, 4);
+            std::memcpy(&y, &e.second.y, 4);
+            Mix(quint32(e.first));
+            Mix(x);
+            Mix(y);
+        }
+    }
+};
+
 // A generated batch: squares (some nested), open zig-zags, some with a start vertex, round
 // outlines of many vertices (smooth, or a rectangle entered mid-side) of every size, and a
 // dependency graph with pass milestones and random shape links.
@@ -220,23 +245,9 @@ TEST(CutOrder, LargeBatchKeepsItsExactOrder)
         b.direction = Point2(0, -1);
         ASSERT_EQ(CutBuilder::OptimizePlan(b), CutOptimizer::Done);
         const auto ob = fast.Order(b);
-        // FNV-1a over the list positions and first points in cut order.
-        quint64 h = 1469598103934665603ull;
-        auto mix = [&h](quint32 v) {
-            for (int i = 0; i < 4; ++i) {
-                h ^= (v >> (8 * i)) & 0xFF;
-                h *= 1099511628211ull;
-            }
-        };
-        for (const auto &e : ob) {
-            quint32 x, y;
-            std::memcpy(&x, &e.second.x, 4);
-            std::memcpy(&y, &e.second.y, 4);
-            mix(quint32(e.first));
-            mix(x);
-            mix(y);
-        }
-        EXPECT_EQ(h, c.hash) << "flags " << c.flags;
+        OrderHash hash;
+        hash.MixOrder(ob);
+        EXPECT_EQ(hash.h, c.hash) << "flags " << c.flags;
         CutOptimizer a = literal.Optimizer(c.flags, true);
         a.direction = b.direction;
         ASSERT_EQ(CutBuilder::OptimizePlan(a), CutOptimizer::Done);
@@ -293,29 +304,11 @@ struct RoundBatch : Batch
         return Batch::Optimizer(flags, exhaustive, Point2(side, side));
     }
 
-    // FNV-1a over the list positions and first points in cut order.
     quint64 Digest(const CutOptimizer &o) const
     {
-        std::unordered_map<const Shape *, quint32> at;
-        for (size_t i = 0; i < paths.size(); ++i)
-            at[paths[i].get()] = quint32(i);
-        quint64 h = 1469598103934665603ull;
-        auto mix = [&h](quint32 v) {
-            for (int i = 0; i < 4; ++i) {
-                h ^= (v >> (8 * i)) & 0xFF;
-                h *= 1099511628211ull;
-            }
-        };
-        for (Shape *s : o.items) {
-            const Point2 p = static_cast<PathShape *>(s)->StartPoint(0);
-            quint32 x, y;
-            std::memcpy(&x, &p.x, 4);
-            std::memcpy(&y, &p.y, 4);
-            mix(at.at(s));
-            mix(x);
-            mix(y);
-        }
-        return h;
+        OrderHash hash;
+        hash.MixOrder(Order(o));
+        return hash.h;
     }
 };
 
@@ -720,24 +713,11 @@ TEST(CutOrder, PathListedTwiceFollowsItsFirstPlacement)
         for (size_t i = 0; i < job.paths.size(); i += 37)
             o.items.push_back(job.paths[i].get());
         const int result = CutBuilder::OptimizePlan(o);
-        quint64 h = 1469598103934665603ull;
-        auto mix = [&h](quint32 v) {
-            for (int i = 0; i < 4; ++i) {
-                h ^= (v >> (8 * i)) & 0xFF;
-                h *= 1099511628211ull;
-            }
-        };
-        for (const auto &e : job.Order(o)) {
-            quint32 x, y;
-            std::memcpy(&x, &e.second.x, 4);
-            std::memcpy(&y, &e.second.y, 4);
-            mix(quint32(e.first));
-            mix(x);
-            mix(y);
-        }
+        OrderHash hash;
+        hash.MixOrder(job.Order(o));
         for (const auto &p : job.paths)
-            mix(quint32(p->orderGroup));
-        mix(quint32(result));
-        EXPECT_EQ(h, c.hash) << "flags " << c.flags << " graph " << c.graph;
+            hash.Mix(quint32(p->orderGroup));
+        hash.Mix(quint32(result));
+        EXPECT_EQ(hash.h, c.hash) << "flags " << c.flags << " graph " << c.graph;
     }
 }
