@@ -175,6 +175,10 @@ public:
     virtual bool SetCylinderCorrectionEnabled(bool enabled);
     virtual bool InvertZJog() { return false; }
     virtual bool IsConnected() { return true; }
+    // Counts the links made to a controller since this protocol was made. Another value means
+    // the link dropped and was made again: the controller may have restarted, or be another
+    // one on the same port.
+    virtual quint64 LinksMade() { return 0; }
     // 0 for the status strip's Disconnected.
     virtual int GetConnectionState() { return IsConnected() ? 1 : 0; }
     virtual bool IsBusy() { return false; }

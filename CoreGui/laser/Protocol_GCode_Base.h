@@ -51,6 +51,7 @@ public:
     void SetJogAxisMapping(bool swapXY, bool negativeWorkspace) override;
     bool GetTCPPort(quint16 &port) override;
     bool IsConnected() override;
+    quint64 LinksMade() override { return linksMade; }
     bool IsBusy() override;
     // The port open but no answer yet; answering no more; else the controller's last report.
     MachineState GetMachineState() override;
@@ -228,6 +229,8 @@ protected:
     // Hand-off: the text and isJob are written before commandPending is set.
     QByteArray commandText;
     std::atomic<bool> commandPending{false};
+    // Counted by the thread each time a controller answers on a newly opened link.
+    std::atomic<quint64> linksMade{0};
     std::atomic<bool> commandIsJob{false};
     std::atomic<bool> threadIdle{true};
     std::atomic<bool> commandAcknowledged{false};

@@ -156,6 +156,7 @@ void Protocol_GCode_Thread::run()
             TraceState("Connecting...");
             if (handshakeDone) {
                 // Only a controller that answered is connected: an open port is not enough.
+                ++owner->linksMade;
                 connected = true;
                 answering = true;
                 state = Idle;

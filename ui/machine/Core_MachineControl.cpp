@@ -515,6 +515,7 @@ void Core_MachineControl::Fire_clicked(bool on)
         return;
     }
     firedOn = p;
+    firedOnLink = p->LinksMade();
     fireWatch.start();
 }
 
@@ -522,7 +523,9 @@ void Core_MachineControl::WatchFire()
 {
     if (panel.IsFireOn()) {
         Protocol *p = Current();
-        if (!firedOn || firedOn != p || !firedOn->IsConnected()) {
+        // A link made again is a controller that restarted (or another one): its beam is off.
+        if (!firedOn || firedOn != p || !firedOn->IsConnected()
+            || firedOn->LinksMade() != firedOnLink) {
             panel.SetFireOn(false);
             fireOffOwed = true;
         }

@@ -120,6 +120,7 @@ private:
     std::function<void(const QString &)> notice;
     // The protocol the laser was switched on for, and a fire-off still owed to it.
     QPointer<Protocol> firedOn;
+    quint64 firedOnLink = 0; // firedOn's LinksMade when the laser went on
     bool fireOffOwed = false;
     QTimer fireWatch;
 };

@@ -287,6 +287,27 @@ TEST(MoveControl, DisconnectTurnsTheFireButtonOff)
     EXPECT_FALSE(rig.panel->IsFireOn());
 }
 
+// The link drops and a controller answers again on the port before the window looks: the
+// controller restarted (or is another one), so its beam is off and so is the button.
+TEST(MoveControl, ALinkMadeAgainTurnsTheFireButtonOff)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.Ready());
+    QTest::mouseClick(rig.panel->pbFire, Qt::LeftButton);
+    ASSERT_TRUE(rig.panel->IsFireOn());
+    const quint64 links = rig.grbl.LinksMade();
+    rig.serial.ResetDevice();
+    QElapsedTimer t;
+    t.start();
+    // No events meanwhile: the window sees only the link made again.
+    while (t.elapsed() < 10000 && !(rig.grbl.LinksMade() != links && rig.grbl.IsConnected()))
+        QThread::msleep(5);
+    ASSERT_NE(rig.grbl.LinksMade(), links);
+    ASSERT_TRUE(rig.grbl.IsConnected());
+    Spin(400);
+    EXPECT_FALSE(rig.panel->IsFireOn());
+}
+
 TEST(MoveControl, DisplayFollowsOnlyMovesTheControllerTook)
 {
     kxtest::ScopedPrefs none(nullptr);
