@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Relative reach of float rounding in PointSegmentDistance, with a wide safety factor.
@@ -482,6 +486,18 @@ inline bool Representable(const Point2 &p)
 
 } // namespace
 
+void ChordRun::Cone::Mirror(double *pairLane)
+{
+    lane = pairLane;
+    lane[0] = wlx;
+    lane[2] = wly;
+    lane[4] = whx;
+    lane[6] = why;
+    lane[8] = wlLimit;
+    lane[10] = whLimit;
+    lane[12] = empty ? HUGE_VAL : tt;
+}
+
 void ChordRun::Cone::Start(double tol)
 {
     any = empty = false;
@@ -494,6 +510,8 @@ void ChordRun::Cone::Start(double tol)
     highList.clear();
     lowKept = highKept = 0;
     lowFresh = highFresh = true;
+    lane[8] = lane[10] = -1.0;
+    lane[12] = tt;
 }
 
 CHORD_RUN_INLINE void ChordRun::Cone::Turn(bool low, bool high)
@@ -506,11 +524,17 @@ CHORD_RUN_INLINE void ChordRun::Cone::Turn(bool low, bool high)
         wlx = trackLow ? lx * kTurnCos + ly * kTurnSin : lx;
         wly = trackLow ? ly * kTurnCos - lx * kTurnSin : ly;
         wlLimit = tt * (wlx * wlx + wly * wly);
+        lane[0] = wlx;
+        lane[2] = wly;
+        lane[8] = wlLimit;
     }
     if (high) {
         whx = trackHigh ? hx * kTurnCos - hy * kTurnSin : hx;
         why = trackHigh ? hy * kTurnCos + hx * kTurnSin : hy;
         whLimit = tt * (whx * whx + why * why);
+        lane[4] = whx;
+        lane[6] = why;
+        lane[10] = whLimit;
     }
 }
 
@@ -545,6 +569,7 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
         const bool lowIn = ux * lx2 + uy * ly2 > 0.0, highIn = ux * hx2 + uy * hy2 > 0.0;
         if (!lowIn && !highIn) {
             empty = true;
+            lane[12] = HUGE_VAL;
             return;
         }
         if (lowIn && lx * ly2 - ly * lx2 > 0.0) {
@@ -592,10 +617,12 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         for (int i = 1; i <= inner; ++i) {
             const Point2 &p = m_points[size_t(i)];
             const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
-            Record(x, y, x * x + y * y, i);
+            Record(x, y, x * x + y * y, i, true);
         }
         f.started = true;
     }
+    f.in.Mirror(&f.pair[0][0]);
+    f.narrow.Mirror(&f.pair[0][1]);
     // The extent the margin holds for: twice the present one (four times once it outgrew
     // that), so rebuilds stay few.
     const double growth = f.cap > 0.0 ? 4.0 : 2.0;
@@ -687,13 +714,47 @@ void ChordRun::Prune(bool low)
     kept = n;
 }
 
-CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index)
+CHORD_RUN_INLINE int ChordRun::Narrowing(const Fast &f, double px, double py, double r2)
 {
-    Record(x, y, r2, index);
+    const double(*c)[2] = f.pair;
+#ifdef __SSE2__
+    // Both cones' tests side by side, one lane each.
+    const __m128d x = _mm_set1_pd(px), y = _mm_set1_pd(py), zero = _mm_setzero_pd();
+    const __m128d wlx = _mm_load_pd(c[0]), wly = _mm_load_pd(c[1]);
+    const __m128d whx = _mm_load_pd(c[2]), why = _mm_load_pd(c[3]);
+    const __m128d cl = _mm_sub_pd(_mm_mul_pd(wlx, y), _mm_mul_pd(wly, x));
+    const __m128d ch = _mm_sub_pd(_mm_mul_pd(whx, y), _mm_mul_pd(why, x));
+    const __m128d dl = _mm_add_pd(_mm_mul_pd(wlx, x), _mm_mul_pd(wly, y));
+    const __m128d dh = _mm_add_pd(_mm_mul_pd(whx, x), _mm_mul_pd(why, y));
+    const __m128d el = _mm_sub_pd(_mm_mul_pd(cl, cl), _mm_load_pd(c[4]));
+    const __m128d eh = _mm_sub_pd(_mm_mul_pd(ch, ch), _mm_load_pd(c[5]));
+    const __m128d holds = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(dl, zero), _mm_cmpgt_pd(dh, zero)),
+                                     _mm_and_pd(_mm_cmple_pd(el, zero), _mm_cmple_pd(eh, zero)));
+    const __m128d far = _mm_cmpgt_pd(_mm_set1_pd(r2), _mm_load_pd(c[6]));
+    return _mm_movemask_pd(_mm_andnot_pd(holds, far));
+#else
+    int narrows = 0;
+    for (int k = 0; k < 2; ++k) {
+        if (!(r2 > c[6][k]))
+            continue;
+        const double cl = c[0][k] * py - c[1][k] * px, ch = c[2][k] * py - c[3][k] * px;
+        const double dl = c[0][k] * px + c[1][k] * py, dh = c[2][k] * px + c[3][k] * py;
+        if (!((dl > 0.0) & (dh > 0.0) & (cl * cl - c[4][k] <= 0.0) & (ch * ch - c[5][k] <= 0.0)))
+            narrows |= 1 << k;
+    }
+    return narrows;
+#endif
+}
+
+CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index, bool box)
+{
+    Record(x, y, r2, index, box);
     Fast &f = m_fast;
-    f.in.Add(x, y, r2, index);
-    if (f.narrowed)
-        f.narrow.Add(x, y, r2, index);
+    const int narrows = Narrowing(f, x, y, r2) & (f.narrowed ? 3 : 1);
+    if (narrows & 1)
+        f.in.Narrow(x, y, r2, index);
+    if (narrows & 2)
+        f.narrow.Narrow(x, y, r2, index);
     // Pruned whenever a list doubled, so each point is looked at a bounded number of times.
     Cone &c = f.in;
     if (c.trackLow | c.trackHigh) {
@@ -704,13 +765,15 @@ CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index
     }
 }
 
-CHORD_RUN_INLINE void ChordRun::Record(double x, double y, double r2, int index)
+CHORD_RUN_INLINE void ChordRun::Record(double x, double y, double r2, int index, bool box)
 {
     Fast &f = m_fast;
-    f.x0 = std::min(f.x0, x);
-    f.x1 = std::max(f.x1, x);
-    f.y0 = std::min(f.y0, y);
-    f.y1 = std::max(f.y1, y);
+    if (box) {
+        f.x0 = std::min(f.x0, x);
+        f.x1 = std::max(f.x1, x);
+        f.y0 = std::min(f.y0, y);
+        f.y1 = std::max(f.y1, y);
+    }
     f.rmax2 = std::max(f.rmax2, r2);
     m_recent[size_t(f.recorded & (2 * kRecent - 1))] = {r2, index};
     if ((++f.recorded & (kRecent - 1)) == 0) {
@@ -875,7 +938,12 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
         // take it now (kept there if the end stays) and answer for it.
         const double rInner2 = f.rmax2;
         if (f.endIndex != backIndex) {
-            AddFast(px, py, pr2, backIndex);
+            // The box with the old end is the one kept here.
+            AddFast(px, py, pr2, backIndex, false);
+            f.x0 = bx0;
+            f.x1 = bx1;
+            f.y0 = by0;
+            f.y1 = by1;
             f.endIndex = backIndex;
         }
         // Inner points no farther from the front than the new end project onto the chord;

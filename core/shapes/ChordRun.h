@@ -24,6 +24,11 @@
 class ChordRun
 {
 public:
+    ChordRun() = default;
+    // The cones point into the run's own state.
+    ChordRun(const ChordRun &) = delete;
+    ChordRun &operator=(const ChordRun &) = delete;
+
     // Starts the list anew with points [begin, end) (at least two).
     void Reset(const Point2 *begin, const Point2 *end);
     // Room for runs of up to n points, so that appending does not regrow the list.
@@ -150,9 +155,14 @@ private:
         double wlLimit = -1, whLimit = -1; // tt times their squared lengths (-1 while !any)
         int lowPoint = -1, highPoint = -1;
         std::vector<int> lowList, highList;
+        // Its lane of the two cones' copy side by side for Narrowing (stride 2): the turned
+        // sides, their limits, and tt (infinite once empty).
+        double *lane = nullptr;
         size_t lowKept = 0, highKept = 0; // list sizes after the last pruning
         bool lowFresh = true, highFresh = true; // the side did not turn since the last pruning
         void Start(double tol);
+        // Points the cone at its lane and copies its state there.
+        void Mirror(double *pairLane);
         // Turns the sides outwards for the lists (or keeps them as they are).
         void Turn(bool low, bool high);
         // p relative to the front, its squared length, its index among the points.
@@ -206,6 +216,7 @@ private:
         int recorded = 0;      // inner points recorded since the start
         double measured = 0; // points measured one by one since the build
         int endIndex = -1;   // the end's index while the cones and box hold it as an inner point
+        alignas(16) double pair[7][2] = {}; // of the cones in and narrow, for Narrowing
     };
     // The last inner points (squared distance from the front, index), recorded in blocks of
     // kRecent: those since the start of the last complete block, kRecent to 2 kRecent - 1 of
@@ -226,9 +237,12 @@ private:
         const int back = int(m_points.size()) - 1;
         return m_fast.endIndex == back ? back : back - 1;
     }
-    // Keeps the box, distances and recent points for an inner point.
-    void Record(double x, double y, double r2, int index);
-    void AddFast(double x, double y, double r2, int index);
+    // Keeps the box (unless the caller keeps it), distances and recent points for an inner point.
+    void Record(double x, double y, double r2, int index, bool box);
+    void AddFast(double x, double y, double r2, int index, bool box = true);
+    // Which of the cones a and b the point p (relative to the front) narrows: bit 0 for a,
+    // bit 1 for b, each as Cone::Add tells.
+    static int Narrowing(const Fast &f, double px, double py, double r2);
     void AddFastPoint(const Point2 &p, int index);
     // Lists the points near one side of the inner cone, from now on as they are added.
     void Track(bool low);
