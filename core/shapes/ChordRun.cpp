@@ -589,6 +589,38 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
         Turn(turnLow, turnHigh);
 }
 
+CHORD_RUN_INLINE int ChordRun::Narrowing(const Fast &f, double px, double py, double r2)
+{
+    const double(*c)[2] = f.pair;
+#ifdef __SSE2__
+    // Both cones' tests side by side, one lane each.
+    const __m128d x = _mm_set1_pd(px), y = _mm_set1_pd(py), zero = _mm_setzero_pd();
+    const __m128d wlx = _mm_load_pd(c[0]), wly = _mm_load_pd(c[1]);
+    const __m128d whx = _mm_load_pd(c[2]), why = _mm_load_pd(c[3]);
+    const __m128d cl = _mm_sub_pd(_mm_mul_pd(wlx, y), _mm_mul_pd(wly, x));
+    const __m128d ch = _mm_sub_pd(_mm_mul_pd(whx, y), _mm_mul_pd(why, x));
+    const __m128d dl = _mm_add_pd(_mm_mul_pd(wlx, x), _mm_mul_pd(wly, y));
+    const __m128d dh = _mm_add_pd(_mm_mul_pd(whx, x), _mm_mul_pd(why, y));
+    const __m128d el = _mm_sub_pd(_mm_mul_pd(cl, cl), _mm_load_pd(c[4]));
+    const __m128d eh = _mm_sub_pd(_mm_mul_pd(ch, ch), _mm_load_pd(c[5]));
+    const __m128d holds = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(dl, zero), _mm_cmpgt_pd(dh, zero)),
+                                     _mm_and_pd(_mm_cmple_pd(el, zero), _mm_cmple_pd(eh, zero)));
+    const __m128d far = _mm_cmpgt_pd(_mm_set1_pd(r2), _mm_load_pd(c[6]));
+    return _mm_movemask_pd(_mm_andnot_pd(holds, far));
+#else
+    int narrows = 0;
+    for (int k = 0; k < 2; ++k) {
+        if (!(r2 > c[6][k]))
+            continue;
+        const double cl = c[0][k] * py - c[1][k] * px, ch = c[2][k] * py - c[3][k] * px;
+        const double dl = c[0][k] * px + c[1][k] * py, dh = c[2][k] * px + c[3][k] * py;
+        if (!((dl > 0.0) & (dh > 0.0) & (cl * cl - c[4][k] <= 0.0) & (ch * ch - c[5][k] <= 0.0)))
+            narrows |= 1 << k;
+    }
+    return narrows;
+#endif
+}
+
 bool ChordRun::BuildFast(float tol, const Point2 &extra)
 {
     Fast &f = m_fast;
@@ -651,9 +683,11 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         const Point2 &p = m_points[size_t(i)];
         const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
         const double r2 = x * x + y * y;
-        f.in.Add(x, y, r2, i);
-        if (f.narrowed)
-            f.narrow.Add(x, y, r2, i);
+        const int narrows = Narrowing(f, x, y, r2) & (f.narrowed ? 3 : 1);
+        if (narrows & 1)
+            f.in.Narrow(x, y, r2, i);
+        if (narrows & 2)
+            f.narrow.Narrow(x, y, r2, i);
     }
     f.built = true;
     return true;
@@ -712,38 +746,6 @@ void ChordRun::Prune(bool low)
     }
     list.resize(n);
     kept = n;
-}
-
-CHORD_RUN_INLINE int ChordRun::Narrowing(const Fast &f, double px, double py, double r2)
-{
-    const double(*c)[2] = f.pair;
-#ifdef __SSE2__
-    // Both cones' tests side by side, one lane each.
-    const __m128d x = _mm_set1_pd(px), y = _mm_set1_pd(py), zero = _mm_setzero_pd();
-    const __m128d wlx = _mm_load_pd(c[0]), wly = _mm_load_pd(c[1]);
-    const __m128d whx = _mm_load_pd(c[2]), why = _mm_load_pd(c[3]);
-    const __m128d cl = _mm_sub_pd(_mm_mul_pd(wlx, y), _mm_mul_pd(wly, x));
-    const __m128d ch = _mm_sub_pd(_mm_mul_pd(whx, y), _mm_mul_pd(why, x));
-    const __m128d dl = _mm_add_pd(_mm_mul_pd(wlx, x), _mm_mul_pd(wly, y));
-    const __m128d dh = _mm_add_pd(_mm_mul_pd(whx, x), _mm_mul_pd(why, y));
-    const __m128d el = _mm_sub_pd(_mm_mul_pd(cl, cl), _mm_load_pd(c[4]));
-    const __m128d eh = _mm_sub_pd(_mm_mul_pd(ch, ch), _mm_load_pd(c[5]));
-    const __m128d holds = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(dl, zero), _mm_cmpgt_pd(dh, zero)),
-                                     _mm_and_pd(_mm_cmple_pd(el, zero), _mm_cmple_pd(eh, zero)));
-    const __m128d far = _mm_cmpgt_pd(_mm_set1_pd(r2), _mm_load_pd(c[6]));
-    return _mm_movemask_pd(_mm_andnot_pd(holds, far));
-#else
-    int narrows = 0;
-    for (int k = 0; k < 2; ++k) {
-        if (!(r2 > c[6][k]))
-            continue;
-        const double cl = c[0][k] * py - c[1][k] * px, ch = c[2][k] * py - c[3][k] * px;
-        const double dl = c[0][k] * px + c[1][k] * py, dh = c[2][k] * px + c[3][k] * py;
-        if (!((dl > 0.0) & (dh > 0.0) & (cl * cl - c[4][k] <= 0.0) & (ch * ch - c[5][k] <= 0.0)))
-            narrows |= 1 << k;
-    }
-    return narrows;
-#endif
 }
 
 CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index, bool box)

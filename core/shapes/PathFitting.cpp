@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <type_traits>
 #include <vector>
 
 namespace pathfit {
@@ -617,19 +618,29 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                 // i one by one, wrapping once at most (a batch stops short of f).
                 auto batchPrim = [&](int k) { return i + k < n ? i + k : i + k - n; };
                 int m = 0;
-                for (int j = i, ej = e; m < batch;) {
-                    const Prim &pj = primData[j];
-                    if (j == f || done[j] || pj.kind != PRIM_LINE || pj.start != ej || seen[pj.end])
+                for (int j = i, ej = e; m < batch && j != f;) {
+                    // Up to the batch's size, f or the list's end, whichever comes first.
+                    const int limit = std::min(j + (batch - m), j < f ? f : n);
+                    Point2 *ends = batchEnds.data();
+                    int k = j;
+                    auto gather = [&](auto straightenedAny) {
+                        for (; k < limit; ++k) {
+                            const Prim &pk = primData[k];
+                            if (done[k] | (pk.kind != PRIM_LINE) | (pk.start != ej) | seen[pk.end])
+                                break;
+                            if (straightenedAny && WasCubic(straightened, k))
+                                break;
+                            ej = pk.end;
+                            ends[m++] = vertData[ej].pos;
+                        }
+                    };
+                    if (anyStraightened)
+                        gather(std::true_type());
+                    else
+                        gather(std::false_type());
+                    if (k < limit || (k == n && !closed))
                         break;
-                    if (anyStraightened && WasCubic(straightened, j))
-                        break;
-                    ej = pj.end;
-                    batchEnds[size_t(m++)] = vertData[ej].pos;
-                    if (++j >= n) {
-                        if (!closed)
-                            break;
-                        j -= n;
-                    }
+                    j = k == n ? 0 : k;
                 }
                 if (m > 0) {
                     bool rejected = false;
