@@ -683,11 +683,15 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         const Point2 &p = m_points[size_t(i)];
         const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
         const double r2 = x * x + y * y;
-        const int narrows = Narrowing(f, x, y, r2) & (f.narrowed ? 3 : 1);
-        if (narrows & 1)
-            f.in.Narrow(x, y, r2, i);
-        if (narrows & 2)
-            f.narrow.Narrow(x, y, r2, i);
+        if (f.narrowed) {
+            const int narrows = Narrowing(f, x, y, r2);
+            if (narrows & 1)
+                f.in.Narrow(x, y, r2, i);
+            if (narrows & 2)
+                f.narrow.Narrow(x, y, r2, i);
+        } else {
+            f.in.Add(x, y, r2, i);
+        }
     }
     f.built = true;
     return true;
@@ -752,11 +756,15 @@ CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index
 {
     Record(x, y, r2, index, box);
     Fast &f = m_fast;
-    const int narrows = Narrowing(f, x, y, r2) & (f.narrowed ? 3 : 1);
-    if (narrows & 1)
-        f.in.Narrow(x, y, r2, index);
-    if (narrows & 2)
-        f.narrow.Narrow(x, y, r2, index);
+    if (f.narrowed) {
+        const int narrows = Narrowing(f, x, y, r2);
+        if (narrows & 1)
+            f.in.Narrow(x, y, r2, index);
+        if (narrows & 2)
+            f.narrow.Narrow(x, y, r2, index);
+    } else {
+        f.in.Add(x, y, r2, index);
+    }
     // Pruned whenever a list doubled, so each point is looked at a bounded number of times.
     Cone &c = f.in;
     if (c.trackLow | c.trackHigh) {

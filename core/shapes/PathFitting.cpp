@@ -16,6 +16,10 @@
 #include <type_traits>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace pathfit {
 
 bool IndicesValid(const QVector<Prim> &prims, int vertexCount)
@@ -544,7 +548,36 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
     const unsigned limit = unsigned(std::max(vertexCount, 0));
     const Prim *p = prims.constData();
     const int n = prims.size();
-    for (int i = 0; i < n; i += 1024) {
+    int i = 0;
+#ifdef __SSE2__
+    static_assert(sizeof(Prim) == 12, "three fields a prim");
+    if (limit > 0) {
+        // Four prims (twelve fields, three loads) a step: each index compared unsigned (the
+        // sign flipped) with the count, each kind with PRIM_CUBIC.
+        const __m128i flip = _mm_set1_epi32(int(0x80000000u));
+        const __m128i top = _mm_xor_si128(_mm_set1_epi32(int(limit - 1)), flip);
+        const __m128i cubicKind = _mm_set1_epi32(PRIM_CUBIC);
+        const __m128i index0 = _mm_setr_epi32(0, -1, -1, 0), index1 = _mm_setr_epi32(-1, -1, 0, -1),
+                      index2 = _mm_setr_epi32(-1, 0, -1, -1);
+        __m128i bad = _mm_setzero_si128(), cubic = _mm_setzero_si128();
+        auto step = [&](__m128i v, __m128i isIndex) {
+            bad = _mm_or_si128(bad, _mm_and_si128(isIndex, _mm_cmpgt_epi32(_mm_xor_si128(v, flip), top)));
+            cubic = _mm_or_si128(cubic, _mm_andnot_si128(isIndex, _mm_cmpeq_epi32(v, cubicKind)));
+        };
+        for (; i + 4 <= n; i += 4) {
+            const __m128i *q = reinterpret_cast<const __m128i *>(p + i);
+            step(_mm_loadu_si128(q), index0);
+            step(_mm_loadu_si128(q + 1), index1);
+            step(_mm_loadu_si128(q + 2), index2);
+        }
+        scan.anyCubic = _mm_movemask_epi8(cubic) != 0;
+        if (_mm_movemask_epi8(bad) != 0) {
+            scan.valid = false;
+            return scan;
+        }
+    }
+#endif
+    for (; i < n; i += 1024) {
         const int end = std::min(n, i + 1024);
         unsigned hi = 0;
         int cubic = 0;
