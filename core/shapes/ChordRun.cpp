@@ -679,7 +679,7 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
     f.narrow.Start(std::sqrt(f.t1 * f.t1 - f.reach * f.reach));
     // Latest first: along a run the far points narrow the cones, and the near ones then
     // mostly hold both sides and take no tangents.
-    for (int i = ConedLast(); i >= 1; --i) {
+    auto add = [&](int i) {
         const Point2 &p = m_points[size_t(i)];
         const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
         const double r2 = x * x + y * y;
@@ -692,7 +692,43 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         } else {
             f.in.Add(x, y, r2, i);
         }
+    };
+    int i = ConedLast();
+#ifdef __SSE2__
+    {
+        // Two points a step tested against the cones as they stand: when neither narrows
+        // either cone, neither would one after the other, and both are passed over.
+        const __m128d ax = _mm_set1_pd(f.ax), ay = _mm_set1_pd(f.ay), zero = _mm_setzero_pd();
+        const Point2 *pts = m_points.data();
+        auto narrowsAny = [&](const Cone &c, __m128d x, __m128d y, __m128d r2) {
+            const __m128d wlx = _mm_set1_pd(c.wlx), wly = _mm_set1_pd(c.wly);
+            const __m128d whx = _mm_set1_pd(c.whx), why = _mm_set1_pd(c.why);
+            const __m128d cl = _mm_sub_pd(_mm_mul_pd(wlx, y), _mm_mul_pd(wly, x));
+            const __m128d ch = _mm_sub_pd(_mm_mul_pd(whx, y), _mm_mul_pd(why, x));
+            const __m128d dl = _mm_add_pd(_mm_mul_pd(wlx, x), _mm_mul_pd(wly, y));
+            const __m128d dh = _mm_add_pd(_mm_mul_pd(whx, x), _mm_mul_pd(why, y));
+            const __m128d el = _mm_sub_pd(_mm_mul_pd(cl, cl), _mm_set1_pd(c.wlLimit));
+            const __m128d eh = _mm_sub_pd(_mm_mul_pd(ch, ch), _mm_set1_pd(c.whLimit));
+            const __m128d holds = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(dl, zero), _mm_cmpgt_pd(dh, zero)),
+                                             _mm_and_pd(_mm_cmple_pd(el, zero), _mm_cmple_pd(eh, zero)));
+            const __m128d far = _mm_cmpgt_pd(r2, _mm_set1_pd(c.tt));
+            return !c.empty && _mm_movemask_pd(_mm_andnot_pd(holds, far)) != 0;
+        };
+        for (; i >= 2; i -= 2) {
+            const __m128 two = _mm_loadu_ps(&pts[i - 1].x);
+            const __m128d p0 = _mm_cvtps_pd(two), p1 = _mm_cvtps_pd(_mm_movehl_ps(two, two));
+            const __m128d x = _mm_sub_pd(_mm_unpacklo_pd(p0, p1), ax);
+            const __m128d y = _mm_sub_pd(_mm_unpackhi_pd(p0, p1), ay);
+            const __m128d r2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
+            if (narrowsAny(f.in, x, y, r2) || (f.narrowed && narrowsAny(f.narrow, x, y, r2))) {
+                add(i);
+                add(i - 1);
+            }
+        }
     }
+#endif
+    for (; i >= 1; --i)
+        add(i);
     f.built = true;
     return true;
 }
@@ -712,7 +748,32 @@ void ChordRun::Track(bool low)
     int *out = list.data();
     const Point2 *pts = m_points.data();
     size_t n = 0;
-    for (int i = 1; i <= inner; ++i) {
+    int i = 1;
+#ifdef __SSE2__
+    {
+        // Two points a step, one lane each.
+        static_assert(sizeof(Point2) == 2 * sizeof(float), "two floats a point");
+        const __m128d ax = _mm_set1_pd(f.ax), ay = _mm_set1_pd(f.ay);
+        const __m128d wx = _mm_set1_pd(vx), wy = _mm_set1_pd(vy), zero = _mm_setzero_pd();
+        const __m128d lim = _mm_set1_pd(limit), tt = _mm_set1_pd(c.tt);
+        for (; i < inner; i += 2) {
+            const __m128 two = _mm_loadu_ps(&pts[i].x);
+            const __m128d p0 = _mm_cvtps_pd(two), p1 = _mm_cvtps_pd(_mm_movehl_ps(two, two));
+            const __m128d x = _mm_sub_pd(_mm_unpacklo_pd(p0, p1), ax);
+            const __m128d y = _mm_sub_pd(_mm_unpackhi_pd(p0, p1), ay);
+            const __m128d cr = _mm_sub_pd(_mm_mul_pd(wx, y), _mm_mul_pd(wy, x));
+            const __m128d holds = _mm_and_pd(_mm_cmpgt_pd(_mm_add_pd(_mm_mul_pd(wx, x), _mm_mul_pd(wy, y)), zero),
+                                             _mm_cmple_pd(_mm_mul_pd(cr, cr), lim));
+            const __m128d far = _mm_cmpgt_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), tt);
+            const int listed = _mm_movemask_pd(_mm_andnot_pd(holds, far));
+            out[n] = i;
+            n += size_t(listed & 1);
+            out[n] = i + 1;
+            n += size_t(listed >> 1);
+        }
+    }
+#endif
+    for (; i <= inner; ++i) {
         const double x = double(pts[i].x) - f.ax, y = double(pts[i].y) - f.ay;
         const double cr = vx * y - vy * x;
         const bool holds = (vx * x + vy * y > 0.0) & (cr * cr <= limit);
