@@ -589,6 +589,39 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
         Turn(turnLow, turnHigh);
 }
 
+CHORD_RUN_INLINE void ChordRun::Cone::NarrowInline(double px, double py, double r2, int index)
+{
+    // Mostly a range is kept and no side is listed: that case stays in line.
+    if ((!any) | trackLow | trackHigh) {
+        Narrow(px, py, r2, index);
+        return;
+    }
+    const double c = std::sqrt(r2 - tt);
+    const double lx2 = c * px + t * py, ly2 = c * py - t * px;
+    const double hx2 = c * px - t * py, hy2 = c * py + t * px;
+    const bool lowIn = ux * lx2 + uy * ly2 > 0.0, highIn = ux * hx2 + uy * hy2 > 0.0;
+    if (!lowIn && !highIn) {
+        empty = true;
+        lane[12] = HUGE_VAL;
+        return;
+    }
+    bool turnLow = false, turnHigh = false;
+    if (lowIn && lx * ly2 - ly * lx2 > 0.0) {
+        lx = lx2;
+        ly = ly2;
+        lowPoint = index;
+        turnLow = true;
+    }
+    if (highIn && hx * hy2 - hy * hx2 < 0.0) {
+        hx = hx2;
+        hy = hy2;
+        highPoint = index;
+        turnHigh = true;
+    }
+    if (turnLow | turnHigh)
+        Turn(turnLow, turnHigh);
+}
+
 CHORD_RUN_INLINE int ChordRun::Narrowing(const Fast &f, double px, double py, double r2)
 {
     const double(*c)[2] = f.pair;
@@ -820,9 +853,9 @@ CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index
     if (f.narrowed) {
         const int narrows = Narrowing(f, x, y, r2);
         if (narrows & 1)
-            f.in.Narrow(x, y, r2, index);
+            f.in.NarrowInline(x, y, r2, index);
         if (narrows & 2)
-            f.narrow.Narrow(x, y, r2, index);
+            f.narrow.NarrowInline(x, y, r2, index);
     } else {
         f.in.Add(x, y, r2, index);
     }
