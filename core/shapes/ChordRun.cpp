@@ -776,9 +776,11 @@ void ChordRun::Track(bool low)
     const double vx = low ? c.wlx : c.whx, vy = low ? c.wly : c.why;
     const double limit = c.tt * (vx * vx + vy * vy);
     const int inner = ConedLast();
-    // Each index is written and kept by advancing the count: no branch on the point.
-    list.resize(size_t(std::max(inner, 0)));
-    int *out = list.data();
+    // Each index is written and kept by advancing the count: no branch on the point. The
+    // scratch list only grows, so it is not cleared for every side listed.
+    if (m_listScratch.size() < size_t(std::max(inner, 0)))
+        m_listScratch.resize(size_t(inner));
+    int *out = m_listScratch.data();
     const Point2 *pts = m_points.data();
     size_t n = 0;
     int i = 1;
@@ -813,7 +815,7 @@ void ChordRun::Track(bool low)
         out[n] = i;
         n += size_t((x * x + y * y > c.tt) & !holds);
     }
-    list.resize(n);
+    list.assign(out, out + n);
     (low ? c.lowKept : c.highKept) = n;
     (low ? c.lowFresh : c.highFresh) = true;
     f.measured += double(inner);

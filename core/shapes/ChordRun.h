@@ -230,6 +230,7 @@ private:
         int index;
     };
     std::vector<Recent> m_recent;
+    std::vector<int> m_listScratch; // Track's indices before the listed ones are kept
     // Builds the cones for tol over the inner points, for extents up to twice the current
     // one with the point extra; false when they cannot serve.
     bool BuildFast(float tol, const Point2 &extra);
