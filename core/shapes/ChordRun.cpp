@@ -858,8 +858,8 @@ CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index
             f.in.NarrowInline(x, y, r2, index);
         if (narrows & 2)
             f.narrow.NarrowInline(x, y, r2, index);
-    } else {
-        f.in.Add(x, y, r2, index);
+    } else if (f.in.Narrows(x, y, r2)) {
+        f.in.NarrowInline(x, y, r2, index);
     }
     // Pruned whenever a list doubled, so each point is looked at a bounded number of times.
     Cone &c = f.in;

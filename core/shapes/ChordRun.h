@@ -168,15 +168,18 @@ private:
         // p relative to the front, its squared length, its index among the points.
         void Add(double px, double py, double r2, int index)
         {
+            if (Narrows(px, py, r2))
+                Narrow(px, py, r2, index);
+        }
+        bool Narrows(double px, double py, double r2) const
+        {
             if (!(r2 > tt) | empty)
-                return;
+                return false;
             // Mostly p's cone holds both (turned) sides, so the whole range: nothing narrows.
             // While no point is far the limits are negative and nothing holds.
             const double cl = wlx * py - wly * px, ch = whx * py - why * px;
             const double dl = wlx * px + wly * py, dh = whx * px + why * py;
-            if ((std::min(dl, dh) > 0.0) & (std::max(cl * cl - wlLimit, ch * ch - whLimit) <= 0.0))
-                return;
-            Narrow(px, py, r2, index);
+            return !((std::min(dl, dh) > 0.0) & (std::max(cl * cl - wlLimit, ch * ch - whLimit) <= 0.0));
         }
         bool Holds(double px, double py, double vx, double vy) const
         {
