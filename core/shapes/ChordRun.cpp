@@ -691,7 +691,7 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
     // The extent the margin holds for: twice the present one (four times once it outgrew
     // that), so rebuilds stay few.
     const double growth = f.cap > 0.0 ? 4.0 : 2.0;
-    double x0 = f.x0, x1 = f.x1, y0 = f.y0, y1 = f.y1;
+    double x0 = f.lo[0], x1 = f.hi[0], y0 = f.lo[1], y1 = f.hi[1];
     for (const Point2 *p : {&m_points.back(), &extra}) {
         const double x = double(p->x) - f.ax, y = double(p->y) - f.ay;
         x0 = std::min(x0, x);
@@ -875,10 +875,10 @@ CHORD_RUN_INLINE void ChordRun::Record(double x, double y, double r2, int index,
 {
     Fast &f = m_fast;
     if (box) {
-        f.x0 = std::min(f.x0, x);
-        f.x1 = std::max(f.x1, x);
-        f.y0 = std::min(f.y0, y);
-        f.y1 = std::max(f.y1, y);
+        f.lo[0] = std::min(f.lo[0], x);
+        f.hi[0] = std::max(f.hi[0], x);
+        f.lo[1] = std::min(f.lo[1], y);
+        f.hi[1] = std::max(f.hi[1], y);
     }
     f.rmax2 = std::max(f.rmax2, r2);
     m_recent[size_t(f.recorded & (2 * kRecent - 1))] = {r2, index};
@@ -901,7 +901,7 @@ void ChordRun::AddFastPoint(const Point2 &p, int index)
     }
     const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
     AddFast(x, y, x * x + y * y, index);
-    if ((f.x1 - f.x0) + (f.y1 - f.y0) > f.cap)
+    if ((f.hi[0] - f.lo[0]) + (f.hi[1] - f.lo[1]) > f.cap)
         f.built = false; // built again, for the larger extent, when next asked
 }
 
@@ -1013,6 +1013,57 @@ int ChordRun::JudgeNear(const Point2 &b, double qx, double qy, double len2, doub
     return verdict;
 }
 
+namespace {
+
+// A point's two coordinates side by side (in one register where SSE2 has them), for the
+// appending loop's box and offsets.
+#ifdef __SSE2__
+struct XY
+{
+    __m128d v;
+    static XY Load(const double *p) { return {_mm_loadu_pd(p)}; }
+    static XY Of(double x, double y) { return {_mm_set_pd(y, x)}; }
+    // p's coordinates in double less the origin's.
+    static XY From(const Point2 &p, XY origin)
+    {
+        const __m128 two = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&p)));
+        return {_mm_sub_pd(_mm_cvtps_pd(two), origin.v)};
+    }
+    void Store(double *p) const { _mm_storeu_pd(p, v); }
+    double X() const { return _mm_cvtsd_f64(v); }
+    double Y() const { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+    // std::min(box, q) and std::max(box, q) in each coordinate.
+    static XY Lower(XY box, XY q) { return {_mm_min_pd(q.v, box.v)}; }
+    static XY Upper(XY box, XY q) { return {_mm_max_pd(q.v, box.v)}; }
+    // (hi.x - lo.x) + (hi.y - lo.y)
+    static double Span(XY lo, XY hi)
+    {
+        const __m128d d = _mm_sub_pd(hi.v, lo.v);
+        return _mm_cvtsd_f64(_mm_add_sd(d, _mm_unpackhi_pd(d, d)));
+    }
+};
+#else
+struct XY
+{
+    double x, y;
+    static XY Load(const double *p) { return {p[0], p[1]}; }
+    static XY Of(double x, double y) { return {x, y}; }
+    static XY From(const Point2 &p, XY origin) { return {double(p.x) - origin.x, double(p.y) - origin.y}; }
+    void Store(double *p) const
+    {
+        p[0] = x;
+        p[1] = y;
+    }
+    double X() const { return x; }
+    double Y() const { return y; }
+    static XY Lower(XY box, XY q) { return {std::min(box.x, q.x), std::min(box.y, q.y)}; }
+    static XY Upper(XY box, XY q) { return {std::max(box.x, q.x), std::max(box.y, q.y)}; }
+    static double Span(XY lo, XY hi) { return (hi.x - lo.x) + (hi.y - lo.y); }
+};
+#endif
+
+} // namespace
+
 int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *rejected)
 {
     *rejected = false;
@@ -1022,22 +1073,23 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
     if ((!f.built || f.tol != tol) && !BuildFast(tol, ends[0]))
         return 0;
     // The old end, about to join the inner points.
-    double px = double(m_points.back().x) - f.ax, py = double(m_points.back().y) - f.ay;
+    const XY front = XY::Of(f.ax, f.ay);
+    XY pv = XY::From(m_points.back(), front);
+    double px = pv.X(), py = pv.Y();
     double pr2 = px * px + py * py;
     // The box of the front, the inner points and the old end.
-    double bx0 = std::min(f.x0, px), bx1 = std::max(f.x1, px);
-    double by0 = std::min(f.y0, py), by1 = std::max(f.y1, py);
+    XY blo = XY::Lower(XY::Load(f.lo), pv), bhi = XY::Upper(XY::Load(f.hi), pv);
     int backIndex = int(m_points.size()) - 1;
     int took = 0;
     for (; took < count; ++took, ++backIndex) {
         const Point2 &b = ends[took];
         if (!Representable(b))
             break; // not finite, or too large for the float distances: the blocks decide
-        const double qx = double(b.x) - f.ax, qy = double(b.y) - f.ay;
+        const XY qv = XY::From(b, front);
+        const double qx = qv.X(), qy = qv.Y();
         const double len2 = qx * qx + qy * qy;
-        const double nx0 = std::min(bx0, qx), nx1 = std::max(bx1, qx);
-        const double ny0 = std::min(by0, qy), ny1 = std::max(by1, qy);
-        const double span = (nx1 - nx0) + (ny1 - ny0);
+        const XY nlo = XY::Lower(blo, qv), nhi = XY::Upper(bhi, qv);
+        const double span = XY::Span(nlo, nhi);
         if (span > f.cap && !BuildFast(tol, b))
             break;
         // The old end is an inner point of every chord asked for from here on: the cones
@@ -1046,10 +1098,8 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
         if (f.endIndex != backIndex) {
             // The box with the old end is the one kept here.
             AddFast(px, py, pr2, backIndex, false);
-            f.x0 = bx0;
-            f.x1 = bx1;
-            f.y0 = by0;
-            f.y1 = by1;
+            blo.Store(f.lo);
+            bhi.Store(f.hi);
             f.endIndex = backIndex;
         }
         // Inner points no farther from the front than the new end project onto the chord;
@@ -1086,10 +1136,8 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
         px = qx;
         py = qy;
         pr2 = len2;
-        bx0 = nx0;
-        bx1 = nx1;
-        by0 = ny0;
-        by1 = ny1;
+        blo = nlo;
+        bhi = nhi;
     }
     if (took > 0) {
         m_cert.valid = false;

@@ -213,7 +213,7 @@ private:
         double t1 = 0;   // tol less the margin
         double reach = 0;
         Cone in, narrow; // within t1; within sqrt(t1² - reach²)
-        double x0 = 0, x1 = 0, y0 = 0, y1 = 0; // box of the front and inner points
+        double lo[2] = {0, 0}, hi[2] = {0, 0}; // box of the front and inner points: corners (x, y)
         double reach2x4 = 0; // 4 reach²
         double rmax2 = 0;      // of all inner points (and the end if the cones hold it)
         double rOld2 = 0;      // of the inner points before the recent ones
