@@ -559,17 +559,23 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
         const __m128i cubicKind = _mm_set1_epi32(PRIM_CUBIC);
         const __m128i index0 = _mm_setr_epi32(0, -1, -1, 0), index1 = _mm_setr_epi32(-1, -1, 0, -1),
                       index2 = _mm_setr_epi32(-1, 0, -1, -1);
-        __m128i bad = _mm_setzero_si128(), cubic = _mm_setzero_si128();
-        auto step = [&](__m128i v, __m128i isIndex) {
-            bad = _mm_or_si128(bad, _mm_and_si128(isIndex, _mm_cmpgt_epi32(_mm_xor_si128(v, flip), top)));
-            cubic = _mm_or_si128(cubic, _mm_andnot_si128(isIndex, _mm_cmpeq_epi32(v, cubicKind)));
-        };
+        // Every field is compared both ways; which of them are indices is applied at the end.
+        __m128i bad0 = _mm_setzero_si128(), bad1 = bad0, bad2 = bad0;
+        __m128i cubic0 = bad0, cubic1 = bad0, cubic2 = bad0;
         for (; i + 4 <= n; i += 4) {
             const __m128i *q = reinterpret_cast<const __m128i *>(p + i);
-            step(_mm_loadu_si128(q), index0);
-            step(_mm_loadu_si128(q + 1), index1);
-            step(_mm_loadu_si128(q + 2), index2);
+            const __m128i v0 = _mm_loadu_si128(q), v1 = _mm_loadu_si128(q + 1), v2 = _mm_loadu_si128(q + 2);
+            bad0 = _mm_or_si128(bad0, _mm_cmpgt_epi32(_mm_xor_si128(v0, flip), top));
+            bad1 = _mm_or_si128(bad1, _mm_cmpgt_epi32(_mm_xor_si128(v1, flip), top));
+            bad2 = _mm_or_si128(bad2, _mm_cmpgt_epi32(_mm_xor_si128(v2, flip), top));
+            cubic0 = _mm_or_si128(cubic0, _mm_cmpeq_epi32(v0, cubicKind));
+            cubic1 = _mm_or_si128(cubic1, _mm_cmpeq_epi32(v1, cubicKind));
+            cubic2 = _mm_or_si128(cubic2, _mm_cmpeq_epi32(v2, cubicKind));
         }
+        const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_and_si128(bad0, index0), _mm_and_si128(bad1, index1)),
+                                         _mm_and_si128(bad2, index2));
+        const __m128i cubic = _mm_or_si128(_mm_or_si128(_mm_andnot_si128(index0, cubic0), _mm_andnot_si128(index1, cubic1)),
+                                           _mm_andnot_si128(index2, cubic2));
         scan.anyCubic = _mm_movemask_epi8(cubic) != 0;
         if (_mm_movemask_epi8(bad) != 0) {
             scan.valid = false;
