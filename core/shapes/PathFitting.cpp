@@ -665,7 +665,10 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                     auto gather = [&](auto straightenedAny) {
                         for (; k < limit; ++k) {
                             const Prim &pk = primData[k];
-                            if (done[k] | (pk.kind != PRIM_LINE) | (pk.start != ej) | seen[pk.end])
+                            // Not done, a line, joined to the run's end, ending at a vertex
+                            // not yet taken: all four as one test.
+                            static_assert(PRIM_LINE == 0, "a line's kind is zero");
+                            if ((int(pk.kind) | (pk.start ^ ej) | int(done[k]) | int(seen[pk.end])) != 0)
                                 break;
                             if (straightenedAny && WasCubic(straightened, k))
                                 break;
