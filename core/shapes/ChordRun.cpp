@@ -682,7 +682,7 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         for (int i = 1; i <= inner; ++i) {
             const Point2 &p = m_points[size_t(i)];
             const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
-            Record(x, y, x * x + y * y, i, true);
+            Record(x, y, x * x + y * y, true);
         }
         f.started = true;
     }
@@ -850,7 +850,7 @@ void ChordRun::Prune(bool low)
 
 CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index, bool box)
 {
-    Record(x, y, r2, index, box);
+    Record(x, y, r2, box);
     Fast &f = m_fast;
     if (f.narrowed) {
         const int narrows = Narrowing(f, x, y, r2);
@@ -871,7 +871,7 @@ CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index
     }
 }
 
-CHORD_RUN_INLINE void ChordRun::Record(double x, double y, double r2, int index, bool box)
+CHORD_RUN_INLINE void ChordRun::Record(double x, double y, double r2, bool box)
 {
     Fast &f = m_fast;
     if (box) {
@@ -881,7 +881,7 @@ CHORD_RUN_INLINE void ChordRun::Record(double x, double y, double r2, int index,
         f.hi[1] = std::max(f.hi[1], y);
     }
     f.rmax2 = std::max(f.rmax2, r2);
-    m_recent[size_t(f.recorded & (2 * kRecent - 1))] = {r2, index};
+    m_recent[size_t(f.recorded & (2 * kRecent - 1))] = r2; // point index recorded + 1
     if ((++f.recorded & (kRecent - 1)) == 0) {
         // A block is complete: the one before it leaves the recent points.
         f.rOld2 = f.rBlock2;
@@ -998,10 +998,9 @@ int ChordRun::JudgeNear(const Point2 &b, double qx, double qy, double len2, doub
             const int recent = f.recorded < kRecent ? f.recorded
                                                     : kRecent + (f.recorded & (kRecent - 1));
             for (int k = f.recorded - recent; k < f.recorded; ++k) {
-                const Recent &r = m_recent[size_t(k & (2 * kRecent - 1))];
-                if (!(r.r2 > len2))
+                if (!(m_recent[size_t(k & (2 * kRecent - 1))] > len2))
                     continue;
-                const Point2 &p = m_points[size_t(r.index)];
+                const Point2 &p = m_points[size_t(k + 1)];
                 const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
                 if (x * qx + y * qy > len2 && judge(x, y, p) < 0) {
                     verdict = -1;

@@ -223,16 +223,12 @@ private:
         int endIndex = -1;   // the end's index while the cones and box hold it as an inner point
         alignas(16) double pair[7][2] = {}; // of the cones in and narrow, for Narrowing
     };
-    // The last inner points (squared distance from the front, index), recorded in blocks of
+    // The last inner points' squared distances from the front, recorded in blocks of
     // kRecent: those since the start of the last complete block, kRecent to 2 kRecent - 1 of
-    // them (all while fewer). Nothing leaves per point; rOld2 holds for all before them.
+    // them (all while fewer). Nothing leaves per point; rOld2 holds for all before them. The
+    // inner points are recorded in order from index 1: the k-th recorded is point k + 1.
     enum { kRecent = 256 }; // a power of two
-    struct Recent
-    {
-        double r2;
-        int index;
-    };
-    std::vector<Recent> m_recent;
+    std::vector<double> m_recent;
     std::vector<int> m_listScratch; // Track's indices before the listed ones are kept
     // Builds the cones for tol over the inner points, for extents up to twice the current
     // one with the point extra; false when they cannot serve.
@@ -244,7 +240,7 @@ private:
         return m_fast.endIndex == back ? back : back - 1;
     }
     // Keeps the box (unless the caller keeps it), distances and recent points for an inner point.
-    void Record(double x, double y, double r2, int index, bool box);
+    void Record(double x, double y, double r2, bool box);
     void AddFast(double x, double y, double r2, int index, bool box = true);
     // Which of the cones a and b the point p (relative to the front) narrows: bit 0 for a,
     // bit 1 for b, each as Cone::Add tells.
