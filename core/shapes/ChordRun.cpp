@@ -731,31 +731,45 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
     {
         // Two points a step tested against the cones as they stand: when neither narrows
         // either cone, neither would one after the other, and both are passed over.
-        const __m128d ax = _mm_set1_pd(f.ax), ay = _mm_set1_pd(f.ay), zero = _mm_setzero_pd();
+        const __m128d ax = _mm_set1_pd(f.ax), ay = _mm_set1_pd(f.ay);
         const Point2 *pts = m_points.data();
-        auto narrowsAny = [&](const Cone &c, __m128d x, __m128d y, __m128d r2) {
-            const __m128d wlx = _mm_set1_pd(c.wlx), wly = _mm_set1_pd(c.wly);
-            const __m128d whx = _mm_set1_pd(c.whx), why = _mm_set1_pd(c.why);
-            const __m128d cl = _mm_sub_pd(_mm_mul_pd(wlx, y), _mm_mul_pd(wly, x));
-            const __m128d ch = _mm_sub_pd(_mm_mul_pd(whx, y), _mm_mul_pd(why, x));
-            const __m128d dl = _mm_add_pd(_mm_mul_pd(wlx, x), _mm_mul_pd(wly, y));
-            const __m128d dh = _mm_add_pd(_mm_mul_pd(whx, x), _mm_mul_pd(why, y));
-            const __m128d el = _mm_sub_pd(_mm_mul_pd(cl, cl), _mm_set1_pd(c.wlLimit));
-            const __m128d eh = _mm_sub_pd(_mm_mul_pd(ch, ch), _mm_set1_pd(c.whLimit));
-            const __m128d holds = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(dl, zero), _mm_cmpgt_pd(dh, zero)),
-                                             _mm_and_pd(_mm_cmple_pd(el, zero), _mm_cmple_pd(eh, zero)));
-            const __m128d far = _mm_cmpgt_pd(r2, _mm_set1_pd(c.tt));
-            return !c.empty && _mm_movemask_pd(_mm_andnot_pd(holds, far)) != 0;
+        // A cone's sides and limits broadcast, taken again after it may have narrowed.
+        struct Sides
+        {
+            __m128d wlx, wly, whx, why, wlLimit, whLimit, tt;
+            bool empty;
+            explicit Sides(const Cone &c)
+                : wlx(_mm_set1_pd(c.wlx)), wly(_mm_set1_pd(c.wly)), whx(_mm_set1_pd(c.whx)),
+                  why(_mm_set1_pd(c.why)), wlLimit(_mm_set1_pd(c.wlLimit)),
+                  whLimit(_mm_set1_pd(c.whLimit)), tt(_mm_set1_pd(c.tt)), empty(c.empty)
+            {
+            }
+            bool Narrowed(__m128d x, __m128d y, __m128d r2) const
+            {
+                const __m128d zero = _mm_setzero_pd();
+                const __m128d cl = _mm_sub_pd(_mm_mul_pd(wlx, y), _mm_mul_pd(wly, x));
+                const __m128d ch = _mm_sub_pd(_mm_mul_pd(whx, y), _mm_mul_pd(why, x));
+                const __m128d dl = _mm_add_pd(_mm_mul_pd(wlx, x), _mm_mul_pd(wly, y));
+                const __m128d dh = _mm_add_pd(_mm_mul_pd(whx, x), _mm_mul_pd(why, y));
+                const __m128d el = _mm_sub_pd(_mm_mul_pd(cl, cl), wlLimit);
+                const __m128d eh = _mm_sub_pd(_mm_mul_pd(ch, ch), whLimit);
+                const __m128d holds = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(dl, zero), _mm_cmpgt_pd(dh, zero)),
+                                                 _mm_and_pd(_mm_cmple_pd(el, zero), _mm_cmple_pd(eh, zero)));
+                return !empty && _mm_movemask_pd(_mm_andnot_pd(holds, _mm_cmpgt_pd(r2, tt))) != 0;
+            }
         };
+        Sides in(f.in), narrow(f.narrow);
         for (; i >= 2; i -= 2) {
             const __m128 two = _mm_loadu_ps(&pts[i - 1].x);
             const __m128d p0 = _mm_cvtps_pd(two), p1 = _mm_cvtps_pd(_mm_movehl_ps(two, two));
             const __m128d x = _mm_sub_pd(_mm_unpacklo_pd(p0, p1), ax);
             const __m128d y = _mm_sub_pd(_mm_unpackhi_pd(p0, p1), ay);
             const __m128d r2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
-            if (narrowsAny(f.in, x, y, r2) || (f.narrowed && narrowsAny(f.narrow, x, y, r2))) {
+            if (in.Narrowed(x, y, r2) || (f.narrowed && narrow.Narrowed(x, y, r2))) {
                 add(i);
                 add(i - 1);
+                in = Sides(f.in);
+                narrow = Sides(f.narrow);
             }
         }
     }
