@@ -221,7 +221,7 @@ private:
         int recorded = 0;      // inner points recorded since the start
         double measured = 0; // points measured one by one since the build
         int endIndex = -1;   // the end's index while the cones and box hold it as an inner point
-        alignas(16) double pair[7][2] = {}; // of the cones in and narrow, for Narrowing
+        alignas(16) double pair[7][2] = {}; // the cones' lanes (in, narrow), for Narrowing
     };
     // The last inner points' squared distances from the front, recorded in blocks of
     // kRecent: those since the start of the last complete block, kRecent to 2 kRecent - 1 of
@@ -242,8 +242,8 @@ private:
     // Keeps the box (unless the caller keeps it), distances and recent points for an inner point.
     void Record(double x, double y, double r2, bool box);
     void AddFast(double x, double y, double r2, int index, bool box = true);
-    // Which of the cones a and b the point p (relative to the front) narrows: bit 0 for a,
-    // bit 1 for b, each as Cone::Add tells.
+    // Which of the cones in and narrow the point p (relative to the front) narrows, from
+    // their copy side by side: bit 0 for in, bit 1 for narrow, each as Cone::Add tells.
     static int Narrowing(const Fast &f, double px, double py, double r2);
     void AddFastPoint(const Point2 &p, int index);
     // Lists the points near one side of the inner cone, from now on as they are added.
