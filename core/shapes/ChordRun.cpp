@@ -1145,13 +1145,14 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
                 break;
         }
         m_points.push_back(b);
-        ++m_unsynced;
         px = qx;
         py = qy;
         pr2 = len2;
         blo = nlo;
         bhi = nhi;
     }
+    // Nothing in the loop reads the count of points not yet given to the blocks.
+    m_unsynced += took;
     if (took > 0) {
         m_cert.valid = false;
         m_pending.valid = false;
