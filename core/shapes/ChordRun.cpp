@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Relative reach of float rounding in PointSegmentDistance, with a wide safety factor.
@@ -482,6 +486,18 @@ inline bool Representable(const Point2 &p)
 
 } // namespace
 
+void ChordRun::Cone::Mirror(double *pairLane)
+{
+    lane = pairLane;
+    lane[0] = wlx;
+    lane[2] = wly;
+    lane[4] = whx;
+    lane[6] = why;
+    lane[8] = wlLimit;
+    lane[10] = whLimit;
+    lane[12] = empty ? HUGE_VAL : tt;
+}
+
 void ChordRun::Cone::Start(double tol)
 {
     any = empty = false;
@@ -494,6 +510,8 @@ void ChordRun::Cone::Start(double tol)
     highList.clear();
     lowKept = highKept = 0;
     lowFresh = highFresh = true;
+    lane[8] = lane[10] = -1.0;
+    lane[12] = tt;
 }
 
 CHORD_RUN_INLINE void ChordRun::Cone::Turn(bool low, bool high)
@@ -506,11 +524,17 @@ CHORD_RUN_INLINE void ChordRun::Cone::Turn(bool low, bool high)
         wlx = trackLow ? lx * kTurnCos + ly * kTurnSin : lx;
         wly = trackLow ? ly * kTurnCos - lx * kTurnSin : ly;
         wlLimit = tt * (wlx * wlx + wly * wly);
+        lane[0] = wlx;
+        lane[2] = wly;
+        lane[8] = wlLimit;
     }
     if (high) {
         whx = trackHigh ? hx * kTurnCos - hy * kTurnSin : hx;
         why = trackHigh ? hy * kTurnCos + hx * kTurnSin : hy;
         whLimit = tt * (whx * whx + why * why);
+        lane[4] = whx;
+        lane[6] = why;
+        lane[10] = whLimit;
     }
 }
 
@@ -545,6 +569,7 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
         const bool lowIn = ux * lx2 + uy * ly2 > 0.0, highIn = ux * hx2 + uy * hy2 > 0.0;
         if (!lowIn && !highIn) {
             empty = true;
+            lane[12] = HUGE_VAL;
             return;
         }
         if (lowIn && lx * ly2 - ly * lx2 > 0.0) {
@@ -562,6 +587,71 @@ void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
     }
     if (turnLow | turnHigh)
         Turn(turnLow, turnHigh);
+}
+
+CHORD_RUN_INLINE void ChordRun::Cone::NarrowInline(double px, double py, double r2, int index)
+{
+    // Mostly a range is kept and no side is listed: that case stays in line.
+    if ((!any) | trackLow | trackHigh) {
+        Narrow(px, py, r2, index);
+        return;
+    }
+    const double c = std::sqrt(r2 - tt);
+    const double lx2 = c * px + t * py, ly2 = c * py - t * px;
+    const double hx2 = c * px - t * py, hy2 = c * py + t * px;
+    const bool lowIn = ux * lx2 + uy * ly2 > 0.0, highIn = ux * hx2 + uy * hy2 > 0.0;
+    if (!lowIn && !highIn) {
+        empty = true;
+        lane[12] = HUGE_VAL;
+        return;
+    }
+    bool turnLow = false, turnHigh = false;
+    if (lowIn && lx * ly2 - ly * lx2 > 0.0) {
+        lx = lx2;
+        ly = ly2;
+        lowPoint = index;
+        turnLow = true;
+    }
+    if (highIn && hx * hy2 - hy * hx2 < 0.0) {
+        hx = hx2;
+        hy = hy2;
+        highPoint = index;
+        turnHigh = true;
+    }
+    if (turnLow | turnHigh)
+        Turn(turnLow, turnHigh);
+}
+
+CHORD_RUN_INLINE int ChordRun::Narrowing(const Fast &f, double px, double py, double r2)
+{
+    const double(*c)[2] = f.pair;
+#ifdef __SSE2__
+    // Both cones' tests side by side, one lane each.
+    const __m128d x = _mm_set1_pd(px), y = _mm_set1_pd(py), zero = _mm_setzero_pd();
+    const __m128d wlx = _mm_load_pd(c[0]), wly = _mm_load_pd(c[1]);
+    const __m128d whx = _mm_load_pd(c[2]), why = _mm_load_pd(c[3]);
+    const __m128d cl = _mm_sub_pd(_mm_mul_pd(wlx, y), _mm_mul_pd(wly, x));
+    const __m128d ch = _mm_sub_pd(_mm_mul_pd(whx, y), _mm_mul_pd(why, x));
+    const __m128d dl = _mm_add_pd(_mm_mul_pd(wlx, x), _mm_mul_pd(wly, y));
+    const __m128d dh = _mm_add_pd(_mm_mul_pd(whx, x), _mm_mul_pd(why, y));
+    const __m128d el = _mm_sub_pd(_mm_mul_pd(cl, cl), _mm_load_pd(c[4]));
+    const __m128d eh = _mm_sub_pd(_mm_mul_pd(ch, ch), _mm_load_pd(c[5]));
+    const __m128d holds = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(dl, zero), _mm_cmpgt_pd(dh, zero)),
+                                     _mm_and_pd(_mm_cmple_pd(el, zero), _mm_cmple_pd(eh, zero)));
+    const __m128d far = _mm_cmpgt_pd(_mm_set1_pd(r2), _mm_load_pd(c[6]));
+    return _mm_movemask_pd(_mm_andnot_pd(holds, far));
+#else
+    int narrows = 0;
+    for (int k = 0; k < 2; ++k) {
+        if (!(r2 > c[6][k]))
+            continue;
+        const double cl = c[0][k] * py - c[1][k] * px, ch = c[2][k] * py - c[3][k] * px;
+        const double dl = c[0][k] * px + c[1][k] * py, dh = c[2][k] * px + c[3][k] * py;
+        if (!((dl > 0.0) & (dh > 0.0) & (cl * cl - c[4][k] <= 0.0) & (ch * ch - c[5][k] <= 0.0)))
+            narrows |= 1 << k;
+    }
+    return narrows;
+#endif
 }
 
 bool ChordRun::BuildFast(float tol, const Point2 &extra)
@@ -592,14 +682,16 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         for (int i = 1; i <= inner; ++i) {
             const Point2 &p = m_points[size_t(i)];
             const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
-            Record(x, y, x * x + y * y, i);
+            Record(x, y, x * x + y * y, true);
         }
         f.started = true;
     }
+    f.in.Mirror(&f.pair[0][0]);
+    f.narrow.Mirror(&f.pair[0][1]);
     // The extent the margin holds for: twice the present one (four times once it outgrew
     // that), so rebuilds stay few.
     const double growth = f.cap > 0.0 ? 4.0 : 2.0;
-    double x0 = f.x0, x1 = f.x1, y0 = f.y0, y1 = f.y1;
+    double x0 = f.lo[0], x1 = f.hi[0], y0 = f.lo[1], y1 = f.hi[1];
     for (const Point2 *p : {&m_points.back(), &extra}) {
         const double x = double(p->x) - f.ax, y = double(p->y) - f.ay;
         x0 = std::min(x0, x);
@@ -620,14 +712,70 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
     f.narrow.Start(std::sqrt(f.t1 * f.t1 - f.reach * f.reach));
     // Latest first: along a run the far points narrow the cones, and the near ones then
     // mostly hold both sides and take no tangents.
-    for (int i = ConedLast(); i >= 1; --i) {
+    auto add = [&](int i) {
         const Point2 &p = m_points[size_t(i)];
         const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
         const double r2 = x * x + y * y;
-        f.in.Add(x, y, r2, i);
-        if (f.narrowed)
-            f.narrow.Add(x, y, r2, i);
+        if (f.narrowed) {
+            const int narrows = Narrowing(f, x, y, r2);
+            if (narrows & 1)
+                f.in.Narrow(x, y, r2, i);
+            if (narrows & 2)
+                f.narrow.Narrow(x, y, r2, i);
+        } else {
+            f.in.Add(x, y, r2, i);
+        }
+    };
+    int i = ConedLast();
+#ifdef __SSE2__
+    {
+        // Two points a step tested against the cones as they stand: when neither narrows
+        // either cone, neither would one after the other, and both are passed over.
+        const __m128d ax = _mm_set1_pd(f.ax), ay = _mm_set1_pd(f.ay);
+        const Point2 *pts = m_points.data();
+        // A cone's sides and limits broadcast, taken again after it may have narrowed.
+        struct Sides
+        {
+            __m128d wlx, wly, whx, why, wlLimit, whLimit, tt;
+            bool empty;
+            explicit Sides(const Cone &c)
+                : wlx(_mm_set1_pd(c.wlx)), wly(_mm_set1_pd(c.wly)), whx(_mm_set1_pd(c.whx)),
+                  why(_mm_set1_pd(c.why)), wlLimit(_mm_set1_pd(c.wlLimit)),
+                  whLimit(_mm_set1_pd(c.whLimit)), tt(_mm_set1_pd(c.tt)), empty(c.empty)
+            {
+            }
+            bool Narrowed(__m128d x, __m128d y, __m128d r2) const
+            {
+                const __m128d zero = _mm_setzero_pd();
+                const __m128d cl = _mm_sub_pd(_mm_mul_pd(wlx, y), _mm_mul_pd(wly, x));
+                const __m128d ch = _mm_sub_pd(_mm_mul_pd(whx, y), _mm_mul_pd(why, x));
+                const __m128d dl = _mm_add_pd(_mm_mul_pd(wlx, x), _mm_mul_pd(wly, y));
+                const __m128d dh = _mm_add_pd(_mm_mul_pd(whx, x), _mm_mul_pd(why, y));
+                const __m128d el = _mm_sub_pd(_mm_mul_pd(cl, cl), wlLimit);
+                const __m128d eh = _mm_sub_pd(_mm_mul_pd(ch, ch), whLimit);
+                const __m128d holds = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(dl, zero), _mm_cmpgt_pd(dh, zero)),
+                                                 _mm_and_pd(_mm_cmple_pd(el, zero), _mm_cmple_pd(eh, zero)));
+                return !empty && _mm_movemask_pd(_mm_andnot_pd(holds, _mm_cmpgt_pd(r2, tt))) != 0;
+            }
+        };
+        Sides in(f.in), narrow(f.narrow);
+        for (; i >= 2; i -= 2) {
+            const __m128 two = _mm_loadu_ps(&pts[i - 1].x);
+            const __m128d p0 = _mm_cvtps_pd(two), p1 = _mm_cvtps_pd(_mm_movehl_ps(two, two));
+            const __m128d x = _mm_sub_pd(_mm_unpacklo_pd(p0, p1), ax);
+            const __m128d y = _mm_sub_pd(_mm_unpackhi_pd(p0, p1), ay);
+            const __m128d r2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
+            if (in.Narrowed(x, y, r2) || (f.narrowed && narrow.Narrowed(x, y, r2))) {
+                add(i);
+                add(i - 1);
+                in = Sides(f.in);
+                narrow = Sides(f.narrow);
+            }
+        }
     }
+#endif
+    for (; i >= 1; --i)
+        add(i);
     f.built = true;
     return true;
 }
@@ -642,19 +790,46 @@ void ChordRun::Track(bool low)
     const double vx = low ? c.wlx : c.whx, vy = low ? c.wly : c.why;
     const double limit = c.tt * (vx * vx + vy * vy);
     const int inner = ConedLast();
-    // Each index is written and kept by advancing the count: no branch on the point.
-    list.resize(size_t(std::max(inner, 0)));
-    int *out = list.data();
+    // Each index is written and kept by advancing the count: no branch on the point. The
+    // scratch list only grows, so it is not cleared for every side listed.
+    if (m_listScratch.size() < size_t(std::max(inner, 0)))
+        m_listScratch.resize(size_t(inner));
+    int *out = m_listScratch.data();
     const Point2 *pts = m_points.data();
     size_t n = 0;
-    for (int i = 1; i <= inner; ++i) {
+    int i = 1;
+#ifdef __SSE2__
+    {
+        // Two points a step, one lane each.
+        static_assert(sizeof(Point2) == 2 * sizeof(float), "two floats a point");
+        const __m128d ax = _mm_set1_pd(f.ax), ay = _mm_set1_pd(f.ay);
+        const __m128d wx = _mm_set1_pd(vx), wy = _mm_set1_pd(vy), zero = _mm_setzero_pd();
+        const __m128d lim = _mm_set1_pd(limit), tt = _mm_set1_pd(c.tt);
+        for (; i < inner; i += 2) {
+            const __m128 two = _mm_loadu_ps(&pts[i].x);
+            const __m128d p0 = _mm_cvtps_pd(two), p1 = _mm_cvtps_pd(_mm_movehl_ps(two, two));
+            const __m128d x = _mm_sub_pd(_mm_unpacklo_pd(p0, p1), ax);
+            const __m128d y = _mm_sub_pd(_mm_unpackhi_pd(p0, p1), ay);
+            const __m128d cr = _mm_sub_pd(_mm_mul_pd(wx, y), _mm_mul_pd(wy, x));
+            const __m128d holds = _mm_and_pd(_mm_cmpgt_pd(_mm_add_pd(_mm_mul_pd(wx, x), _mm_mul_pd(wy, y)), zero),
+                                             _mm_cmple_pd(_mm_mul_pd(cr, cr), lim));
+            const __m128d far = _mm_cmpgt_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), tt);
+            const int listed = _mm_movemask_pd(_mm_andnot_pd(holds, far));
+            out[n] = i;
+            n += size_t(listed & 1);
+            out[n] = i + 1;
+            n += size_t(listed >> 1);
+        }
+    }
+#endif
+    for (; i <= inner; ++i) {
         const double x = double(pts[i].x) - f.ax, y = double(pts[i].y) - f.ay;
         const double cr = vx * y - vy * x;
         const bool holds = (vx * x + vy * y > 0.0) & (cr * cr <= limit);
         out[n] = i;
         n += size_t((x * x + y * y > c.tt) & !holds);
     }
-    list.resize(n);
+    list.assign(out, out + n);
     (low ? c.lowKept : c.highKept) = n;
     (low ? c.lowFresh : c.highFresh) = true;
     f.measured += double(inner);
@@ -687,13 +862,19 @@ void ChordRun::Prune(bool low)
     kept = n;
 }
 
-CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index)
+CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index, bool box)
 {
-    Record(x, y, r2, index);
+    Record(x, y, r2, box);
     Fast &f = m_fast;
-    f.in.Add(x, y, r2, index);
-    if (f.narrowed)
-        f.narrow.Add(x, y, r2, index);
+    if (f.narrowed) {
+        const int narrows = Narrowing(f, x, y, r2);
+        if (narrows & 1)
+            f.in.NarrowInline(x, y, r2, index);
+        if (narrows & 2)
+            f.narrow.NarrowInline(x, y, r2, index);
+    } else if (f.in.Narrows(x, y, r2)) {
+        f.in.NarrowInline(x, y, r2, index);
+    }
     // Pruned whenever a list doubled, so each point is looked at a bounded number of times.
     Cone &c = f.in;
     if (c.trackLow | c.trackHigh) {
@@ -704,15 +885,17 @@ CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index
     }
 }
 
-CHORD_RUN_INLINE void ChordRun::Record(double x, double y, double r2, int index)
+CHORD_RUN_INLINE void ChordRun::Record(double x, double y, double r2, bool box)
 {
     Fast &f = m_fast;
-    f.x0 = std::min(f.x0, x);
-    f.x1 = std::max(f.x1, x);
-    f.y0 = std::min(f.y0, y);
-    f.y1 = std::max(f.y1, y);
+    if (box) {
+        f.lo[0] = std::min(f.lo[0], x);
+        f.hi[0] = std::max(f.hi[0], x);
+        f.lo[1] = std::min(f.lo[1], y);
+        f.hi[1] = std::max(f.hi[1], y);
+    }
     f.rmax2 = std::max(f.rmax2, r2);
-    m_recent[size_t(f.recorded & (2 * kRecent - 1))] = {r2, index};
+    m_recent[size_t(f.recorded & (2 * kRecent - 1))] = r2; // point index recorded + 1
     if ((++f.recorded & (kRecent - 1)) == 0) {
         // A block is complete: the one before it leaves the recent points.
         f.rOld2 = f.rBlock2;
@@ -732,7 +915,7 @@ void ChordRun::AddFastPoint(const Point2 &p, int index)
     }
     const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
     AddFast(x, y, x * x + y * y, index);
-    if ((f.x1 - f.x0) + (f.y1 - f.y0) > f.cap)
+    if ((f.hi[0] - f.lo[0]) + (f.hi[1] - f.lo[1]) > f.cap)
         f.built = false; // built again, for the larger extent, when next asked
 }
 
@@ -829,10 +1012,9 @@ int ChordRun::JudgeNear(const Point2 &b, double qx, double qy, double len2, doub
             const int recent = f.recorded < kRecent ? f.recorded
                                                     : kRecent + (f.recorded & (kRecent - 1));
             for (int k = f.recorded - recent; k < f.recorded; ++k) {
-                const Recent &r = m_recent[size_t(k & (2 * kRecent - 1))];
-                if (!(r.r2 > len2))
+                if (!(m_recent[size_t(k & (2 * kRecent - 1))] > len2))
                     continue;
-                const Point2 &p = m_points[size_t(r.index)];
+                const Point2 &p = m_points[size_t(k + 1)];
                 const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
                 if (x * qx + y * qy > len2 && judge(x, y, p) < 0) {
                     verdict = -1;
@@ -844,6 +1026,57 @@ int ChordRun::JudgeNear(const Point2 &b, double qx, double qy, double len2, doub
     return verdict;
 }
 
+namespace {
+
+// A point's two coordinates side by side (in one register where SSE2 has them), for the
+// appending loop's box and offsets.
+#ifdef __SSE2__
+struct XY
+{
+    __m128d v;
+    static XY Load(const double *p) { return {_mm_loadu_pd(p)}; }
+    static XY Of(double x, double y) { return {_mm_set_pd(y, x)}; }
+    // p's coordinates in double less the origin's.
+    static XY From(const Point2 &p, XY origin)
+    {
+        const __m128 two = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&p)));
+        return {_mm_sub_pd(_mm_cvtps_pd(two), origin.v)};
+    }
+    void Store(double *p) const { _mm_storeu_pd(p, v); }
+    double X() const { return _mm_cvtsd_f64(v); }
+    double Y() const { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+    // std::min(box, q) and std::max(box, q) in each coordinate.
+    static XY Lower(XY box, XY q) { return {_mm_min_pd(q.v, box.v)}; }
+    static XY Upper(XY box, XY q) { return {_mm_max_pd(q.v, box.v)}; }
+    // (hi.x - lo.x) + (hi.y - lo.y)
+    static double Span(XY lo, XY hi)
+    {
+        const __m128d d = _mm_sub_pd(hi.v, lo.v);
+        return _mm_cvtsd_f64(_mm_add_sd(d, _mm_unpackhi_pd(d, d)));
+    }
+};
+#else
+struct XY
+{
+    double x, y;
+    static XY Load(const double *p) { return {p[0], p[1]}; }
+    static XY Of(double x, double y) { return {x, y}; }
+    static XY From(const Point2 &p, XY origin) { return {double(p.x) - origin.x, double(p.y) - origin.y}; }
+    void Store(double *p) const
+    {
+        p[0] = x;
+        p[1] = y;
+    }
+    double X() const { return x; }
+    double Y() const { return y; }
+    static XY Lower(XY box, XY q) { return {std::min(box.x, q.x), std::min(box.y, q.y)}; }
+    static XY Upper(XY box, XY q) { return {std::max(box.x, q.x), std::max(box.y, q.y)}; }
+    static double Span(XY lo, XY hi) { return (hi.x - lo.x) + (hi.y - lo.y); }
+};
+#endif
+
+} // namespace
+
 int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *rejected)
 {
     *rejected = false;
@@ -853,29 +1086,33 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
     if ((!f.built || f.tol != tol) && !BuildFast(tol, ends[0]))
         return 0;
     // The old end, about to join the inner points.
-    double px = double(m_points.back().x) - f.ax, py = double(m_points.back().y) - f.ay;
+    const XY front = XY::Of(f.ax, f.ay);
+    XY pv = XY::From(m_points.back(), front);
+    double px = pv.X(), py = pv.Y();
     double pr2 = px * px + py * py;
     // The box of the front, the inner points and the old end.
-    double bx0 = std::min(f.x0, px), bx1 = std::max(f.x1, px);
-    double by0 = std::min(f.y0, py), by1 = std::max(f.y1, py);
+    XY blo = XY::Lower(XY::Load(f.lo), pv), bhi = XY::Upper(XY::Load(f.hi), pv);
     int backIndex = int(m_points.size()) - 1;
     int took = 0;
     for (; took < count; ++took, ++backIndex) {
         const Point2 &b = ends[took];
         if (!Representable(b))
             break; // not finite, or too large for the float distances: the blocks decide
-        const double qx = double(b.x) - f.ax, qy = double(b.y) - f.ay;
+        const XY qv = XY::From(b, front);
+        const double qx = qv.X(), qy = qv.Y();
         const double len2 = qx * qx + qy * qy;
-        const double nx0 = std::min(bx0, qx), nx1 = std::max(bx1, qx);
-        const double ny0 = std::min(by0, qy), ny1 = std::max(by1, qy);
-        const double span = (nx1 - nx0) + (ny1 - ny0);
+        const XY nlo = XY::Lower(blo, qv), nhi = XY::Upper(bhi, qv);
+        const double span = XY::Span(nlo, nhi);
         if (span > f.cap && !BuildFast(tol, b))
             break;
         // The old end is an inner point of every chord asked for from here on: the cones
         // take it now (kept there if the end stays) and answer for it.
         const double rInner2 = f.rmax2;
         if (f.endIndex != backIndex) {
-            AddFast(px, py, pr2, backIndex);
+            // The box with the old end is the one kept here.
+            AddFast(px, py, pr2, backIndex, false);
+            blo.Store(f.lo);
+            bhi.Store(f.hi);
             f.endIndex = backIndex;
         }
         // Inner points no farther from the front than the new end project onto the chord;
@@ -908,15 +1145,14 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
                 break;
         }
         m_points.push_back(b);
-        ++m_unsynced;
         px = qx;
         py = qy;
         pr2 = len2;
-        bx0 = nx0;
-        bx1 = nx1;
-        by0 = ny0;
-        by1 = ny1;
+        blo = nlo;
+        bhi = nhi;
     }
+    // Nothing in the loop reads the count of points not yet given to the blocks.
+    m_unsynced += took;
     if (took > 0) {
         m_cert.valid = false;
         m_pending.valid = false;

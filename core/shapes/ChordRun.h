@@ -24,6 +24,11 @@
 class ChordRun
 {
 public:
+    ChordRun() = default;
+    // The cones point into the run's own state.
+    ChordRun(const ChordRun &) = delete;
+    ChordRun &operator=(const ChordRun &) = delete;
+
     // Starts the list anew with points [begin, end) (at least two).
     void Reset(const Point2 *begin, const Point2 *end);
     // Room for runs of up to n points, so that appending does not regrow the list.
@@ -150,23 +155,31 @@ private:
         double wlLimit = -1, whLimit = -1; // tt times their squared lengths (-1 while !any)
         int lowPoint = -1, highPoint = -1;
         std::vector<int> lowList, highList;
+        // Its lane of the two cones' copy side by side for Narrowing (stride 2): the turned
+        // sides, their limits, and tt (infinite once empty).
+        double *lane = nullptr;
         size_t lowKept = 0, highKept = 0; // list sizes after the last pruning
         bool lowFresh = true, highFresh = true; // the side did not turn since the last pruning
         void Start(double tol);
+        // Points the cone at its lane and copies its state there.
+        void Mirror(double *pairLane);
         // Turns the sides outwards for the lists (or keeps them as they are).
         void Turn(bool low, bool high);
         // p relative to the front, its squared length, its index among the points.
         void Add(double px, double py, double r2, int index)
         {
+            if (Narrows(px, py, r2))
+                Narrow(px, py, r2, index);
+        }
+        bool Narrows(double px, double py, double r2) const
+        {
             if (!(r2 > tt) | empty)
-                return;
+                return false;
             // Mostly p's cone holds both (turned) sides, so the whole range: nothing narrows.
             // While no point is far the limits are negative and nothing holds.
             const double cl = wlx * py - wly * px, ch = whx * py - why * px;
             const double dl = wlx * px + wly * py, dh = whx * px + why * py;
-            if ((std::min(dl, dh) > 0.0) & (std::max(cl * cl - wlLimit, ch * ch - whLimit) <= 0.0))
-                return;
-            Narrow(px, py, r2, index);
+            return !((std::min(dl, dh) > 0.0) & (std::max(cl * cl - wlLimit, ch * ch - whLimit) <= 0.0));
         }
         bool Holds(double px, double py, double vx, double vy) const
         {
@@ -174,6 +187,8 @@ private:
             return vx * px + vy * py > 0.0 && c * c <= tt * (vx * vx + vy * vy);
         }
         void Narrow(double px, double py, double r2, int index);
+        // The same, the common case (a range kept, no side listed) in line.
+        void NarrowInline(double px, double py, double r2, int index);
         // Whether the direction q lies within the range (any does while no point is far).
         bool Contains(double qx, double qy) const
         {
@@ -198,7 +213,7 @@ private:
         double t1 = 0;   // tol less the margin
         double reach = 0;
         Cone in, narrow; // within t1; within sqrt(t1² - reach²)
-        double x0 = 0, x1 = 0, y0 = 0, y1 = 0; // box of the front and inner points
+        double lo[2] = {0, 0}, hi[2] = {0, 0}; // box of the front and inner points: corners (x, y)
         double reach2x4 = 0; // 4 reach²
         double rmax2 = 0;      // of all inner points (and the end if the cones hold it)
         double rOld2 = 0;      // of the inner points before the recent ones
@@ -206,17 +221,15 @@ private:
         int recorded = 0;      // inner points recorded since the start
         double measured = 0; // points measured one by one since the build
         int endIndex = -1;   // the end's index while the cones and box hold it as an inner point
+        alignas(16) double pair[7][2] = {}; // the cones' lanes (in, narrow), for Narrowing
     };
-    // The last inner points (squared distance from the front, index), recorded in blocks of
+    // The last inner points' squared distances from the front, recorded in blocks of
     // kRecent: those since the start of the last complete block, kRecent to 2 kRecent - 1 of
-    // them (all while fewer). Nothing leaves per point; rOld2 holds for all before them.
+    // them (all while fewer). Nothing leaves per point; rOld2 holds for all before them. The
+    // inner points are recorded in order from index 1: the k-th recorded is point k + 1.
     enum { kRecent = 256 }; // a power of two
-    struct Recent
-    {
-        double r2;
-        int index;
-    };
-    std::vector<Recent> m_recent;
+    std::vector<double> m_recent;
+    std::vector<int> m_listScratch; // Track's indices before the listed ones are kept
     // Builds the cones for tol over the inner points, for extents up to twice the current
     // one with the point extra; false when they cannot serve.
     bool BuildFast(float tol, const Point2 &extra);
@@ -226,9 +239,12 @@ private:
         const int back = int(m_points.size()) - 1;
         return m_fast.endIndex == back ? back : back - 1;
     }
-    // Keeps the box, distances and recent points for an inner point.
-    void Record(double x, double y, double r2, int index);
-    void AddFast(double x, double y, double r2, int index);
+    // Keeps the box (unless the caller keeps it), distances and recent points for an inner point.
+    void Record(double x, double y, double r2, bool box);
+    void AddFast(double x, double y, double r2, int index, bool box = true);
+    // Which of the cones in and narrow the point p (relative to the front) narrows, from
+    // their copy side by side: bit 0 for in, bit 1 for narrow, each as Cone::Add tells.
+    static int Narrowing(const Fast &f, double px, double py, double r2);
     void AddFastPoint(const Point2 &p, int index);
     // Lists the points near one side of the inner cone, from now on as they are added.
     void Track(bool low);

@@ -13,7 +13,12 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <type_traits>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace pathfit {
 
@@ -543,7 +548,42 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
     const unsigned limit = unsigned(std::max(vertexCount, 0));
     const Prim *p = prims.constData();
     const int n = prims.size();
-    for (int i = 0; i < n; i += 1024) {
+    int i = 0;
+#ifdef __SSE2__
+    static_assert(sizeof(Prim) == 12, "three fields a prim");
+    if (limit > 0) {
+        // Four prims (twelve fields, three loads) a step: each index compared unsigned (the
+        // sign flipped) with the count, each kind with PRIM_CUBIC.
+        const __m128i flip = _mm_set1_epi32(int(0x80000000u));
+        const __m128i top = _mm_xor_si128(_mm_set1_epi32(int(limit - 1)), flip);
+        const __m128i cubicKind = _mm_set1_epi32(PRIM_CUBIC);
+        const __m128i index0 = _mm_setr_epi32(0, -1, -1, 0), index1 = _mm_setr_epi32(-1, -1, 0, -1),
+                      index2 = _mm_setr_epi32(-1, 0, -1, -1);
+        // Every field is compared both ways; which of them are indices is applied at the end.
+        __m128i bad0 = _mm_setzero_si128(), bad1 = bad0, bad2 = bad0;
+        __m128i cubic0 = bad0, cubic1 = bad0, cubic2 = bad0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128i *q = reinterpret_cast<const __m128i *>(p + i);
+            const __m128i v0 = _mm_loadu_si128(q), v1 = _mm_loadu_si128(q + 1), v2 = _mm_loadu_si128(q + 2);
+            bad0 = _mm_or_si128(bad0, _mm_cmpgt_epi32(_mm_xor_si128(v0, flip), top));
+            bad1 = _mm_or_si128(bad1, _mm_cmpgt_epi32(_mm_xor_si128(v1, flip), top));
+            bad2 = _mm_or_si128(bad2, _mm_cmpgt_epi32(_mm_xor_si128(v2, flip), top));
+            cubic0 = _mm_or_si128(cubic0, _mm_cmpeq_epi32(v0, cubicKind));
+            cubic1 = _mm_or_si128(cubic1, _mm_cmpeq_epi32(v1, cubicKind));
+            cubic2 = _mm_or_si128(cubic2, _mm_cmpeq_epi32(v2, cubicKind));
+        }
+        const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_and_si128(bad0, index0), _mm_and_si128(bad1, index1)),
+                                         _mm_and_si128(bad2, index2));
+        const __m128i cubic = _mm_or_si128(_mm_or_si128(_mm_andnot_si128(index0, cubic0), _mm_andnot_si128(index1, cubic1)),
+                                           _mm_andnot_si128(index2, cubic2));
+        scan.anyCubic = _mm_movemask_epi8(cubic) != 0;
+        if (_mm_movemask_epi8(bad) != 0) {
+            scan.valid = false;
+            return scan;
+        }
+    }
+#endif
+    for (; i < n; i += 1024) {
         const int end = std::min(n, i + 1024);
         unsigned hi = 0;
         int cubic = 0;
@@ -617,19 +657,32 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                 // i one by one, wrapping once at most (a batch stops short of f).
                 auto batchPrim = [&](int k) { return i + k < n ? i + k : i + k - n; };
                 int m = 0;
-                for (int j = i, ej = e; m < batch;) {
-                    const Prim &pj = primData[j];
-                    if (j == f || done[j] || pj.kind != PRIM_LINE || pj.start != ej || seen[pj.end])
+                for (int j = i, ej = e; m < batch && j != f;) {
+                    // Up to the batch's size, f or the list's end, whichever comes first.
+                    const int limit = std::min(j + (batch - m), j < f ? f : n);
+                    Point2 *ends = batchEnds.data();
+                    int k = j;
+                    auto gather = [&](auto straightenedAny) {
+                        for (; k < limit; ++k) {
+                            const Prim &pk = primData[k];
+                            // Not done, a line, joined to the run's end, ending at a vertex
+                            // not yet taken: all four as one test.
+                            static_assert(PRIM_LINE == 0, "a line's kind is zero");
+                            if ((int(pk.kind) | (pk.start ^ ej) | int(done[k]) | int(seen[pk.end])) != 0)
+                                break;
+                            if (straightenedAny && WasCubic(straightened, k))
+                                break;
+                            ej = pk.end;
+                            ends[m++] = vertData[ej].pos;
+                        }
+                    };
+                    if (anyStraightened)
+                        gather(std::true_type());
+                    else
+                        gather(std::false_type());
+                    if (k < limit || (k == n && !closed))
                         break;
-                    if (anyStraightened && WasCubic(straightened, j))
-                        break;
-                    ej = pj.end;
-                    batchEnds[size_t(m++)] = vertData[ej].pos;
-                    if (++j >= n) {
-                        if (!closed)
-                            break;
-                        j -= n;
-                    }
+                    j = k == n ? 0 : k;
                 }
                 if (m > 0) {
                     bool rejected = false;
