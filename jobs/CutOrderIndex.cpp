@@ -73,7 +73,7 @@ void TakeLeast(std::array<unsigned char, 18> &to, const std::array<unsigned char
 
 bool CutOrderIndex::InLineMatters(int candidate) const
 {
-    for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
+    for (int i = FirstBox(candidate), end = EndBox(candidate); i < end; ++i) {
         const auto &t = boxes_[size_t(boxesOf[size_t(i)].box)].pens;
         if (!std::equal(t.begin(), t.begin() + 9, t.begin() + 9))
             return true;
@@ -95,15 +95,6 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
         order[i] = int(i);
     leafOf.assign(boxes_.size(), -1);
     active.assign(size_t(candidateCount), 0);
-    firstBoxOf.assign(size_t(candidateCount) + 1, 0);
-    for (const Box &b : boxes_)
-        ++firstBoxOf[size_t(b.candidate) + 1];
-    for (size_t c = 0; c < size_t(candidateCount); ++c)
-        firstBoxOf[c + 1] += firstBoxOf[c];
-    boxesOf.assign(boxes_.size(), {});
-    std::vector<int> fill(firstBoxOf.begin(), firstBoxOf.end() - 1);
-    for (size_t i = 0; i < boxes_.size(); ++i)
-        boxesOf[size_t(fill[size_t(boxes_[i].candidate)]++)].box = int(i);
     // Boxes of one kind (the same backlash counts, the same sort of bound and offsets in one
     // band) share the nodes below the first splits, so that a node's bound is close to that of
     // each of its boxes.
@@ -176,11 +167,38 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
         posOf[size_t(order[i])] = int(i);
         const Box &b = boxes_[size_t(order[i])];
         leafBoxes[i] = {Down(b.x0), Down(b.y0), Up(b.x1), Up(b.y1), b.off, b.offPlain, b.pens,
-                        false, b.candidate};
+                        false, b.candidate, -1};
     }
-    for (BoxPlace &b : boxesOf) {
-        b.place = posOf[size_t(b.box)];
-        b.leaf = leafOf[size_t(b.box)];
+    // The candidates by their first box in leaf order, then those without boxes.
+    slotOf.assign(size_t(candidateCount), -1);
+    candidateAt.clear();
+    candidateAt.reserve(size_t(candidateCount));
+    for (LeafBox &b : leafBoxes) {
+        int &s = slotOf[size_t(b.candidate)];
+        if (s < 0) {
+            s = int(candidateAt.size());
+            candidateAt.push_back(b.candidate);
+        }
+        b.slot = s;
+    }
+    for (size_t c = 0; c < slotOf.size(); ++c) {
+        if (slotOf[c] < 0) {
+            slotOf[c] = int(candidateAt.size());
+            candidateAt.push_back(int(c));
+        }
+    }
+    firstBoxOf.assign(size_t(candidateCount) + 1, 0);
+    for (const Box &b : boxes_)
+        ++firstBoxOf[size_t(slotOf[size_t(b.candidate)]) + 1];
+    for (size_t c = 0; c < size_t(candidateCount); ++c)
+        firstBoxOf[c + 1] += firstBoxOf[c];
+    boxesOf.assign(boxes_.size(), {});
+    std::vector<int> fill(firstBoxOf.begin(), firstBoxOf.end() - 1);
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+        BoxPlace &b = boxesOf[size_t(fill[size_t(slotOf[size_t(boxes_[i].candidate)])]++)];
+        b.box = int(i);
+        b.place = posOf[i];
+        b.leaf = leafOf[i];
     }
     held.assign(nodes.size(), -1);
     holderAt.assign(boxes_.size(), -1);
@@ -254,9 +272,15 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
 
 void CutOrderIndex::SetActive(int candidate, bool on)
 {
-    if (candidate < 0 || size_t(candidate) >= active.size() || bool(active[size_t(candidate)]) == on)
+    if (candidate >= 0 && size_t(candidate) < slotOf.size())
+        SetSlotActive(slotOf[size_t(candidate)], on);
+}
+
+void CutOrderIndex::SetSlotActive(int slot, bool on)
+{
+    if (slot < 0 || size_t(slot) >= active.size() || bool(active[size_t(slot)]) == on)
         return;
-    active[size_t(candidate)] = on ? 1 : 0;
+    active[size_t(slot)] = on ? 1 : 0;
     // A node's box, offsets and whether it counts follow from its children's: once a refit
     // leaves them as they were, the nodes above keep theirs.
     auto same = [](const Node &a, const Node &b) {
@@ -264,7 +288,7 @@ void CutOrderIndex::SetActive(int candidate, bool on)
                && a.offBL == b.offBL && a.offPlain == b.offPlain && a.pens == b.pens
                && a.on == b.on;
     };
-    const int first = firstBoxOf[size_t(candidate)], end = firstBoxOf[size_t(candidate) + 1];
+    const int first = firstBoxOf[size_t(slot)], end = firstBoxOf[size_t(slot) + 1];
     for (int i = first; i < end; ++i)
         leafBoxes[size_t(boxesOf[size_t(i)].place)].on = on;
     for (int i = first; i < end; ++i) {
@@ -295,12 +319,13 @@ void CutOrderIndex::ActivateAll(const std::vector<char> &on)
     // The nodes with a box made active below them.
     std::vector<char> changed(nodes.size(), 0);
     bool any = false;
-    for (size_t c = 0; c < on.size() && c < active.size(); ++c) {
-        if (!on[c] || active[c])
+    for (size_t s = 0; s < candidateAt.size(); ++s) {
+        const size_t c = size_t(candidateAt[s]);
+        if (c >= on.size() || !on[c] || active[s])
             continue;
         any = true;
-        active[c] = 1;
-        for (int i = firstBoxOf[c]; i < firstBoxOf[c + 1]; ++i) {
+        active[s] = 1;
+        for (int i = firstBoxOf[s]; i < firstBoxOf[s + 1]; ++i) {
             leafBoxes[size_t(boxesOf[size_t(i)].place)].on = true;
             changed[size_t(boxesOf[size_t(i)].leaf)] = 1;
         }
@@ -421,9 +446,9 @@ double CutOrderIndex::LeafBound(const LeafBox &b, double px, double py, double d
 double CutOrderIndex::CandidateBound(int candidate, double px, double py, double ds) const
 {
     double lb = Inf;
-    if (candidate < 0 || size_t(candidate) + 1 >= firstBoxOf.size())
+    if (candidate < 0 || size_t(candidate) >= slotOf.size())
         return lb;
-    for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i)
+    for (int i = FirstBox(candidate), end = EndBox(candidate); i < end; ++i)
         lb = std::min(lb, BoxBound(boxes_[size_t(boxesOf[size_t(i)].box)], px, py, ds));
     return lb;
 }
@@ -514,7 +539,7 @@ void CutOrderIndex::StartScan(Scan &s, double px, double py, double ds)
     if (!holding && !nodes.empty()) {
         holding = true;
         for (size_t b = 0; b < boxes_.size(); ++b) {
-            if (active[size_t(boxes_[b].candidate)])
+            if (active[size_t(slotOf[size_t(boxes_[b].candidate)])])
                 Hold(int(b));
         }
     }
