@@ -144,7 +144,7 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
             if (i + 16 < order.size())
                 __builtin_prefetch(&boxes_[size_t(order[i + 16])]);
             const Box &b = boxes_[size_t(order[i])];
-            building[i] = {b.x0, b.y0, b.x1, b.y1, b.off, b.offPlain, kind[i], order[i]};
+            building[i] = {b.x0 + b.x1, b.y0 + b.y1, kind[i], order[i]};
         }
         nodes.reserve(2 * boxes_.size() / LeafSize + 2);
         spans.reserve(nodes.capacity());
@@ -181,6 +181,7 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
         }
         b.slot = s;
     }
+    BoundAll();
     for (size_t c = 0; c < slotOf.size(); ++c) {
         if (slotOf[c] < 0) {
             slotOf[c] = int(candidateAt.size());
@@ -209,35 +210,11 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
 {
     const int id = int(nodes.size());
     nodes.emplace_back();
-    spans.emplace_back();
     Span span;
     span.parent = parent;
     span.first = first;
+    spans.push_back(span);
     Node n;
-    double x0 = Inf, y0 = Inf, x1 = -Inf, y1 = -Inf;
-    double cx0 = Inf, cy0 = Inf, cx1 = -Inf, cy1 = -Inf;
-    for (int i = first; i < first + count; ++i) {
-        const BuildItem &b = building[size_t(i)];
-        x0 = std::min(x0, b.x0);
-        y0 = std::min(y0, b.y0);
-        x1 = std::max(x1, b.x1);
-        y1 = std::max(y1, b.y1);
-        if (b.offPlain == Inf) {
-            n.offA = std::min(n.offA, b.off);
-        } else {
-            n.offBL = std::min(n.offBL, b.off);
-            n.offPlain = std::min(n.offPlain, b.offPlain);
-        }
-        const double cx = 0.5 * (b.x0 + b.x1), cy = 0.5 * (b.y0 + b.y1);
-        cx0 = std::min(cx0, cx);
-        cy0 = std::min(cy0, cy);
-        cx1 = std::max(cx1, cx);
-        cy1 = std::max(cy1, cy);
-    }
-    n.x0 = Down(x0);
-    n.y0 = Down(y0);
-    n.x1 = Up(x1);
-    n.y1 = Up(y1);
     const int k0 = building[size_t(first)].kind;
     const int k1 = building[size_t(first + count - 1)].kind;
     if (k0 != k1) {
@@ -251,8 +228,17 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
         BuildNode(first, at - first, id);
         n.link = BuildNode(at, first + count - at, id);
     } else if (count > LeafSize) {
+        // Along the wider spread of the centres.
+        double cx0 = Inf, cy0 = Inf, cx1 = -Inf, cy1 = -Inf;
+        for (int i = first; i < first + count; ++i) {
+            const BuildItem &b = building[size_t(i)];
+            cx0 = std::min(cx0, b.kx);
+            cy0 = std::min(cy0, b.ky);
+            cx1 = std::max(cx1, b.kx);
+            cy1 = std::max(cy1, b.ky);
+        }
         const bool alongX = cx1 - cx0 >= cy1 - cy0;
-        auto key = [alongX](const BuildItem &b) { return alongX ? b.x0 + b.x1 : b.y0 + b.y1; };
+        auto key = [alongX](const BuildItem &b) { return alongX ? b.kx : b.ky; };
         const int half = count / 2;
         std::nth_element(building.begin() + first, building.begin() + first + half,
                          building.begin() + first + count,
@@ -262,12 +248,52 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
     } else {
         n.count = (unsigned char)count;
         n.link = first;
-        for (int i = first; i < first + count; ++i)
-            leafOf[size_t(building[size_t(i)].id)] = id;
     }
     nodes[size_t(id)] = n;
-    spans[size_t(id)] = span;
     return id;
+}
+
+// Children come after their parent: from the back, each node's children are done. The
+// leaves' boxes are rounded outwards from the boxes', and rounding keeps the order, so that
+// their least and greatest are those of the boxes rounded.
+void CutOrderIndex::BoundAll()
+{
+    for (size_t id = nodes.size(); id-- > 0;) {
+        Node &n = nodes[id];
+        float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+        n.offA = n.offBL = n.offPlain = Inf;
+        auto take = [&](float bx0, float by0, float bx1, float by1) {
+            x0 = std::min(x0, bx0);
+            y0 = std::min(y0, by0);
+            x1 = std::max(x1, bx1);
+            y1 = std::max(y1, by1);
+        };
+        if (n.IsLeaf()) {
+            for (int i = n.link; i < n.link + n.count; ++i) {
+                const LeafBox &b = leafBoxes[size_t(i)];
+                leafOf[size_t(order[size_t(i)])] = int(id);
+                take(b.x0, b.y0, b.x1, b.y1);
+                if (b.offPlain == Inf) {
+                    n.offA = std::min(n.offA, b.off);
+                } else {
+                    n.offBL = std::min(n.offBL, b.off);
+                    n.offPlain = std::min(n.offPlain, b.offPlain);
+                }
+            }
+        } else {
+            for (size_t c : {id + 1, size_t(n.link)}) {
+                const Node &k = nodes[c];
+                take(k.x0, k.y0, k.x1, k.y1);
+                n.offA = std::min(n.offA, k.offA);
+                n.offBL = std::min(n.offBL, k.offBL);
+                n.offPlain = std::min(n.offPlain, k.offPlain);
+            }
+        }
+        n.x0 = x0;
+        n.y0 = y0;
+        n.x1 = x1;
+        n.y1 = y1;
+    }
 }
 
 void CutOrderIndex::SetActive(int candidate, bool on)

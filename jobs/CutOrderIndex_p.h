@@ -127,6 +127,8 @@ private:
     static_assert(sizeof(LeafBox) == 64, "a leaf's box fills one cache line");
 
     int BuildNode(int first, int count, int parent);
+    // Each node's box and offsets over all its boxes, once the leaves hold them.
+    void BoundAll();
     void Refit(int node);
     // Box a goes before box b in list order (by candidate, then box id).
     bool Before(int a, int b) const;
@@ -147,9 +149,10 @@ private:
     std::vector<Box> boxes_;
     std::vector<int> order;          // box ids in leaf order
     std::vector<int> kind;           // per place in key order, numbered in that order; build only
+    // What the splits read of a box: twice its centre, its kind and id.
     struct BuildItem
     {
-        double x0, y0, x1, y1, off, offPlain;
+        double kx, ky;
         int kind, id;
     };
     std::vector<BuildItem> building;  // the boxes in order while the nodes are built
