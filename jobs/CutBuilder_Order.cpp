@@ -1429,7 +1429,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         {
             std::vector<ShapeLinkGraph::Node *> none;
             for (size_t s = 0; s < marked.size(); ++s) {
-                graph->Prefetch(s + 32);
+                graph->Prefetch(s + 32, true);
                 if (marked[s])
                     graph->RemoveDone(graph->NodeAt(s), none);
             }
@@ -1541,7 +1541,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         const bool changed = (bestEntry > 0 || bestRev) && !deferGroups;
         const bool linked = facts.linked;
         if (linked)
-            o.graph->Prefetch(quint64(facts.serial));
+            o.graph->Prefetch(quint64(facts.serial), true);
         if (!deferGroups)
             __builtin_prefetch(path);
         if (spatial)

@@ -69,16 +69,25 @@ void TakeLeast(std::array<unsigned char, 18> &to, const std::array<unsigned char
     to[17] = std::min(to[17], from[17]);
 }
 
+// a == b, in three loads each rather than a call.
+bool SamePens(const std::array<unsigned char, 18> &a, const std::array<unsigned char, 18> &b)
+{
+    std::uint64_t a0, a1, b0, b1;
+    std::uint16_t a2, b2;
+    std::memcpy(&a0, &a[0], 8);
+    std::memcpy(&a1, &a[8], 8);
+    std::memcpy(&a2, &a[16], 2);
+    std::memcpy(&b0, &b[0], 8);
+    std::memcpy(&b1, &b[8], 8);
+    std::memcpy(&b2, &b[16], 2);
+    return a0 == b0 && a1 == b1 && a2 == b2;
+}
+
 } // namespace
 
 bool CutOrderIndex::InLineMatters(int candidate) const
 {
-    for (int i = FirstBox(candidate), end = EndBox(candidate); i < end; ++i) {
-        const auto &t = boxes_[size_t(boxesOf[size_t(i)].box)].pens;
-        if (!std::equal(t.begin(), t.begin() + 9, t.begin() + 9))
-            return true;
-    }
-    return false;
+    return candidate >= 0 && size_t(candidate) < inLine.size() && inLine[size_t(candidate)];
 }
 
 void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx, double wy)
@@ -86,8 +95,12 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
     this->wx = std::fabs(wx);
     this->wy = std::fabs(wy);
     boxes_ = std::move(boxes);
-    for (Box &b : boxes_)
+    inLine.assign(size_t(candidateCount), 0);
+    for (Box &b : boxes_) {
         b.pens = RangeTables(b.pen);
+        if (!std::equal(b.pens.begin(), b.pens.begin() + 9, b.pens.begin() + 9))
+            inLine[size_t(b.candidate)] = 1;
+    }
     nodes.clear();
     spans.clear();
     order.resize(boxes_.size());
@@ -129,7 +142,9 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
             k.offPlain = std::isfinite(b.offPlain) ? std::floor(b.offPlain / KindBand) : 0.0;
             k.box = int(i);
         }
-        std::sort(keys.begin(), keys.end());
+        // Often one kind, which leaves the boxes in id order.
+        if (!std::is_sorted(keys.begin(), keys.end()))
+            std::sort(keys.begin(), keys.end());
         // Kinds in key order, where the build reads them.
         kind.assign(boxes_.size(), 0);
         for (size_t i = 0; i < keys.size(); ++i) {
@@ -311,7 +326,7 @@ void CutOrderIndex::SetSlotActive(int slot, bool on)
     // leaves them as they were, the nodes above keep theirs.
     auto same = [](const Node &a, const Node &b) {
         return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.offA == b.offA
-               && a.offBL == b.offBL && a.offPlain == b.offPlain && a.pens == b.pens
+               && a.offBL == b.offBL && a.offPlain == b.offPlain && SamePens(a.pens, b.pens)
                && a.on == b.on;
     };
     const int first = firstBoxOf[size_t(slot)], end = firstBoxOf[size_t(slot) + 1];

@@ -171,6 +171,7 @@ private:
     int FirstBox(int candidate) const { return firstBoxOf[size_t(slotOf[size_t(candidate)])]; }
     int EndBox(int candidate) const { return firstBoxOf[size_t(slotOf[size_t(candidate)]) + 1]; }
     std::vector<char> active;        // per candidate place
+    std::vector<char> inLine;        // per candidate: InLineMatters
     std::vector<Node> nodes;
     std::vector<Span> spans;         // per node
     std::vector<int> posOf;          // box id -> its place in order
