@@ -1450,12 +1450,51 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     // takes each place at once, as the later one must win.
     const bool deferGroups = run.twin.empty();
     // So are the entries and reversals: nothing reads a placed path's lines again.
+    // Each placed path is fetched in steps ahead of its writes, as in the gather: its facts,
+    // the shape, then for a path started elsewhere or turned the blocks of its lists, then
+    // their items.
+    auto fetchBlock = [](const auto &list) {
+        // A list's block: its storage's fields, then the vector of its items.
+        const char *items = reinterpret_cast<const char *>(&list.Data());
+        __builtin_prefetch(items - sizeof(PathListStorage), 1);
+        __builtin_prefetch(items, 1);
+    };
+    auto fetchItems = [](const auto &list) {
+        const char *h = HeaderOf(list.Data());
+        __builtin_prefetch(h, 1);
+        __builtin_prefetch(h + 64, 1);
+    };
     auto writeGroups = [&]() {
+        constexpr int Step = 4;
         for (int k = 0; k < count && deferGroups; ++k) {
-            if (k + 16 < count)
-                __builtin_prefetch(&run.Of(k + 16));
-            if (k + 8 < count && run.Of(k + 8).rank >= 0)
-                __builtin_prefetch(run.Of(k + 8).path);
+            if (k + 4 * Step < count)
+                __builtin_prefetch(&run.Of(k + 4 * Step));
+            if (k + 3 * Step < count) {
+                const ScoreRun::Facts &p = run.Of(k + 3 * Step);
+                if (p.rank >= 0) {
+                    __builtin_prefetch(&p.path->orderGroup, 1);
+                    if (p.placing > 0) {
+                        __builtin_prefetch(&p.path->prims, 1);
+                        __builtin_prefetch(&p.path->verts, 1);
+                    }
+                }
+            }
+            if (k + 2 * Step < count) {
+                const ScoreRun::Facts &p = run.Of(k + 2 * Step);
+                if (p.rank >= 0 && p.placing > 0) {
+                    fetchBlock(p.path->prims);
+                    if (p.placing & 1)
+                        fetchBlock(p.path->verts);
+                }
+            }
+            if (k + Step < count) {
+                const ScoreRun::Facts &p = run.Of(k + Step);
+                if (p.rank >= 0 && p.placing > 0) {
+                    fetchItems(p.path->prims);
+                    if (p.placing & 1)
+                        fetchItems(p.path->verts);
+                }
+            }
             const ScoreRun::Facts &p = run.Of(k);
             if (p.rank < 0)
                 continue;
