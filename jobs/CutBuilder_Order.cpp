@@ -951,10 +951,15 @@ public:
                 boxes.push_back(end);
             }
         }
-        index.Build(std::move(boxes), count, o.weightX, o.weightY);
-        // From here on what is kept per candidate sits at its slot, in the index's leaf order.
-        run.LayOut(index.Slots());
-        {
+        // From here on what is kept per candidate sits at its slot, in the index's leaf order,
+        // unless a path is risky: the list-order scan then decides many choices, and reads in
+        // list order.
+        bool anyRisky = false;
+        for (const Info &in : info)
+            anyRisky = anyRisky || (in.indexed && in.risky);
+        index.Build(std::move(boxes), count, o.weightX, o.weightY, !anyRisky);
+        if (!anyRisky) {
+            run.LayOut(index.Slots());
             std::vector<Info> laid(info.size());
             for (size_t k = 0; k < info.size(); ++k)
                 laid[size_t(run.slot[k])] = info[k];

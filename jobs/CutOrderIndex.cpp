@@ -90,7 +90,8 @@ bool CutOrderIndex::InLineMatters(int candidate) const
     return candidate >= 0 && size_t(candidate) < inLine.size() && inLine[size_t(candidate)];
 }
 
-void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx, double wy)
+void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx, double wy,
+                          bool byPlace)
 {
     this->wx = std::fabs(wx);
     this->wy = std::fabs(wy);
@@ -188,21 +189,24 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
     slotOf.assign(size_t(candidateCount), -1);
     candidateAt.clear();
     candidateAt.reserve(size_t(candidateCount));
-    for (LeafBox &b : leafBoxes) {
-        int &s = slotOf[size_t(b.candidate)];
-        if (s < 0) {
-            s = int(candidateAt.size());
-            candidateAt.push_back(b.candidate);
+    if (byPlace) {
+        for (const LeafBox &b : leafBoxes) {
+            int &s = slotOf[size_t(b.candidate)];
+            if (s < 0) {
+                s = int(candidateAt.size());
+                candidateAt.push_back(b.candidate);
+            }
         }
-        b.slot = s;
     }
-    BoundAll();
     for (size_t c = 0; c < slotOf.size(); ++c) {
         if (slotOf[c] < 0) {
             slotOf[c] = int(candidateAt.size());
             candidateAt.push_back(int(c));
         }
     }
+    for (LeafBox &b : leafBoxes)
+        b.slot = slotOf[size_t(b.candidate)];
+    BoundAll();
     firstBoxOf.assign(size_t(candidateCount) + 1, 0);
     for (const Box &b : boxes_)
         ++firstBoxOf[size_t(slotOf[size_t(b.candidate)]) + 1];

@@ -37,7 +37,10 @@ public:
     // Most boxes a leaf holds.
     static constexpr int LeafSize = 4;
 
-    void Build(std::vector<Box> boxes, int candidateCount, double wx, double wy);
+    // byPlace: the candidates' places (Slots) follow the leaves; otherwise each candidate's
+    // place is its number.
+    void Build(std::vector<Box> boxes, int candidateCount, double wx, double wy,
+               bool byPlace = true);
     void SetActive(int candidate, bool on);
     // The same for the candidate at a place of Slots(), without looking it up.
     void SetSlotActive(int slot, bool on);
@@ -53,8 +56,8 @@ public:
     // Bounds for points off the head's lines only (see above); kept until set again.
     void SetOffLines(bool on) { offLines = on; }
     // Each candidate's place among the candidates in leaf order (by its first box; those
-    // without boxes follow in candidate order): what a caller keeps per candidate in this
-    // order is read where the walks read, near the head.
+    // without boxes follow in candidate order), unless built otherwise: what a caller keeps
+    // per candidate in this order is read where the walks read, near the head.
     const std::vector<int> &Slots() const { return slotOf; }
 
     // Lower bound of every score measured from a box of the node (or of box b) at p.
