@@ -295,8 +295,49 @@ struct ScoreRun
     };
     static_assert(sizeof(Facts) == 64, "a candidate's facts fill one cache line");
     using Seg = CutBuilder::LineEnds;
-    std::vector<Facts> facts;
+    std::vector<Facts> facts;     // at each candidate's slot
     std::vector<Seg> segs;
+    std::vector<int> slot;        // per candidate: where its facts are (list order at first)
+    Facts &Of(int k) { return facts[size_t(slot[size_t(k)])]; }
+    const Facts &Of(int k) const { return facts[size_t(slot[size_t(k)])]; }
+
+    // The facts moved to new slots (to, per candidate), each candidate's lines and direction
+    // entries with them: the candidates the spatial search reads together then sit together.
+    void LayOut(const std::vector<int> &to)
+    {
+        const size_t n = facts.size();
+        std::vector<int> at(n);
+        for (size_t k = 0; k < n; ++k)
+            at[size_t(to[k])] = int(k);
+        std::vector<Facts> laid(n);
+        std::vector<Seg> laidSegs;
+        laidSegs.reserve(segs.size());
+        std::vector<unsigned char> laidDirs;
+        laidDirs.reserve(dirs.size());
+        constexpr size_t Ahead = 8;
+        for (size_t s = 0; s < n; ++s) {
+            if (s + 2 * Ahead < n)
+                __builtin_prefetch(&Of(at[s + 2 * Ahead]));
+            if (s + Ahead < n) {
+                const Facts &f = Of(at[s + Ahead]);
+                __builtin_prefetch(segs.data() + f.seg);
+                __builtin_prefetch(dirs.data() + f.dir);
+            }
+            Facts f = Of(at[s]);
+            const size_t m = size_t(f.prims);
+            laidSegs.insert(laidSegs.end(), segs.begin() + f.seg, segs.begin() + f.seg + m);
+            f.seg = quint32(laidSegs.size() - m);
+            if (f.path) {
+                laidDirs.insert(laidDirs.end(), dirs.begin() + f.dir, dirs.begin() + f.dir + m);
+                f.dir = quint32(laidDirs.size() - m);
+            }
+            laid[s] = f;
+        }
+        facts.swap(laid);
+        segs.swap(laidSegs);
+        dirs.swap(laidDirs);
+        slot = to;
+    }
     std::vector<int> twin;        // the next candidate of the same shape, -1; empty: none
 
     // Facts of candidate k from its path as it is now, in two steps: what the path holds
@@ -312,7 +353,7 @@ struct ScoreRun
     Lines GatherHead(int k, bool newDirs)
     {
         auto *path = static_cast<PathShape *>(cand[size_t(k)]);
-        Facts &p = facts[size_t(k)];
+        Facts &p = Of(k);
         p.path = path;
         p.bounds = path->Bounds();
         p.prims = path->prims.size();
@@ -332,7 +373,7 @@ struct ScoreRun
     }
     void GatherLines(int k, const Lines &l)
     {
-        Facts &p = facts[size_t(k)];
+        Facts &p = Of(k);
         const int sv = l.startVertex;
         p.svPrim = -1;
         if (sv != -1 && sv < l.vertCount) {
@@ -374,10 +415,10 @@ struct ScoreRun
         }
     }
 
-    // The tree node of candidate k: there, and closed.
-    void NodeState(int k, bool &has, bool &closed) const
+    // The tree node of candidate k (its facts p): there, and closed.
+    void NodeState(int k, const Facts &p, bool &has, bool &closed) const
     {
-        const quint8 c = facts[size_t(k)].node;
+        const quint8 c = p.node;
         if (c) {
             has = c != 1;
             closed = c == 3;
@@ -391,9 +432,8 @@ struct ScoreRun
     // Where candidate k's score starts before any search: its first vertex forward, or its
     // start vertex in its own direction, or the end of an open outline whose start vertex is
     // there.
-    Point2 StartAt(int k, bool hasNode, bool nodeClosed, int &entry, bool &reversed) const
+    Point2 StartAt(const Facts &p, bool hasNode, bool nodeClosed, int &entry, bool &reversed) const
     {
-        const Facts &p = facts[size_t(k)];
         const Seg *g = segs.data() + p.seg;
         entry = 0;
         reversed = false;
@@ -460,9 +500,9 @@ struct ScoreRun
     }
 
     // Candidate k is an outline with an inner path still waiting, inside out only.
-    bool Blocked(int k) const
+    bool Blocked(int k, const Facts &p) const
     {
-        if (!(o.flags & CutOptimizer::InnerToOuter) || facts[size_t(k)].fill)
+        if (!(o.flags & CutOptimizer::InnerToOuter) || p.fill)
             return false;
         const PathTreeNode *node = NodeOf(k);
         if (!node)
@@ -474,14 +514,13 @@ struct ScoreRun
         return false;
     }
 
-    // Score of candidate k; false when the candidate is skipped.
-    bool Score(int k, float best, float &score, int &entry, bool &reversed) const;
+    // Score of candidate k, whose facts are at slot at; false when the candidate is skipped.
+    bool Score(int k, int at, float best, float &score, int &entry, bool &reversed) const;
 
-    // CutBuilder::EntryDirections of candidate k at primitive j, kept: a path's lines do not
-    // change while it waits, and the signs fit in a byte.
-    void Directions(int k, int j, Point2 &fw, Point2 &bw) const
+    // CutBuilder::EntryDirections of a candidate (its facts p) at primitive j, kept: a path's
+    // lines do not change while it waits, and the signs fit in a byte.
+    void Directions(const Facts &p, int j, Point2 &fw, Point2 &bw) const
     {
-        const Facts &p = facts[size_t(k)];
         const Seg *g = segs.data() + p.seg;
         auto compute = [&]() { CutBuilder::EntryDirections(g, p.prims, j, fw, bw); };
         if (j < 0 || j >= p.prims) {
@@ -501,12 +540,12 @@ struct ScoreRun
     mutable std::vector<unsigned char> dirs;   // per line of each candidate, 0xFF: unknown
 };
 
-bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed) const
+bool ScoreRun::Score(int k, int at, float best, float &score, int &entry, bool &reversed) const
 {
-    const Facts &p = facts[size_t(k)];
+    const Facts &p = facts[size_t(at)];
     const quint32 f = o.flags;
     const bool fill = p.fill;
-    if (!blockedLeftOut && Blocked(k))
+    if (!blockedLeftOut && Blocked(k, p))
         return false;
     entry = 0;
     reversed = false;
@@ -524,15 +563,15 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
 
     const Seg *g = segs.data() + p.seg;
     bool hasNode, nodeClosed;
-    NodeState(k, hasNode, nodeClosed);
-    Point2 s = StartAt(k, hasNode, nodeClosed, entry, reversed);
+    NodeState(k, p, hasNode, nodeClosed);
+    Point2 s = StartAt(p, hasNode, nodeClosed, entry, reversed);
 
     const bool closedPath = !fill && nodeClosed && p.closed;
     if (f & CutOptimizer::ReduceTravel)
         score = Weighted(o, s - o.position);
     if ((f & CutOptimizer::HideBacklash) && closedPath) {
         Point2 fw, bw;
-        Directions(k, entry, fw, bw);
+        Directions(p, entry, fw, bw);
         const Point2 a = Signs(s - o.position);
         score += 1500.0f * float(AxesDiffering(a, reversed ? Point2(-fw.x, -fw.y) : bw));
     }
@@ -583,7 +622,7 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
                         || std::fabs(v.y - o.position.y) < 2.0f)
                         e += 50.0f;
                     Point2 fw, bw;
-                    Directions(k, j, fw, bw);
+                    Directions(p, j, fw, bw);
                     const Point2 a = Signs(v - o.position);
                     const float fs = e + 1500.0f * float(AxesDiffering(a, bw));
                     const float rs = e + 1500.0f * float(AxesDiffering(a, Point2(-fw.x, -fw.y)));
@@ -605,7 +644,7 @@ bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed
             float rs = Weighted(o, z - o.position);
             if ((f & CutOptimizer::HideBacklash) && nodeClosed && p.closed) {
                 Point2 fw, bw;
-                Directions(k, entry, fw, bw);
+                Directions(p, entry, fw, bw);
                 rs += 1500.0f * float(AxesDiffering(Signs(z - o.position), Point2(-fw.x, -fw.y)));
             }
             if (rs < score) {
@@ -815,7 +854,7 @@ public:
         for (int k = 0; k < count; ++k) {
             if (!run.isPath[size_t(k)])
                 continue;
-            const ScoreRun::Facts &p = run.facts[size_t(k)];
+            const ScoreRun::Facts &p = run.Of(k);
             Info &in = info[size_t(k)];
             const int n = p.prims;
             if (n == 0) {
@@ -841,7 +880,7 @@ public:
                                    && y1 <= b.y + b.height;
             const bool fill = p.fill;
             bool hasNode, nodeClosed;
-            run.NodeState(k, hasNode, nodeClosed);
+            run.NodeState(k, p, hasNode, nodeClosed);
             const bool closedPath = !fill && nodeClosed && p.closed;
             const bool boxed = entry && p.noStart && closedPath;
             const bool precheck = boxed && p.manyVerts;
@@ -878,7 +917,7 @@ public:
                     box.pen.fill(2);
                     for (int j = 0; j < n; ++j) {
                         Point2 fw, bw;
-                        run.Directions(k, j, fw, bw);
+                        run.Directions(p, j, fw, bw);
                         TakeBacklash(box.pen, bw);
                         TakeBacklash(box.pen, Point2(-fw.x, -fw.y));
                     }
@@ -890,10 +929,10 @@ public:
             // and, where the path may be cut backwards from its end, that end.
             int entry0;
             bool rev0;
-            const Point2 s0 = run.StartAt(k, hasNode, nodeClosed, entry0, rev0);
+            const Point2 s0 = run.StartAt(p, hasNode, nodeClosed, entry0, rev0);
             Point2 fw, bw;
             if (backlash && closedPath)
-                run.Directions(k, entry0, fw, bw);
+                run.Directions(p, entry0, fw, bw);
             CutOrderIndex::Box start{s0.x, s0.y, s0.x, s0.y, k, double(Bias(s0)),
                                      CutOrderIndex::Inf};
             if (backlash && closedPath) {
@@ -912,7 +951,20 @@ public:
                 boxes.push_back(end);
             }
         }
-        index.Build(std::move(boxes), count, o.weightX, o.weightY);
+        // From here on what is kept per candidate sits at its slot, in the index's leaf order,
+        // unless a path is risky: the list-order scan then decides many choices, and reads in
+        // list order.
+        bool anyRisky = false;
+        for (const Info &in : info)
+            anyRisky = anyRisky || (in.indexed && in.risky);
+        index.Build(std::move(boxes), count, o.weightX, o.weightY, !anyRisky);
+        if (!anyRisky) {
+            run.LayOut(index.Slots());
+            std::vector<Info> laid(info.size());
+            for (size_t k = 0; k < info.size(); ++k)
+                laid[size_t(run.slot[k])] = info[k];
+            info.swap(laid);
+        }
         slackValues.clear();
         for (const Info &in : info) {
             if (in.indexed)
@@ -932,7 +984,8 @@ public:
         lineX.clear();
         lineY.clear();
         for (int k = 0; k < count; ++k) {
-            if (!info[size_t(k)].indexed || info[size_t(k)].empty || !index.InLineMatters(k))
+            const Info &in = info[size_t(run.slot[size_t(k)])];
+            if (!in.indexed || in.empty || !index.InLineMatters(k))
                 continue;
             for (const Vert &v : static_cast<const PathShape *>(run.cand[size_t(k)])->verts) {
                 lineX.push_back({Key(v.pos.x), k});
@@ -947,9 +1000,11 @@ public:
         return true;
     }
 
-    void SetAvailable(int k, bool on)
+    void SetAvailable(int k, bool on) { SetAvailable(k, run.slot[size_t(k)], on); }
+    // The same for candidate k at slot at.
+    void SetAvailable(int k, int at, bool on)
     {
-        const Info &in = info[size_t(k)];
+        const Info &in = info[size_t(at)];
         if (in.empty) {
             if (on)
                 emptyReady.insert(k);
@@ -959,7 +1014,7 @@ public:
         }
         if (!in.indexed)
             return;
-        index.SetActive(k, on);
+        index.SetSlotActive(at, on);
         const int d = on ? 1 : -1;
         if (in.risky)
             riskyCount += d;
@@ -975,7 +1030,7 @@ public:
         for (size_t k = 0; k < on.size(); ++k) {
             if (!on[k])
                 continue;
-            const Info &in = info[k];
+            const Info &in = info[size_t(run.slot[k])];
             if (in.empty) {
                 emptyReady.insert(int(k));
                 continue;
@@ -1009,17 +1064,18 @@ public:
         }
     }
 
-    // One choice: consider(k) scores candidate k against the running best, best() reads it.
+    // One choice: consider(k, at) scores candidate k (its facts at slot at) against the
+    // running best, best() reads it.
     template <typename Consider, typename Best>
     void Choose(Consider consider, Best best)
     {
         // The index is not changed while it is walked: blocked outlines are parked after.
         toPark.clear();
-        auto read = [&](int k) {
-            if (parking && run.Blocked(k))
+        auto read = [&](int k, int at) {
+            if (parking && run.Blocked(k, run.facts[size_t(at)]))
                 toPark.push_back(k);
             else
-                consider(k);
+                consider(k, at);
         };
         Walk(read, best);
         for (int k : toPark) {
@@ -1054,23 +1110,25 @@ private:
             onLine.erase(std::unique(onLine.begin(), onLine.end()), onLine.end());
         }
         index.SetOffLines(offLines);
+        auto considerAt = [&](int k) { consider(k, run.slot[size_t(k)]); };
         if (!AnyRisky()) {
             for (int k : emptyReady)
-                consider(k);
+                considerAt(k);
             for (int k : onLine) {
-                seen[size_t(k)] = stamp;
-                consider(k);
+                const int at = run.slot[size_t(k)];
+                seen[size_t(at)] = stamp;
+                consider(k, at);
             }
             index.Nearest(
                 px, py, ds, best(),
-                [&](int k) {
-                    if (seen[size_t(k)] != stamp) {
-                        seen[size_t(k)] = stamp;
-                        consider(k);
+                [&](int k, int at) {
+                    if (seen[size_t(at)] != stamp) {
+                        seen[size_t(at)] = stamp;
+                        consider(k, at);
                     }
                     return best();
                 },
-                [&](int k) { __builtin_prefetch(&run.facts[size_t(k)]); });
+                [&](int, int at) { __builtin_prefetch(&run.facts[size_t(at)]); });
             return;
         }
         // The list-order scan over the paths that can still beat the running best, with
@@ -1095,7 +1153,7 @@ private:
                     ++e;
                 else
                     ++l;
-                consider(m);
+                considerAt(m);
                 lowered = true;
             }
             if (k < 0)
@@ -1104,7 +1162,7 @@ private:
             if (inLineToo)
                 ++l;
             if (inLineToo || !lowered || index.CandidateBound(k, px, py, ds) <= best())
-                consider(k);
+                considerAt(k);
             k = index.Next(scan, best());
         }
     }
@@ -1183,13 +1241,13 @@ private:
     CutOptimizer &o;
     bool byDir = false;
     int dirMax = 0;
-    std::vector<Info> info;
+    std::vector<Info> info;           // at each candidate's slot once the index is built
     CutOrderIndex index;
     std::set<int> emptyReady;
     int riskyCount = 0;
     RankCounts xSlack[3];             // the xNeed of waiting paths by direction-change count
     std::vector<float> slackValues;   // the distinct xNeed, ascending
-    std::vector<int> seen;
+    std::vector<int> seen;            // by slot
     int stamp = 0;
     CutOrderIndex::Scan scan;
     // Beyond this many paths in line with the head the index bounds them all with the lines.
@@ -1224,6 +1282,9 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     run.placed.assign(size_t(count), 0);
     run.isPath.assign(size_t(count), 0);
     run.facts.assign(size_t(count), {});
+    run.slot.resize(size_t(count));
+    for (int k = 0; k < count; ++k)
+        run.slot[size_t(k)] = k;
 
     // Each candidate's node, found once: placing a path then needs no lookup by key. One pass
     // reads what the run needs of every shape and node, fetching a few ahead; the nodes are
@@ -1289,8 +1350,8 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             ShapeLinkGraph::Node *n = s ? o.graph->FindNode(s, hint) : nullptr;
             if (n) {
                 hint = n->serial + 1;
-                run.facts[size_t(k)].serial = qint32(n->serial);
-                run.facts[size_t(k)].linked = o.graph->IsLinked(n->serial);
+                run.Of(k).serial = qint32(n->serial);
+                run.Of(k).linked = o.graph->IsLinked(n->serial);
                 top = std::max(top, qint64(n->serial));
             }
             if (isPath && !n)
@@ -1299,9 +1360,9 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         if (o.graph) {
             candOfSerial.assign(size_t(top + 1), -1);
             for (int k = count; k-- > 0;) {
-                if (run.facts[size_t(k)].serial < 0)
+                if (run.Of(k).serial < 0)
                     continue;
-                int &c = candOfSerial[size_t(run.facts[size_t(k)].serial)];
+                int &c = candOfSerial[size_t(run.Of(k).serial)];
                 if (c >= 0 && run.isPath[size_t(k)]) {
                     // The same shape twice: one node.
                     if (run.twin.empty())
@@ -1324,7 +1385,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         run.FindTwins();
     } else {
         for (int k = 0; k < count; ++k) {
-            const qint64 serial = run.facts[size_t(k)].serial;
+            const qint64 serial = run.Of(k).serial;
             run.available[size_t(k)] = serial >= 0 && o.graph->IsReadyShape(quint64(serial));
         }
     }
@@ -1339,11 +1400,11 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     // Where the nodes stay, their kinds go with the facts.
     for (int k = 0; k < count; ++k) {
         if (!o.tree)
-            run.facts[size_t(k)].node = 1;
+            run.Of(k).node = 1;
         else if (!run.treeNodes.empty()) {
             const PathTreeNode *n = run.treeNodes[size_t(k)];
-            run.facts[size_t(k)].node = !n ? 1 : (n->IsClosed() ? 3 : 2);
-            run.facts[size_t(k)].ownNode = n && n->shape && n->shape == run.cand[size_t(k)];
+            run.Of(k).node = !n ? 1 : (n->IsClosed() ? 3 : 2);
+            run.Of(k).ownNode = n && n->shape && n->shape == run.cand[size_t(k)];
         }
     }
     ScoreSearch search(run);
@@ -1373,7 +1434,7 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
         {
             std::vector<ShapeLinkGraph::Node *> none;
             for (size_t s = 0; s < marked.size(); ++s) {
-                graph->Prefetch(s + 32);
+                graph->Prefetch(s + 32, true);
                 if (marked[s])
                     graph->RemoveDone(graph->NodeAt(s), none);
             }
@@ -1394,11 +1455,52 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     // takes each place at once, as the later one must win.
     const bool deferGroups = run.twin.empty();
     // So are the entries and reversals: nothing reads a placed path's lines again.
+    // Each placed path is fetched in steps ahead of its writes, as in the gather: its facts,
+    // the shape, then for a path started elsewhere or turned the blocks of its lists, then
+    // their items.
+    auto fetchBlock = [](const auto &list) {
+        // A list's block: its storage's fields, then the vector of its items.
+        const char *items = reinterpret_cast<const char *>(&list.Data());
+        __builtin_prefetch(items - sizeof(PathListStorage), 1);
+        __builtin_prefetch(items, 1);
+    };
+    auto fetchItems = [](const auto &list) {
+        const char *h = HeaderOf(list.Data());
+        __builtin_prefetch(h, 1);
+        __builtin_prefetch(h + 64, 1);
+    };
     auto writeGroups = [&]() {
+        constexpr int Step = 4;
         for (int k = 0; k < count && deferGroups; ++k) {
-            if (k + 8 < count && run.facts[size_t(k + 8)].rank >= 0)
-                __builtin_prefetch(run.facts[size_t(k + 8)].path);
-            const ScoreRun::Facts &p = run.facts[size_t(k)];
+            if (k + 4 * Step < count)
+                __builtin_prefetch(&run.Of(k + 4 * Step));
+            if (k + 3 * Step < count) {
+                const ScoreRun::Facts &p = run.Of(k + 3 * Step);
+                if (p.rank >= 0) {
+                    __builtin_prefetch(&p.path->orderGroup, 1);
+                    if (p.placing > 0) {
+                        __builtin_prefetch(&p.path->prims, 1);
+                        __builtin_prefetch(&p.path->verts, 1);
+                    }
+                }
+            }
+            if (k + 2 * Step < count) {
+                const ScoreRun::Facts &p = run.Of(k + 2 * Step);
+                if (p.rank >= 0 && p.placing > 0) {
+                    fetchBlock(p.path->prims);
+                    if (p.placing & 1)
+                        fetchBlock(p.path->verts);
+                }
+            }
+            if (k + Step < count) {
+                const ScoreRun::Facts &p = run.Of(k + Step);
+                if (p.rank >= 0 && p.placing > 0) {
+                    fetchItems(p.path->prims);
+                    if (p.placing & 1)
+                        fetchItems(p.path->verts);
+                }
+            }
+            const ScoreRun::Facts &p = run.Of(k);
             if (p.rank < 0)
                 continue;
             p.path->orderGroup = first + p.rank;
@@ -1430,20 +1532,22 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             }
         }
         int chosen = -1;
+        int chosenAt = -1;   // its slot
         float best = 1e23f;
         int bestEntry = 0;
         bool bestRev = false;
         // The spatial search visits out of list order: an equal score then wins when its
         // path comes first in the list, as it would in the list-order scan.
-        auto consider = [&](int k) {
+        auto consider = [&](int k, int at) {
             float sc;
             int entry;
             bool rev;
-            if (!run.Score(k, best, sc, entry, rev))
+            if (!run.Score(k, at, best, sc, entry, rev))
                 return;
             if (sc < best || (spatial && sc == best && chosen >= 0 && k < chosen)) {
                 best = sc;
                 chosen = k;
+                chosenAt = at;
                 bestEntry = entry;
                 bestRev = rev;
             }
@@ -1452,17 +1556,18 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             if (!ready.Empty()) {
                 float sc;
                 chosen = ready.Next(0);
-                run.Score(chosen, best, sc, bestEntry, bestRev);
+                chosenAt = run.slot[size_t(chosen)];
+                run.Score(chosen, chosenAt, best, sc, bestEntry, bestRev);
             }
         } else if (zeroScores && !o.exhaustive) {
             for (int k = ready.Next(0); k >= 0 && chosen < 0; k = ready.Next(size_t(k) + 1))
-                consider(k);
+                consider(k, run.slot[size_t(k)]);
         } else if (spatial) {
             search.Choose(consider, [&]() { return double(best); });
         } else {
             for (int k = 0; k < count; ++k) {
                 if (!run.placed[size_t(k)] && run.available[size_t(k)] && run.isPath[size_t(k)])
-                    consider(k);
+                    consider(k, run.slot[size_t(k)]);
             }
         }
         if (chosen < 0) {
@@ -1475,16 +1580,16 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             return o.result = CutOptimizer::BrokenGraph;
         }
 
-        ScoreRun::Facts &facts = run.facts[size_t(chosen)];
+        ScoreRun::Facts &facts = run.facts[size_t(chosenAt)];
         auto *path = facts.path;
         const bool changed = (bestEntry > 0 || bestRev) && !deferGroups;
         const bool linked = facts.linked;
         if (linked)
-            o.graph->Prefetch(quint64(facts.serial));
+            o.graph->Prefetch(quint64(facts.serial), true);
         if (!deferGroups)
             __builtin_prefetch(path);
         if (spatial)
-            search.SetAvailable(chosen, false);
+            search.SetAvailable(chosen, chosenAt, false);
         if (!deferGroups && bestEntry > 0)
             path->SetStartPrim(bestEntry);
         if (!deferGroups && bestRev)

@@ -69,25 +69,39 @@ void TakeLeast(std::array<unsigned char, 18> &to, const std::array<unsigned char
     to[17] = std::min(to[17], from[17]);
 }
 
+// a == b, in three loads each rather than a call.
+bool SamePens(const std::array<unsigned char, 18> &a, const std::array<unsigned char, 18> &b)
+{
+    std::uint64_t a0, a1, b0, b1;
+    std::uint16_t a2, b2;
+    std::memcpy(&a0, &a[0], 8);
+    std::memcpy(&a1, &a[8], 8);
+    std::memcpy(&a2, &a[16], 2);
+    std::memcpy(&b0, &b[0], 8);
+    std::memcpy(&b1, &b[8], 8);
+    std::memcpy(&b2, &b[16], 2);
+    return a0 == b0 && a1 == b1 && a2 == b2;
+}
+
 } // namespace
 
 bool CutOrderIndex::InLineMatters(int candidate) const
 {
-    for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i) {
-        const auto &t = boxes_[size_t(boxesOf[size_t(i)].box)].pens;
-        if (!std::equal(t.begin(), t.begin() + 9, t.begin() + 9))
-            return true;
-    }
-    return false;
+    return candidate >= 0 && size_t(candidate) < inLine.size() && inLine[size_t(candidate)];
 }
 
-void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx, double wy)
+void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx, double wy,
+                          bool byPlace)
 {
     this->wx = std::fabs(wx);
     this->wy = std::fabs(wy);
     boxes_ = std::move(boxes);
-    for (Box &b : boxes_)
+    inLine.assign(size_t(candidateCount), 0);
+    for (Box &b : boxes_) {
         b.pens = RangeTables(b.pen);
+        if (!std::equal(b.pens.begin(), b.pens.begin() + 9, b.pens.begin() + 9))
+            inLine[size_t(b.candidate)] = 1;
+    }
     nodes.clear();
     spans.clear();
     order.resize(boxes_.size());
@@ -95,15 +109,6 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
         order[i] = int(i);
     leafOf.assign(boxes_.size(), -1);
     active.assign(size_t(candidateCount), 0);
-    firstBoxOf.assign(size_t(candidateCount) + 1, 0);
-    for (const Box &b : boxes_)
-        ++firstBoxOf[size_t(b.candidate) + 1];
-    for (size_t c = 0; c < size_t(candidateCount); ++c)
-        firstBoxOf[c + 1] += firstBoxOf[c];
-    boxesOf.assign(boxes_.size(), {});
-    std::vector<int> fill(firstBoxOf.begin(), firstBoxOf.end() - 1);
-    for (size_t i = 0; i < boxes_.size(); ++i)
-        boxesOf[size_t(fill[size_t(boxes_[i].candidate)]++)].box = int(i);
     // Boxes of one kind (the same backlash counts, the same sort of bound and offsets in one
     // band) share the nodes below the first splits, so that a node's bound is close to that of
     // each of its boxes.
@@ -138,7 +143,9 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
             k.offPlain = std::isfinite(b.offPlain) ? std::floor(b.offPlain / KindBand) : 0.0;
             k.box = int(i);
         }
-        std::sort(keys.begin(), keys.end());
+        // Often one kind, which leaves the boxes in id order.
+        if (!std::is_sorted(keys.begin(), keys.end()))
+            std::sort(keys.begin(), keys.end());
         // Kinds in key order, where the build reads them.
         kind.assign(boxes_.size(), 0);
         for (size_t i = 0; i < keys.size(); ++i) {
@@ -153,7 +160,7 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
             if (i + 16 < order.size())
                 __builtin_prefetch(&boxes_[size_t(order[i + 16])]);
             const Box &b = boxes_[size_t(order[i])];
-            building[i] = {b.x0, b.y0, b.x1, b.y1, b.off, b.offPlain, kind[i], order[i]};
+            building[i] = {b.x0 + b.x1, b.y0 + b.y1, kind[i], order[i]};
         }
         nodes.reserve(2 * boxes_.size() / LeafSize + 2);
         spans.reserve(nodes.capacity());
@@ -176,11 +183,42 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
         posOf[size_t(order[i])] = int(i);
         const Box &b = boxes_[size_t(order[i])];
         leafBoxes[i] = {Down(b.x0), Down(b.y0), Up(b.x1), Up(b.y1), b.off, b.offPlain, b.pens,
-                        false, b.candidate};
+                        false, b.candidate, -1};
     }
-    for (BoxPlace &b : boxesOf) {
-        b.place = posOf[size_t(b.box)];
-        b.leaf = leafOf[size_t(b.box)];
+    // The candidates by their first box in leaf order, then those without boxes.
+    slotOf.assign(size_t(candidateCount), -1);
+    candidateAt.clear();
+    candidateAt.reserve(size_t(candidateCount));
+    if (byPlace) {
+        for (const LeafBox &b : leafBoxes) {
+            int &s = slotOf[size_t(b.candidate)];
+            if (s < 0) {
+                s = int(candidateAt.size());
+                candidateAt.push_back(b.candidate);
+            }
+        }
+    }
+    for (size_t c = 0; c < slotOf.size(); ++c) {
+        if (slotOf[c] < 0) {
+            slotOf[c] = int(candidateAt.size());
+            candidateAt.push_back(int(c));
+        }
+    }
+    for (LeafBox &b : leafBoxes)
+        b.slot = slotOf[size_t(b.candidate)];
+    BoundAll();
+    firstBoxOf.assign(size_t(candidateCount) + 1, 0);
+    for (const Box &b : boxes_)
+        ++firstBoxOf[size_t(slotOf[size_t(b.candidate)]) + 1];
+    for (size_t c = 0; c < size_t(candidateCount); ++c)
+        firstBoxOf[c + 1] += firstBoxOf[c];
+    boxesOf.assign(boxes_.size(), {});
+    std::vector<int> fill(firstBoxOf.begin(), firstBoxOf.end() - 1);
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+        BoxPlace &b = boxesOf[size_t(fill[size_t(slotOf[size_t(boxes_[i].candidate)])]++)];
+        b.box = int(i);
+        b.place = posOf[i];
+        b.leaf = leafOf[i];
     }
     held.assign(nodes.size(), -1);
     holderAt.assign(boxes_.size(), -1);
@@ -191,35 +229,11 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
 {
     const int id = int(nodes.size());
     nodes.emplace_back();
-    spans.emplace_back();
     Span span;
     span.parent = parent;
     span.first = first;
+    spans.push_back(span);
     Node n;
-    double x0 = Inf, y0 = Inf, x1 = -Inf, y1 = -Inf;
-    double cx0 = Inf, cy0 = Inf, cx1 = -Inf, cy1 = -Inf;
-    for (int i = first; i < first + count; ++i) {
-        const BuildItem &b = building[size_t(i)];
-        x0 = std::min(x0, b.x0);
-        y0 = std::min(y0, b.y0);
-        x1 = std::max(x1, b.x1);
-        y1 = std::max(y1, b.y1);
-        if (b.offPlain == Inf) {
-            n.offA = std::min(n.offA, b.off);
-        } else {
-            n.offBL = std::min(n.offBL, b.off);
-            n.offPlain = std::min(n.offPlain, b.offPlain);
-        }
-        const double cx = 0.5 * (b.x0 + b.x1), cy = 0.5 * (b.y0 + b.y1);
-        cx0 = std::min(cx0, cx);
-        cy0 = std::min(cy0, cy);
-        cx1 = std::max(cx1, cx);
-        cy1 = std::max(cy1, cy);
-    }
-    n.x0 = Down(x0);
-    n.y0 = Down(y0);
-    n.x1 = Up(x1);
-    n.y1 = Up(y1);
     const int k0 = building[size_t(first)].kind;
     const int k1 = building[size_t(first + count - 1)].kind;
     if (k0 != k1) {
@@ -233,8 +247,17 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
         BuildNode(first, at - first, id);
         n.link = BuildNode(at, first + count - at, id);
     } else if (count > LeafSize) {
+        // Along the wider spread of the centres.
+        double cx0 = Inf, cy0 = Inf, cx1 = -Inf, cy1 = -Inf;
+        for (int i = first; i < first + count; ++i) {
+            const BuildItem &b = building[size_t(i)];
+            cx0 = std::min(cx0, b.kx);
+            cy0 = std::min(cy0, b.ky);
+            cx1 = std::max(cx1, b.kx);
+            cy1 = std::max(cy1, b.ky);
+        }
         const bool alongX = cx1 - cx0 >= cy1 - cy0;
-        auto key = [alongX](const BuildItem &b) { return alongX ? b.x0 + b.x1 : b.y0 + b.y1; };
+        auto key = [alongX](const BuildItem &b) { return alongX ? b.kx : b.ky; };
         const int half = count / 2;
         std::nth_element(building.begin() + first, building.begin() + first + half,
                          building.begin() + first + count,
@@ -244,27 +267,73 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
     } else {
         n.count = (unsigned char)count;
         n.link = first;
-        for (int i = first; i < first + count; ++i)
-            leafOf[size_t(building[size_t(i)].id)] = id;
     }
     nodes[size_t(id)] = n;
-    spans[size_t(id)] = span;
     return id;
+}
+
+// Children come after their parent: from the back, each node's children are done. The
+// leaves' boxes are rounded outwards from the boxes', and rounding keeps the order, so that
+// their least and greatest are those of the boxes rounded.
+void CutOrderIndex::BoundAll()
+{
+    for (size_t id = nodes.size(); id-- > 0;) {
+        Node &n = nodes[id];
+        float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+        n.offA = n.offBL = n.offPlain = Inf;
+        auto take = [&](float bx0, float by0, float bx1, float by1) {
+            x0 = std::min(x0, bx0);
+            y0 = std::min(y0, by0);
+            x1 = std::max(x1, bx1);
+            y1 = std::max(y1, by1);
+        };
+        if (n.IsLeaf()) {
+            for (int i = n.link; i < n.link + n.count; ++i) {
+                const LeafBox &b = leafBoxes[size_t(i)];
+                leafOf[size_t(order[size_t(i)])] = int(id);
+                take(b.x0, b.y0, b.x1, b.y1);
+                if (b.offPlain == Inf) {
+                    n.offA = std::min(n.offA, b.off);
+                } else {
+                    n.offBL = std::min(n.offBL, b.off);
+                    n.offPlain = std::min(n.offPlain, b.offPlain);
+                }
+            }
+        } else {
+            for (size_t c : {id + 1, size_t(n.link)}) {
+                const Node &k = nodes[c];
+                take(k.x0, k.y0, k.x1, k.y1);
+                n.offA = std::min(n.offA, k.offA);
+                n.offBL = std::min(n.offBL, k.offBL);
+                n.offPlain = std::min(n.offPlain, k.offPlain);
+            }
+        }
+        n.x0 = x0;
+        n.y0 = y0;
+        n.x1 = x1;
+        n.y1 = y1;
+    }
 }
 
 void CutOrderIndex::SetActive(int candidate, bool on)
 {
-    if (candidate < 0 || size_t(candidate) >= active.size() || bool(active[size_t(candidate)]) == on)
+    if (candidate >= 0 && size_t(candidate) < slotOf.size())
+        SetSlotActive(slotOf[size_t(candidate)], on);
+}
+
+void CutOrderIndex::SetSlotActive(int slot, bool on)
+{
+    if (slot < 0 || size_t(slot) >= active.size() || bool(active[size_t(slot)]) == on)
         return;
-    active[size_t(candidate)] = on ? 1 : 0;
+    active[size_t(slot)] = on ? 1 : 0;
     // A node's box, offsets and whether it counts follow from its children's: once a refit
     // leaves them as they were, the nodes above keep theirs.
     auto same = [](const Node &a, const Node &b) {
         return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.offA == b.offA
-               && a.offBL == b.offBL && a.offPlain == b.offPlain && a.pens == b.pens
+               && a.offBL == b.offBL && a.offPlain == b.offPlain && SamePens(a.pens, b.pens)
                && a.on == b.on;
     };
-    const int first = firstBoxOf[size_t(candidate)], end = firstBoxOf[size_t(candidate) + 1];
+    const int first = firstBoxOf[size_t(slot)], end = firstBoxOf[size_t(slot) + 1];
     for (int i = first; i < end; ++i)
         leafBoxes[size_t(boxesOf[size_t(i)].place)].on = on;
     for (int i = first; i < end; ++i) {
@@ -295,12 +364,13 @@ void CutOrderIndex::ActivateAll(const std::vector<char> &on)
     // The nodes with a box made active below them.
     std::vector<char> changed(nodes.size(), 0);
     bool any = false;
-    for (size_t c = 0; c < on.size() && c < active.size(); ++c) {
-        if (!on[c] || active[c])
+    for (size_t s = 0; s < candidateAt.size(); ++s) {
+        const size_t c = size_t(candidateAt[s]);
+        if (c >= on.size() || !on[c] || active[s])
             continue;
         any = true;
-        active[c] = 1;
-        for (int i = firstBoxOf[c]; i < firstBoxOf[c + 1]; ++i) {
+        active[s] = 1;
+        for (int i = firstBoxOf[s]; i < firstBoxOf[s + 1]; ++i) {
             leafBoxes[size_t(boxesOf[size_t(i)].place)].on = true;
             changed[size_t(boxesOf[size_t(i)].leaf)] = 1;
         }
@@ -421,9 +491,9 @@ double CutOrderIndex::LeafBound(const LeafBox &b, double px, double py, double d
 double CutOrderIndex::CandidateBound(int candidate, double px, double py, double ds) const
 {
     double lb = Inf;
-    if (candidate < 0 || size_t(candidate) + 1 >= firstBoxOf.size())
+    if (candidate < 0 || size_t(candidate) >= slotOf.size())
         return lb;
-    for (int i = firstBoxOf[size_t(candidate)]; i < firstBoxOf[size_t(candidate) + 1]; ++i)
+    for (int i = FirstBox(candidate), end = EndBox(candidate); i < end; ++i)
         lb = std::min(lb, BoxBound(boxes_[size_t(boxesOf[size_t(i)].box)], px, py, ds));
     return lb;
 }
@@ -514,7 +584,7 @@ void CutOrderIndex::StartScan(Scan &s, double px, double py, double ds)
     if (!holding && !nodes.empty()) {
         holding = true;
         for (size_t b = 0; b < boxes_.size(); ++b) {
-            if (active[size_t(boxes_[b].candidate)])
+            if (active[size_t(slotOf[size_t(boxes_[b].candidate)])])
                 Hold(int(b));
         }
     }

@@ -37,18 +37,28 @@ public:
     // Most boxes a leaf holds.
     static constexpr int LeafSize = 4;
 
-    void Build(std::vector<Box> boxes, int candidateCount, double wx, double wy);
+    // byPlace: the candidates' places (Slots) follow the leaves; otherwise each candidate's
+    // place is its number.
+    void Build(std::vector<Box> boxes, int candidateCount, double wx, double wy,
+               bool byPlace = true);
     void SetActive(int candidate, bool on);
+    // The same for the candidate at a place of Slots(), without looking it up.
+    void SetSlotActive(int slot, bool on);
     // SetActive(c, true) for every c with on[c], in one bottom-up refit; before the first scan.
     void ActivateAll(const std::vector<char> &on);
     // Whether a box of the candidate is bounded higher off the head's lines.
     bool InLineMatters(int candidate) const;
     bool IsActive(int candidate) const
     {
-        return candidate >= 0 && size_t(candidate) < active.size() && active[size_t(candidate)];
+        return candidate >= 0 && size_t(candidate) < slotOf.size()
+               && active[size_t(slotOf[size_t(candidate)])];
     }
     // Bounds for points off the head's lines only (see above); kept until set again.
     void SetOffLines(bool on) { offLines = on; }
+    // Each candidate's place among the candidates in leaf order (by its first box; those
+    // without boxes follow in candidate order), unless built otherwise: what a caller keeps
+    // per candidate in this order is read where the walks read, near the head.
+    const std::vector<int> &Slots() const { return slotOf; }
 
     // Lower bound of every score measured from a box of the node (or of box b) at p.
     double NodeBound(int node, double px, double py, double ds) const;
@@ -56,9 +66,9 @@ public:
     // The least bound over the boxes of one candidate (Inf without boxes).
     double CandidateBound(int candidate, double px, double py, double ds) const;
 
-    // Best-first walk: visit(candidate) for every active box whose bound is at or below the
-    // best score so far, which visit returns; stops once no box left can reach it. ahead(c)
-    // is told of the candidates of a leaf once it waits to be read.
+    // Best-first walk: visit(candidate, slot) for every active box whose bound is at or below
+    // the best score so far, which visit returns; stops once no box left can reach it.
+    // ahead(candidate, slot) is told of the candidates of a leaf once it waits to be read.
     template <typename Visit, typename Ahead>
     void Nearest(double px, double py, double ds, double best, Visit visit, Ahead ahead) const;
 
@@ -115,10 +125,13 @@ private:
         std::array<unsigned char, 18> pens;
         bool on;   // its candidate is active
         int candidate;
+        int slot;  // the candidate's place in Slots()
     };
     static_assert(sizeof(LeafBox) == 64, "a leaf's box fills one cache line");
 
     int BuildNode(int first, int count, int parent);
+    // Each node's box and offsets over all its boxes, once the leaves hold them.
+    void BoundAll();
     void Refit(int node);
     // Box a goes before box b in list order (by candidate, then box id).
     bool Before(int a, int b) const;
@@ -139,22 +152,29 @@ private:
     std::vector<Box> boxes_;
     std::vector<int> order;          // box ids in leaf order
     std::vector<int> kind;           // per place in key order, numbered in that order; build only
+    // What the splits read of a box: twice its centre, its kind and id.
     struct BuildItem
     {
-        double x0, y0, x1, y1, off, offPlain;
+        double kx, ky;
         int kind, id;
     };
     std::vector<BuildItem> building;  // the boxes in order while the nodes are built
     std::vector<int> leafOf;         // box id -> leaf node
-    std::vector<int> firstBoxOf;     // candidate -> its boxes [firstBoxOf[c], firstBoxOf[c + 1])
+    std::vector<int> slotOf;         // candidate -> its place in leaf order
+    std::vector<int> candidateAt;    // the candidates by place
+    std::vector<int> firstBoxOf;     // place -> its boxes [firstBoxOf[s], firstBoxOf[s + 1])
     struct BoxPlace
     {
         int box = 0;     // its id
         int place = 0;   // in order
         int leaf = 0;
     };
-    std::vector<BoxPlace> boxesOf;   // by candidate
-    std::vector<char> active;        // per candidate
+    std::vector<BoxPlace> boxesOf;   // by candidate place, each candidate's by id
+    // The range of a candidate's boxes in boxesOf.
+    int FirstBox(int candidate) const { return firstBoxOf[size_t(slotOf[size_t(candidate)])]; }
+    int EndBox(int candidate) const { return firstBoxOf[size_t(slotOf[size_t(candidate)]) + 1]; }
+    std::vector<char> active;        // per candidate place
+    std::vector<char> inLine;        // per candidate: InLineMatters
     std::vector<Node> nodes;
     std::vector<Span> spans;         // per node
     std::vector<int> posOf;          // box id -> its place in order
@@ -193,11 +213,11 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, Visit 
             for (int i = 0; i < n.count; ++i) {
                 lbs[i] = leaf[i].on ? LeafBound(leaf[i], px, py, ds) : Inf;
                 if (lbs[i] <= best)
-                    ahead(leaf[i].candidate);
+                    ahead(leaf[i].candidate, leaf[i].slot);
             }
             for (int i = 0; i < n.count; ++i) {
                 if (leaf[i].on && lbs[i] <= best)
-                    best = visit(leaf[i].candidate);
+                    best = visit(leaf[i].candidate, leaf[i].slot);
             }
             continue;
         }
