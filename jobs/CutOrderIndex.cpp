@@ -182,7 +182,7 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
         b.place = posOf[size_t(b.box)];
         b.leaf = leafOf[size_t(b.box)];
     }
-    held.assign(nodes.size(), -1);
+    held.assign(nodes.size(), Held{});
     holderAt.assign(boxes_.size(), -1);
     holding = false;
 }
@@ -428,20 +428,20 @@ double CutOrderIndex::CandidateBound(int candidate, double px, double py, double
     return lb;
 }
 
-bool CutOrderIndex::Before(int a, int b) const
+CutOrderIndex::Held CutOrderIndex::HeldBox(int box) const
 {
-    const int ca = boxes_[size_t(a)].candidate, cb = boxes_[size_t(b)].candidate;
-    return ca != cb ? ca < cb : a < b;
+    return {box, boxes_[size_t(box)].candidate, posOf[size_t(box)]};
 }
 
 void CutOrderIndex::UpdateLeaf(int leaf)
 {
     const Node &n = nodes[size_t(leaf)];
-    int v = -1;
+    Held v;
     for (int i = n.link; i < n.link + n.count; ++i) {
-        const int id = order[size_t(i)];
-        if (leafBoxes[size_t(i)].on && holderAt[size_t(i)] < 0 && (v < 0 || Before(id, v)))
-            v = id;
+        const LeafBox &b = leafBoxes[size_t(i)];
+        const Held h{order[size_t(i)], b.candidate, i};
+        if (b.on && holderAt[size_t(i)] < 0 && (v.box < 0 || Before(h, v)))
+            v = h;
     }
     held[size_t(leaf)] = v;
 }
@@ -450,45 +450,46 @@ void CutOrderIndex::UpdateLeaf(int leaf)
 // or none; a box it displaces goes on down towards its own leaf.
 void CutOrderIndex::Hold(int box)
 {
-    int carry = box;
+    Held carry = HeldBox(box);
     int n = 0;
     while (!nodes[size_t(n)].IsLeaf()) {
-        int &h = held[size_t(n)];
-        if (h < 0) {
+        Held &h = held[size_t(n)];
+        if (h.box < 0) {
             h = carry;
-            holderAt[size_t(posOf[size_t(carry)])] = n;
+            holderAt[size_t(carry.place)] = n;
             return;
         }
         if (Before(carry, h)) {
             std::swap(carry, h);
-            holderAt[size_t(posOf[size_t(h)])] = n;
-            holderAt[size_t(posOf[size_t(carry)])] = -1;
+            holderAt[size_t(h.place)] = n;
+            holderAt[size_t(carry.place)] = -1;
         }
         const int right = nodes[size_t(n)].link;
-        n = posOf[size_t(carry)] < spans[size_t(right)].first ? n + 1 : right;
+        n = carry.place < spans[size_t(right)].first ? n + 1 : right;
     }
-    holderAt[size_t(posOf[size_t(carry)])] = -1;
-    int &least = held[size_t(n)];
-    if (least < 0 || Before(carry, least))
+    holderAt[size_t(carry.place)] = -1;
+    Held &least = held[size_t(n)];
+    if (least.box < 0 || Before(carry, least))
         least = carry;
 }
 
 // The node holding the box takes the lesser of what its children hold, and so on down.
 void CutOrderIndex::Release(int box)
 {
-    int n = holderAt[size_t(posOf[size_t(box)])];
-    holderAt[size_t(posOf[size_t(box)])] = -1;
-    if (n < 0 && held[size_t(leafOf[size_t(box)])] == box)
+    const int place = posOf[size_t(box)];
+    int n = holderAt[size_t(place)];
+    holderAt[size_t(place)] = -1;
+    if (n < 0 && held[size_t(leafOf[size_t(box)])].box == box)
         UpdateLeaf(leafOf[size_t(box)]);
     while (n >= 0) {
         const int left = n + 1, right = nodes[size_t(n)].link;
-        const int a = Least(left), b = Least(right);
-        const int c = a < 0 ? right : (b < 0 || Before(a, b) ? left : right);
-        const int take = c == left ? a : b;
+        const Held &a = held[size_t(left)], &b = held[size_t(right)];
+        const int c = a.box < 0 ? right : (b.box < 0 || Before(a, b) ? left : right);
+        const Held take = held[size_t(c)];
         held[size_t(n)] = take;
-        if (take < 0)
+        if (take.box < 0)
             return;
-        holderAt[size_t(posOf[size_t(take)])] = n;
+        holderAt[size_t(take.place)] = n;
         if (nodes[size_t(c)].IsLeaf()) {
             UpdateLeaf(c);
             return;
@@ -525,9 +526,9 @@ void CutOrderIndex::StartScan(Scan &s, double px, double py, double ds)
     s.last = -1;
     s.prunedAt = Inf;
     if (!nodes.empty()) {
-        const int l = Least(0);
-        if (l >= 0)
-            s.heap.push_back({boxes_[size_t(l)].candidate, 0, NodeBound(0, px, py, ds)});
+        const Held &l = held[0];
+        if (l.box >= 0)
+            s.heap.push_back({l.candidate, 0, NodeBound(0, px, py, ds)});
     }
 }
 
@@ -571,19 +572,18 @@ int CutOrderIndex::Next(Scan &s, double best) const
             continue;
         }
         for (int c : {top.ref + 1, n.link}) {
-            const int l = Least(c);
-            if (l < 0)
+            const Held &l = held[size_t(c)];
+            if (l.box < 0)
                 continue;
             const double lb = NodeBound(c, s.px, s.py, s.ds);
             if (lb <= best)
-                push({boxes_[size_t(l)].candidate, c, lb});
+                push({l.candidate, c, lb});
         }
         // What the node holds comes before everything below it.
-        const int h = held[size_t(top.ref)];
-        const Box &b = boxes_[size_t(h)];
-        if (b.candidate != s.last && BoxBound(b, s.px, s.py, s.ds) <= best) {
-            s.last = b.candidate;
-            return b.candidate;
+        const Held &h = held[size_t(top.ref)];
+        if (h.candidate != s.last && LeafBound(leafBoxes[size_t(h.place)], s.px, s.py, s.ds) <= best) {
+            s.last = h.candidate;
+            return h.candidate;
         }
     }
     return -1;
