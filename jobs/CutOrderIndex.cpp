@@ -576,8 +576,22 @@ int CutOrderIndex::Next(Scan &s, double best) const
             if (l.box < 0)
                 continue;
             const double lb = NodeBound(c, s.px, s.py, s.ds);
-            if (lb <= best)
-                push({l.candidate, c, lb});
+            if (lb > best)
+                continue;
+            push({l.candidate, c, lb});
+            // What it reads once taken is fetched while it waits.
+            const Node &w = nodes[size_t(c)];
+            if (w.IsLeaf()) {
+                for (int b = 0; b < w.count; ++b)
+                    __builtin_prefetch(&leafBoxes[size_t(w.link + b)]);
+                __builtin_prefetch(&holderAt[size_t(w.link)]);
+            } else {
+                __builtin_prefetch(&leafBoxes[size_t(l.place)]);
+                __builtin_prefetch(&nodes[size_t(c + 1)]);
+                __builtin_prefetch(&nodes[size_t(w.link)]);
+                __builtin_prefetch(&held[size_t(c + 1)]);
+                __builtin_prefetch(&held[size_t(w.link)]);
+            }
         }
         // What the node holds comes before everything below it.
         const Held &h = held[size_t(top.ref)];
