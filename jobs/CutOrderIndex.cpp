@@ -85,6 +85,7 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
 {
     this->wx = std::fabs(wx);
     this->wy = std::fabs(wy);
+    unitWeights = this->wx == 1.0 && this->wy == 1.0;
     boxes_ = std::move(boxes);
     for (Box &b : boxes_)
         b.pens = RangeTables(b.pen);
@@ -374,8 +375,8 @@ inline double CutOrderIndex::Bound(double x0, double y0, double x1, double y1, d
 {
     const double dx = std::max({0.0, x0 - px, px - x1});
     const double dy = std::max({0.0, y0 - py, py - y1});
-    const double wd = std::sqrt(dx * wx * dx * wx + dy * wy * dy * wy);
     const double pd = std::sqrt(dx * dx + dy * dy);
+    const double wd = unitWeights ? pd : std::sqrt(dx * wx * dx * wx + dy * wy * dy * wy);
     // The signs the offset from the head to a point of the box can have.
     const int ix = px < x0 ? 2 : (px > x1 ? 0 : 1);
     const int iy = py < y0 ? 2 : (py > y1 ? 0 : 1);

@@ -174,6 +174,7 @@ private:
     std::vector<LeafBox> leafBoxes;  // the boxes in leaf order, read in one sweep per leaf
     bool holding = false;            // held and holder are kept (from the first scan on)
     double wx = 1.0, wy = 1.0;
+    bool unitWeights = true;   // the weighted distance is the plain one
     bool offLines = false;
     using Entry = std::pair<double, int>;
     mutable std::vector<Entry> heapStore;   // of Nearest, kept between calls
