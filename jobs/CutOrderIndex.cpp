@@ -368,10 +368,11 @@ void CutOrderIndex::Refit(int id)
     n.y1 = y1;
 }
 
-inline double CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA,
-                                  double offBL, double offPlain, double offSum,
-                                  const std::array<unsigned char, 18> &pens, double px,
-                                  double py, double ds) const
+// Each bound of a walk is this one: inlined where it is taken.
+__attribute__((always_inline)) inline double
+CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA, double offBL,
+                     double offPlain, double offSum, const std::array<unsigned char, 18> &pens,
+                     double px, double py, double ds) const
 {
     const double dx = std::max({0.0, x0 - px, px - x1});
     const double dy = std::max({0.0, y0 - py, py - y1});
@@ -399,7 +400,8 @@ double CutOrderIndex::NodeBound(int node, double px, double py, double ds) const
 }
 
 template <typename B>
-inline double CutOrderIndex::OneBoxBound(const B &b, double px, double py, double ds) const
+__attribute__((always_inline)) inline double
+CutOrderIndex::OneBoxBound(const B &b, double px, double py, double ds) const
 {
     const double offSum = Finite(b.off) + Finite(b.offPlain);
     return b.offPlain == Inf
@@ -596,7 +598,8 @@ int CutOrderIndex::Next(Scan &s, double best) const
         }
         // What the node holds comes before everything below it.
         const Held &h = held[size_t(top.ref)];
-        if (h.candidate != s.last && LeafBound(leafBoxes[size_t(h.place)], s.px, s.py, s.ds) <= best) {
+        if (h.candidate != s.last
+            && LeafBound(leafBoxes[size_t(h.place)], s.px, s.py, s.ds) <= best) {
             s.last = h.candidate;
             return h.candidate;
         }
