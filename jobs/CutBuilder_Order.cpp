@@ -327,7 +327,6 @@ struct ScoreRun
         if (newDirs) {
             p.dir = quint32(dirs.size());
             dirs.resize(dirs.size() + size_t(p.prims), 0xFF);
-            corners.resize(dirs.size(), 0xFF);
         } else {
             p.cornersKept = false;
         }
@@ -509,7 +508,8 @@ struct ScoreRun
     int CornerClass(int k, int j) const
     {
         const Facts &p = facts[size_t(k)];
-        unsigned char *kept = p.cornersKept ? &corners[p.dir + size_t(j)] : nullptr;
+        unsigned char *kept =
+            p.cornersKept && !corners.empty() ? &corners[p.dir + size_t(j)] : nullptr;
         if (kept && *kept != 0xFF)
             return *kept;
         const Seg *g = segs.data() + p.seg;
@@ -526,7 +526,8 @@ struct ScoreRun
             *kept = (unsigned char)c;
         return c;
     }
-    mutable std::vector<unsigned char> corners;   // per entry of dirs, 0xFF: unknown
+    // Per entry of dirs once the run has them all, 0xFF: unknown; empty: not kept.
+    mutable std::vector<unsigned char> corners;
 };
 
 bool ScoreRun::Score(int k, float best, float &score, int &entry, bool &reversed) const
@@ -1341,6 +1342,10 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             ReleaseEmptyMilestones(*o.graph);
         }
     }
+    // The entry search tests corners: it keeps them with the directions.
+    const quint32 cornerFlags = CutOptimizer::OptimalEntryPoint | CutOptimizer::ChooseCorners;
+    if ((o.flags & cornerFlags) == cornerFlags)
+        run.corners.assign(run.dirs.size(), 0xFF);
     if (!o.graph) {
         std::fill(run.available.begin(), run.available.end(), 1);
         run.FindTwins();
