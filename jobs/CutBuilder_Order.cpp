@@ -292,6 +292,7 @@ struct ScoreRun
         bool ownNode = false;     // with node set: the tree node is of this path
         bool noStart = true;      // no start vertex
         bool linked = false;      // its graph node was ever linked
+        bool cornersKept = true;  // its corner tests are kept in corners
     };
     static_assert(sizeof(Facts) == 64, "a candidate's facts fill one cache line");
     using Seg = CutBuilder::LineEnds;
@@ -314,6 +315,8 @@ struct ScoreRun
         laidSegs.reserve(segs.size());
         std::vector<unsigned char> laidDirs;
         laidDirs.reserve(dirs.size());
+        std::vector<unsigned char> laidCorners;
+        laidCorners.reserve(corners.size());
         constexpr size_t Ahead = 8;
         for (size_t s = 0; s < n; ++s) {
             if (s + 2 * Ahead < n)
@@ -329,6 +332,9 @@ struct ScoreRun
             f.seg = quint32(laidSegs.size() - m);
             if (f.path) {
                 laidDirs.insert(laidDirs.end(), dirs.begin() + f.dir, dirs.begin() + f.dir + m);
+                if (!corners.empty())
+                    laidCorners.insert(laidCorners.end(), corners.begin() + f.dir,
+                                       corners.begin() + f.dir + m);
                 f.dir = quint32(laidDirs.size() - m);
             }
             laid[s] = f;
@@ -336,6 +342,8 @@ struct ScoreRun
         facts.swap(laid);
         segs.swap(laidSegs);
         dirs.swap(laidDirs);
+        if (!corners.empty())
+            corners.swap(laidCorners);
         slot = to;
     }
     std::vector<int> twin;        // the next candidate of the same shape, -1; empty: none
@@ -367,6 +375,8 @@ struct ScoreRun
         if (newDirs) {
             p.dir = quint32(dirs.size());
             dirs.resize(dirs.size() + size_t(p.prims), 0xFF);
+        } else {
+            p.cornersKept = false;
         }
         return {path->prims.constData(), path->verts.constData(), path->verts.size(),
                 path->startVertex};
@@ -538,6 +548,31 @@ struct ScoreRun
         bw = Point2(float(c / 9 % 3 - 1), float(c / 27 - 1));
     }
     mutable std::vector<unsigned char> dirs;   // per line of each candidate, 0xFF: unknown
+
+    // The entry search's corner test at the start of candidate k's line j, kept as its
+    // directions are: 0 a corner, else 1 or 2 for a bias of 250 or 500.
+    int CornerClass(const Facts &p, int j) const
+    {
+        unsigned char *kept =
+            p.cornersKept && !corners.empty() ? &corners[p.dir + size_t(j)] : nullptr;
+        if (kept && *kept != 0xFF)
+            return *kept;
+        const Seg *g = segs.data() + p.seg;
+        const Point2 v = g[j].start;
+        const Point2 prev = g[j == 0 ? p.prims - 1 : j - 1].start;
+        const Point2 u = NormalizedCopy(v - prev);
+        const Point2 t = NormalizedCopy(g[j].end - v);
+        int c = 2;
+        if (Point2::Dot(u, t) < 0.9f)
+            c = 0;
+        else if (Sign(u.x) != Sign(t.x) || Sign(u.y) != Sign(t.y))
+            c = 1;
+        if (kept)
+            *kept = (unsigned char)c;
+        return c;
+    }
+    // Per entry of dirs once the run has them all, 0xFF: unknown; empty: not kept.
+    mutable std::vector<unsigned char> corners;
 };
 
 bool ScoreRun::Score(int k, int at, float best, float &score, int &entry, bool &reversed) const
@@ -590,21 +625,15 @@ bool ScoreRun::Score(int k, int at, float best, float &score, int &entry, bool &
             bool corner = false;
             for (int j = 0; j < primCount; ++j) {
                 const Point2 v = g[j].start;
-                const Point2 prev = g[j == 0 ? primCount - 1 : j - 1].start;
                 const Point2 next = g[j].end;
                 float e = Weighted(o, v - o.position);
                 bool rev = false;
                 if ((f & CutOptimizer::ChooseCorners) && e < b) {
-                    const Point2 u = NormalizedCopy(v - prev);
-                    const Point2 t = NormalizedCopy(next - v);
-                    if (Point2::Dot(u, t) < 0.9f)
+                    const int c = CornerClass(p, j);
+                    if (c == 0)
                         corner = true;
-                    else if (Sign(u.x) != Sign(t.x))
-                        e += 250.0f;
-                    else if (Sign(u.y) != Sign(t.y))
-                        e += 250.0f;
                     else
-                        e += 500.0f;
+                        e += c == 1 ? 250.0f : 500.0f;
                 }
                 if (f & CutOptimizer::ReduceDirChanges) {
                     Point2 i;
@@ -1380,6 +1409,10 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             ReleaseEmptyMilestones(*o.graph);
         }
     }
+    // The entry search tests corners: it keeps them with the directions.
+    const quint32 cornerFlags = CutOptimizer::OptimalEntryPoint | CutOptimizer::ChooseCorners;
+    if ((o.flags & cornerFlags) == cornerFlags)
+        run.corners.assign(run.dirs.size(), 0xFF);
     if (!o.graph) {
         std::fill(run.available.begin(), run.available.end(), 1);
         run.FindTwins();

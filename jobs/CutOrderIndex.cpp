@@ -95,6 +95,7 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
 {
     this->wx = std::fabs(wx);
     this->wy = std::fabs(wy);
+    unitWeights = this->wx == 1.0 && this->wy == 1.0;
     boxes_ = std::move(boxes);
     inLine.assign(size_t(candidateCount), 0);
     for (Box &b : boxes_) {
@@ -220,7 +221,7 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
         b.place = posOf[i];
         b.leaf = leafOf[i];
     }
-    held.assign(nodes.size(), -1);
+    held.assign(nodes.size(), Held{});
     holderAt.assign(boxes_.size(), -1);
     holding = false;
 }
@@ -437,15 +438,16 @@ void CutOrderIndex::Refit(int id)
     n.y1 = y1;
 }
 
-inline double CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA,
-                                  double offBL, double offPlain, double offSum,
-                                  const std::array<unsigned char, 18> &pens, double px,
-                                  double py, double ds) const
+// Each bound of a walk is this one: inlined where it is taken.
+__attribute__((always_inline)) inline double
+CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA, double offBL,
+                     double offPlain, double offSum, const std::array<unsigned char, 18> &pens,
+                     double px, double py, double ds) const
 {
     const double dx = std::max({0.0, x0 - px, px - x1});
     const double dy = std::max({0.0, y0 - py, py - y1});
-    const double wd = std::sqrt(dx * wx * dx * wx + dy * wy * dy * wy);
     const double pd = std::sqrt(dx * dx + dy * dy);
+    const double wd = unitWeights ? pd : std::sqrt(dx * wx * dx * wx + dy * wy * dy * wy);
     // The signs the offset from the head to a point of the box can have.
     const int ix = px < x0 ? 2 : (px > x1 ? 0 : 1);
     const int iy = py < y0 ? 2 : (py > y1 ? 0 : 1);
@@ -468,7 +470,8 @@ double CutOrderIndex::NodeBound(int node, double px, double py, double ds) const
 }
 
 template <typename B>
-inline double CutOrderIndex::OneBoxBound(const B &b, double px, double py, double ds) const
+__attribute__((always_inline)) inline double
+CutOrderIndex::OneBoxBound(const B &b, double px, double py, double ds) const
 {
     const double offSum = Finite(b.off) + Finite(b.offPlain);
     return b.offPlain == Inf
@@ -498,20 +501,20 @@ double CutOrderIndex::CandidateBound(int candidate, double px, double py, double
     return lb;
 }
 
-bool CutOrderIndex::Before(int a, int b) const
+CutOrderIndex::Held CutOrderIndex::HeldBox(int box) const
 {
-    const int ca = boxes_[size_t(a)].candidate, cb = boxes_[size_t(b)].candidate;
-    return ca != cb ? ca < cb : a < b;
+    return {box, boxes_[size_t(box)].candidate, posOf[size_t(box)]};
 }
 
 void CutOrderIndex::UpdateLeaf(int leaf)
 {
     const Node &n = nodes[size_t(leaf)];
-    int v = -1;
+    Held v;
     for (int i = n.link; i < n.link + n.count; ++i) {
-        const int id = order[size_t(i)];
-        if (leafBoxes[size_t(i)].on && holderAt[size_t(i)] < 0 && (v < 0 || Before(id, v)))
-            v = id;
+        const LeafBox &b = leafBoxes[size_t(i)];
+        const Held h{order[size_t(i)], b.candidate, i};
+        if (b.on && holderAt[size_t(i)] < 0 && (v.box < 0 || Before(h, v)))
+            v = h;
     }
     held[size_t(leaf)] = v;
 }
@@ -520,45 +523,46 @@ void CutOrderIndex::UpdateLeaf(int leaf)
 // or none; a box it displaces goes on down towards its own leaf.
 void CutOrderIndex::Hold(int box)
 {
-    int carry = box;
+    Held carry = HeldBox(box);
     int n = 0;
     while (!nodes[size_t(n)].IsLeaf()) {
-        int &h = held[size_t(n)];
-        if (h < 0) {
+        Held &h = held[size_t(n)];
+        if (h.box < 0) {
             h = carry;
-            holderAt[size_t(posOf[size_t(carry)])] = n;
+            holderAt[size_t(carry.place)] = n;
             return;
         }
         if (Before(carry, h)) {
             std::swap(carry, h);
-            holderAt[size_t(posOf[size_t(h)])] = n;
-            holderAt[size_t(posOf[size_t(carry)])] = -1;
+            holderAt[size_t(h.place)] = n;
+            holderAt[size_t(carry.place)] = -1;
         }
         const int right = nodes[size_t(n)].link;
-        n = posOf[size_t(carry)] < spans[size_t(right)].first ? n + 1 : right;
+        n = carry.place < spans[size_t(right)].first ? n + 1 : right;
     }
-    holderAt[size_t(posOf[size_t(carry)])] = -1;
-    int &least = held[size_t(n)];
-    if (least < 0 || Before(carry, least))
+    holderAt[size_t(carry.place)] = -1;
+    Held &least = held[size_t(n)];
+    if (least.box < 0 || Before(carry, least))
         least = carry;
 }
 
 // The node holding the box takes the lesser of what its children hold, and so on down.
 void CutOrderIndex::Release(int box)
 {
-    int n = holderAt[size_t(posOf[size_t(box)])];
-    holderAt[size_t(posOf[size_t(box)])] = -1;
-    if (n < 0 && held[size_t(leafOf[size_t(box)])] == box)
+    const int place = posOf[size_t(box)];
+    int n = holderAt[size_t(place)];
+    holderAt[size_t(place)] = -1;
+    if (n < 0 && held[size_t(leafOf[size_t(box)])].box == box)
         UpdateLeaf(leafOf[size_t(box)]);
     while (n >= 0) {
         const int left = n + 1, right = nodes[size_t(n)].link;
-        const int a = Least(left), b = Least(right);
-        const int c = a < 0 ? right : (b < 0 || Before(a, b) ? left : right);
-        const int take = c == left ? a : b;
+        const Held &a = held[size_t(left)], &b = held[size_t(right)];
+        const int c = a.box < 0 ? right : (b.box < 0 || Before(a, b) ? left : right);
+        const Held take = held[size_t(c)];
         held[size_t(n)] = take;
-        if (take < 0)
+        if (take.box < 0)
             return;
-        holderAt[size_t(posOf[size_t(take)])] = n;
+        holderAt[size_t(take.place)] = n;
         if (nodes[size_t(c)].IsLeaf()) {
             UpdateLeaf(c);
             return;
@@ -595,9 +599,9 @@ void CutOrderIndex::StartScan(Scan &s, double px, double py, double ds)
     s.last = -1;
     s.prunedAt = Inf;
     if (!nodes.empty()) {
-        const int l = Least(0);
-        if (l >= 0)
-            s.heap.push_back({boxes_[size_t(l)].candidate, 0, NodeBound(0, px, py, ds)});
+        const Held &l = held[0];
+        if (l.box >= 0)
+            s.heap.push_back({l.candidate, 0, NodeBound(0, px, py, ds)});
     }
 }
 
@@ -641,19 +645,33 @@ int CutOrderIndex::Next(Scan &s, double best) const
             continue;
         }
         for (int c : {top.ref + 1, n.link}) {
-            const int l = Least(c);
-            if (l < 0)
+            const Held &l = held[size_t(c)];
+            if (l.box < 0)
                 continue;
             const double lb = NodeBound(c, s.px, s.py, s.ds);
-            if (lb <= best)
-                push({boxes_[size_t(l)].candidate, c, lb});
+            if (lb > best)
+                continue;
+            push({l.candidate, c, lb});
+            // What it reads once taken is fetched while it waits.
+            const Node &w = nodes[size_t(c)];
+            if (w.IsLeaf()) {
+                for (int b = 0; b < w.count; ++b)
+                    __builtin_prefetch(&leafBoxes[size_t(w.link + b)]);
+                __builtin_prefetch(&holderAt[size_t(w.link)]);
+            } else {
+                __builtin_prefetch(&leafBoxes[size_t(l.place)]);
+                __builtin_prefetch(&nodes[size_t(c + 1)]);
+                __builtin_prefetch(&nodes[size_t(w.link)]);
+                __builtin_prefetch(&held[size_t(c + 1)]);
+                __builtin_prefetch(&held[size_t(w.link)]);
+            }
         }
         // What the node holds comes before everything below it.
-        const int h = held[size_t(top.ref)];
-        const Box &b = boxes_[size_t(h)];
-        if (b.candidate != s.last && BoxBound(b, s.px, s.py, s.ds) <= best) {
-            s.last = b.candidate;
-            return b.candidate;
+        const Held &h = held[size_t(top.ref)];
+        if (h.candidate != s.last
+            && LeafBound(leafBoxes[size_t(h.place)], s.px, s.py, s.ds) <= best) {
+            s.last = h.candidate;
+            return h.candidate;
         }
     }
     return -1;

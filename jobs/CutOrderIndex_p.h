@@ -133,10 +133,20 @@ private:
     // Each node's box and offsets over all its boxes, once the leaves hold them.
     void BoundAll();
     void Refit(int node);
+    // What a node holds: a box with its candidate and its place in order, so that the scan
+    // keys and bounds it without reading the box elsewhere.
+    struct Held
+    {
+        int box = -1;   // -1: none
+        int candidate = -1;
+        int place = -1;
+    };
+    Held HeldBox(int box) const;
     // Box a goes before box b in list order (by candidate, then box id).
-    bool Before(int a, int b) const;
-    // The box a node holds, or the least waiting box of a leaf; -1: none.
-    int Least(int node) const { return held[size_t(node)]; }
+    static bool Before(const Held &a, const Held &b)
+    {
+        return a.candidate != b.candidate ? a.candidate < b.candidate : a.box < b.box;
+    }
     // Finds a leaf's least waiting box again.
     void UpdateLeaf(int leaf);
     // A box enters or leaves the boxes the nodes hold.
@@ -178,12 +188,13 @@ private:
     std::vector<Node> nodes;
     std::vector<Span> spans;         // per node
     std::vector<int> posOf;          // box id -> its place in order
-    std::vector<int> held;           // per inner node: the box it holds; per leaf: its least
-                                     // waiting box; -1: none
+    std::vector<Held> held;          // per inner node: the box it holds; per leaf: its least
+                                     // waiting box
     std::vector<int> holderAt;       // per place in order: the node holding its box, -1: none
     std::vector<LeafBox> leafBoxes;  // the boxes in leaf order, read in one sweep per leaf
     bool holding = false;            // held and holder are kept (from the first scan on)
     double wx = 1.0, wy = 1.0;
+    bool unitWeights = true;   // the weighted distance is the plain one
     bool offLines = false;
     using Entry = std::pair<double, int>;
     mutable std::vector<Entry> heapStore;   // of Nearest, kept between calls
