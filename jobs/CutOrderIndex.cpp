@@ -83,6 +83,50 @@ bool SamePens(const std::array<unsigned char, 18> &a, const std::array<unsigned 
     return a0 == b0 && a1 == b1 && a2 == b2;
 }
 
+// A node's box and offsets taken over its boxes or children one by one.
+struct Cover
+{
+    float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    double offA = CutOrderIndex::Inf, offBL = CutOrderIndex::Inf, offPlain = CutOrderIndex::Inf;
+    // A leaf box: its offset is of one kind or the other.
+    template <typename B> void TakeBox(const B &b)
+    {
+        TakeExtent(b);
+        if (b.offPlain == CutOrderIndex::Inf) {
+            offA = std::min(offA, b.off);
+        } else {
+            offBL = std::min(offBL, b.off);
+            offPlain = std::min(offPlain, b.offPlain);
+        }
+    }
+    template <typename N> void TakeNode(const N &k)
+    {
+        TakeExtent(k);
+        offA = std::min(offA, k.offA);
+        offBL = std::min(offBL, k.offBL);
+        offPlain = std::min(offPlain, k.offPlain);
+    }
+    template <typename N> void Into(N &n) const
+    {
+        n.x0 = x0;
+        n.y0 = y0;
+        n.x1 = x1;
+        n.y1 = y1;
+        n.offA = offA;
+        n.offBL = offBL;
+        n.offPlain = offPlain;
+    }
+
+private:
+    template <typename B> void TakeExtent(const B &b)
+    {
+        x0 = std::min(x0, b.x0);
+        y0 = std::min(y0, b.y0);
+        x1 = std::max(x1, b.x1);
+        y1 = std::max(y1, b.y1);
+    }
+};
+
 } // namespace
 
 bool CutOrderIndex::InLineMatters(int candidate) const
@@ -280,39 +324,17 @@ void CutOrderIndex::BoundAll()
 {
     for (size_t id = nodes.size(); id-- > 0;) {
         Node &n = nodes[id];
-        float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-        n.offA = n.offBL = n.offPlain = Inf;
-        auto take = [&](float bx0, float by0, float bx1, float by1) {
-            x0 = std::min(x0, bx0);
-            y0 = std::min(y0, by0);
-            x1 = std::max(x1, bx1);
-            y1 = std::max(y1, by1);
-        };
+        Cover cover;
         if (n.IsLeaf()) {
             for (int i = n.link; i < n.link + n.count; ++i) {
-                const LeafBox &b = leafBoxes[size_t(i)];
                 leafOf[size_t(order[size_t(i)])] = int(id);
-                take(b.x0, b.y0, b.x1, b.y1);
-                if (b.offPlain == Inf) {
-                    n.offA = std::min(n.offA, b.off);
-                } else {
-                    n.offBL = std::min(n.offBL, b.off);
-                    n.offPlain = std::min(n.offPlain, b.offPlain);
-                }
+                cover.TakeBox(leafBoxes[size_t(i)]);
             }
         } else {
-            for (size_t c : {id + 1, size_t(n.link)}) {
-                const Node &k = nodes[c];
-                take(k.x0, k.y0, k.x1, k.y1);
-                n.offA = std::min(n.offA, k.offA);
-                n.offBL = std::min(n.offBL, k.offBL);
-                n.offPlain = std::min(n.offPlain, k.offPlain);
-            }
+            for (size_t c : {id + 1, size_t(n.link)})
+                cover.TakeNode(nodes[c]);
         }
-        n.x0 = x0;
-        n.y0 = y0;
-        n.x1 = x1;
-        n.y1 = y1;
+        cover.Into(n);
     }
 }
 
@@ -394,30 +416,17 @@ void CutOrderIndex::ActivateAll(const std::vector<char> &on)
 void CutOrderIndex::Refit(int id)
 {
     Node &n = nodes[size_t(id)];
-    n.offA = n.offBL = n.offPlain = Inf;
-    float x0 = std::numeric_limits<float>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    Cover cover;
     n.pens.fill(2);
     n.on = false;
-    auto take = [&](float bx0, float by0, float bx1, float by1) {
-        x0 = std::min(x0, bx0);
-        y0 = std::min(y0, by0);
-        x1 = std::max(x1, bx1);
-        y1 = std::max(y1, by1);
-    };
     if (n.IsLeaf()) {
         for (int i = n.link; i < n.link + n.count; ++i) {
             const LeafBox &b = leafBoxes[size_t(i)];
             if (!b.on)
                 continue;
             n.on = true;
-            take(b.x0, b.y0, b.x1, b.y1);
+            cover.TakeBox(b);
             TakeLeast(n.pens, b.pens);
-            if (b.offPlain == Inf) {
-                n.offA = std::min(n.offA, b.off);
-            } else {
-                n.offBL = std::min(n.offBL, b.off);
-                n.offPlain = std::min(n.offPlain, b.offPlain);
-            }
         }
     } else {
         for (int c : {id + 1, n.link}) {
@@ -425,17 +434,11 @@ void CutOrderIndex::Refit(int id)
             if (!k.on)
                 continue;
             n.on = true;
-            take(k.x0, k.y0, k.x1, k.y1);
+            cover.TakeNode(k);
             TakeLeast(n.pens, k.pens);
-            n.offA = std::min(n.offA, k.offA);
-            n.offBL = std::min(n.offBL, k.offBL);
-            n.offPlain = std::min(n.offPlain, k.offPlain);
         }
     }
-    n.x0 = x0;
-    n.y0 = y0;
-    n.x1 = x1;
-    n.y1 = y1;
+    cover.Into(n);
 }
 
 // Each bound of a walk is this one: inlined where it is taken.

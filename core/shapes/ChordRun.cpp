@@ -38,7 +38,6 @@ double SegmentDistance(const Point2 &p, const Point2 &a, const Point2 &b)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-
 } // namespace
 
 // The per-point steps of the appending loop stay in it.
@@ -538,64 +537,11 @@ CHORD_RUN_INLINE void ChordRun::Cone::Turn(bool low, bool high)
     }
 }
 
-void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
+CHORD_RUN_INLINE void ChordRun::Cone::NarrowKept(double px, double py, double r2, int index)
 {
-    if (any && (trackLow || trackHigh)) {
-        if (trackLow && !Holds(px, py, wlx, wly))
-            lowList.push_back(index);
-        if (trackHigh && !Holds(px, py, whx, why))
-            highList.push_back(index);
-        if (Holds(px, py, lx, ly) && Holds(px, py, hx, hy))
-            return;
-    }
-    // The tangents from the front to the circle of radius t around p.
-    const double c = std::sqrt(r2 - tt);
-    const double lx2 = c * px + t * py, ly2 = c * py - t * px;
-    const double hx2 = c * px - t * py, hy2 = c * py + t * px;
-    bool turnLow = false, turnHigh = false;
-    if (!any) {
-        any = true;
-        ux = px;
-        uy = py;
-        lx = lx2;
-        ly = ly2;
-        hx = hx2;
-        hy = hy2;
-        lowPoint = highPoint = index;
-        turnLow = turnHigh = true;
-    } else {
-        // The range lies within the half-plane around u; p's cone (under half a turn wide)
-        // meets it in one piece, cut off by the half-plane's edge where a tangent leaves it.
-        const bool lowIn = ux * lx2 + uy * ly2 > 0.0, highIn = ux * hx2 + uy * hy2 > 0.0;
-        if (!lowIn && !highIn) {
-            empty = true;
-            lane[12] = HUGE_VAL;
-            return;
-        }
-        if (lowIn && lx * ly2 - ly * lx2 > 0.0) {
-            lx = lx2;
-            ly = ly2;
-            lowPoint = index;
-            turnLow = true;
-        }
-        if (highIn && hx * hy2 - hy * hx2 < 0.0) {
-            hx = hx2;
-            hy = hy2;
-            highPoint = index;
-            turnHigh = true;
-        }
-    }
-    if (turnLow | turnHigh)
-        Turn(turnLow, turnHigh);
-}
-
-CHORD_RUN_INLINE void ChordRun::Cone::NarrowInline(double px, double py, double r2, int index)
-{
-    // Mostly a range is kept and no side is listed: that case stays in line.
-    if ((!any) | trackLow | trackHigh) {
-        Narrow(px, py, r2, index);
-        return;
-    }
+    // The tangents from the front to the circle of radius t around p. The range lies within
+    // the half-plane around u; p's cone (under half a turn wide) meets it in one piece, cut
+    // off by the half-plane's edge where a tangent leaves it.
     const double c = std::sqrt(r2 - tt);
     const double lx2 = c * px + t * py, ly2 = c * py - t * px;
     const double hx2 = c * px - t * py, hy2 = c * py + t * px;
@@ -620,6 +566,44 @@ CHORD_RUN_INLINE void ChordRun::Cone::NarrowInline(double px, double py, double 
     }
     if (turnLow | turnHigh)
         Turn(turnLow, turnHigh);
+}
+
+void ChordRun::Cone::Narrow(double px, double py, double r2, int index)
+{
+    if (any && (trackLow || trackHigh)) {
+        if (trackLow && !Holds(px, py, wlx, wly))
+            lowList.push_back(index);
+        if (trackHigh && !Holds(px, py, whx, why))
+            highList.push_back(index);
+        if (Holds(px, py, lx, ly) && Holds(px, py, hx, hy))
+            return;
+    }
+    if (any) {
+        NarrowKept(px, py, r2, index);
+        return;
+    }
+    // The first far point: the range is its cone, between the tangents from the front to the
+    // circle of radius t around it.
+    const double c = std::sqrt(r2 - tt);
+    any = true;
+    ux = px;
+    uy = py;
+    lx = c * px + t * py;
+    ly = c * py - t * px;
+    hx = c * px - t * py;
+    hy = c * py + t * px;
+    lowPoint = highPoint = index;
+    Turn(true, true);
+}
+
+CHORD_RUN_INLINE void ChordRun::Cone::NarrowInline(double px, double py, double r2, int index)
+{
+    // Mostly a range is kept and no side is listed: that case stays in line.
+    if ((!any) | trackLow | trackHigh) {
+        Narrow(px, py, r2, index);
+        return;
+    }
+    NarrowKept(px, py, r2, index);
 }
 
 CHORD_RUN_INLINE int ChordRun::Narrowing(const Fast &f, double px, double py, double r2)

@@ -189,6 +189,8 @@ private:
         void Narrow(double px, double py, double r2, int index);
         // The same, the common case (a range kept, no side listed) in line.
         void NarrowInline(double px, double py, double r2, int index);
+        // Narrows a kept range by p.
+        void NarrowKept(double px, double py, double r2, int index);
         // Whether the direction q lies within the range (any does while no point is far).
         bool Contains(double qx, double qy) const
         {
