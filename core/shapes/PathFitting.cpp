@@ -534,12 +534,13 @@ bool StraightenFlatCubics(QVector<Prim> &prims, const QVector<Vert> &verts, cons
 
 namespace {
 
-// Whether every prim's indices lie in [0, vertexCount), and whether some prim is a cubic, in
-// one pass.
+// Whether every prim's indices lie in [0, vertexCount), whether some prim is a cubic, and
+// whether every prim starts where the one before it ends, in one pass.
 struct PrimScan
 {
     bool valid = true;
     bool anyCubic = false;
+    bool chained = true;
 };
 
 PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
@@ -551,32 +552,49 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
     int i = 0;
 #ifdef __SSE2__
     static_assert(sizeof(Prim) == 12, "three fields a prim");
-    if (limit > 0) {
+    if (limit > 0 && n > 1) {
+        // Prim 0 has no link to check; the steps start at prim 1.
+        if (std::max(unsigned(p[0].start), unsigned(p[0].end)) >= limit) {
+            scan.valid = false;
+            return scan;
+        }
+        scan.anyCubic = p[0].kind == PRIM_CUBIC;
+        i = 1;
         // Four prims (twelve fields, three loads) a step: each index compared unsigned (the
-        // sign flipped) with the count, each kind with PRIM_CUBIC.
+        // sign flipped) with the count, each kind with PRIM_CUBIC, and each start with the
+        // field two before it, the end of the prim before.
         const __m128i flip = _mm_set1_epi32(int(0x80000000u));
         const __m128i top = _mm_xor_si128(_mm_set1_epi32(int(limit - 1)), flip);
         const __m128i cubicKind = _mm_set1_epi32(PRIM_CUBIC);
         const __m128i index0 = _mm_setr_epi32(0, -1, -1, 0), index1 = _mm_setr_epi32(-1, -1, 0, -1),
                       index2 = _mm_setr_epi32(-1, 0, -1, -1);
+        const __m128i start0 = _mm_setr_epi32(0, -1, 0, 0), start1 = _mm_setr_epi32(-1, 0, 0, -1),
+                      start2 = _mm_setr_epi32(0, 0, -1, 0);
         // Every field is compared both ways; which of them are indices is applied at the end.
         __m128i bad0 = _mm_setzero_si128(), bad1 = bad0, bad2 = bad0;
         __m128i cubic0 = bad0, cubic1 = bad0, cubic2 = bad0;
+        __m128i unlinked = bad0;
         for (; i + 4 <= n; i += 4) {
             const __m128i *q = reinterpret_cast<const __m128i *>(p + i);
             const __m128i v0 = _mm_loadu_si128(q), v1 = _mm_loadu_si128(q + 1), v2 = _mm_loadu_si128(q + 2);
+            const __m128i *back = reinterpret_cast<const __m128i *>(&p[i - 1].start);
+            const __m128i w0 = _mm_loadu_si128(back), w1 = _mm_loadu_si128(back + 1), w2 = _mm_loadu_si128(back + 2);
             bad0 = _mm_or_si128(bad0, _mm_cmpgt_epi32(_mm_xor_si128(v0, flip), top));
             bad1 = _mm_or_si128(bad1, _mm_cmpgt_epi32(_mm_xor_si128(v1, flip), top));
             bad2 = _mm_or_si128(bad2, _mm_cmpgt_epi32(_mm_xor_si128(v2, flip), top));
             cubic0 = _mm_or_si128(cubic0, _mm_cmpeq_epi32(v0, cubicKind));
             cubic1 = _mm_or_si128(cubic1, _mm_cmpeq_epi32(v1, cubicKind));
             cubic2 = _mm_or_si128(cubic2, _mm_cmpeq_epi32(v2, cubicKind));
+            unlinked = _mm_or_si128(unlinked, _mm_andnot_si128(_mm_cmpeq_epi32(v0, w0), start0));
+            unlinked = _mm_or_si128(unlinked, _mm_andnot_si128(_mm_cmpeq_epi32(v1, w1), start1));
+            unlinked = _mm_or_si128(unlinked, _mm_andnot_si128(_mm_cmpeq_epi32(v2, w2), start2));
         }
         const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_and_si128(bad0, index0), _mm_and_si128(bad1, index1)),
                                          _mm_and_si128(bad2, index2));
         const __m128i cubic = _mm_or_si128(_mm_or_si128(_mm_andnot_si128(index0, cubic0), _mm_andnot_si128(index1, cubic1)),
                                            _mm_andnot_si128(index2, cubic2));
-        scan.anyCubic = _mm_movemask_epi8(cubic) != 0;
+        scan.anyCubic = scan.anyCubic || _mm_movemask_epi8(cubic) != 0;
+        scan.chained = _mm_movemask_epi8(unlinked) == 0;
         if (_mm_movemask_epi8(bad) != 0) {
             scan.valid = false;
             return scan;
@@ -586,12 +604,14 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
     for (; i < n; i += 1024) {
         const int end = std::min(n, i + 1024);
         unsigned hi = 0;
-        int cubic = 0;
+        int cubic = 0, broken = 0;
         for (int j = i; j < end; ++j) {
             hi = std::max(hi, std::max(unsigned(p[j].start), unsigned(p[j].end)));
             cubic |= int(p[j].kind == PRIM_CUBIC);
+            broken |= int(j > 0 && p[j].start != p[j - 1].end);
         }
         scan.anyCubic = scan.anyCubic || cubic != 0;
+        scan.chained = scan.chained && broken == 0;
         if (hi >= limit) {
             scan.valid = false;
             break;
@@ -1062,7 +1082,20 @@ bool LineFit(PathShape *path, float tol)
     }
 
     if (path->prims.size() >= 3) {
-        const bool closed = path->IsClosed();
+        // A single chain is closed when its last prim ends where the first starts (what
+        // IsClosed finds, cached as it caches it); the prims' links did not change above.
+        bool closed = false;
+        if (scan.chained && (path->stateFlags & Shape::State_ClosedDirty)) {
+            const Prim *p = path->prims.Data().constData();
+            closed = p[path->prims.size() - 1].end == p[0].start;
+            path->stateFlags &= quint8(~(Shape::State_Closed | Shape::State_ClosedDirty));
+            if (closed) {
+                path->stateFlags |= Shape::State_Closed | Shape::State_SingleLoop;
+                path->stateFlags &= quint8(~Shape::State_SingleLoopDirty);
+            }
+        } else {
+            closed = path->IsClosed();
+        }
         QVector<Vert> newVerts;
         QVector<Prim> newPrims;
         QVector<int> vertexMap;
