@@ -534,6 +534,25 @@ bool StraightenFlatCubics(QVector<Prim> &prims, const QVector<Vert> &verts, cons
 
 namespace {
 
+// Asks for the cache lines of list[from, from + count) (within [0, size)) ahead of their use.
+// Always in line: gcc drops the calls of a function that only prefetches.
+template <typename T>
+inline __attribute__((always_inline)) void FetchAhead(const T *list, int from, int size, int count)
+{
+    if (from >= size)
+        return;
+    const char *p = reinterpret_cast<const char *>(list + from);
+    const int lines = (std::min(size - from, count) * int(sizeof(T)) + 63) / 64;
+    for (int k = 0; k < lines; ++k)
+        __builtin_prefetch(p + 64 * k);
+}
+
+// Asks for the cache line the given number of bytes past p (which may lie past the list).
+inline __attribute__((always_inline)) void FetchPast(const void *p, uintptr_t bytes)
+{
+    __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(p) + bytes));
+}
+
 // Whether every prim's indices lie in [0, vertexCount), whether some prim is a cubic, and
 // whether every prim starts where the one before it ends, in one pass.
 struct PrimScan
@@ -575,6 +594,7 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
         __m128i cubic0 = bad0, cubic1 = bad0, cubic2 = bad0;
         __m128i unlinked = bad0;
         for (; i + 4 <= n; i += 4) {
+            FetchPast(p + i, 2048);
             const __m128i *q = reinterpret_cast<const __m128i *>(p + i);
             const __m128i v0 = _mm_loadu_si128(q), v1 = _mm_loadu_si128(q + 1), v2 = _mm_loadu_si128(q + 2);
             const __m128i *back = reinterpret_cast<const __m128i *>(&p[i - 1].start);
@@ -637,6 +657,7 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
     run.Reserve(n + 1);
     Point2 added[4];
     const int kFirstBatch = 8, kBatch = 256;
+    const int kSlice = 32, kAhead = kBatch;
     std::vector<Point2> batchEnds(kBatch);
     int batch = kFirstBatch;
     bool changed = false;
@@ -651,6 +672,7 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
     // The per-prim loops read the lists directly.
     const Prim *primData = prims.constData();
     const Vert *vertData = verts.constData();
+    const int vertexCount = verts.size();
     const unsigned char *done = primDone.data(), *seen = vertexSeen.data();
     // Mostly no cubic was straightened: then no prim needs the bit looked up.
     auto wasCubic = [&](int i) { return anyStraightened && WasCubic(straightened, i); };
@@ -705,8 +727,20 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                     j = k == n ? 0 : k;
                 }
                 if (m > 0) {
+                    // The run takes the batch in slices; before each, the records some way past
+                    // it (mostly the prims and vertices that follow) are asked for, so that
+                    // the fetches spread over the run's work and the gather finds them.
                     bool rejected = false;
-                    const int took = run.AppendFitting(batchEnds.data(), m, tol, &rejected);
+                    int took = 0;
+                    for (;;) {
+                        const int len = std::min(kSlice, m - took);
+                        FetchAhead(primData, i + took + kAhead, n, len);
+                        FetchAhead(vertData, e + 1 + took + kAhead, vertexCount, len);
+                        const int t = run.AppendFitting(batchEnds.data() + took, len, tol, &rejected);
+                        took += t;
+                        if (t < len || took == m)
+                            break;
+                    }
                     if (took > 0) {
                         last = batchPrim(took - 1);
                         e = prims[last].end;
@@ -770,8 +804,10 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                     // The run's prims, from first to last and wrapping at most once.
                     auto markDone = [&](int from, int to) {
                         std::fill(primDone.begin() + from, primDone.begin() + to + 1, 1);
-                        for (int i = from; i <= to; ++i)
+                        for (int i = from; i <= to; ++i) {
+                            FetchPast(primData + i, 1024);
                             vertexSeen[size_t(primData[i].start)] = 1;
+                        }
                     };
                     if (first <= last) {
                         markDone(first, last);
