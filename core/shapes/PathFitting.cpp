@@ -581,7 +581,7 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
         i = 1;
         // Four prims (twelve fields, three loads) a step: each index compared unsigned (the
         // sign flipped) with the count, each kind with PRIM_CUBIC, and each start with the
-        // field two before it, the end of the prim before.
+        // field two before it, the end of the prim before (the bits that differ are kept).
         const __m128i flip = _mm_set1_epi32(int(0x80000000u));
         const __m128i top = _mm_xor_si128(_mm_set1_epi32(int(limit - 1)), flip);
         const __m128i cubicKind = _mm_set1_epi32(PRIM_CUBIC);
@@ -592,7 +592,7 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
         // Every field is compared both ways; which of them are indices is applied at the end.
         __m128i bad0 = _mm_setzero_si128(), bad1 = bad0, bad2 = bad0;
         __m128i cubic0 = bad0, cubic1 = bad0, cubic2 = bad0;
-        __m128i unlinked = bad0;
+        __m128i unlinked0 = bad0, unlinked1 = bad0, unlinked2 = bad0;
         for (; i + 4 <= n; i += 4) {
             FetchPast(p + i, 2048);
             const __m128i *q = reinterpret_cast<const __m128i *>(p + i);
@@ -605,16 +605,18 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
             cubic0 = _mm_or_si128(cubic0, _mm_cmpeq_epi32(v0, cubicKind));
             cubic1 = _mm_or_si128(cubic1, _mm_cmpeq_epi32(v1, cubicKind));
             cubic2 = _mm_or_si128(cubic2, _mm_cmpeq_epi32(v2, cubicKind));
-            unlinked = _mm_or_si128(unlinked, _mm_andnot_si128(_mm_cmpeq_epi32(v0, w0), start0));
-            unlinked = _mm_or_si128(unlinked, _mm_andnot_si128(_mm_cmpeq_epi32(v1, w1), start1));
-            unlinked = _mm_or_si128(unlinked, _mm_andnot_si128(_mm_cmpeq_epi32(v2, w2), start2));
+            unlinked0 = _mm_or_si128(unlinked0, _mm_xor_si128(v0, w0));
+            unlinked1 = _mm_or_si128(unlinked1, _mm_xor_si128(v1, w1));
+            unlinked2 = _mm_or_si128(unlinked2, _mm_xor_si128(v2, w2));
         }
         const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_and_si128(bad0, index0), _mm_and_si128(bad1, index1)),
                                          _mm_and_si128(bad2, index2));
         const __m128i cubic = _mm_or_si128(_mm_or_si128(_mm_andnot_si128(index0, cubic0), _mm_andnot_si128(index1, cubic1)),
                                            _mm_andnot_si128(index2, cubic2));
         scan.anyCubic = scan.anyCubic || _mm_movemask_epi8(cubic) != 0;
-        scan.chained = _mm_movemask_epi8(unlinked) == 0;
+        const __m128i unlinked = _mm_or_si128(_mm_or_si128(_mm_and_si128(unlinked0, start0), _mm_and_si128(unlinked1, start1)),
+                                              _mm_and_si128(unlinked2, start2));
+        scan.chained = _mm_movemask_epi8(_mm_cmpeq_epi32(unlinked, _mm_setzero_si128())) == 0xffff;
         if (_mm_movemask_epi8(bad) != 0) {
             scan.valid = false;
             return scan;
@@ -657,7 +659,9 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
     run.Reserve(n + 1);
     Point2 added[4];
     const int kFirstBatch = 8, kBatch = 256;
-    const int kSlice = 32, kAhead = kBatch;
+    // Records beyond about a megabyte are fetched ahead, the run taking each batch in slices.
+    const bool fetch = (double(n) * sizeof(Prim) + double(verts.size()) * sizeof(Vert)) > double(1 << 20);
+    const int slice = fetch ? 32 : kBatch, kAhead = kBatch;
     std::vector<Point2> batchEnds(kBatch);
     int batch = kFirstBatch;
     bool changed = false;
@@ -727,15 +731,18 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                     j = k == n ? 0 : k;
                 }
                 if (m > 0) {
-                    // The run takes the batch in slices; before each, the records some way past
-                    // it (mostly the prims and vertices that follow) are asked for, so that
-                    // the fetches spread over the run's work and the gather finds them.
+                    // Before each slice the run takes, the records a batch past it (mostly the
+                    // prims and vertices that follow) are asked for, so that the fetches spread
+                    // over the run's work and the next gather finds them. The run decides every
+                    // end as FitsAppended would, so the slices take what the whole batch would.
                     bool rejected = false;
                     int took = 0;
                     for (;;) {
-                        const int len = std::min(kSlice, m - took);
-                        FetchAhead(primData, i + took + kAhead, n, len);
-                        FetchAhead(vertData, e + 1 + took + kAhead, vertexCount, len);
+                        const int len = std::min(slice, m - took);
+                        if (fetch) {
+                            FetchAhead(primData, i + took + kAhead, n, len);
+                            FetchAhead(vertData, e + 1 + took + kAhead, vertexCount, len);
+                        }
                         const int t = run.AppendFitting(batchEnds.data() + took, len, tol, &rejected);
                         took += t;
                         if (t < len || took == m)
@@ -804,10 +811,8 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                     // The run's prims, from first to last and wrapping at most once.
                     auto markDone = [&](int from, int to) {
                         std::fill(primDone.begin() + from, primDone.begin() + to + 1, 1);
-                        for (int i = from; i <= to; ++i) {
-                            FetchPast(primData + i, 1024);
+                        for (int i = from; i <= to; ++i)
                             vertexSeen[size_t(primData[i].start)] = 1;
-                        }
                     };
                     if (first <= last) {
                         markDone(first, last);
