@@ -534,12 +534,32 @@ bool StraightenFlatCubics(QVector<Prim> &prims, const QVector<Vert> &verts, cons
 
 namespace {
 
-// Whether every prim's indices lie in [0, vertexCount), and whether some prim is a cubic, in
-// one pass.
+// Asks for the cache lines of list[from, from + count) (within [0, size)) ahead of their use.
+// Always in line: gcc drops the calls of a function that only prefetches.
+template <typename T>
+inline __attribute__((always_inline)) void FetchAhead(const T *list, int from, int size, int count)
+{
+    if (from >= size)
+        return;
+    const char *p = reinterpret_cast<const char *>(list + from);
+    const int lines = (std::min(size - from, count) * int(sizeof(T)) + 63) / 64;
+    for (int k = 0; k < lines; ++k)
+        __builtin_prefetch(p + 64 * k);
+}
+
+// Asks for the cache line the given number of bytes past p (which may lie past the list).
+inline __attribute__((always_inline)) void FetchPast(const void *p, uintptr_t bytes)
+{
+    __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(p) + bytes));
+}
+
+// Whether every prim's indices lie in [0, vertexCount), whether some prim is a cubic, and
+// whether every prim starts where the one before it ends, in one pass.
 struct PrimScan
 {
     bool valid = true;
     bool anyCubic = false;
+    bool chained = true;
 };
 
 PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
@@ -551,32 +571,52 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
     int i = 0;
 #ifdef __SSE2__
     static_assert(sizeof(Prim) == 12, "three fields a prim");
-    if (limit > 0) {
+    if (limit > 0 && n > 1) {
+        // Prim 0 has no link to check; the steps start at prim 1.
+        if (std::max(unsigned(p[0].start), unsigned(p[0].end)) >= limit) {
+            scan.valid = false;
+            return scan;
+        }
+        scan.anyCubic = p[0].kind == PRIM_CUBIC;
+        i = 1;
         // Four prims (twelve fields, three loads) a step: each index compared unsigned (the
-        // sign flipped) with the count, each kind with PRIM_CUBIC.
+        // sign flipped) with the count, each kind with PRIM_CUBIC, and each start with the
+        // field two before it, the end of the prim before (the bits that differ are kept).
         const __m128i flip = _mm_set1_epi32(int(0x80000000u));
         const __m128i top = _mm_xor_si128(_mm_set1_epi32(int(limit - 1)), flip);
         const __m128i cubicKind = _mm_set1_epi32(PRIM_CUBIC);
         const __m128i index0 = _mm_setr_epi32(0, -1, -1, 0), index1 = _mm_setr_epi32(-1, -1, 0, -1),
                       index2 = _mm_setr_epi32(-1, 0, -1, -1);
+        const __m128i start0 = _mm_setr_epi32(0, -1, 0, 0), start1 = _mm_setr_epi32(-1, 0, 0, -1),
+                      start2 = _mm_setr_epi32(0, 0, -1, 0);
         // Every field is compared both ways; which of them are indices is applied at the end.
         __m128i bad0 = _mm_setzero_si128(), bad1 = bad0, bad2 = bad0;
         __m128i cubic0 = bad0, cubic1 = bad0, cubic2 = bad0;
+        __m128i unlinked0 = bad0, unlinked1 = bad0, unlinked2 = bad0;
         for (; i + 4 <= n; i += 4) {
+            FetchPast(p + i, 2048);
             const __m128i *q = reinterpret_cast<const __m128i *>(p + i);
             const __m128i v0 = _mm_loadu_si128(q), v1 = _mm_loadu_si128(q + 1), v2 = _mm_loadu_si128(q + 2);
+            const __m128i *back = reinterpret_cast<const __m128i *>(&p[i - 1].start);
+            const __m128i w0 = _mm_loadu_si128(back), w1 = _mm_loadu_si128(back + 1), w2 = _mm_loadu_si128(back + 2);
             bad0 = _mm_or_si128(bad0, _mm_cmpgt_epi32(_mm_xor_si128(v0, flip), top));
             bad1 = _mm_or_si128(bad1, _mm_cmpgt_epi32(_mm_xor_si128(v1, flip), top));
             bad2 = _mm_or_si128(bad2, _mm_cmpgt_epi32(_mm_xor_si128(v2, flip), top));
             cubic0 = _mm_or_si128(cubic0, _mm_cmpeq_epi32(v0, cubicKind));
             cubic1 = _mm_or_si128(cubic1, _mm_cmpeq_epi32(v1, cubicKind));
             cubic2 = _mm_or_si128(cubic2, _mm_cmpeq_epi32(v2, cubicKind));
+            unlinked0 = _mm_or_si128(unlinked0, _mm_xor_si128(v0, w0));
+            unlinked1 = _mm_or_si128(unlinked1, _mm_xor_si128(v1, w1));
+            unlinked2 = _mm_or_si128(unlinked2, _mm_xor_si128(v2, w2));
         }
         const __m128i bad = _mm_or_si128(_mm_or_si128(_mm_and_si128(bad0, index0), _mm_and_si128(bad1, index1)),
                                          _mm_and_si128(bad2, index2));
         const __m128i cubic = _mm_or_si128(_mm_or_si128(_mm_andnot_si128(index0, cubic0), _mm_andnot_si128(index1, cubic1)),
                                            _mm_andnot_si128(index2, cubic2));
-        scan.anyCubic = _mm_movemask_epi8(cubic) != 0;
+        scan.anyCubic = scan.anyCubic || _mm_movemask_epi8(cubic) != 0;
+        const __m128i unlinked = _mm_or_si128(_mm_or_si128(_mm_and_si128(unlinked0, start0), _mm_and_si128(unlinked1, start1)),
+                                              _mm_and_si128(unlinked2, start2));
+        scan.chained = _mm_movemask_epi8(_mm_cmpeq_epi32(unlinked, _mm_setzero_si128())) == 0xffff;
         if (_mm_movemask_epi8(bad) != 0) {
             scan.valid = false;
             return scan;
@@ -586,12 +626,14 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
     for (; i < n; i += 1024) {
         const int end = std::min(n, i + 1024);
         unsigned hi = 0;
-        int cubic = 0;
+        int cubic = 0, broken = 0;
         for (int j = i; j < end; ++j) {
             hi = std::max(hi, std::max(unsigned(p[j].start), unsigned(p[j].end)));
             cubic |= int(p[j].kind == PRIM_CUBIC);
+            broken |= int(j > 0 && p[j].start != p[j - 1].end);
         }
         scan.anyCubic = scan.anyCubic || cubic != 0;
+        scan.chained = scan.chained && broken == 0;
         if (hi >= limit) {
             scan.valid = false;
             break;
@@ -617,6 +659,9 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
     run.Reserve(n + 1);
     Point2 added[4];
     const int kFirstBatch = 8, kBatch = 256;
+    // Records beyond about a megabyte are fetched ahead, the run taking each batch in slices.
+    const bool fetch = (double(n) * sizeof(Prim) + double(verts.size()) * sizeof(Vert)) > double(1 << 20);
+    const int slice = fetch ? 32 : kBatch, kAhead = kBatch;
     std::vector<Point2> batchEnds(kBatch);
     int batch = kFirstBatch;
     bool changed = false;
@@ -631,6 +676,7 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
     // The per-prim loops read the lists directly.
     const Prim *primData = prims.constData();
     const Vert *vertData = verts.constData();
+    const int vertexCount = verts.size();
     const unsigned char *done = primDone.data(), *seen = vertexSeen.data();
     // Mostly no cubic was straightened: then no prim needs the bit looked up.
     auto wasCubic = [&](int i) { return anyStraightened && WasCubic(straightened, i); };
@@ -685,8 +731,23 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                     j = k == n ? 0 : k;
                 }
                 if (m > 0) {
+                    // Before each slice the run takes, the records a batch past it (mostly the
+                    // prims and vertices that follow) are asked for, so that the fetches spread
+                    // over the run's work and the next gather finds them. The run decides every
+                    // end as FitsAppended would, so the slices take what the whole batch would.
                     bool rejected = false;
-                    const int took = run.AppendFitting(batchEnds.data(), m, tol, &rejected);
+                    int took = 0;
+                    for (;;) {
+                        const int len = std::min(slice, m - took);
+                        if (fetch) {
+                            FetchAhead(primData, i + took + kAhead, n, len);
+                            FetchAhead(vertData, e + 1 + took + kAhead, vertexCount, len);
+                        }
+                        const int t = run.AppendFitting(batchEnds.data() + took, len, tol, &rejected);
+                        took += t;
+                        if (t < len || took == m)
+                            break;
+                    }
                     if (took > 0) {
                         last = batchPrim(took - 1);
                         e = prims[last].end;
@@ -1062,7 +1123,20 @@ bool LineFit(PathShape *path, float tol)
     }
 
     if (path->prims.size() >= 3) {
-        const bool closed = path->IsClosed();
+        // A single chain is closed when its last prim ends where the first starts (what
+        // IsClosed finds, cached as it caches it); the prims' links did not change above.
+        bool closed = false;
+        if (scan.chained && (path->stateFlags & Shape::State_ClosedDirty)) {
+            const Prim *p = path->prims.Data().constData();
+            closed = p[path->prims.size() - 1].end == p[0].start;
+            path->stateFlags &= quint8(~(Shape::State_Closed | Shape::State_ClosedDirty));
+            if (closed) {
+                path->stateFlags |= Shape::State_Closed | Shape::State_SingleLoop;
+                path->stateFlags &= quint8(~Shape::State_SingleLoopDirty);
+            }
+        } else {
+            closed = path->IsClosed();
+        }
         QVector<Vert> newVerts;
         QVector<Prim> newPrims;
         QVector<int> vertexMap;
