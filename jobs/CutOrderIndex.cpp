@@ -270,6 +270,26 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
     holding = false;
 }
 
+int CutOrderIndex::LeafNear(int near, double px, double py) const
+{
+    if (near < 0 || size_t(near) + 1 >= firstBoxOf.size())
+        return -1;
+    int leaf = -1;
+    double least = Inf;
+    for (int i = firstBoxOf[size_t(near)], end = firstBoxOf[size_t(near) + 1]; i < end; ++i) {
+        const BoxPlace &bp = boxesOf[size_t(i)];
+        const LeafBox &b = leafBoxes[size_t(bp.place)];
+        const double dx = std::max({0.0, b.x0 - px, px - b.x1});
+        const double dy = std::max({0.0, b.y0 - py, py - b.y1});
+        const double d = dx * dx + dy * dy;
+        if (leaf < 0 || d < least) {
+            least = d;
+            leaf = bp.leaf;
+        }
+    }
+    return leaf;
+}
+
 int CutOrderIndex::BuildNode(int first, int count, int parent)
 {
     const int id = int(nodes.size());

@@ -69,8 +69,12 @@ public:
     // Best-first walk: visit(candidate, slot) for every active box whose bound is at or below
     // the best score so far, which visit returns; stops once no box left can reach it.
     // ahead(candidate, slot) is told of the candidates of a leaf once it waits to be read.
+    // near: the place of a candidate with a box by the head, or -1. The walk then starts at
+    // that box's leaf and climbs to the root, entering each other child on the way where its
+    // bound is within the best, rather than going down from the root.
     template <typename Visit, typename Ahead>
-    void Nearest(double px, double py, double ds, double best, Visit visit, Ahead ahead) const;
+    void Nearest(double px, double py, double ds, double best, int near, Visit visit,
+                 Ahead ahead) const;
 
     // The active candidates with a box whose bound is at or below a best score that only
     // falls, in list order. Each inner node holds the active box of least candidate below it
@@ -129,6 +133,8 @@ private:
     };
     static_assert(sizeof(LeafBox) == 64, "a leaf's box fills one cache line");
 
+    // The leaf of the box of the candidate at place near closest to p, or -1.
+    int LeafNear(int near, double px, double py) const;
     int BuildNode(int first, int count, int parent);
     // Each node's box and offsets over all its boxes, once the leaves hold them.
     void BoundAll();
@@ -201,54 +207,79 @@ private:
 };
 
 template <typename Visit, typename Ahead>
-void CutOrderIndex::Nearest(double px, double py, double ds, double best, Visit visit,
-                            Ahead ahead) const
+void CutOrderIndex::Nearest(double px, double py, double ds, double best, int near,
+                            Visit visit, Ahead ahead) const
 {
     if (nodes.empty() || !nodes[0].on)
         return;
-    std::vector<Entry> &heap = heapStore;
-    heap.clear();
-    const auto later = std::greater<Entry>();
-    heap.emplace_back(NodeBound(0, px, py, ds), 0);
-    while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), later);
-        const Entry top = heap.back();
-        heap.pop_back();
-        if (top.first > best)
-            return;
-        const Node &n = nodes[size_t(top.second)];
-        if (n.IsLeaf()) {
-            // The bounds first, so that the candidates within reach are fetched together.
-            const LeafBox *leaf = &leafBoxes[size_t(n.link)];
-            double lbs[LeafSize];
-            for (int i = 0; i < n.count; ++i) {
-                lbs[i] = leaf[i].on ? LeafBound(leaf[i], px, py, ds) : Inf;
-                if (lbs[i] <= best)
-                    ahead(leaf[i].candidate, leaf[i].slot);
-            }
-            for (int i = 0; i < n.count; ++i) {
-                if (leaf[i].on && lbs[i] <= best)
-                    best = visit(leaf[i].candidate, leaf[i].slot);
-            }
-            continue;
+    // The bounds first, so that the candidates within reach are fetched together.
+    auto readLeaf = [&](const Node &n) {
+        const LeafBox *leaf = &leafBoxes[size_t(n.link)];
+        double lbs[LeafSize];
+        for (int i = 0; i < n.count; ++i) {
+            lbs[i] = leaf[i].on ? LeafBound(leaf[i], px, py, ds) : Inf;
+            if (lbs[i] <= best)
+                ahead(leaf[i].candidate, leaf[i].slot);
         }
-        for (int c : {top.second + 1, n.link}) {
-            const Node &w = nodes[size_t(c)];
-            if (!w.on)
+        for (int i = 0; i < n.count; ++i) {
+            if (leaf[i].on && lbs[i] <= best)
+                best = visit(leaf[i].candidate, leaf[i].slot);
+        }
+    };
+    std::vector<Entry> &heap = heapStore;
+    const auto later = std::greater<Entry>();
+    // Best-first below node, whose bound is lb.
+    auto descend = [&](int node, double lb) {
+        heap.clear();
+        heap.emplace_back(lb, node);
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), later);
+            const Entry top = heap.back();
+            heap.pop_back();
+            if (top.first > best)
+                return;
+            const Node &n = nodes[size_t(top.second)];
+            if (n.IsLeaf()) {
+                readLeaf(n);
                 continue;
-            const double lb = NodeBound(c, px, py, ds);
-            if (lb <= best) {
-                heap.emplace_back(lb, c);
-                std::push_heap(heap.begin(), heap.end(), later);
-                // What it reads once taken is fetched while it waits.
-                if (w.IsLeaf()) {
-                    for (int b = 0; b < w.count; ++b)
-                        __builtin_prefetch(&leafBoxes[size_t(w.link + b)]);
-                } else {
-                    __builtin_prefetch(&nodes[size_t(c + 1)]);
-                    __builtin_prefetch(&nodes[size_t(w.link)]);
+            }
+            for (int c : {top.second + 1, n.link}) {
+                const Node &w = nodes[size_t(c)];
+                if (!w.on)
+                    continue;
+                const double cb = NodeBound(c, px, py, ds);
+                if (cb <= best) {
+                    heap.emplace_back(cb, c);
+                    std::push_heap(heap.begin(), heap.end(), later);
+                    // What it reads once taken is fetched while it waits.
+                    if (w.IsLeaf()) {
+                        for (int b = 0; b < w.count; ++b)
+                            __builtin_prefetch(&leafBoxes[size_t(w.link + b)]);
+                    } else {
+                        __builtin_prefetch(&nodes[size_t(c + 1)]);
+                        __builtin_prefetch(&nodes[size_t(w.link)]);
+                    }
                 }
             }
         }
+    };
+    const int start = near >= 0 ? LeafNear(near, px, py) : -1;
+    if (start < 0) {
+        descend(0, NodeBound(0, px, py, ds));
+        return;
+    }
+    // A node's bound is at most its children's: the other child at each step up bounds all
+    // of the tree not yet read.
+    if (nodes[size_t(start)].on)
+        readLeaf(nodes[size_t(start)]);
+    for (int n = start; n != 0;) {
+        const int p = spans[size_t(n)].parent;
+        const int other = n == p + 1 ? nodes[size_t(p)].link : p + 1;
+        if (nodes[size_t(other)].on) {
+            const double lb = NodeBound(other, px, py, ds);
+            if (lb <= best)
+                descend(other, lb);
+        }
+        n = p;
     }
 }
