@@ -158,6 +158,7 @@ private:
     // A box enters or leaves the boxes the nodes hold.
     void Hold(int box);
     void Release(int box);
+    static double Finite(double v) { return std::isfinite(v) ? std::fabs(v) : 0.0; }
     double Bound(double x0, double y0, double x1, double y1, double offA, double offBL,
                  double offPlain, double offSum, const std::array<unsigned char, 18> &pens,
                  double px, double py, double ds) const;
@@ -205,6 +206,56 @@ private:
     using Entry = std::pair<double, int>;
     mutable std::vector<Entry> heapStore;   // of Nearest, kept between calls
 };
+
+// Each bound of a walk is this one: inlined where it is taken.
+__attribute__((always_inline)) inline double
+CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA, double offBL,
+                     double offPlain, double offSum, const std::array<unsigned char, 18> &pens,
+                     double px, double py, double ds) const
+{
+    const double dx = std::max({0.0, x0 - px, px - x1});
+    const double dy = std::max({0.0, y0 - py, py - y1});
+    const double pd = std::sqrt(dx * dx + dy * dy);
+    const double wd = unitWeights ? pd : std::sqrt(dx * wx * dx * wx + dy * wy * dy * wy);
+    // The signs the offset from the head to a point of the box can have.
+    const int ix = px < x0 ? 2 : (px > x1 ? 0 : 1);
+    const int iy = py < y0 ? 2 : (py > y1 ? 0 : 1);
+    const double backlash = 1500.0 * pens[size_t((offLines ? 9 : 0) + 3 * ix + iy)];
+    const double a = wd + offA - ds + backlash;
+    const double b = std::max(pd + offPlain, wd + offBL - ds + backlash);
+    const double lb = std::min(a, b);
+    // Room for the rounding of the float scores this bounds.
+    const double margin =
+        1e-3 + 1e-5 * (std::fabs(px) + std::fabs(py) + wd + pd + offSum + ds);
+    return lb - margin;
+}
+
+__attribute__((always_inline)) inline double
+CutOrderIndex::NodeBound(int node, double px, double py, double ds) const
+{
+    const Node &n = nodes[size_t(node)];
+    const double offSum = Finite(n.offA) + Finite(n.offBL) + Finite(n.offPlain);
+    return Bound(n.x0, n.y0, n.x1, n.y1, n.offA, n.offBL, n.offPlain, offSum, n.pens, px, py,
+                 ds);
+}
+
+template <typename B>
+__attribute__((always_inline)) inline double
+CutOrderIndex::OneBoxBound(const B &b, double px, double py, double ds) const
+{
+    const double offSum = Finite(b.off) + Finite(b.offPlain);
+    return b.offPlain == Inf
+               ? Bound(b.x0, b.y0, b.x1, b.y1, b.off, Inf, Inf, offSum, b.pens, px, py,
+                       ds)
+               : Bound(b.x0, b.y0, b.x1, b.y1, Inf, b.off, b.offPlain, offSum, b.pens,
+                       px, py, ds);
+}
+
+__attribute__((always_inline)) inline double
+CutOrderIndex::LeafBound(const LeafBox &b, double px, double py, double ds) const
+{
+    return OneBoxBound(b, px, py, ds);
+}
 
 template <typename Visit, typename Ahead>
 void CutOrderIndex::Nearest(double px, double py, double ds, double best, int near,
