@@ -306,6 +306,8 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
         }
         BuildNode(first, at - first, id);
         n.link = BuildNode(at, first + count - at, id);
+        spans[size_t(id + 1)].other = n.link;
+        spans[size_t(n.link)].other = id + 1;
     } else if (count > LeafSize) {
         // Along the wider spread of the centres.
         double cx0 = Inf, cy0 = Inf, cx1 = -Inf, cy1 = -Inf;
@@ -324,6 +326,8 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
                          [&](const BuildItem &a, const BuildItem &b) { return key(a) < key(b); });
         BuildNode(first, half, id);
         n.link = BuildNode(first + half, count - half, id);
+        spans[size_t(id + 1)].other = n.link;
+        spans[size_t(n.link)].other = id + 1;
     } else {
         n.count = (unsigned char)count;
         n.link = first;

@@ -115,10 +115,12 @@ private:
         bool IsLeaf() const { return count > 0; }
     };
     static_assert(sizeof(Node) == 64, "a node fills one cache line");
-    // The rest of a node: its parent and its first box's place in order.
+    // The rest of a node: its parent, the parent's other child and its first box's place in
+    // order.
     struct Span
     {
         int parent = -1;
+        int other = -1;
         int first = 0;
     };
     // A box as the leaves read it, in one cache line.
@@ -324,13 +326,21 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, int ne
     if (nodes[size_t(start)].on)
         readLeaf(nodes[size_t(start)]);
     for (int n = start; n != 0;) {
-        const int p = spans[size_t(n)].parent;
-        const int other = n == p + 1 ? nodes[size_t(p)].link : p + 1;
-        if (nodes[size_t(other)].on) {
-            const double lb = NodeBound(other, px, py, ds);
-            if (lb <= best)
-                descend(other, lb);
+        // A few steps up at a time, their other children fetched together.
+        constexpr int Steps = 16;
+        int others[Steps];
+        int m = 0;
+        for (; n != 0 && m < Steps; n = spans[size_t(n)].parent) {
+            others[m] = spans[size_t(n)].other;
+            __builtin_prefetch(&nodes[size_t(others[m++])]);
         }
-        n = p;
+        for (int i = 0; i < m; ++i) {
+            const int other = others[i];
+            if (nodes[size_t(other)].on) {
+                const double lb = NodeBound(other, px, py, ds);
+                if (lb <= best)
+                    descend(other, lb);
+            }
+        }
     }
 }
