@@ -265,19 +265,30 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, int ne
 {
     if (nodes.empty() || !nodes[0].on)
         return;
-    // The bounds first, so that the candidates within reach are fetched together.
+    // The bounds first, so that the candidates within reach are fetched together; they are
+    // read least bound first, which lowers the best soonest.
     auto readLeaf = [&](const Node &n) {
         const LeafBox *leaf = &leafBoxes[size_t(n.link)];
         double lbs[LeafSize];
+        int at[LeafSize];
+        int m = 0;
         for (int i = 0; i < n.count; ++i) {
-            lbs[i] = leaf[i].on ? LeafBound(leaf[i], px, py, ds) : Inf;
-            if (lbs[i] <= best)
-                ahead(leaf[i].candidate, leaf[i].slot);
+            if (!leaf[i].on)
+                continue;
+            const double lb = LeafBound(leaf[i], px, py, ds);
+            if (lb > best)
+                continue;
+            ahead(leaf[i].candidate, leaf[i].slot);
+            int j = m++;
+            for (; j > 0 && lbs[j - 1] > lb; --j) {
+                lbs[j] = lbs[j - 1];
+                at[j] = at[j - 1];
+            }
+            lbs[j] = lb;
+            at[j] = i;
         }
-        for (int i = 0; i < n.count; ++i) {
-            if (leaf[i].on && lbs[i] <= best)
-                best = visit(leaf[i].candidate, leaf[i].slot);
-        }
+        for (int j = 0; j < m && lbs[j] <= best; ++j)
+            best = visit(leaf[at[j]].candidate, leaf[at[j]].slot);
     };
     std::vector<Entry> &heap = heapStore;
     const auto later = std::greater<Entry>();
