@@ -1026,6 +1026,7 @@ public:
             line->erase(std::unique(line->begin(), line->end()), line->end());
         }
         seen.assign(size_t(count), 0);
+        nearAt = -1;
         return true;
     }
 
@@ -1101,10 +1102,15 @@ public:
         // The index is not changed while it is walked: blocked outlines are parked after.
         toPark.clear();
         auto read = [&](int k, int at) {
-            if (parking && run.Blocked(k, run.facts[size_t(at)]))
+            if (parking && run.Blocked(k, run.facts[size_t(at)])) {
                 toPark.push_back(k);
-            else
-                consider(k, at);
+                return;
+            }
+            const double before = best();
+            consider(k, at);
+            // The head moves to the path chosen: the next walk starts by it.
+            if (best() < before)
+                nearAt = at;
         };
         Walk(read, best);
         for (int k : toPark) {
@@ -1149,7 +1155,7 @@ private:
                 consider(k, at);
             }
             index.Nearest(
-                px, py, ds, best(),
+                px, py, ds, best(), nearAt,
                 [&](int k, int at) {
                     if (seen[size_t(at)] != stamp) {
                         seen[size_t(at)] = stamp;
@@ -1278,6 +1284,7 @@ private:
     std::vector<float> slackValues;   // the distinct xNeed, ascending
     std::vector<int> seen;            // by slot
     int stamp = 0;
+    int nearAt = -1;                  // the slot of the last choice's best path, -1: none
     CutOrderIndex::Scan scan;
     // Beyond this many paths in line with the head the index bounds them all with the lines.
     static constexpr size_t MaxInLine = 16;

@@ -8,11 +8,6 @@ namespace {
 
 constexpr double KindBand = 100.0;
 
-double Finite(double v)
-{
-    return std::isfinite(v) ? std::fabs(v) : 0.0;
-}
-
 // The float at or below v, and at or above.
 float Down(double v)
 {
@@ -270,6 +265,26 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
     holding = false;
 }
 
+int CutOrderIndex::LeafNear(int near, double px, double py) const
+{
+    if (near < 0 || size_t(near) + 1 >= firstBoxOf.size())
+        return -1;
+    int leaf = -1;
+    double least = Inf;
+    for (int i = firstBoxOf[size_t(near)], end = firstBoxOf[size_t(near) + 1]; i < end; ++i) {
+        const BoxPlace &bp = boxesOf[size_t(i)];
+        const LeafBox &b = leafBoxes[size_t(bp.place)];
+        const double dx = std::max({0.0, b.x0 - px, px - b.x1});
+        const double dy = std::max({0.0, b.y0 - py, py - b.y1});
+        const double d = dx * dx + dy * dy;
+        if (leaf < 0 || d < least) {
+            least = d;
+            leaf = bp.leaf;
+        }
+    }
+    return leaf;
+}
+
 int CutOrderIndex::BuildNode(int first, int count, int parent)
 {
     const int id = int(nodes.size());
@@ -291,6 +306,8 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
         }
         BuildNode(first, at - first, id);
         n.link = BuildNode(at, first + count - at, id);
+        spans[size_t(id + 1)].other = n.link;
+        spans[size_t(n.link)].other = id + 1;
     } else if (count > LeafSize) {
         // Along the wider spread of the centres.
         double cx0 = Inf, cy0 = Inf, cx1 = -Inf, cy1 = -Inf;
@@ -309,6 +326,8 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
                          [&](const BuildItem &a, const BuildItem &b) { return key(a) < key(b); });
         BuildNode(first, half, id);
         n.link = BuildNode(first + half, count - half, id);
+        spans[size_t(id + 1)].other = n.link;
+        spans[size_t(n.link)].other = id + 1;
     } else {
         n.count = (unsigned char)count;
         n.link = first;
@@ -441,55 +460,7 @@ void CutOrderIndex::Refit(int id)
     cover.Into(n);
 }
 
-// Each bound of a walk is this one: inlined where it is taken.
-__attribute__((always_inline)) inline double
-CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA, double offBL,
-                     double offPlain, double offSum, const std::array<unsigned char, 18> &pens,
-                     double px, double py, double ds) const
-{
-    const double dx = std::max({0.0, x0 - px, px - x1});
-    const double dy = std::max({0.0, y0 - py, py - y1});
-    const double pd = std::sqrt(dx * dx + dy * dy);
-    const double wd = unitWeights ? pd : std::sqrt(dx * wx * dx * wx + dy * wy * dy * wy);
-    // The signs the offset from the head to a point of the box can have.
-    const int ix = px < x0 ? 2 : (px > x1 ? 0 : 1);
-    const int iy = py < y0 ? 2 : (py > y1 ? 0 : 1);
-    const double backlash = 1500.0 * pens[size_t((offLines ? 9 : 0) + 3 * ix + iy)];
-    const double a = wd + offA - ds + backlash;
-    const double b = std::max(pd + offPlain, wd + offBL - ds + backlash);
-    const double lb = std::min(a, b);
-    // Room for the rounding of the float scores this bounds.
-    const double margin =
-        1e-3 + 1e-5 * (std::fabs(px) + std::fabs(py) + wd + pd + offSum + ds);
-    return lb - margin;
-}
-
-double CutOrderIndex::NodeBound(int node, double px, double py, double ds) const
-{
-    const Node &n = nodes[size_t(node)];
-    const double offSum = Finite(n.offA) + Finite(n.offBL) + Finite(n.offPlain);
-    return Bound(n.x0, n.y0, n.x1, n.y1, n.offA, n.offBL, n.offPlain, offSum, n.pens, px, py,
-                 ds);
-}
-
-template <typename B>
-__attribute__((always_inline)) inline double
-CutOrderIndex::OneBoxBound(const B &b, double px, double py, double ds) const
-{
-    const double offSum = Finite(b.off) + Finite(b.offPlain);
-    return b.offPlain == Inf
-               ? Bound(b.x0, b.y0, b.x1, b.y1, b.off, Inf, Inf, offSum, b.pens, px, py,
-                       ds)
-               : Bound(b.x0, b.y0, b.x1, b.y1, Inf, b.off, b.offPlain, offSum, b.pens,
-                       px, py, ds);
-}
-
 double CutOrderIndex::BoxBound(const Box &b, double px, double py, double ds) const
-{
-    return OneBoxBound(b, px, py, ds);
-}
-
-double CutOrderIndex::LeafBound(const LeafBox &b, double px, double py, double ds) const
 {
     return OneBoxBound(b, px, py, ds);
 }

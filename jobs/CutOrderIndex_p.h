@@ -69,8 +69,12 @@ public:
     // Best-first walk: visit(candidate, slot) for every active box whose bound is at or below
     // the best score so far, which visit returns; stops once no box left can reach it.
     // ahead(candidate, slot) is told of the candidates of a leaf once it waits to be read.
+    // near: the place of a candidate with a box by the head, or -1. The walk then starts at
+    // that box's leaf and climbs to the root, entering each other child on the way where its
+    // bound is within the best, rather than going down from the root.
     template <typename Visit, typename Ahead>
-    void Nearest(double px, double py, double ds, double best, Visit visit, Ahead ahead) const;
+    void Nearest(double px, double py, double ds, double best, int near, Visit visit,
+                 Ahead ahead) const;
 
     // The active candidates with a box whose bound is at or below a best score that only
     // falls, in list order. Each inner node holds the active box of least candidate below it
@@ -111,10 +115,12 @@ private:
         bool IsLeaf() const { return count > 0; }
     };
     static_assert(sizeof(Node) == 64, "a node fills one cache line");
-    // The rest of a node: its parent and its first box's place in order.
+    // The rest of a node: its parent, the parent's other child and its first box's place in
+    // order.
     struct Span
     {
         int parent = -1;
+        int other = -1;
         int first = 0;
     };
     // A box as the leaves read it, in one cache line.
@@ -129,6 +135,8 @@ private:
     };
     static_assert(sizeof(LeafBox) == 64, "a leaf's box fills one cache line");
 
+    // The leaf of the box of the candidate at place near closest to p, or -1.
+    int LeafNear(int near, double px, double py) const;
     int BuildNode(int first, int count, int parent);
     // Each node's box and offsets over all its boxes, once the leaves hold them.
     void BoundAll();
@@ -152,6 +160,7 @@ private:
     // A box enters or leaves the boxes the nodes hold.
     void Hold(int box);
     void Release(int box);
+    static double Finite(double v) { return std::isfinite(v) ? std::fabs(v) : 0.0; }
     double Bound(double x0, double y0, double x1, double y1, double offA, double offBL,
                  double offPlain, double offSum, const std::array<unsigned char, 18> &pens,
                  double px, double py, double ds) const;
@@ -200,54 +209,148 @@ private:
     mutable std::vector<Entry> heapStore;   // of Nearest, kept between calls
 };
 
+// Each bound of a walk is this one: inlined where it is taken.
+__attribute__((always_inline)) inline double
+CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA, double offBL,
+                     double offPlain, double offSum, const std::array<unsigned char, 18> &pens,
+                     double px, double py, double ds) const
+{
+    const double dx = std::max({0.0, x0 - px, px - x1});
+    const double dy = std::max({0.0, y0 - py, py - y1});
+    const double pd = std::sqrt(dx * dx + dy * dy);
+    const double wd = unitWeights ? pd : std::sqrt(dx * wx * dx * wx + dy * wy * dy * wy);
+    // The signs the offset from the head to a point of the box can have.
+    const int ix = px < x0 ? 2 : (px > x1 ? 0 : 1);
+    const int iy = py < y0 ? 2 : (py > y1 ? 0 : 1);
+    const double backlash = 1500.0 * pens[size_t((offLines ? 9 : 0) + 3 * ix + iy)];
+    const double a = wd + offA - ds + backlash;
+    const double b = std::max(pd + offPlain, wd + offBL - ds + backlash);
+    const double lb = std::min(a, b);
+    // Room for the rounding of the float scores this bounds.
+    const double margin =
+        1e-3 + 1e-5 * (std::fabs(px) + std::fabs(py) + wd + pd + offSum + ds);
+    return lb - margin;
+}
+
+__attribute__((always_inline)) inline double
+CutOrderIndex::NodeBound(int node, double px, double py, double ds) const
+{
+    const Node &n = nodes[size_t(node)];
+    const double offSum = Finite(n.offA) + Finite(n.offBL) + Finite(n.offPlain);
+    return Bound(n.x0, n.y0, n.x1, n.y1, n.offA, n.offBL, n.offPlain, offSum, n.pens, px, py,
+                 ds);
+}
+
+template <typename B>
+__attribute__((always_inline)) inline double
+CutOrderIndex::OneBoxBound(const B &b, double px, double py, double ds) const
+{
+    const double offSum = Finite(b.off) + Finite(b.offPlain);
+    return b.offPlain == Inf
+               ? Bound(b.x0, b.y0, b.x1, b.y1, b.off, Inf, Inf, offSum, b.pens, px, py,
+                       ds)
+               : Bound(b.x0, b.y0, b.x1, b.y1, Inf, b.off, b.offPlain, offSum, b.pens,
+                       px, py, ds);
+}
+
+__attribute__((always_inline)) inline double
+CutOrderIndex::LeafBound(const LeafBox &b, double px, double py, double ds) const
+{
+    return OneBoxBound(b, px, py, ds);
+}
+
 template <typename Visit, typename Ahead>
-void CutOrderIndex::Nearest(double px, double py, double ds, double best, Visit visit,
-                            Ahead ahead) const
+void CutOrderIndex::Nearest(double px, double py, double ds, double best, int near,
+                            Visit visit, Ahead ahead) const
 {
     if (nodes.empty() || !nodes[0].on)
         return;
-    std::vector<Entry> &heap = heapStore;
-    heap.clear();
-    const auto later = std::greater<Entry>();
-    heap.emplace_back(NodeBound(0, px, py, ds), 0);
-    while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), later);
-        const Entry top = heap.back();
-        heap.pop_back();
-        if (top.first > best)
-            return;
-        const Node &n = nodes[size_t(top.second)];
-        if (n.IsLeaf()) {
-            // The bounds first, so that the candidates within reach are fetched together.
-            const LeafBox *leaf = &leafBoxes[size_t(n.link)];
-            double lbs[LeafSize];
-            for (int i = 0; i < n.count; ++i) {
-                lbs[i] = leaf[i].on ? LeafBound(leaf[i], px, py, ds) : Inf;
-                if (lbs[i] <= best)
-                    ahead(leaf[i].candidate, leaf[i].slot);
-            }
-            for (int i = 0; i < n.count; ++i) {
-                if (leaf[i].on && lbs[i] <= best)
-                    best = visit(leaf[i].candidate, leaf[i].slot);
-            }
-            continue;
-        }
-        for (int c : {top.second + 1, n.link}) {
-            const Node &w = nodes[size_t(c)];
-            if (!w.on)
+    // The bounds first, so that the candidates within reach are fetched together; they are
+    // read least bound first, which lowers the best soonest.
+    auto readLeaf = [&](const Node &n) {
+        const LeafBox *leaf = &leafBoxes[size_t(n.link)];
+        double lbs[LeafSize];
+        int at[LeafSize];
+        int m = 0;
+        for (int i = 0; i < n.count; ++i) {
+            if (!leaf[i].on)
                 continue;
-            const double lb = NodeBound(c, px, py, ds);
-            if (lb <= best) {
-                heap.emplace_back(lb, c);
-                std::push_heap(heap.begin(), heap.end(), later);
-                // What it reads once taken is fetched while it waits.
-                if (w.IsLeaf()) {
-                    for (int b = 0; b < w.count; ++b)
-                        __builtin_prefetch(&leafBoxes[size_t(w.link + b)]);
-                } else {
-                    __builtin_prefetch(&nodes[size_t(c + 1)]);
-                    __builtin_prefetch(&nodes[size_t(w.link)]);
+            const double lb = LeafBound(leaf[i], px, py, ds);
+            if (lb > best)
+                continue;
+            ahead(leaf[i].candidate, leaf[i].slot);
+            int j = m++;
+            for (; j > 0 && lbs[j - 1] > lb; --j) {
+                lbs[j] = lbs[j - 1];
+                at[j] = at[j - 1];
+            }
+            lbs[j] = lb;
+            at[j] = i;
+        }
+        for (int j = 0; j < m && lbs[j] <= best; ++j)
+            best = visit(leaf[at[j]].candidate, leaf[at[j]].slot);
+    };
+    std::vector<Entry> &heap = heapStore;
+    const auto later = std::greater<Entry>();
+    // Best-first below node, whose bound is lb.
+    auto descend = [&](int node, double lb) {
+        heap.clear();
+        heap.emplace_back(lb, node);
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), later);
+            const Entry top = heap.back();
+            heap.pop_back();
+            if (top.first > best)
+                return;
+            const Node &n = nodes[size_t(top.second)];
+            if (n.IsLeaf()) {
+                readLeaf(n);
+                continue;
+            }
+            for (int c : {top.second + 1, n.link}) {
+                const Node &w = nodes[size_t(c)];
+                if (!w.on)
+                    continue;
+                const double cb = NodeBound(c, px, py, ds);
+                if (cb <= best) {
+                    heap.emplace_back(cb, c);
+                    std::push_heap(heap.begin(), heap.end(), later);
+                    // What it reads once taken is fetched while it waits.
+                    if (w.IsLeaf()) {
+                        for (int b = 0; b < w.count; ++b)
+                            __builtin_prefetch(&leafBoxes[size_t(w.link + b)]);
+                    } else {
+                        __builtin_prefetch(&nodes[size_t(c + 1)]);
+                        __builtin_prefetch(&nodes[size_t(w.link)]);
+                    }
                 }
+            }
+        }
+    };
+    const int start = near >= 0 ? LeafNear(near, px, py) : -1;
+    if (start < 0) {
+        descend(0, NodeBound(0, px, py, ds));
+        return;
+    }
+    // A node's bound is at most its children's: the other child at each step up bounds all
+    // of the tree not yet read.
+    if (nodes[size_t(start)].on)
+        readLeaf(nodes[size_t(start)]);
+    for (int n = start; n != 0;) {
+        // A few steps up at a time, their other children fetched together.
+        constexpr int Steps = 16;
+        int others[Steps];
+        int m = 0;
+        for (; n != 0 && m < Steps; n = spans[size_t(n)].parent) {
+            others[m] = spans[size_t(n)].other;
+            __builtin_prefetch(&nodes[size_t(others[m++])]);
+        }
+        for (int i = 0; i < m; ++i) {
+            const int other = others[i];
+            if (nodes[size_t(other)].on) {
+                const double lb = NodeBound(other, px, py, ds);
+                if (lb <= best)
+                    descend(other, lb);
             }
         }
     }
