@@ -994,17 +994,20 @@ public:
                 laid[size_t(run.slot[k])] = info[k];
             info.swap(laid);
         }
-        slackValues.clear();
-        for (const Info &in : info) {
-            if (in.indexed)
-                slackValues.push_back(in.xNeed);
+        // Each value's rank among the distinct values, from one sort of (value, slot).
+        Line byNeed, sortBuffer;
+        byNeed.reserve(info.size());
+        for (size_t at = 0; at < info.size(); ++at) {
+            if (info[at].indexed)
+                byNeed.push_back({OrderedKey(info[at].xNeed), int(at)});
         }
-        std::sort(slackValues.begin(), slackValues.end());
-        slackValues.erase(std::unique(slackValues.begin(), slackValues.end()), slackValues.end());
-        for (Info &in : info) {
-            if (in.indexed)
-                in.slackRank = int(std::lower_bound(slackValues.begin(), slackValues.end(), in.xNeed)
-                                   - slackValues.begin());
+        SortByKey(byNeed, sortBuffer);
+        slackValues.clear();
+        for (size_t i = 0; i < byNeed.size(); ++i) {
+            Info &in = info[size_t(byNeed[i].second)];
+            if (i == 0 || byNeed[i].first != byNeed[i - 1].first)
+                slackValues.push_back(in.xNeed);
+            in.slackRank = int(slackValues.size()) - 1;
         }
         for (RankCounts &r : xSlack)
             r.Reset(slackValues.size());
@@ -1021,8 +1024,9 @@ public:
                 lineY.push_back({Key(v.pos.y), k});
             }
         }
+        // Filled by candidate: ordered by key, equal keys keep the candidates' order.
         for (auto *line : {&lineX, &lineY}) {
-            std::sort(line->begin(), line->end());
+            SortByKey(*line, sortBuffer);
             line->erase(std::unique(line->begin(), line->end()), line->end());
         }
         seen.assign(size_t(count), 0);
@@ -1227,6 +1231,48 @@ private:
         if (v != 0.0f)
             std::memcpy(&bits, &v, sizeof bits);
         return bits;
+    }
+
+    // A float's key in the order of the values (both zeros one key); not for NaN.
+    static quint32 OrderedKey(float v)
+    {
+        const quint32 bits = Key(v);
+        return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+    }
+
+    // Sorts by key, equal keys in the order they come: by counting, in three digits of 11
+    // bits counted in one pass, a digit that all keys share skipped.
+    static void SortByKey(Line &v, Line &buffer)
+    {
+        const size_t n = v.size();
+        if (n < 64) {
+            std::stable_sort(v.begin(), v.end(),
+                             [](const auto &a, const auto &b) { return a.first < b.first; });
+            return;
+        }
+        constexpr int Bits = 11;
+        constexpr size_t Digits = 3, Size = size_t(1) << Bits;
+        std::vector<size_t> start(Digits * Size, 0);
+        for (const auto &e : v) {
+            for (size_t d = 0; d < Digits; ++d)
+                ++start[d * Size + ((e.first >> (d * Bits)) & (Size - 1))];
+        }
+        buffer.resize(n);
+        for (size_t d = 0; d < Digits; ++d) {
+            size_t *at = start.data() + d * Size;
+            const int shift = int(d) * Bits;
+            if (at[(v[0].first >> shift) & (Size - 1)] == n)
+                continue;
+            size_t sum = 0;
+            for (size_t i = 0; i < Size; ++i) {
+                const size_t here = at[i];
+                at[i] = sum;
+                sum += here;
+            }
+            for (const auto &e : v)
+                buffer[at[(e.first >> shift) & (Size - 1)]++] = e;
+            v.swap(buffer);
+        }
     }
 
     static std::pair<Line::const_iterator, Line::const_iterator> InLine(const Line &line, float v)
