@@ -86,7 +86,11 @@ void StableSortByOrderGroup(std::vector<Shape *> &items)
     std::vector<qint32> group(n);
     bool sorted = true;
     bool small = true;
+    // Each shape's group fetched a few shapes ahead.
+    constexpr size_t Ahead = 16;
     for (size_t i = 0; i < n; ++i) {
+        if (i + Ahead < n)
+            __builtin_prefetch(&items[i + Ahead]->orderGroup);
         const qint32 g = items[i]->orderGroup;
         group[i] = g;
         sorted = sorted && (i == 0 || group[i - 1] <= g);
