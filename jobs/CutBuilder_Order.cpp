@@ -314,7 +314,8 @@ struct ScoreRun
         std::vector<int> at(n);
         for (size_t k = 0; k < n; ++k)
             at[size_t(to[k])] = int(k);
-        std::vector<Facts> laid(n);
+        std::vector<Facts> laid;
+        laid.reserve(n);
         std::vector<Seg> laidSegs;
         laidSegs.reserve(segs.size());
         std::vector<unsigned char> laidDirs;
@@ -329,6 +330,8 @@ struct ScoreRun
                 const Facts &f = Of(at[s + Ahead]);
                 __builtin_prefetch(segs.data() + f.seg);
                 __builtin_prefetch(dirs.data() + f.dir);
+                if (!corners.empty())
+                    __builtin_prefetch(corners.data() + f.dir);
             }
             Facts f = Of(at[s]);
             const size_t m = size_t(f.prims);
@@ -341,7 +344,7 @@ struct ScoreRun
                                        corners.begin() + f.dir + m);
                 f.dir = quint32(laidDirs.size() - m);
             }
-            laid[s] = f;
+            laid.push_back(f);
         }
         facts.swap(laid);
         segs.swap(laidSegs);
@@ -1361,6 +1364,9 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     run.placed.assign(size_t(count), 0);
     run.isPath.assign(size_t(count), 0);
     run.facts.assign(size_t(count), {});
+    // Room for a few lines a path before the lists grow.
+    run.segs.reserve(4 * size_t(count));
+    run.dirs.reserve(4 * size_t(count));
     run.slot.resize(size_t(count));
     for (int k = 0; k < count; ++k)
         run.slot[size_t(k)] = k;
