@@ -86,7 +86,11 @@ void StableSortByOrderGroup(std::vector<Shape *> &items)
     std::vector<qint32> group(n);
     bool sorted = true;
     bool small = true;
+    // Each shape's group fetched a few shapes ahead.
+    constexpr size_t Ahead = 16;
     for (size_t i = 0; i < n; ++i) {
+        if (i + Ahead < n)
+            __builtin_prefetch(&items[i + Ahead]->orderGroup);
         const qint32 g = items[i]->orderGroup;
         group[i] = g;
         sorted = sorted && (i == 0 || group[i - 1] <= g);
@@ -310,7 +314,8 @@ struct ScoreRun
         std::vector<int> at(n);
         for (size_t k = 0; k < n; ++k)
             at[size_t(to[k])] = int(k);
-        std::vector<Facts> laid(n);
+        std::vector<Facts> laid;
+        laid.reserve(n);
         std::vector<Seg> laidSegs;
         laidSegs.reserve(segs.size());
         std::vector<unsigned char> laidDirs;
@@ -325,6 +330,8 @@ struct ScoreRun
                 const Facts &f = Of(at[s + Ahead]);
                 __builtin_prefetch(segs.data() + f.seg);
                 __builtin_prefetch(dirs.data() + f.dir);
+                if (!corners.empty())
+                    __builtin_prefetch(corners.data() + f.dir);
             }
             Facts f = Of(at[s]);
             const size_t m = size_t(f.prims);
@@ -337,7 +344,7 @@ struct ScoreRun
                                        corners.begin() + f.dir + m);
                 f.dir = quint32(laidDirs.size() - m);
             }
-            laid[s] = f;
+            laid.push_back(f);
         }
         facts.swap(laid);
         segs.swap(laidSegs);
@@ -994,17 +1001,20 @@ public:
                 laid[size_t(run.slot[k])] = info[k];
             info.swap(laid);
         }
-        slackValues.clear();
-        for (const Info &in : info) {
-            if (in.indexed)
-                slackValues.push_back(in.xNeed);
+        // Each value's rank among the distinct values, from one sort of (value, slot).
+        Line byNeed, sortBuffer;
+        byNeed.reserve(info.size());
+        for (size_t at = 0; at < info.size(); ++at) {
+            if (info[at].indexed)
+                byNeed.push_back({OrderedKey(info[at].xNeed), int(at)});
         }
-        std::sort(slackValues.begin(), slackValues.end());
-        slackValues.erase(std::unique(slackValues.begin(), slackValues.end()), slackValues.end());
-        for (Info &in : info) {
-            if (in.indexed)
-                in.slackRank = int(std::lower_bound(slackValues.begin(), slackValues.end(), in.xNeed)
-                                   - slackValues.begin());
+        SortByKey(byNeed, sortBuffer);
+        slackValues.clear();
+        for (size_t i = 0; i < byNeed.size(); ++i) {
+            Info &in = info[size_t(byNeed[i].second)];
+            if (i == 0 || byNeed[i].first != byNeed[i - 1].first)
+                slackValues.push_back(in.xNeed);
+            in.slackRank = int(slackValues.size()) - 1;
         }
         for (RankCounts &r : xSlack)
             r.Reset(slackValues.size());
@@ -1021,8 +1031,9 @@ public:
                 lineY.push_back({Key(v.pos.y), k});
             }
         }
+        // Filled by candidate: ordered by key, equal keys keep the candidates' order.
         for (auto *line : {&lineX, &lineY}) {
-            std::sort(line->begin(), line->end());
+            SortByKey(*line, sortBuffer);
             line->erase(std::unique(line->begin(), line->end()), line->end());
         }
         seen.assign(size_t(count), 0);
@@ -1235,6 +1246,48 @@ private:
         return bits;
     }
 
+    // A float's key in the order of the values (both zeros one key); not for NaN.
+    static quint32 OrderedKey(float v)
+    {
+        const quint32 bits = Key(v);
+        return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+    }
+
+    // Sorts by key, equal keys in the order they come: by counting, in three digits of 11
+    // bits counted in one pass, a digit that all keys share skipped.
+    static void SortByKey(Line &v, Line &buffer)
+    {
+        const size_t n = v.size();
+        if (n < 64) {
+            std::stable_sort(v.begin(), v.end(),
+                             [](const auto &a, const auto &b) { return a.first < b.first; });
+            return;
+        }
+        constexpr int Bits = 11;
+        constexpr size_t Digits = 3, Size = size_t(1) << Bits;
+        std::vector<size_t> start(Digits * Size, 0);
+        for (const auto &e : v) {
+            for (size_t d = 0; d < Digits; ++d)
+                ++start[d * Size + ((e.first >> (d * Bits)) & (Size - 1))];
+        }
+        buffer.resize(n);
+        for (size_t d = 0; d < Digits; ++d) {
+            size_t *at = start.data() + d * Size;
+            const int shift = int(d) * Bits;
+            if (at[(v[0].first >> shift) & (Size - 1)] == n)
+                continue;
+            size_t sum = 0;
+            for (size_t i = 0; i < Size; ++i) {
+                const size_t here = at[i];
+                at[i] = sum;
+                sum += here;
+            }
+            for (const auto &e : v)
+                buffer[at[(e.first >> shift) & (Size - 1)]++] = e;
+            v.swap(buffer);
+        }
+    }
+
     static std::pair<Line::const_iterator, Line::const_iterator> InLine(const Line &line, float v)
     {
         const quint32 key = Key(v);
@@ -1318,6 +1371,9 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
     run.placed.assign(size_t(count), 0);
     run.isPath.assign(size_t(count), 0);
     run.facts.assign(size_t(count), {});
+    // Room for a few lines a path before the lists grow.
+    run.segs.reserve(4 * size_t(count));
+    run.dirs.reserve(4 * size_t(count));
     run.slot.resize(size_t(count));
     for (int k = 0; k < count; ++k)
         run.slot[size_t(k)] = k;

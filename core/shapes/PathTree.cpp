@@ -461,6 +461,7 @@ void PathTree::Copy(const PathTree &source)
     nodes.reserve(source.nodes.size());
     for (const PathTreeNode *s : source.nodes) {
         auto *n = new PathTreeNode(*s);
+        n->detached = false;
         nodes.append(n);
         twin.insert(s, n);
     }
@@ -510,23 +511,66 @@ void PathTree::DetachNode(PathTreeNode *node)
 {
     reusable = false;
     Unlink(node);
-    detached.push_back(node);
+    if (!node->detached) {
+        node->detached = true;
+        detached.push_back(node);
+    }
 }
 
 void PathTree::PurgeDetached()
 {
     if (detached.empty())
         return;
-    const QSet<PathTreeNode *> gone(detached.begin(), detached.end());
-    nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
-                               [&](PathTreeNode *n) { return gone.contains(n); }),
-                nodes.end());
-    for (PathTreeNode *n : gone) {
-        if (n->shape)
-            map.remove(n->shape);
-        delete n;
+    // One pass over the list: what stays closes up, what goes is taken in list order, into
+    // the detached list (each detached node is there once).
+    size_t gone = 0;
+    size_t withShape = 0;
+    PathTreeNode **list = nodes.data();
+    const int count = nodes.size();
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        PathTreeNode *n = list[i];
+        if (!n->detached) {
+            list[kept++] = n;
+            continue;
+        }
+        if (gone < detached.size())
+            detached[gone] = n;
+        else
+            detached.push_back(n);
+        ++gone;
+        withShape += n->shape ? 1 : 0;
     }
+    nodes.resize(kept);
+    detached.resize(gone);
+    DropShapes(detached, withShape);
+    for (PathTreeNode *n : detached)
+        delete n;
     detached.clear();
+}
+
+void PathTree::DropShapes(const std::vector<PathTreeNode *> &gone, size_t withShape)
+{
+    // An entry goes when its node goes: the map made anew from the others in key order, each
+    // insert at the end. Each dropped key is one gone node's shape; where some gone shape is
+    // not dropped that way (a shape on two nodes), its key is removed after.
+    QMap<Shape *, PathTreeNode *> rest;
+    size_t dropped = 0;
+    for (auto it = map.cbegin(), end = map.cend(); it != end; ++it) {
+        Shape *s = it.key();
+        PathTreeNode *n = it.value();
+        if (s && n && n->detached && n->shape == s)
+            ++dropped;
+        else
+            rest.insert(rest.cend(), s, n);
+    }
+    if (dropped != withShape) {
+        for (const PathTreeNode *n : gone) {
+            if (n->shape)
+                rest.remove(n->shape);
+        }
+    }
+    map.swap(rest);
 }
 
 bool PathTree::ShapesUnique() const

@@ -22,6 +22,7 @@ struct PathTreeNode
     qint32 index = 0;             // position in the list given to the build
     qint32 depth = 0;             // number of ancestors
     quint8 flags = 0;
+    bool detached = false;        // by PathTree::DetachNode, until the purge
     QVector<PathTreeNode *> children; // in order of attachment; not owned
 
     bool IsClosed() const { return flags & Closed; }
@@ -62,9 +63,10 @@ public:
     bool Remove(Shape *shape);
     // Remove of each listed shape in list order, in one pass over the nodes.
     void RemoveShapes(const std::vector<Shape *> &shapes);
-    // RemoveNode in two steps, for many removals one at a time: the node leaves the nesting at
-    // once (its children lifted as RemoveNode lifts them), the node list and the map only at
-    // PurgeDetached, for all detached nodes in one pass. NodeOf still finds a detached node.
+    // RemoveNode in two steps, for many removals one at a time: the node (one of the list)
+    // leaves the nesting at once (its children lifted as RemoveNode lifts them), the node list
+    // and the map only at PurgeDetached, for all detached nodes in one pass. NodeOf still
+    // finds a detached node; detaching it again changes nothing.
     void DetachNode(PathTreeNode *node);
     void PurgeDetached();
     // No two nodes have the same shape: NodeOf then gives the first node of each shape.
@@ -91,6 +93,8 @@ private:
     void SetDepths(PathTreeNode *node);
     // Takes the node out of the nesting: out of its parent's children, which take its own.
     void Unlink(PathTreeNode *node);
+    // The map without the shapes of the nodes that go (gone, withShape of them with a shape).
+    void DropShapes(const std::vector<PathTreeNode *> &gone, size_t withShape);
 
     std::vector<PathTreeNode *> detached;
 

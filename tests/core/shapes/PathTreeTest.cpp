@@ -328,6 +328,75 @@ TEST(PathTree, RemovingManyShapesAtOnceMatchesRemovingThemOneByOne)
     }
 }
 
+// Nodes picked by list position, detached (some twice) and purged, leave the nodes, nesting
+// and map that removing each node once leaves, also where one shape is on two nodes.
+TEST(PathTree, PurgingDetachedNodesMatchesRemovingEachNode)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<int> detach;
+        int sharedFrom = -1; // this node takes the shape of the node before it
+    };
+    const Case cases[] = {
+        {"every node", {6, 0, 1, 2, 3, 4, 5}},
+        {"some, one twice", {2, 5, 2, 0}},
+        {"the shape's other node", {3, 1}, 4},
+        {"the map's node of a shape on two", {4, 6}, 4},
+        {"both nodes of a shape", {4, 3, 0}, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.Add(Square(0, 0, 100));
+        f.Add(Square(10, 10, 80));
+        f.Add(Square(20, 20, 40));
+        f.Add(Square(25, 25, 10));
+        f.Add(Square(45, 45, 10));
+        f.Add(Square(70, 20, 10));
+        f.Add(Square(200, 0, 10));
+        PathTree one, many;
+        one.Build(f.list, false, false, true);
+        if (c.sharedFrom >= 0)
+            ASSERT_TRUE(one.ReplaceShape(f.list[c.sharedFrom], f.list[c.sharedFrom - 1]));
+        many.Copy(one);
+        std::vector<PathTreeNode *> removing;
+        for (int i : c.detach) {
+            if (std::find(removing.begin(), removing.end(), one.nodes[i]) == removing.end())
+                removing.push_back(one.nodes[i]);
+        }
+        for (PathTreeNode *n : removing)
+            ASSERT_TRUE(one.RemoveNode(n));
+        std::vector<PathTreeNode *> detaching;
+        for (int i : c.detach)
+            detaching.push_back(many.nodes[i]);
+        for (PathTreeNode *n : detaching)
+            many.DetachNode(n);
+        many.PurgeDetached();
+
+        ASSERT_EQ(many.nodes.size(), one.nodes.size());
+        for (int i = 0; i < one.nodes.size(); ++i) {
+            SCOPED_TRACE(i);
+            const PathTreeNode *a = one.nodes[i], *b = many.nodes[i];
+            EXPECT_EQ(b->shape, a->shape);
+            EXPECT_FALSE(b->detached);
+            EXPECT_EQ(b->parent ? b->parent->shape : nullptr, a->parent ? a->parent->shape : nullptr);
+            ASSERT_EQ(b->children.size(), a->children.size());
+            for (int k = 0; k < a->children.size(); ++k)
+                EXPECT_EQ(b->children[k]->shape, a->children[k]->shape);
+        }
+        ASSERT_EQ(many.map.keys(), one.map.keys());
+        for (Shape *s : one.map.keys())
+            EXPECT_EQ(many.nodes.indexOf(many.map.value(s)), one.nodes.indexOf(one.map.value(s)));
+        // The purged tree goes on as any other.
+        if (!many.nodes.isEmpty()) {
+            many.DetachNode(many.nodes.first());
+            many.PurgeDetached();
+            EXPECT_EQ(many.nodes.size(), one.nodes.size() - 1);
+        }
+    }
+}
+
 // Many overlapping squares crowd each cell of the tree's grid: every parent is still the
 // smallest square that holds the child, as a search over all pairs finds it.
 TEST(PathTree, CrowdedSquaresNestAsASearchOfAllPairsFindsThem)
