@@ -318,12 +318,15 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
             cx1 = std::max(cx1, b.kx);
             cy1 = std::max(cy1, b.ky);
         }
-        const bool alongX = cx1 - cx0 >= cy1 - cy0;
-        auto key = [alongX](const BuildItem &b) { return alongX ? b.kx : b.ky; };
         const int half = count / 2;
-        std::nth_element(building.begin() + first, building.begin() + first + half,
-                         building.begin() + first + count,
-                         [&](const BuildItem &a, const BuildItem &b) { return key(a) < key(b); });
+        const auto from = building.begin() + first;
+        // One comparison per axis, so that the selection does not test the axis each time.
+        if (cx1 - cx0 >= cy1 - cy0)
+            std::nth_element(from, from + half, from + count,
+                             [](const BuildItem &a, const BuildItem &b) { return a.kx < b.kx; });
+        else
+            std::nth_element(from, from + half, from + count,
+                             [](const BuildItem &a, const BuildItem &b) { return a.ky < b.ky; });
         BuildNode(first, half, id);
         n.link = BuildNode(first + half, count - half, id);
         spans[size_t(id + 1)].other = n.link;
