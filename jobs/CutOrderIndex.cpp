@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -121,6 +125,51 @@ private:
         y1 = std::max(y1, b.y1);
     }
 };
+
+// The least and greatest centre coordinates of n items. Where two are equal either may be
+// taken, which only matters for the sign of a zero, and the spreads compare the same.
+template <typename Item>
+void Spread(const Item *items, int n, double &x0, double &y0, double &x1, double &y1)
+{
+#if defined(__SSE2__)
+    static_assert(offsetof(Item, ky) == offsetof(Item, kx) + sizeof(double),
+                  "the centre's coordinates are loaded as a pair");
+    // Two of each, so that the items alternate between two dependency chains.
+    __m128d lo = _mm_set1_pd(CutOrderIndex::Inf), hi = _mm_set1_pd(-CutOrderIndex::Inf);
+    __m128d lo2 = lo, hi2 = hi;
+    int i = 0;
+    for (; i + 1 < n; i += 2) {
+        const __m128d a = _mm_loadu_pd(&items[i].kx), b = _mm_loadu_pd(&items[i + 1].kx);
+        lo = _mm_min_pd(lo, a);
+        hi = _mm_max_pd(hi, a);
+        lo2 = _mm_min_pd(lo2, b);
+        hi2 = _mm_max_pd(hi2, b);
+    }
+    if (i < n) {
+        const __m128d a = _mm_loadu_pd(&items[i].kx);
+        lo = _mm_min_pd(lo, a);
+        hi = _mm_max_pd(hi, a);
+    }
+    lo = _mm_min_pd(lo, lo2);
+    hi = _mm_max_pd(hi, hi2);
+    double l[2], h[2];
+    _mm_storeu_pd(l, lo);
+    _mm_storeu_pd(h, hi);
+    x0 = l[0];
+    y0 = l[1];
+    x1 = h[0];
+    y1 = h[1];
+#else
+    x0 = y0 = CutOrderIndex::Inf;
+    x1 = y1 = -CutOrderIndex::Inf;
+    for (int i = 0; i < n; ++i) {
+        x0 = std::min(x0, items[i].kx);
+        y0 = std::min(y0, items[i].ky);
+        x1 = std::max(x1, items[i].kx);
+        y1 = std::max(y1, items[i].ky);
+    }
+#endif
+}
 
 } // namespace
 
@@ -310,20 +359,17 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
         spans[size_t(n.link)].other = id + 1;
     } else if (count > LeafSize) {
         // Along the wider spread of the centres.
-        double cx0 = Inf, cy0 = Inf, cx1 = -Inf, cy1 = -Inf;
-        for (int i = first; i < first + count; ++i) {
-            const BuildItem &b = building[size_t(i)];
-            cx0 = std::min(cx0, b.kx);
-            cy0 = std::min(cy0, b.ky);
-            cx1 = std::max(cx1, b.kx);
-            cy1 = std::max(cy1, b.ky);
-        }
-        const bool alongX = cx1 - cx0 >= cy1 - cy0;
-        auto key = [alongX](const BuildItem &b) { return alongX ? b.kx : b.ky; };
+        double cx0, cy0, cx1, cy1;
+        Spread(&building[size_t(first)], count, cx0, cy0, cx1, cy1);
         const int half = count / 2;
-        std::nth_element(building.begin() + first, building.begin() + first + half,
-                         building.begin() + first + count,
-                         [&](const BuildItem &a, const BuildItem &b) { return key(a) < key(b); });
+        const auto from = building.begin() + first;
+        // One comparison per axis, so that the selection does not test the axis each time.
+        if (cx1 - cx0 >= cy1 - cy0)
+            std::nth_element(from, from + half, from + count,
+                             [](const BuildItem &a, const BuildItem &b) { return a.kx < b.kx; });
+        else
+            std::nth_element(from, from + half, from + count,
+                             [](const BuildItem &a, const BuildItem &b) { return a.ky < b.ky; });
         BuildNode(first, half, id);
         n.link = BuildNode(first + half, count - half, id);
         spans[size_t(id + 1)].other = n.link;
