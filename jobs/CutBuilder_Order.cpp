@@ -4,6 +4,7 @@
 #include "core/geometry/Rect2.h"
 #include "core/platform/DebugLog.h"
 #include "core/base/ProgressSink.h"
+#include "core/base/RadixSort.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PathTree.h"
@@ -1002,17 +1003,17 @@ public:
             info.swap(laid);
         }
         // Each value's rank among the distinct values, from one sort of (value, slot).
-        Line byNeed, sortBuffer;
+        std::vector<KeyedIndex> byNeed;
         byNeed.reserve(info.size());
         for (size_t at = 0; at < info.size(); ++at) {
             if (info[at].indexed)
-                byNeed.push_back({OrderedKey(info[at].xNeed), int(at)});
+                byNeed.push_back({OrderedKey(info[at].xNeed), qint32(at)});
         }
-        SortByKey(byNeed, sortBuffer);
+        RadixSortByKey(byNeed);
         slackValues.clear();
         for (size_t i = 0; i < byNeed.size(); ++i) {
-            Info &in = info[size_t(byNeed[i].second)];
-            if (i == 0 || byNeed[i].first != byNeed[i - 1].first)
+            Info &in = info[size_t(byNeed[i].index)];
+            if (i == 0 || byNeed[i].key != byNeed[i - 1].key)
                 slackValues.push_back(in.xNeed);
             in.slackRank = int(slackValues.size()) - 1;
         }
@@ -1031,9 +1032,10 @@ public:
                 lineY.push_back({Key(v.pos.y), k});
             }
         }
+        std::vector<KeyedIndex> keyed;
         // Filled by candidate: ordered by key, equal keys keep the candidates' order.
         for (auto *line : {&lineX, &lineY}) {
-            SortByKey(*line, sortBuffer);
+            SortByKey(*line, keyed);
             line->erase(std::unique(line->begin(), line->end()), line->end());
         }
         seen.assign(size_t(count), 0);
@@ -1253,39 +1255,16 @@ private:
         return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
     }
 
-    // Sorts by key, equal keys in the order they come: by counting, in three digits of 11
-    // bits counted in one pass, a digit that all keys share skipped.
-    static void SortByKey(Line &v, Line &buffer)
+    // Sorts by key, equal keys in the order they come (keyed: scratch).
+    static void SortByKey(Line &v, std::vector<KeyedIndex> &keyed)
     {
-        const size_t n = v.size();
-        if (n < 64) {
-            std::stable_sort(v.begin(), v.end(),
-                             [](const auto &a, const auto &b) { return a.first < b.first; });
-            return;
-        }
-        constexpr int Bits = 11;
-        constexpr size_t Digits = 3, Size = size_t(1) << Bits;
-        std::vector<size_t> start(Digits * Size, 0);
-        for (const auto &e : v) {
-            for (size_t d = 0; d < Digits; ++d)
-                ++start[d * Size + ((e.first >> (d * Bits)) & (Size - 1))];
-        }
-        buffer.resize(n);
-        for (size_t d = 0; d < Digits; ++d) {
-            size_t *at = start.data() + d * Size;
-            const int shift = int(d) * Bits;
-            if (at[(v[0].first >> shift) & (Size - 1)] == n)
-                continue;
-            size_t sum = 0;
-            for (size_t i = 0; i < Size; ++i) {
-                const size_t here = at[i];
-                at[i] = sum;
-                sum += here;
-            }
-            for (const auto &e : v)
-                buffer[at[(e.first >> shift) & (Size - 1)]++] = e;
-            v.swap(buffer);
-        }
+        keyed.clear();
+        keyed.reserve(v.size());
+        for (const auto &e : v)
+            keyed.push_back({e.first, e.second});
+        RadixSortByKey(keyed);
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = {quint32(keyed[i].key), keyed[i].index};
     }
 
     static std::pair<Line::const_iterator, Line::const_iterator> InLine(const Line &line, float v)
