@@ -75,7 +75,7 @@ void BM_FlattenAndExpand(benchmark::State &state)
     size_t out = 0;
     for (auto _ : state) {
         CutPlan plan;
-        CutBuilder::FlattenShapes(plan, design.List(), XForm::Identity, 0.05f);
+        CutBuilder::FlattenShape(plan, design.List(), XForm::Identity, 0.05f);
         CutBuilder::ExpandSubLayers(plan, nullptr);
         CutBuilder::LinkLayerShapes(plan);
         out = plan.output.size();
@@ -92,7 +92,7 @@ void BM_FlattenNestAndExpand(benchmark::State &state)
     Design design(int(state.range(0)));
     for (auto _ : state) {
         CutPlan plan;
-        CutBuilder::FlattenShapes(plan, design.List(), XForm::Identity, 0.05f);
+        CutBuilder::FlattenShape(plan, design.List(), XForm::Identity, 0.05f);
         PathTree tree;
         tree.Build({plan.output.begin(), plan.output.end()}, true, true, false);
         CutBuilder::ExpandSubLayers(plan, &tree);

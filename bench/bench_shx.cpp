@@ -57,15 +57,15 @@ KXFont BenchKXFont()
     return k;
 }
 
-void BM_MeasureAdvance(benchmark::State &state)
+void BM_TextAdvance(benchmark::State &state)
 {
     const QString text = LongText(int(state.range(0)));
     const ShxFont &f = BenchFont();
     for (auto _ : state)
-        benchmark::DoNotOptimize(f.MeasureAdvance(text));
+        benchmark::DoNotOptimize(f.TextAdvance(text));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_MeasureAdvance)->Arg(100)->Arg(10000);
+BENCHMARK(BM_TextAdvance)->Arg(100)->Arg(10000);
 
 // What a layout needs: the advance of every prefix, through the wrapper.
 void BM_PrefixAdvances(benchmark::State &state)

@@ -55,11 +55,11 @@ class CutBuilder
 {
 public:
     // --- flattening ---
-    // Flattens the design shapes and everything inside them into plan.output in order,
+    // Flattens each design shape and everything inside it into plan.output in order,
     // curves at tolerance, in the output space of transform; each shape's tabs are brought
     // up to date and it is marked changed first, its geometry is not changed. Paths are
     // converted on a few threads.
-    static void FlattenShapes(CutPlan &plan, const QVector<Shape *> &shapes,
+    static void FlattenShape(CutPlan &plan, const QVector<Shape *> &shapes,
                               const XForm &transform, float tolerance);
     // Adds a flat path or bitmap to the plan with the plan copy of its layer's settings, or
     // drops it (other kinds, no layer, a layer without output, a tool layer).

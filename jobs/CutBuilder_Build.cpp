@@ -12,19 +12,10 @@
 #include "jobs/JobProtocolInfo.h"
 #include "jobs/LayerOutput.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 
 namespace {
-
-void SetLabel(ProgressSink *progress, const char *text, int value)
-{
-    if (!progress)
-        return;
-    progress->SetLabelText(QCoreApplication::translate("CutBuilder", text));
-    progress->SetValue(value);
-}
 
 void SetUpOptimizer(CutOptimizer &o, const JobBuildContext &c)
 {
@@ -57,7 +48,7 @@ bool CutBuilder::Build(CutPlan &plan, const QVector<Shape *> &shapes, const Poin
     plan.cancelled = false;
     plan.showProblemShapes = false;
     plan.sourceOf.clear();
-    FlattenShapes(plan, shapes, transform, c.tolerance);
+    FlattenShape(plan, shapes, transform, c.tolerance);
     if (!RemoveOpenFillShapes(plan, c.ui)) {
         plan.cancelled = true;
         return false;

@@ -62,7 +62,7 @@ void CollectLeaves(CutPlan &plan, Shape *design, Shape *groupLink, std::vector<F
 
 } // namespace
 
-void CutBuilder::FlattenShapes(CutPlan &plan, const QVector<Shape *> &shapes,
+void CutBuilder::FlattenShape(CutPlan &plan, const QVector<Shape *> &shapes,
                                const XForm &transform, float tolerance)
 {
     std::vector<FlatLeaf> leaves;

@@ -10,6 +10,9 @@
 #include "translators/project/KXPTTranslator.h"
 #include "translators/svg/SVGTranslator.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 namespace {
 
 Translator *NewAITranslator()
@@ -223,4 +226,10 @@ QStringList ImportFileFilters()
     return {QStringLiteral("All supported (%1)").arg(vectors + QLatin1Char(' ') + images),
             QStringLiteral("Image files (%1)").arg(images),
             QStringLiteral("Vector files (%1)").arg(vectors)};
+}
+
+QString UnknownExtensionMessage(const QString &suffix, const QString &path)
+{
+    return QCoreApplication::translate("MainWindow", "%1 doesn't recognize the extension %2\nin filename: %3")
+        .arg(QStringLiteral("KerfXpert"), suffix, QDir::toNativeSeparators(path));
 }

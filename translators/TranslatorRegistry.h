@@ -61,6 +61,8 @@ const QStringList &ImageFileExtensions();
 bool IsImageFile(const QString &name);
 // An importable format lists the suffix, or the suffix is an image file.
 bool IsImportableFile(const QString &suffix);
+// What an import of a file that no reader takes says (shown titled "Open failed").
+QString UnknownExtensionMessage(const QString &suffix, const QString &path);
 
 // File-dialog filters: every import extension as "*.ext" separated by blanks; one
 // "Name Files (*.ext ...)" entry per exportable format; the image extensions as the first.

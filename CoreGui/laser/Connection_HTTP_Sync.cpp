@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThread>
@@ -46,6 +47,14 @@ void Connection_HTTP_Sync_Private::getRequest(const QUrl &url)
     const HandOffScope handOff(this);
     Prepare(url);
     TrackReply(manager->get(request));
+}
+
+void Connection_HTTP_Sync_Private::postJson(const QUrl &url, const QJsonObject &object)
+{
+    const HandOffScope handOff(this);
+    Prepare(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    TrackReply(manager->post(request, QJsonDocument(object).toJson(QJsonDocument::Indented)));
 }
 
 namespace {
@@ -91,6 +100,13 @@ void Connection_HTTP_Sync_Private::postFile(const QUrl &url, const QByteArray &f
     QNetworkReply *reply = manager->post(fileRequest, multi);
     multi->setParent(reply);
     TrackReply(reply);
+}
+
+void Connection_HTTP_Sync_Private::deleteResource(const QUrl &url)
+{
+    const HandOffScope handOff(this);
+    Prepare(url);
+    TrackReply(manager->deleteResource(request));
 }
 
 void Connection_HTTP_Sync_Private::setReplyNull(QObject *object)
@@ -153,8 +169,12 @@ Connection_HTTP_Sync::Connection_HTTP_Sync()
     worker->moveToThread(thread);
     connect(this, &Connection_HTTP_Sync::internalGetRequest, worker,
             &Connection_HTTP_Sync_Private::getRequest, Qt::BlockingQueuedConnection);
+    connect(this, &Connection_HTTP_Sync::internalPostJson, worker,
+            &Connection_HTTP_Sync_Private::postJson, Qt::BlockingQueuedConnection);
     connect(this, &Connection_HTTP_Sync::internalPostFile, worker,
             &Connection_HTTP_Sync_Private::postFile, Qt::BlockingQueuedConnection);
+    connect(this, &Connection_HTTP_Sync::internalDelete, worker,
+            &Connection_HTTP_Sync_Private::deleteResource, Qt::BlockingQueuedConnection);
     connect(thread, &QThread::finished, worker, &Connection_HTTP_Sync_Private::shutDown,
             Qt::DirectConnection);
     thread->start();
@@ -251,6 +271,18 @@ QNetworkReply *Connection_HTTP_Sync::UploadFile(const QByteArray &path, const QB
                                                 const QByteArray &data)
 {
     BlockingHandOff(worker, [&] { emit internalPostFile(MakeUrl(path), fileName, data); });
+    return WaitForReply();
+}
+
+QNetworkReply *Connection_HTTP_Sync::PostJson(const QUrl &url, const QJsonObject &object)
+{
+    BlockingHandOff(worker, [&] { emit internalPostJson(url, object); });
+    return WaitForReply();
+}
+
+QNetworkReply *Connection_HTTP_Sync::DeleteResource(const QUrl &url)
+{
+    BlockingHandOff(worker, [&] { emit internalDelete(url); });
     return WaitForReply();
 }
 

@@ -28,7 +28,9 @@ public:
 
 public slots:
     void getRequest(const QUrl &url);
+    void postJson(const QUrl &url, const QJsonObject &object);
     void postFile(const QUrl &url, const QByteArray &fileName, const QByteArray &data);
+    void deleteResource(const QUrl &url);
     void setReplyNull(QObject *object);
     void setReplyNull();
     void abortCurrent();
@@ -82,10 +84,14 @@ public:
     QNetworkReply *Get(const QUrl &url);
     QNetworkReply *GetWithQuery(const QByteArray &path, const QMap<QByteArray, QByteArray> &query);
     QNetworkReply *UploadFile(const QByteArray &path, const QByteArray &fileName, const QByteArray &data);
+    QNetworkReply *PostJson(const QUrl &url, const QJsonObject &object);
+    QNetworkReply *DeleteResource(const QUrl &url);
 
 signals:
     void internalGetRequest(const QUrl &url);
+    void internalPostJson(const QUrl &url, const QJsonObject &object);
     void internalPostFile(const QUrl &url, const QByteArray &fileName, const QByteArray &data);
+    void internalDelete(const QUrl &url);
 
 public slots:
     void abort();

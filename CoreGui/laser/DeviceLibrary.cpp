@@ -3,6 +3,11 @@
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "core/device/DeviceProfile.h"
 
+#include <QDebug>
+#include <QDir>
+#include <QSaveFile>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QStringList>
 
 namespace {
@@ -171,4 +176,24 @@ bool DeviceLibrary::ApplyModel(const DeviceLibrary &library, DeviceCard &card,
         card.HomeOnStartup = kept.HomeOnStartup;
     }
     return true;
+}
+
+bool DeviceLibrary::ExportTypeDefaults(const QString &path)
+{
+    QJsonObject root;
+    for (ProtocolDescriptor *d = ProtocolDescriptor::First(); d; d = d->Next()) {
+        DeviceProfile profile = DeviceProfile::FromDescriptor(*d);
+        QJsonObject config;
+        profile.WriteJson(config, true);
+        root.insert(d->name, QJsonObject{{QStringLiteral("config"), config}});
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Written beside the target and moved over it once whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning() << "Couldn't open devices for writing";
+        return false;
+    }
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    return file.write(bytes) == bytes.size() && file.commit();
 }

@@ -71,4 +71,6 @@ public:
                                 DeviceProfile *profile, bool useLibrary);
     static bool ApplyModel(const DeviceLibrary &library, DeviceCard &card,
                            DeviceModelEntry family, DeviceListEntry model, bool keepUserFields);
+    // The default profile of every registered device type as {"type": {"config": ...}}.
+    static bool ExportTypeDefaults(const QString &path);
 };

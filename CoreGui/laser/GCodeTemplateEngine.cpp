@@ -128,6 +128,7 @@ void GCodeTemplateEngine::InitTables()
     distanceDecimals = 3;
     powerDecimals = 1;
     incrementalPositions = false;
+    allValid = false;
     customPairRegistered = false;
     variableNames.clear();
     for (const auto &v : kVariableNames)
@@ -422,15 +423,20 @@ void GCodeTemplateEngine::SetBlocks(const QMap<QString, QString> &defaults,
                                     const QMap<QString, QString> &overrides)
 {
     QMap<QString, GCodeBlock> parsed;
+    QMap<QString, QString> failed;
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
         GCodeBlock block = ParseBlock(overrides.value(it.key(), it.value()));
         if (block.valid) {
             block.defaultText = it.value();
             parsed.insert(it.key(), block);
+        } else {
+            failed.insert(it.key(), block.error);
         }
     }
     QWriteLocker locker(&lock);
     blocks = parsed;
+    errors = failed;
+    allValid = failed.isEmpty();
 }
 
 bool GCodeTemplateEngine::FindBlock(const QString &name, GCodeBlock &block) const
@@ -448,6 +454,18 @@ bool GCodeTemplateEngine::HasBlock(const QString &name) const
     QReadLocker locker(&lock);
     auto it = blocks.constFind(name);
     return it != blocks.cend() && !it->text.isEmpty();
+}
+
+QMap<QString, QString> GCodeTemplateEngine::BlockErrors() const
+{
+    QReadLocker locker(&lock);
+    return errors;
+}
+
+bool GCodeTemplateEngine::AllValid() const
+{
+    QReadLocker locker(&lock);
+    return allValid;
 }
 
 bool GCodeTemplateEngine::Render(const QString &name, QByteArray &out, TemplateVarSet &vars,
@@ -557,15 +575,15 @@ void GCodeTemplateEngine::AppendValue(QByteArray &out, int id, float value) cons
 {
     const int distance = distanceDecimals;
     if (id == TemplateVarSet::Power) {
-        AppendNumber(out, value, powerDecimals);
+        FormatNumber(out, value, powerDecimals);
     } else if (id == TemplateVarSet::Speed) {
         double v = double(value) * 60.0;
         v = DisplayUnitIndex == 4 || DisplayUnitIndex == 5 ? v / 25.4 : v * double(DistanceUnitScale);
-        AppendNumber(out, v, distance - 1);
+        FormatNumber(out, v, distance - 1);
     } else if (id <= TemplateVarSet::ZProbe) {
-        AppendNumber(out, double(value) * double(DistanceUnitScale), distance);
+        FormatNumber(out, double(value) * double(DistanceUnitScale), distance);
     } else {
-        AppendNumber(out, value, distance);
+        FormatNumber(out, value, distance);
     }
 }
 
@@ -575,7 +593,7 @@ float GCodeTemplateEngine::RoundValue(float value, bool power) const
     return float(RoundHalfAway(double(value) * p) / p);
 }
 
-void GCodeTemplateEngine::AppendNumber(QByteArray &out, double value, int decimals)
+void GCodeTemplateEngine::FormatNumber(QByteArray &out, double value, int decimals)
 {
     const int n = std::max(0, std::min(decimals, 9));
     static const qint64 kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,

@@ -79,8 +79,11 @@ public:
     bool RenderBlock(const GCodeBlock &block, QByteArray &out, TemplateVarSet &vars,
                      bool forceAll) const;
     float RoundValue(float value, bool power) const;
-    static void AppendNumber(QByteArray &out, double value, int decimals);
+    // Appends the value's text with at most that many decimals, no trailing zeros.
+    static void FormatNumber(QByteArray &out, double value, int decimals);
 
+    QMap<QString, QString> BlockErrors() const;
+    bool AllValid() const;
     QStringList BlockOrder() const { return blockOrder; }
     // Title and description of a listed block.
     QPair<QString, QString> BlockInfo(const QString &name) const { return catalogue.value(name); }
@@ -101,6 +104,8 @@ private:
 
     mutable QReadWriteLock lock;
     QMap<QString, GCodeBlock> blocks;
+    bool allValid = false;
+    QMap<QString, QString> errors;
     QMap<QChar, QChar> bracketPairs;
     QMap<QString, QPair<QString, QString>> catalogue;
     QStringList blockOrder;

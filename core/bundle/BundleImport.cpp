@@ -474,7 +474,7 @@ void ImportBundleItem(ZipReader &reader, ZipActionModel &model, ZipAction &row, 
 }
 
 void ImportCheckedItems(ZipReader &reader, ZipActionModel &model, const std::function<void(double)> &progress,
-                        BundleImportResult &result)
+                        BundleImportResult &result, const std::function<void(ZipAction &)> &importItem)
 {
     ZipAction &root = model.Root();
     const quint64 total = root.CheckedSize();
@@ -485,7 +485,10 @@ void ImportCheckedItems(ZipReader &reader, ZipActionModel &model, const std::fun
             rows.push_back(&row);
     });
     for (ZipAction *row : rows) {
-        ImportBundleItem(reader, model, *row, result);
+        if (importItem)
+            importItem(*row);
+        else
+            ImportBundleItem(reader, model, *row, result);
         done += row->Get(QStringLiteral("size")).toULongLong();
         if (total > 0 && progress)
             progress(std::clamp(double(done) / double(total), 0.0, 1.0));

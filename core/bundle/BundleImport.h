@@ -42,6 +42,7 @@ QString PrepareFileItem(ZipReader &reader, ZipActionModel &model, ZipAction &row
 void PropagateLinkChecked(ZipActionModel &model, ZipAction &row);
 // Imports one row; failures are added to the result.
 void ImportBundleItem(ZipReader &reader, ZipActionModel &model, ZipAction &row, BundleImportResult &result);
-// Imports every checked row in model order.
+// Imports every checked row in model order, each through importItem when given (the import
+// dialog's own), else through ImportBundleItem.
 void ImportCheckedItems(ZipReader &reader, ZipActionModel &model, const std::function<void(double)> &progress,
-                        BundleImportResult &result);
+                        BundleImportResult &result, const std::function<void(ZipAction &)> &importItem = {});

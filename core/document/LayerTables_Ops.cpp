@@ -289,7 +289,10 @@ void ResetLayersToDefaults(LayerTables &tables, const DeviceProfile *device,
             const DeviceProfile::CutList &defaults = image ? device->DefaultImgList
                                                            : device->DefaultCutList;
             for (CutSetting *entry : tables.Table(image)) {
-                if (entry->layer->kind != LayerInfo::CutLayer)
+                // Tool layers keep their name and settings wherever they sit; the entry of
+                // no slot ("VirtArray") is no layer to reset.
+                if (entry->layer->kind == LayerInfo::Private
+                    || (!image && (entry->IsToolLayer() || entry->layer->kind == LayerInfo::ToolLayer)))
                     continue;
                 const int index = entry->layer->index;
                 if (const CutSetting *def = WithLayerIndex(defaults, index)) {
@@ -305,7 +308,10 @@ void ResetLayersToDefaults(LayerTables &tables, const DeviceProfile *device,
         SendLaserEvent(LE_LayersInUseChanged);
         return;
     }
-    if (device && device->Name == QLatin1String("JCZFiber")
+    // Without a device there are no layers to restore: nothing changes.
+    if (!device)
+        return;
+    if (device->Name == QLatin1String("JCZFiber")
         && !(device->DeviceCutList.isEmpty() && device->DeviceImgList.isEmpty())) {
         for (bool image : {false, true}) {
             const DeviceProfile::CutList &saved = image ? device->DeviceImgList

@@ -38,12 +38,15 @@ float ShxAdvanceCache::Advance(const ShxFont &font, const QString &text, int cou
     // The same text again, or a leading part of it: answer from the prefixes. The same
     // string data needs no comparison, so a layout's per-glyph calls stay linear.
     const bool same = text.constData() == m_text.constData() && text.size() == m_text.size();
+    const int n = (count <= 0 || count > text.size()) ? text.size() : count;
     if (!same
         && (m_prefix.isEmpty() || text.size() > m_text.size() || !m_text.startsWith(text))) {
+        // A new text measured whole needs no prefixes; its leading parts do.
+        if (n == text.size())
+            return font.TextAdvance(text);
         m_text = text;
         m_prefix = font.PrefixAdvances(text);
     }
-    const int n = (count <= 0 || count > text.size()) ? text.size() : count;
     return m_prefix[n - 1];
 }
 
@@ -96,6 +99,13 @@ int TextFont::Ascent() const
     if (!IsShx)
         return m_metrics->ascent();
     return qRound(m_font.Shx.Scale() * m_font.Shx.CapHeight());
+}
+
+float TextFont::AscentF() const
+{
+    if (!IsShx)
+        return float(QFontMetricsF(m_font.Font).ascent());
+    return m_font.Shx.Scale() * m_font.Shx.CapHeight();
 }
 
 int TextFont::CapHeight() const

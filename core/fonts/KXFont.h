@@ -83,6 +83,7 @@ public:
     using FontMeasure<QFontMetrics>::FontMeasure;
 
     int Ascent() const;
+    float AscentF() const;
     int CapHeight() const;
     int Descent() const;
     int Height() const;

@@ -93,7 +93,7 @@ float ShxFont::CharAdvance(QChar c)
     return advance;
 }
 
-float ShxFont::MeasureAdvance(const QString &text, int count) const
+float ShxFont::TextAdvance(const QString &text, int count) const
 {
     ShxPenState st = m_state;
     return AdvanceOn(st, text, count, true);

@@ -65,7 +65,7 @@ public:
 
     // The same measurements on a scratch copy of the interpreter state: the font is left
     // untouched. count < 0 means the whole text.
-    float MeasureAdvance(const QString &text, int count = -1) const;
+    float TextAdvance(const QString &text, int count = -1) const;
     float MeasureCharAdvance(QChar c) const;
     // Element j is the advance of the first j + 1 characters, in one pass over the text.
     QVector<float> PrefixAdvances(const QString &text) const;

@@ -43,6 +43,12 @@ const QString &TemplatePatternPrefix()
     return s;
 }
 
+const QString &TemplateNumberChars()
+{
+    static const QString s = QStringLiteral("-+.0123456789");
+    return s;
+}
+
 const QString &TemplateNameChars()
 {
     static const QString s = QStringLiteral("_abcdefghijklmnopqrstuvwxyz");

@@ -19,6 +19,7 @@ constexpr double Pi = 3.14159265358979323846;
 // Character sets of the G-code template engine.
 const QString &TemplateLetters();
 const QString &TemplatePatternPrefix(); // "([\" followed by TemplateLetters
+const QString &TemplateNumberChars();
 const QString &TemplateNameChars();
 
 // Keys a settings-bundle manifest row copies: string members, then number members.

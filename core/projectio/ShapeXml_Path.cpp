@@ -19,7 +19,7 @@ QString Tr(const char *text) { return QCoreApplication::translate("Project", tex
 
 int SharedNumber(const PathDataCache &pool, const QByteArray &digest)
 {
-    return pool.SharedId(digest);
+    return pool.IsShared(digest) ? pool.IdOf(digest) : -1;
 }
 
 void WriteForm0(const PathShape &path, QXmlStreamWriter &w)

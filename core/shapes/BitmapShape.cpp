@@ -7,6 +7,9 @@
 #include "core/shapes/KindOutline.h"
 #include "core/shapes/ParametricOutline.h"
 
+#include <algorithm>
+#include <vector>
+
 bool BitmapShape::SharingOn()
 {
     const Prefs *prefs = Prefs::Singleton();
@@ -218,4 +221,47 @@ void BitmapShape::ClearMask()
     editFlags &= quint8(~Edit_HasLinked);
     mask = nullptr;
     adjustDirty = maskDirty = previewDirty = blurDirty = true;
+}
+
+QImage BitmapShape::EnvelopeMask(int threshold, bool invert) const
+{
+    if (!sourceImage || sourceImage->isNull())
+        return QImage();
+    const QImage &src = *sourceImage;
+    const int w = src.width(), h = src.height();
+    const bool grey = src.format() == QImage::Format_Grayscale8;
+    // Other layouts are read through a 32-bit copy so that every pixel has four bytes.
+    const QImage img = grey || src.depth() == 32 ? src : src.convertToFormat(QImage::Format_ARGB32);
+    const int step = grey ? 1 : 4;
+    std::vector<int> rowFirst(h, -1), rowLast(h, -1), colFirst(w, -1), colLast(w, -1);
+    for (int y = 0; y < h; ++y) {
+        const uchar *line = img.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int v = line[x * step];
+            const bool dark = invert ? 255 - v < threshold : v < threshold;
+            if (!dark)
+                continue;
+            if (rowFirst[y] < 0)
+                rowFirst[y] = x;
+            rowLast[y] = x;
+            if (colFirst[x] < 0)
+                colFirst[x] = y;
+            colLast[x] = y;
+        }
+    }
+    for (auto *v : {&rowFirst, &rowLast, &colFirst, &colLast})
+        for (int &i : *v)
+            i = std::max(i, 0); // no dark pixel: span 0 to 0
+    QImage out(w, h, QImage::Format_Grayscale8);
+    if (out.isNull())
+        return out;
+    out.fill(0);
+    for (int y = 0; y < h; ++y) {
+        uchar *line = out.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            if (y < colFirst[x] || y > colLast[x] || x < rowFirst[y] || x > rowLast[y])
+                line[x] = 255;
+        }
+    }
+    return out;
 }

@@ -62,6 +62,8 @@ public:
     bool ReloadImageFile(const QString &path, bool replace, bool keepSize);
     void SetImageKey(const QString &key) { imageKey = key; }
     void ClearMask();
+    // 255 where a pixel lies outside the dark content's row and column spans, else 0.
+    QImage EnvelopeMask(int threshold, bool invert) const;
     void ApplyImageSize(bool light);
     // Frame: four corners, four straight prims, the bitmap's bounds.
     void BuildOutline();
@@ -80,6 +82,7 @@ public:
     void RebuildPreviews();
     void UpdateFullPreview();
     const QPixmap &PreviewForScale(float scale);
+    void RefreshIfMaskChanged();
     void ApplyToneCurve();
     void ApplyEnhancement();
     void UpdateBlurredImage();

@@ -360,3 +360,9 @@ const QPixmap &BitmapShape::PreviewForScale(float scale)
         return previewQuarter;
     return preview;
 }
+
+void BitmapShape::RefreshIfMaskChanged()
+{
+    if (maskDirty)
+        RebuildPreviews();
+}

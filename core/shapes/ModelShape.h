@@ -64,6 +64,8 @@ public:
     const XForm3d &ModelMatrix();
     // The box of the vertices under ModelMatrix, brought up to date first.
     const Box3 &ProjectedBox();
+    // Edges around a face: (last, first), (first, second), ... ; empty for no indices.
+    static QVector<std::pair<qint32, qint32>> FaceEdges(const ModelFace &face);
     // The faces seen from above, shaded by how steeply they face up, at pixelsPerMm over the
     // projected footprint (one pixel = 1 / pixelsPerMm mm, top row at the largest y); rendered
     // again when pictureDirty. Null for a mesh without usable faces. The longer side is held

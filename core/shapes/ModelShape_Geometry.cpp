@@ -118,6 +118,20 @@ void ModelShape::UpdateBounds()
     halfHeight = bounds.height / 2;
 }
 
+QVector<std::pair<qint32, qint32>> ModelShape::FaceEdges(const ModelFace &face)
+{
+    QVector<std::pair<qint32, qint32>> edges;
+    const QVector<qint32> &ix = face.indices;
+    const int n = ix.size();
+    if (n == 0)
+        return edges;
+    edges.reserve(n);
+    edges.append({ix[n - 1], ix[0]});
+    for (int i = 0; i + 1 < n; ++i)
+        edges.append({ix[i], ix[i + 1]});
+    return edges;
+}
+
 PathShape *ModelShape::OutlinePath()
 {
     return BuiltOutlinePath(*this);
@@ -208,15 +222,11 @@ void ModelShape::BuildWireframe(PathShape &path)
         const qint32 ib = place(b);
         edges.push_back({ia, ib});
     };
-    // Each face's edges: (last, first), then each index with the next.
     for (const ModelFace &face : faces) {
-        const QVector<qint32> &ix = face.indices;
-        const int count = ix.size();
-        if (count == 0 || !FaceIndicesValid(face, n))
+        if (face.indices.isEmpty() || !FaceIndicesValid(face, n))
             continue;
-        addEdge(ix[count - 1], ix[0]);
-        for (int i = 0; i + 1 < count; ++i)
-            addEdge(ix[i], ix[i + 1]);
+        for (const auto &e : FaceEdges(face))
+            addEdge(e.first, e.second);
     }
 
     // Edges bucketed by lower end in face order; the first of each upper end is kept.

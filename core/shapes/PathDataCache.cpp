@@ -61,6 +61,16 @@ int PathDataCache::Remove(const QByteArray &digest)
     return 1;
 }
 
+void PathDataCache::ReleasePrimitives(const PrimitiveArray &list)
+{
+    Remove(list.Digest());
+}
+
+void PathDataCache::ReleaseVertices(const VertexArray &list)
+{
+    Remove(list.Digest());
+}
+
 template <class List>
 List PathDataCache::FindList(int id) const
 {
@@ -108,13 +118,10 @@ int PathDataCache::IdOf(const QByteArray &digest) const
     return id == idByBlock.end() ? 0 : id->second;
 }
 
-int PathDataCache::SharedId(const QByteArray &digest) const
+bool PathDataCache::IsShared(const QByteArray &digest) const
 {
     const auto it = byDigest.find(digest);
-    if (it == byDigest.end() || it->second->ref.loadRelaxed() <= 1)
-        return -1;
-    const auto id = idByBlock.find(it->second);
-    return id == idByBlock.end() ? 0 : id->second;
+    return it != byDigest.end() && it->second->ref.loadRelaxed() > 1;
 }
 
 void PathDataCache::AssignIds()

@@ -26,6 +26,9 @@ public:
 
     // Erases every entry under the digest; answers how many were erased.
     int Remove(const QByteArray &digest);
+    // Removes the entry for the list's current digest, whichever block it names.
+    void ReleasePrimitives(const PrimitiveArray &list);
+    void ReleaseVertices(const VertexArray &list);
 
     // The pooled list recorded for the number, or an empty unpooled list.
     VertexArray FindVertsById(int id) const;
@@ -34,8 +37,8 @@ public:
     List FindById(int id) const;
     // -1 when the digest is not pooled; 0 when pooled but never numbered.
     int IdOf(const QByteArray &digest) const;
-    // IdOf for a digest pooled and held by two or more lists, -1 otherwise (one lookup).
-    int SharedId(const QByteArray &digest) const;
+    // Pooled and held by two or more lists.
+    bool IsShared(const QByteArray &digest) const;
     bool Contains(const QByteArray &digest) const { return byDigest.count(digest) != 0; }
     int Count() const { return int(byDigest.size()); }
 

@@ -90,6 +90,8 @@ public:
     void SplitSubpaths(QVector<Shape *> &out) const;
     // Some prim does not start where the one before it ended (several runs).
     bool HasGaps() const;
+    // The outlines (under their full transforms) cross or touch somewhere.
+    bool IntersectsPath(PathShape *other);
     // Renumbers: vertices in order of first use, equal records merged, unused ones dropped;
     // startVertex follows its vertex (-1 when dropped).
     void Rebuild();
@@ -178,8 +180,11 @@ public:
     // Lengths along the path before, between and after the tabs lying on it (n tabs give
     // n + 1 entries), each tab tabSize long; negative where tabs overlap.
     QVector<float> TabGaps(float tabSize);
-    // The path cut at its tabs: each cut or tab-pulse stretch a sub-path of one new path
-    // (no geometry when no tab lies on the path).
+    // New identity-transform pieces, one per cut, tab or tab-pulse stretch in order (tab
+    // pieces flagged in jobFlag bit 0, plain tabs empty); empty when no tab lies on the path.
+    // Owned by the caller.
+    QVector<PathShape *> SplitAtTabs(float tabSize, float tabCutPower, float pulseWidth);
+    // The pieces joined as sub-paths of one new path (no geometry without pieces).
     PathShape *ApplyTabs(float tabSize, float tabCutPower, float pulseWidth);
     // As ApplyTabs with every cut piece dashed by Perforate; pulses stay whole.
     PathShape *ApplyTabsAndPerforate(float tabSize, float tabCutPower, float pulseWidth,
@@ -213,7 +218,7 @@ public:
     quint8 jobMarks = 0;       // bit 0 no offset, bit 3 inner path; clones copy bits 0, 2, 3
     qint32 jobWordA = 0;
     qint32 jobWordB = -1;
-    quint8 jobFlag = 0;        // not copied
+    quint8 jobFlag = 0;        // bit 0: tab piece; not copied
     void *jobLink = nullptr;   // not copied
     qint32 treeIndex = -1;     // position in the list of the last nesting build; not copied
     float scanAngle = 0.0f;    // degrees; written by the scanners, read by the simulator

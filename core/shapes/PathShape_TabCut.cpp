@@ -209,6 +209,36 @@ void CutAlongSegments(const LinePath &src, const QVector<TabSegment> &segments, 
         sink.End();
 }
 
+// One new path per piece.
+struct PathPieces : PieceSink
+{
+    QVector<PathShape *> pieces;
+    PathShape *current = nullptr;
+    QVector<Vert> verts;
+    QVector<Prim> prims;
+    LineWriter writer{verts, prims, 0};
+
+    void Begin(int kind) override
+    {
+        current = new PathShape;
+        if (kind != TabSegment::Cut)
+            current->jobFlag |= 1;
+        verts.clear();
+        prims.clear();
+    }
+    void Line(const Point2 &a, const Point2 &b, float power) override
+    {
+        writer.Line(a, b, power);
+    }
+    void End() override
+    {
+        current->verts = verts;
+        current->prims = prims;
+        pieces.append(current);
+        current = nullptr;
+    }
+};
+
 // Pieces appended straight into one result as sub-paths; cut pieces dashed when asked.
 struct JoinedPieces : PieceSink
 {
@@ -334,6 +364,17 @@ static bool SegmentsOf(PathShape &path, float tabSize, const TabPulse &pulse,
         return false;
     segments = BuildTabSegments(gaps, path.UpdateClosed(), tabSize, pulse);
     return true;
+}
+
+QVector<PathShape *> PathShape::SplitAtTabs(float tabSize, float tabCutPower, float pulseWidth)
+{
+    const TabPulse pulse(tabSize, tabCutPower, pulseWidth);
+    QVector<TabSegment> segments;
+    if (!SegmentsOf(*this, tabSize, pulse, segments))
+        return {};
+    PathPieces sink;
+    CutAlongSegments(LinePath{verts.Data(), prims.Data(), FullTransform()}, segments, sink);
+    return sink.pieces;
 }
 
 static PathShape *JoinTabPieces(PathShape &path, float tabSize, float tabCutPower,

@@ -183,6 +183,11 @@ void ShapeGrid::Collect(const Rect2 &area, Floater keepFloater, QVector<Shape *>
         out.append(shapes[id]);
 }
 
+void ShapeGrid::QueryEnclosing(const Rect2 &rect, QVector<Shape *> &out) const
+{
+    Collect(rect, [&rect](const Rect2 &b) { return Rect2::ContainsRect(b, rect); }, out);
+}
+
 void ShapeGrid::QueryIntersecting(const Rect2 &rect, QVector<Shape *> &out) const
 {
     Collect(rect, [&rect](const Rect2 &b) { return Rect2::Intersects(b, rect); }, out);

@@ -37,8 +37,9 @@ public:
     // Unregisters a shape from the cells under its current bounds and from the floaters.
     void Remove(Shape *shape);
 
-    // Shapes of every cell under rect, plus (mode Bounds) floaters whose bounds meet rect
-    // (touching counts).
+    // Shapes of every cell under rect, plus (mode Bounds) floaters whose bounds hold rect.
+    void QueryEnclosing(const Rect2 &rect, QVector<Shape *> &out) const;
+    // The same with floaters whose bounds meet rect (touching counts).
     void QueryIntersecting(const Rect2 &rect, QVector<Shape *> &out) const;
     // Shapes of every cell under the square of half-side radius around point, plus (mode
     // Bounds) floaters whose bounds grown by radius hold the point.

@@ -172,7 +172,7 @@ bool RasterScanner::BuildCrossings(const QVector<Shape *> &list, float angleDegr
     return true;
 }
 
-void RasterScanner::AppendCrossing(float x, int winding, float value, int line)
+void RasterScanner::InsertCrossing(float x, int winding, float value, int line)
 {
     if (line < 0 || line >= int(crossings.size())) {
         qDebug() << "boom";
@@ -277,7 +277,7 @@ void RasterScanner::CrossEdges(std::vector<ScanEdge> &edges)
                 continue;
             const float t = (ly - e.y0) / (e.y1 - e.y0);
             if (t >= 0.0f && t <= 1.0f)
-                AppendCrossing(e.x0 + t * (e.x1 - e.x0), e.winding, e.value, int(line));
+                InsertCrossing(e.x0 + t * (e.x1 - e.x0), e.winding, e.value, int(line));
         }
         active.resize(kept);
     }

@@ -99,9 +99,11 @@ public:
     static int NearestWhiteDistance(const QImage &image, int x, int y, int radius);
 
 private:
-    // Unsorted: the scan sorts every line once all crossings are in. A line outside the
-    // table logs "boom" and adds nothing.
-    void AppendCrossing(float x, int winding, float value, int line);
+    // Adds a crossing to its line. Each line comes out sorted by x, an equal x after those
+    // added before it: the lines are put in that order once all crossings are in, which is
+    // what sorted insertion gives at a fraction of its cost. A line outside the table logs
+    // "boom" and adds nothing.
+    void InsertCrossing(float x, int winding, float value, int line);
     void Setup(const QVector<Shape *> &list, float angleDegrees, float interval, float overscan,
                float joinDistance);
     void CollectCrossings(Shape *shape);

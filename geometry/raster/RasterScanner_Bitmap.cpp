@@ -227,8 +227,8 @@ void RasterScanner::AddBitmapRows(BitmapShape *bitmap)
             const int a = x;
             while (x < w && !BitSet(mono, x, r))
                 ++x;
-            AppendCrossing(float(a) * pitch - half, 1, value, r);
-            AppendCrossing(float(x) * pitch - half, -1, value, r);
+            InsertCrossing(float(a) * pitch - half, 1, value, r);
+            InsertCrossing(float(x) * pitch - half, -1, value, r);
         }
     }
 }
@@ -248,15 +248,15 @@ void RasterScanner::GrayRowsToCrossings(const QImage &gray, float pitch, float v
             }
             const float v = float(254 - g) * 0.003937008f * value;
             if (dots) {
-                AppendCrossing(float(x) * pitch - half, 1, v, r);
+                InsertCrossing(float(x) * pitch - half, 1, v, r);
                 ++x;
                 continue;
             }
             const int a = x;
             while (x < w && row[x] == g)
                 ++x;
-            AppendCrossing(float(a) * pitch - half, 1, v, r);
-            AppendCrossing(float(x) * pitch - half, 1, v, r);
+            InsertCrossing(float(a) * pitch - half, 1, v, r);
+            InsertCrossing(float(x) * pitch - half, 1, v, r);
         }
     }
 }

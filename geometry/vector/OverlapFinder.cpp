@@ -120,6 +120,12 @@ void OverlapFinder::FindDuplicates(float tolerance, QVector<Shape *> *twins)
         duplicateProgress->SetValue(int(records.size() >> 3));
 }
 
+void OverlapFinder::TakeDuplicates(QVector<Shape *> &list)
+{
+    FindDuplicates(0.025f, nullptr);
+    list = duplicates;
+}
+
 void OverlapFinder::FindOverlaps(float tolerance, ProgressSink *progress, int from, int to)
 {
     overlaps.clear();
@@ -186,6 +192,13 @@ void OverlapFinder::FindOverlaps(float tolerance, ProgressSink *progress, int fr
             overlaps.append(entry);
         ReportProgress(progress, from, to, s, shapes.size());
     }
+}
+
+void OverlapFinder::TakeOverlaps(QVector<OverlapEntry> &list, float tolerance,
+                                 ProgressSink *progress, int from, int to)
+{
+    FindOverlaps(tolerance, progress, from, to);
+    list = overlaps;
 }
 
 void OverlapFinder::RemoveOverlaps(float tolerance, ProgressSink *progress, int from, int to)

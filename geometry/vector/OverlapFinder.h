@@ -21,9 +21,13 @@ public:
     // shape each duplicate copies, in step (duplicates[i] copies twins[i]). A tolerance
     // that is not positive finds nothing.
     void FindDuplicates(float tolerance, QVector<Shape *> *twins = nullptr);
+    // FindDuplicates at 0.025, then list becomes the duplicates.
+    void TakeDuplicates(QVector<Shape *> &list);
     // Reports overlapping primitives without changing anything.
     void FindOverlaps(float tolerance, ProgressSink *progress = nullptr, int from = 0,
                       int to = 0);
+    void TakeOverlaps(QVector<OverlapEntry> &list, float tolerance,
+                      ProgressSink *progress = nullptr, int from = 0, int to = 0);
     // Removes overlapping lines from the paths in place (stored coordinates, primitives as
     // chords): each pair handled once, from the shape earlier in the list.
     void RemoveOverlaps(float tolerance, ProgressSink *progress = nullptr, int from = 0,

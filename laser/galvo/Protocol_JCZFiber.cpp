@@ -180,13 +180,7 @@ void Protocol_JCZFiber::LoadDeviceSettings()
     }
     if (laserType == 1)
         pwmEnabled = true;
-    // The transform (and the worker's rest point) depend on the file's validity; the
-    // worker gets its settings before it is asked to send them.
-    RebuildCorrectionTables();
-    UpdateFieldTransform();
-    if (worker)
-        CopySettingsToWorker();
-    HandOverCorrectionTables();
+    UpdateCorrectionTables();
 }
 
 void Protocol_JCZFiber::CopySettingsToWorker()
@@ -267,11 +261,7 @@ void Protocol_JCZFiber::ResetFieldCalibration()
     galvo1Bulge = galvo2Bulge = galvo1Skew = galvo2Skew = 1.0f;
     galvo1Trapezoid = galvo2Trapezoid = 1.0f;
     // As a settings load: tables, transform, the worker's set, then the re-send.
-    RebuildCorrectionTables();
-    UpdateFieldTransform();
-    if (worker)
-        CopySettingsToWorker();
-    HandOverCorrectionTables();
+    UpdateCorrectionTables();
 }
 
 bool Protocol_JCZFiber::ExternalFramePressed() { return worker && worker->frameTrigger.Take(); }

@@ -136,6 +136,9 @@ public:
     Protocol_JCZFiber_Thread *Worker() const { return worker; }
     // Reads the correction file into the tables (and the valid and has-tables flags).
     void LoadCorrectionTables();
+    // The file's tables, else tables computed from the six factors, else none; then the
+    // field transform and the worker's settings, and the tables handed to the worker.
+    void UpdateCorrectionTables();
     bool HasCorrectionTables() const;
     // The tables as they are now; they stay alive as long as the caller holds them.
     std::shared_ptr<const GalvoCorrectionTables> CorrectionTables() const;

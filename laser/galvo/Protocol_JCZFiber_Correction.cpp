@@ -84,3 +84,14 @@ void Protocol_JCZFiber::HandOverCorrectionTables()
     if (worker)
         worker->PostRequest(Protocol_JCZFiber_Thread::Req_Params);
 }
+
+void Protocol_JCZFiber::UpdateCorrectionTables()
+{
+    // The transform (and the worker's rest point) depend on the file's validity; the
+    // worker gets its settings before it is asked to send the tables.
+    RebuildCorrectionTables();
+    UpdateFieldTransform();
+    if (worker)
+        CopySettingsToWorker();
+    HandOverCorrectionTables();
+}

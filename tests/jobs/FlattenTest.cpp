@@ -47,8 +47,8 @@ TEST(Flatten, GroupsOpenIntoNumberedPathsOnOnePlanCopyPerLayer)
 
     CutPlan plan;
     const XForm shift = XForm::FromTranslation({100, 0});
-    CutBuilder::FlattenShapes(plan, {&outer}, shift, kTol);
-    CutBuilder::FlattenShapes(plan, {loose.get()}, shift, kTol);
+    CutBuilder::FlattenShape(plan, {&outer}, shift, kTol);
+    CutBuilder::FlattenShape(plan, {loose.get()}, shift, kTol);
 
     ASSERT_EQ(plan.output.size(), 3u); // the layer without output and the tool layer give nothing
     EXPECT_EQ(plan.output[0]->groupLink, inner);
@@ -92,8 +92,8 @@ TEST(Flatten, RunsOfAPathBecomeSeparateShapesAndTouchingEndsJoin)
     auto almost = Path(cut.get(), {{{50, 0}, {60, 0}, {60, 10}, {50, 10}, {50, 0.00005f}}}, false);
 
     CutPlan plan;
-    CutBuilder::FlattenShapes(plan, {&group}, XForm::Identity, kTol);
-    CutBuilder::FlattenShapes(plan, {almost.get()}, XForm::Identity, kTol);
+    CutBuilder::FlattenShape(plan, {&group}, XForm::Identity, kTol);
+    CutBuilder::FlattenShape(plan, {almost.get()}, XForm::Identity, kTol);
     ASSERT_EQ(plan.output.size(), 3u);
     for (int i = 0; i < 2; ++i) {
         auto *run = static_cast<PathShape *>(plan.output[size_t(i)]);
@@ -133,8 +133,8 @@ TEST(Flatten, BitmapInRotatedGroupKeepsItsPlaceAndArraysAddTheirCopies)
     source->OutlinePath();
     const int live = Shape::liveCount;
     CutPlan plan;
-    CutBuilder::FlattenShapes(plan, {&group}, XForm::Identity, kTol);
-    CutBuilder::FlattenShapes(plan, {&array}, XForm::Identity, kTol);
+    CutBuilder::FlattenShape(plan, {&group}, XForm::Identity, kTol);
+    CutBuilder::FlattenShape(plan, {&array}, XForm::Identity, kTol);
     ASSERT_EQ(plan.output.size(), 3u);
     Shape *flat = plan.output[0];
     EXPECT_EQ(flat->Type(), Shape::Type_Bitmap);
@@ -188,7 +188,7 @@ TEST(Flatten, PathsConvertedOnThreadsComeInDesignOrder)
     }
 
     CutPlan plan;
-    CutBuilder::FlattenShapes(plan, job, shift, kTol);
+    CutBuilder::FlattenShape(plan, job, shift, kTol);
 
     // What one conversion after another gives: the leaves in order, runs split apart.
     std::vector<std::unique_ptr<PathShape>> expected;
@@ -255,8 +255,8 @@ TEST(Flatten, LinkedLayerCutsWithTheLibraryValuesUnderItsOwnName)
     CutPlan plan;
     auto a = Rect(layer.get(), 0, 0, 2, 2);
     auto b = Rect(other.get(), 0, 0, 2, 2);
-    CutBuilder::FlattenShapes(plan, {a.get()}, XForm::Identity, kTol);
-    CutBuilder::FlattenShapes(plan, {b.get()}, XForm::Identity, kTol);
+    CutBuilder::FlattenShape(plan, {a.get()}, XForm::Identity, kTol);
+    CutBuilder::FlattenShape(plan, {b.get()}, XForm::Identity, kTol);
     ASSERT_EQ(plan.cutSettings.size(), 2u);
     CutSetting *copy = plan.output[0]->cutSetting;
     EXPECT_FLOAT_EQ(copy->Primary().speed, 42);
@@ -285,7 +285,7 @@ TEST(Flatten, LettersOfATextScannedByGroupStayTogether)
         text->cutSetting = layer;
         group.AddChild(text, false);
         CutPlan plan;
-        CutBuilder::FlattenShapes(plan, {&group}, XForm::Identity, kTol);
+        CutBuilder::FlattenShape(plan, {&group}, XForm::Identity, kTol);
         ASSERT_GE(plan.output.size(), 2u);
         Shape *expected = layer == scan.get() ? static_cast<Shape *>(text) : &group;
         for (Shape *s : plan.output) {

@@ -89,7 +89,7 @@ TEST(Pipeline, ABatchOfLineFillOffsetAndNestedLayersBuildsItsLayerOutput)
     CutPlan plan;
     std::vector<std::unique_ptr<Shape>> design;
     auto add = [&](std::unique_ptr<PathShape> s) {
-        CutBuilder::FlattenShapes(plan, {s.get()}, XForm::Identity, 0.05f);
+        CutBuilder::FlattenShape(plan, {s.get()}, XForm::Identity, 0.05f);
         design.push_back(std::move(s));
     };
     add(jobtest::Square(line.get(), 0, 0, 5));

@@ -34,7 +34,7 @@ struct Batch
 
     void Add(std::unique_ptr<Shape> s)
     {
-        CutBuilder::FlattenShapes(plan, {s.get()}, XForm::Identity, kTol);
+        CutBuilder::FlattenShape(plan, {s.get()}, XForm::Identity, kTol);
         design.push_back(std::move(s));
     }
     CutSetting *Copy(int priority, int pass) const
@@ -301,7 +301,7 @@ TEST(SubLayers, LayersWithTabbedShapesLoseTheirOvercut)
     withTab->SetTabs({{5, 0}}, true);
     Batch b;
     b.Add(Rect(plain.get(), 30, 0, 10, 10));
-    CutBuilder::FlattenShapes(b.plan, {withTab.get()}, XForm::Identity, kTol);
+    CutBuilder::FlattenShape(b.plan, {withTab.get()}, XForm::Identity, kTol);
     project.AddShape(withTab.release(), false);
     project.AddShape(b.design.back().release(), false);
     b.design.clear();

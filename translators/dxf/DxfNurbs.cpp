@@ -205,6 +205,27 @@ bool DxfNurbs::ToBezier()
     return true;
 }
 
+int DxfNurbs::FindSpan(double u, const std::vector<double> &k, int lo, int hi)
+{
+    if (hi < lo)
+        return lo;
+    hi = qMin(hi, int(k.size()) - 1);
+    while (lo <= hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (k[size_t(mid)] == u) {
+            // The first knot of a run of equal knots.
+            while (mid > 0 && k[size_t(mid - 1)] == u)
+                --mid;
+            return mid;
+        }
+        if (u < k[size_t(mid)])
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
 int DxfNurbs::SpanOf(double u) const
 {
     // The span of the curve's domain (knot p to knot n) holding u; at the domain's end the
@@ -214,8 +235,14 @@ int DxfNurbs::SpanOf(double u) const
     const int last = qMin(n - 1, int(knots.size()) - 2);
     if (last < p)
         return qMax(last, 0);
-    int s = int(std::upper_bound(knots.begin() + p, knots.begin() + last + 1, u) - knots.begin())
-            - 1;
+    // The span starts at the last knot not above u: past the run of knots equal to u, or
+    // just before the first knot above it.
+    int s = FindSpan(u, knots, p, last + 1);
+    if (s < int(knots.size()) && knots[size_t(s)] == u)
+        while (s + 1 < int(knots.size()) && knots[size_t(s + 1)] == u)
+            ++s;
+    else
+        --s;
     s = qBound(p, s, last);
     while (s > p && knots[size_t(s)] == knots[size_t(s + 1)])
         --s;

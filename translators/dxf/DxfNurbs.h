@@ -29,6 +29,7 @@ struct DxfNurbs
     int InsertKnot(double u);
     Point2D Evaluate(double t);
     double Basis(int i, int p, double u);
+    static int FindSpan(double u, const std::vector<double> &knots, int lo, int hi);
     void Flatten(double tolerance, bool periodicSpline);
     // The cubic through the fit points (a spline given by fit points only), as Bezier points:
     // chord-length parameters, second derivatives continuous at every fit point, the end

@@ -157,6 +157,9 @@ public:
     // where no fill is given at all. none: it paints nothing (stroke and fill none).
     // False when no paint is given.
     bool ResolveColour(const QDomElement &element, QColor &colour, bool &none) const;
+    // The colour of one declaration text: a readable stroke ends the scan, the last readable
+    // fill counts otherwise; a fill of none with no stroke sets none, a colour read clears it.
+    static bool ColourFromStyle(const QString &text, QColor &colour, bool &none);
     // Whether the element, or what it inherits from, sets a stroke that paints nothing.
     bool StrokeSetToNone(const QDomElement &element) const;
     // A paint value: colours, currentColor, and url() references to gradients and patterns
@@ -166,6 +169,8 @@ public:
     QString ClassStyle(const QDomElement &element) const;
     void ReadStyleSheet(const QDomElement &element);
     static bool ParseColour(const QString &text, QColor &colour);
+    // ParseColour that leaves colour untouched when the text is no colour.
+    static bool ParseFillColour(const QString &text, QColor &colour);
     static bool NamedColour(const QString &text, QColor &colour);
     static XForm ParseTransform(const QDomElement &element);
     // The element's own transform: its CSS transform property, else its attribute.

@@ -729,3 +729,43 @@ XForm SVGTranslator::ParseTransform(const QDomElement &element)
     }
     return xf;
 }
+
+bool SVGTranslator::ColourFromStyle(const QString &text, QColor &colour, bool &none)
+{
+    bool read = false, fillNone = false, strokeRead = false;
+    for (const QString &raw : text.split(QLatin1Char(';'))) {
+        const QString part = raw.trimmed();
+        if (part.startsWith(QLatin1String("stroke:"))) {
+            const QStringList pieces = part.split(QLatin1Char(':'));
+            if (pieces.size() < 2 || pieces[1] == QLatin1String("none"))
+                continue;
+            // A stroke ends the scan whether or not it reads.
+            if (ParseColour(pieces[1], colour))
+                read = strokeRead = true;
+            break;
+        }
+        if (part.startsWith(QLatin1String("fill:"))) {
+            const QStringList pieces = part.split(QLatin1Char(':'));
+            if (pieces.size() < 2)
+                continue;
+            if (pieces[1] == QLatin1String("none"))
+                fillNone = true;
+            else if (ParseColour(pieces[1], colour))
+                read = true;
+        }
+    }
+    if (fillNone && !strokeRead)
+        none = true;
+    if (read)
+        none = false;
+    return read;
+}
+
+bool SVGTranslator::ParseFillColour(const QString &text, QColor &colour)
+{
+    QColor c = colour;
+    if (!ParseColour(text, c))
+        return false;
+    colour = c;
+    return true;
+}

@@ -92,12 +92,20 @@ void BundleImportDialog::PropagateLinkChecked(ZipAction *row)
         ::PropagateLinkChecked(*model, *row);
 }
 
+void BundleImportDialog::ImportItem(ZipAction *row)
+{
+    if (row)
+        ImportBundleItem(*reader, *model, *row, result);
+}
+
 void BundleImportDialog::done(int code)
 {
     if (code == QDialog::Accepted) {
         QProgressDialog progress(parentWidget());
         SetupProgressDialog(progress, tr("Importing Bundle"));
-        ImportCheckedItems(*reader, *model, [&progress](double f) { SetProgressFraction(progress, f); }, result);
+        ImportCheckedItems(
+            *reader, *model, [&progress](double f) { SetProgressFraction(progress, f); }, result,
+            [this](ZipAction &row) { ImportItem(&row); });
         progress.reset();
         if (!result.failures.isEmpty())
             AskYesNo(tr("Bundle Import"),

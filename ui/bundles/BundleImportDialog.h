@@ -27,6 +27,7 @@ public:
 
     bool OpenBundle();
     void ShowVendorInfo(const QJsonObject &info);
+    void ImportItem(ZipAction *row);
     void PropagateLinkChecked(ZipAction *row);
 
     ZipActionModel &Model() { return *model; }

@@ -25,6 +25,11 @@
 #include "ui/widgets/QDynamicComboBox.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDebug>
 #include <QInputDialog>
 #include <QPushButton>
@@ -160,10 +165,37 @@ void DeviceController::SetDeviceImportResult(const QString &importedName, const 
     importRenamedFrom = existingName;
 }
 
+bool DeviceController::ImportDeviceFile(const QString &path)
+{
+    Prefs *prefs = Prefs::Singleton();
+    DeviceProfile *added = prefs ? prefs->ImportDeviceFile(path) : nullptr;
+    if (!added) {
+        statusCtx.ShowMessage(tr("Load Device Profile"),
+                              tr("No device could be read from \"%1\". Nothing was imported.")
+                                  .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    // The name the file gave, when the import had to make it unique.
+    QString fileName;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QJsonArray list = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("DeviceList")).toArray();
+        if (!list.isEmpty())
+            fileName = list.last().toObject().value(QStringLiteral("DisplayName")).toString();
+    }
+    SetDeviceImportResult(added->DisplayName,
+                          !fileName.isEmpty() && fileName != added->DisplayName ? fileName : QString());
+    importedDevice = added;
+    SendLaserEvent(LE_DeviceOrUnitsChanged);
+    SendLaserEvent(LE_DeviceListChanged);
+    return true;
+}
+
 void DeviceController::ShowDeviceProfileImported()
 {
     fillingPorts = true;
-    FillDeviceComboBox(ctx.Form().cbDeviceList);
+    FillDeviceComboBox(ctx.Form().cbDeviceList, importedDevice);
+    importedDevice = nullptr;
     fillingPorts = false;
     on_cbDeviceList_currentIndexChanged(ctx.Form().cbDeviceList->currentIndex());
     if (importedDeviceName.isEmpty())

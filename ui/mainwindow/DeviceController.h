@@ -68,6 +68,9 @@ public:
     // what the import did (SetDeviceImportResult) told once.
     void SetDeviceImportResult(const QString &importedName, const QString &existingName);
     void ShowDeviceProfileImported();
+    // A device file dropped or pasted: its devices join the list and the last one is chosen
+    // and told; a file that holds no device says so. False when nothing was imported.
+    bool ImportDeviceFile(const QString &path);
 
     void on_cbDeviceList_currentIndexChanged(int index);
     void on_cbSerialPort_currentIndexChanged(int index);
@@ -100,4 +103,5 @@ private:
     bool fillingPorts = false; // set while the port or device list is refilled
     QString importedDeviceName; // a device import waiting to be told
     QString importRenamedFrom;  // the name the import found taken
+    const DeviceProfile *importedDevice = nullptr; // to be chosen when the list is filled again
 };

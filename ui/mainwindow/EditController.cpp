@@ -254,7 +254,7 @@ Shape *EditController::ReadImportFile(const QString &path, Project &project, QSt
                          || suffix == QLatin1String("kxptx");
     std::unique_ptr<Translator> translator(projectFile ? nullptr : CreateTranslatorForExtension(suffix, TranslatorImport));
     if (!projectFile && !translator) {
-        *error = tr("No importer reads '%1' files").arg(suffix);
+        *error = UnknownExtensionMessage(suffix, path);
         return nullptr;
     }
     // Formats without a limit are read from the file as the reader goes.
@@ -297,7 +297,7 @@ bool EditController::CanImportFile(const QString &path, QString *error)
     const QString suffix = info.suffix().toLower();
     if (!FindTranslatorDescriptor(suffix, TranslatorImport) && suffix != QLatin1String("kxpt")
         && suffix != QLatin1String("kxpt2") && suffix != QLatin1String("kxptx")) {
-        *error = tr("No importer reads '%1' files").arg(suffix);
+        *error = UnknownExtensionMessage(suffix, path);
         return false;
     }
     if (file.size() > ImportByteLimit(suffix)) {
@@ -347,18 +347,28 @@ bool EditController::ImportFile(const QString &path, const Point2 &position, boo
     }
     QString error;
     Shape *shape = nullptr;
+    bool returned = false; // false when the reader raised an error instead
     GuardFileOperation(tr("Importing '%1'").arg(info.fileName()), [&] {
         // An Open has read the file already: its shapes are copied into this project.
         if (fromOpen && asideShape && asidePath == path && !HoldsBitmap(asideShape))
             shape = asideShape->Clone();
         else
             shape = ReadImportFile(path, *project, &error);
+        returned = true;
         return shape != nullptr;
     }, &error);
     DropReadAside();
     if (!shape) {
-        if (!error.isEmpty())
-            AskYesNo(tr("Import failed"), error, false, true);
+        if (!returned)
+            AskYesNo(tr("Import Crash"),
+                     tr("The import failed spectacularly.\nThe crash has been averted, but we recommend "
+                        "that you save and restart %1.")
+                             .arg(QStringLiteral("KerfXpert"))
+                         + QStringLiteral("\n\n") + error,
+                     false, true);
+        else if (!error.isEmpty())
+            AskYesNo(error == UnknownExtensionMessage(info.suffix().toLower(), path) ? tr("Open failed") : tr("Import failed"),
+                     error, false, true);
         return false;
     }
     const Prefs *prefs = Prefs::Singleton();

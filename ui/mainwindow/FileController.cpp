@@ -441,6 +441,10 @@ void FileController::OpenUrls(const QMimeData &data, const Point2 &position)
             OpenProject(path, true, true);
             return;
         }
+        if (suffix == QLatin1String("kxdev")) {
+            fileCtx.ImportDeviceFile(path);
+            return;
+        }
         if (Bundle::IsBundleSuffix(suffix)) {
             fileCtx.ImportBundle(path);
             return;
@@ -450,6 +454,6 @@ void FileController::OpenUrls(const QMimeData &data, const Point2 &position)
         else if (suffix.isEmpty())
             statusCtx.ShowMessage(tr("Import failed"), tr("'%1' is not a file that could be imported").arg(QFileInfo(path).fileName()));
         else
-            statusCtx.ShowMessage(tr("Import failed"), tr("No importer reads '%1' files").arg(suffix));
+            statusCtx.ShowMessage(tr("Open failed"), UnknownExtensionMessage(suffix, path));
     }
 }

@@ -715,6 +715,11 @@ void MainWindowHost::ImportBundle(const QString &path)
     bundles->ImportBundle(path);
 }
 
+void MainWindowHost::ImportDeviceFile(const QString &path)
+{
+    devices->ImportDeviceFile(path);
+}
+
 QString MainWindowHost::ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
                                const QString &folder, const QString &defaultName, bool save)
 {

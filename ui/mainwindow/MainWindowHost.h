@@ -278,6 +278,7 @@ public:
     bool SaveProject(bool saveAs) override;
     void ShowProjectNotes() override;
     void ImportBundle(const QString &path) override;
+    void ImportDeviceFile(const QString &path) override;
     void SetupRecentProjects();
     // --- devices: controllers and forwards ---
     VendorController &Vendors() { return *vendors; }

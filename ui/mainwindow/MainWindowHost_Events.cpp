@@ -158,6 +158,7 @@ bool MainWindowHost::HandleLaserEvent(int code)
     case LE_PrefsReplaced:
         LoadPreferences(true);
         ApplyPreferencesToPanels();
+        UpdatePaletteIcons(); // the palette labels may have been switched
         language->ApplyPreferredLanguage(); // imported or restored preferences speak their language now
         break;
     default:

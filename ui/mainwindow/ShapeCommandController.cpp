@@ -322,22 +322,23 @@ void ShapeCommandController::on_actionDelete_Duplicate_Shapes_triggered()
     OverlapFinder finder;
     finder.shapes = CleanUpWorkList(*project, docCtx.Core().Selection().Shapes());
     autoSaveCtx.StopAutoSaveTimer();
+    QVector<Shape *> duplicates;
     {
         ProgressDialogSink progress(Parent(), tr("Comparing shapes..."));
         finder.duplicateProgress = &progress;
-        finder.FindDuplicates(kMatchTolerance);
+        finder.TakeDuplicates(duplicates);
         finder.duplicateProgress = nullptr;
     }
     autoSaveCtx.StartAutoSaveTimer();
-    if (finder.duplicates.isEmpty()) {
+    if (duplicates.isEmpty()) {
         AskYesNo(tr("No duplicates found"), tr("No duplicate shapes found"), false, true);
         return;
     }
     if (AskYesNo(tr("Duplicates found"),
                  tr("%1 duplicate shapes were found - would you like to delete them?")
-                     .arg(finder.duplicates.size()),
+                     .arg(duplicates.size()),
                  true, false))
-        ProgramUndoStack().Push(new UndoDeleteListOfShapes(finder.duplicates));
+        ProgramUndoStack().Push(new UndoDeleteListOfShapes(duplicates));
 }
 
 void ShapeCommandController::on_actionDelete_Overlapping_Lines_triggered()
@@ -347,12 +348,13 @@ void ShapeCommandController::on_actionDelete_Overlapping_Lines_triggered()
         return;
     OverlapFinder finder;
     finder.shapes = CleanUpWorkList(*project, docCtx.Core().Selection().Shapes());
-    finder.FindOverlaps(kMatchTolerance);
+    QVector<OverlapEntry> overlaps;
+    finder.TakeOverlaps(overlaps, kMatchTolerance, nullptr, 0, 1);
     // Only paths can lose primitives; a later rectangle or ellipse keeps its edges.
     QVector<OverlapEntry> removable;
     QVector<PathShape *> paths;
     int count = 0;
-    for (const OverlapEntry &e : qAsConst(finder.overlaps)) {
+    for (const OverlapEntry &e : qAsConst(overlaps)) {
         if (!e.shape || e.shape->Type() != Shape::Type_Path || e.prims.isEmpty())
             continue;
         removable.push_back(e);

@@ -1,6 +1,7 @@
 // The view modes, debug switches, the preferences folder and convert to path.
 #include "ui/mainwindow/ViewController.h"
 
+#include "CoreGui/laser/DeviceLibrary.h"
 #include "core/base/GlobalFlags.h"
 #include "core/base/LaserEvent.h"
 #include "core/document/CurrentProject.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QDir>
 #include <QUrl>
 
 void ViewController::Connect()
@@ -153,7 +155,13 @@ void ViewController::on_actionConvert_to_Path_triggered()
 
 void ViewController::on_actionInspect_Project_Shapes_triggered()
 {
+    // The default settings of every device type, for comparing builds.
+    const QString defaults = QDir(SettingsFolder()).filePath(QStringLiteral("device-type-defaults.json"));
+    const bool written = DeviceLibrary::ExportTypeDefaults(defaults);
     qDebug() << "Break here to inspect pathshapes";
     const Project *project = CurrentProject();
-    statusCtx.SetStatusText(tr("%1 shapes in the project").arg(project ? project->ShapeCount() : 0), false);
+    const QString shapes = tr("%1 shapes in the project").arg(project ? project->ShapeCount() : 0);
+    statusCtx.SetStatusText(written ? tr("%1; device type defaults written to %2").arg(shapes, QDir::toNativeSeparators(defaults))
+                                    : tr("%1; the device type defaults could not be written to %2").arg(shapes, QDir::toNativeSeparators(defaults)),
+                            false);
 }

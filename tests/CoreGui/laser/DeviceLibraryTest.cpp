@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
 namespace {
 
 DeviceLibrary Library()
@@ -110,4 +114,18 @@ TEST(DeviceLibrary, CardsAndProfiles)
     EXPECT_EQ(card.Name, QStringLiteral("Marlin"));
     ASSERT_TRUE(DeviceLibrary::ApplyModel(lib, card, family, model, false));
     EXPECT_EQ(card.Width, 900.0f);
+}
+
+TEST(DeviceLibrary, ExportCreatesItsFolder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a/b/devices.json"));
+    ASSERT_TRUE(DeviceLibrary::ExportTypeDefaults(path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    EXPECT_EQ(root.value("GRBL").toObject().value("config").toObject(),
+              (QJsonObject{{"Name", "GRBL"}, {"ProfilePath", "GRBL"}}));
+    EXPECT_TRUE(root.contains(QStringLiteral("Custom GCode")));
+    EXPECT_FALSE(DeviceLibrary::ExportTypeDefaults(dir.path())); // a folder, not a file
 }

@@ -31,7 +31,7 @@ struct UnitsScope
 QString NumberText(double value, int decimals)
 {
     QByteArray text;
-    GCodeTemplateEngine::AppendNumber(text, value, decimals);
+    GCodeTemplateEngine::FormatNumber(text, value, decimals);
     return QString::fromLatin1(text);
 }
 
@@ -151,6 +151,9 @@ TEST(GCodeTemplate, LoadsBlocksAndFallsBack)
                 {{"home", "G28"}, {"unknown", "M3"}});
     GCodeBlock bad;
     EXPECT_FALSE(e.FindBlock(QStringLiteral("bad"), bad));
+    EXPECT_FALSE(e.AllValid());
+    EXPECT_EQ(e.BlockErrors().keys(), QStringList{"bad"});
+    EXPECT_TRUE(e.BlockErrors().value("bad").contains("Line 1"));
     GCodeBlock home;
     ASSERT_TRUE(e.FindBlock(QStringLiteral("home"), home));
     EXPECT_EQ(home.text, QStringLiteral("G28"));

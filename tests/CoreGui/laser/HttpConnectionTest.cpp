@@ -153,6 +153,12 @@ TEST(HttpConnection, GetsAndUploadsAgainstALocalServer)
     EXPECT_EQ(get->error(), QNetworkReply::NoError);
     EXPECT_EQ(get->readAll(), QByteArray("GET /status?q=1 0"));
 
+    QJsonObject command;
+    command.insert(QStringLiteral("cmd"), QStringLiteral("home"));
+    QNetworkReply *post = c.PostJson(c.MakeUrl("json"), command);
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->error(), QNetworkReply::NoError);
+
     QPointer<QNetworkReply> upload = c.UploadFile("upload", "job.gc", "G0 X0\n");
     ASSERT_TRUE(upload);
     EXPECT_EQ(upload->error(), QNetworkReply::NoError);
@@ -162,13 +168,20 @@ TEST(HttpConnection, GetsAndUploadsAgainstALocalServer)
     for (int i = 0; i < 100 && upload; ++i)
         QThread::msleep(5);
     EXPECT_TRUE(upload.isNull()); // the previous reply goes once the next is issued
+    QNetworkReply *removed = c.DeleteResource(c.MakeUrl("files/job.gc"));
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->error(), QNetworkReply::NoError);
 
     const QList<SeenRequest> seen = server.Seen();
-    ASSERT_EQ(seen.size(), 3);
+    ASSERT_EQ(seen.size(), 5);
     EXPECT_EQ(seen[1].method, QByteArray("POST"));
-    EXPECT_TRUE(seen[1].headers.contains("multipart/form-data"));
-    EXPECT_TRUE(seen[1].body.contains("form-data; name=\"data\"; filename=\"job.gc\""));
-    EXPECT_TRUE(seen[1].body.contains("G0 X0\n"));
+    EXPECT_TRUE(seen[1].headers.contains("application/json"));
+    EXPECT_TRUE(seen[1].body.contains("\"cmd\": \"home\""));
+    EXPECT_EQ(seen[2].method, QByteArray("POST"));
+    EXPECT_TRUE(seen[2].headers.contains("multipart/form-data"));
+    EXPECT_TRUE(seen[2].body.contains("form-data; name=\"data\"; filename=\"job.gc\""));
+    EXPECT_TRUE(seen[2].body.contains("G0 X0\n"));
+    EXPECT_EQ(seen[4].method, QByteArray("DELETE"));
 }
 
 TEST(HttpConnection, RequestsTimeOutAndDestructionAbortsARunningOne)

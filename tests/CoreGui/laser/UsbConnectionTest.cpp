@@ -148,8 +148,9 @@ TEST(LibUsbConnection, MissingDeviceFailsWithAClearError)
     EXPECT_EQ(c.GetType(), 5);
     QStringList names;
     c.SetPortOrIds(QStringLiteral("133:8137,131:8137"));
-    if (c.ListDevices(names))
-        EXPECT_TRUE(names.isEmpty() || names.first().startsWith(QLatin1Char('<')));
+    // Whether or not the bus can be listed here, no board of those ids is on it.
+    c.ListDevices(names);
+    EXPECT_TRUE(names.isEmpty()) << names.join(' ').toStdString();
     // No such board is attached to this machine.
     c.SetAllowedIds({0xFFFEFFFDu});
     EXPECT_FALSE(c.OpenAndWait(0));

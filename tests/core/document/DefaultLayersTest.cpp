@@ -54,6 +54,9 @@ TEST_F(DefaultLayers, DeviceDefaultsFillTheirLayersAndTheRestIsResetButToolsStay
     CutSetting *tool = tables.vectorCuts[30];
     tool->Primary().type = CutType_Tool;
     tool->name = "Marker";
+    CutSetting *pen = tables.vectorCuts[7]; // a tool layer on a cut slot
+    pen->Primary().type = CutType_Tool;
+    pen->name = "Pen";
     CutSetting *const first = tables.vectorCuts[0];
     tables.vectorCuts[1]->priority = 7; // the old project's layer order
 
@@ -70,6 +73,9 @@ TEST_F(DefaultLayers, DeviceDefaultsFillTheirLayersAndTheRestIsResetButToolsStay
     EXPECT_EQ(tables.vectorCuts[1]->priority, 0);
     EXPECT_EQ(tables.vectorCuts[30]->name, "Marker");
     EXPECT_FLOAT_EQ(tables.vectorCuts[30]->Primary().speed, 999);
+    EXPECT_EQ(pen->name, "Pen");
+    EXPECT_EQ(pen->Primary().type, int(CutType_Tool));
+    EXPECT_FLOAT_EQ(pen->Primary().speed, 999);
     EXPECT_EQ(tables.vectorCuts[1]->layer->index, 1);
     EXPECT_EQ(tables.imageCuts[0]->name, "Photo");
     EXPECT_EQ(tables.imageCuts[1]->name, "C01");
@@ -83,5 +89,12 @@ TEST_F(DefaultLayers, WithoutADeviceNothingChanges)
     DeviceScope deviceScope(nullptr);
     tables.vectorCuts[3]->name = "Kept";
     ResetLayersToDefaults();
+    EXPECT_EQ(tables.vectorCuts[3]->name, "Kept");
+    // Saved layers are not read back without a device either.
+    for (bool loadDefaults : {true, false}) {
+        bool reread = false;
+        ResetLayersToDefaults(tables, nullptr, loadDefaults, [&reread] { reread = true; });
+        EXPECT_FALSE(reread) << loadDefaults;
+    }
     EXPECT_EQ(tables.vectorCuts[3]->name, "Kept");
 }

@@ -92,7 +92,7 @@ bool Exercise(const QByteArray &file)
         text.append(QChar(ushort(f.Glyph(k).code)));
     }
     const QVector<float> prefix = f.PrefixAdvances(text);
-    const float advance = f.MeasureAdvance(text);
+    const float advance = f.TextAdvance(text);
     std::unique_ptr<PathShape> path(f.BuildTextPath(text));
     const Rect2 b = path->Bounds();
     return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width)

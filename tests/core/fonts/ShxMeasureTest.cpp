@@ -56,7 +56,7 @@ TEST(ShxMeasure, AdvanceSkipsMissingCharactersAndAddsSpacing)
         f.SetSize(c.size);
         f.SetLetterSpacing(c.spacing);
         const QString text = QString::fromLatin1(c.text);
-        EXPECT_NEAR(f.MeasureAdvance(text), c.advance, 1e-3);
+        EXPECT_NEAR(f.TextAdvance(text), c.advance, 1e-3);
     }
     ShxFont f = BasicFont();
     f.SetSize(100);
@@ -86,7 +86,7 @@ TEST(ShxMeasure, PrefixAdvancesMatchPrefixMeasurements)
     const QVector<float> prefix = f.PrefixAdvances(text);
     ASSERT_EQ(prefix.size(), text.size());
     for (int j = 0; j < text.size(); ++j)
-        EXPECT_EQ(prefix[j], f.MeasureAdvance(text, j + 1)) << j;
+        EXPECT_EQ(prefix[j], f.TextAdvance(text, j + 1)) << j;
 }
 
 TEST(ShxMeasure, WrapperAnswersEveryTextAndPrefixExactly)
@@ -101,8 +101,8 @@ TEST(ShxMeasure, WrapperAnswersEveryTextAndPrefixExactly)
         const QString s = QString::fromLatin1(text);
         for (int n = -1; n <= s.size() + 1; ++n) {
             SCOPED_TRACE(std::string(text) + " " + std::to_string(n));
-            EXPECT_EQ(tf.Advance(s, n), k.Shx.MeasureAdvance(s, n <= 0 ? -1 : n));
-            EXPECT_EQ(t.Advance(s, n), qRound(k.Shx.MeasureAdvance(s, n <= 0 ? -1 : n)));
+            EXPECT_EQ(tf.Advance(s, n), k.Shx.TextAdvance(s, n <= 0 ? -1 : n));
+            EXPECT_EQ(t.Advance(s, n), qRound(k.Shx.TextAdvance(s, n <= 0 ? -1 : n)));
         }
     }
 }

@@ -16,6 +16,7 @@ TEST(ConstantTables, Texts)
     EXPECT_EQ(TemplatePatternPrefix().left(3), QStringLiteral("([\\"));
     EXPECT_EQ(TemplatePatternPrefix().mid(3), TemplateLetters());
     EXPECT_EQ(TemplateLetters().size(), 52);
+    EXPECT_EQ(TemplateNumberChars(), QStringLiteral("-+.0123456789"));
     EXPECT_EQ(TemplateNameChars(), QStringLiteral("_abcdefghijklmnopqrstuvwxyz"));
     EXPECT_EQ(BundleManifestTextKeys(),
               QStringList({"action", "name", "filename", "source", "group", "icon", "link-name", "link-filename"}));

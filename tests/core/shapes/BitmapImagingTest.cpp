@@ -498,7 +498,7 @@ TEST(BitmapImagingMask, MaskedBitmapShowsOnlyInsideTheMaskAndFollowsItsChanges)
     bmp.OutlinePath(); // a linked owner is told only once its outline is current
     crop->SetXForm(XForm(1, 0, 0, 1, -8, -8));
     EXPECT_TRUE(bmp.maskDirty);
-    bmp.RebuildPreviews();
+    bmp.RefreshIfMaskChanged();
     EXPECT_FALSE(bmp.maskDirty);
     EXPECT_EQ(qAlpha(bmp.processedImage.pixel(4, 4)), 255);
     EXPECT_EQ(qAlpha(bmp.processedImage.pixel(25, 25)), 0);

@@ -484,6 +484,25 @@ TEST(BitmapShapeProperties, ScaledValuesAndDirtyFlags)
     EXPECT_FALSE(bmp.SetFloatProperty(6, 1.0f));
 }
 
+TEST(BitmapShapeImage, EnvelopeMaskMarksOutsideTheDarkSpans)
+{
+    BitmapEnvironment env;
+    QImage img(5, 4, QImage::Format_Grayscale8);
+    img.fill(255);
+    img.scanLine(1)[1] = 0;
+    img.scanLine(2)[3] = 0;
+    BitmapShape bmp;
+    bmp.sourceImage = new QImage(img);
+    const QImage m = bmp.EnvelopeMask(224, false);
+    // Rows and columns without dark pixels count the span 0 to 0, so (0, 0) stays inside.
+    const char *expected[4] = {".xxxx", "x.xxx", "xxx.x", "xxxxx"};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(m.constScanLine(y)[x], expected[y][x] == 'x' ? 255 : 0) << x << "," << y;
+    delete bmp.sourceImage;
+    bmp.sourceImage = nullptr;
+}
+
 TEST(BitmapShapeImage, ReplaceToFitKeepsTheNewAspectInsideTheOldBounds)
 {
     BitmapEnvironment env;

@@ -51,26 +51,16 @@ EdgeSet(ModelShape &m)
     return out;
 }
 
-// A face's edges around it: (last, first), then each index with the next.
-QVector<std::pair<qint32, qint32>> FaceEdges(const ModelFace &face)
-{
-    QVector<std::pair<qint32, qint32>> edges;
-    const QVector<qint32> &ix = face.indices;
-    const int n = ix.size();
-    if (n == 0)
-        return edges;
-    edges.append({ix[n - 1], ix[0]});
-    for (int i = 0; i + 1 < n; ++i)
-        edges.append({ix[i], ix[i + 1]});
-    return edges;
-}
-
 } // namespace
 
 TEST(ModelShape, TriangleWireframeCentredAndLogged)
 {
     ModelShape m;
     m.SetMesh({{10, 10, 0}, {20, 10, 0}, {10, 30, 4}}, {ModelFace{{0, 1, 2}, {0, 0, 1}}});
+
+    const auto edges = ModelShape::FaceEdges(m.faces[0]);
+    const QVector<std::pair<qint32, qint32>> expected = {{2, 0}, {0, 1}, {1, 2}};
+    EXPECT_EQ(edges, expected);
 
     g_logged.clear();
     QtMessageHandler old = qInstallMessageHandler(Capture);
@@ -403,7 +393,7 @@ TEST(ModelShape, WireframeSameAsPairwiseSearch)
     for (const ModelFace &face : f) {
         if (face.indices.contains(v.size()))
             continue;
-        for (const auto &e : FaceEdges(face)) {
+        for (const auto &e : ModelShape::FaceEdges(face)) {
             if (!usable(e.first) || !usable(e.second))
                 continue;
             const int a = place(e.first), b = place(e.second);

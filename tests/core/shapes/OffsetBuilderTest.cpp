@@ -67,6 +67,7 @@ TEST(OffsetBuilder, OutOfRangeCoordinatesGiveNoResultAndNoThrow)
         OffsetBuilder builder(1.0f, Offset_Mitered, {&square});
         builder.quiet = true;
         builder.Run(false, true);
+        EXPECT_EQ(builder.result, nullptr) << big;
         delete builder.result;
     }
 }

@@ -125,7 +125,7 @@ TEST(PathPools, EqualListsShareOneBlockAndWritesStayPrivate)
     ASSERT_TRUE(b.Intern(&pool, -1));
     EXPECT_TRUE(a.SharesWith(b));
     EXPECT_EQ(pool.Count(), 1);
-    EXPECT_TRUE(pool.SharedId(a.Digest()) >= 0);
+    EXPECT_TRUE(pool.IsShared(a.Digest()));
     EXPECT_EQ(b.Pool(), &pool);
 
     const QByteArray digest = a.Digest();
@@ -134,7 +134,7 @@ TEST(PathPools, EqualListsShareOneBlockAndWritesStayPrivate)
     EXPECT_EQ(b[0].pos, Point2(9, 9));
     // a still holds the pooled block, alone now.
     EXPECT_TRUE(pool.Contains(digest));
-    EXPECT_FALSE(pool.SharedId(digest) >= 0);
+    EXPECT_FALSE(pool.IsShared(digest));
 
     // The last holder's change takes the digest out of the pool.
     a.At(0).pos = Point2(4, 4);
@@ -260,9 +260,14 @@ TEST(PathPools, RemoveGoesByContentsAndClearForgetsBlocks)
     VertexArray a = Verts({V(7, 7)});
     ASSERT_TRUE(a.Intern(pool.get(), -1));
     VertexArray equal = Verts({V(7, 7)});
-    EXPECT_EQ(pool->Remove(equal.Digest()), 1);
+    pool->ReleaseVertices(equal); // another block with the same contents: removed all the same
     EXPECT_EQ(pool->Count(), 0);
     EXPECT_EQ(pool->Remove(a.Digest()), 0);
+    PrimitiveArray p(QVector<Prim>{L(0, 1)});
+    ASSERT_TRUE(PrimitiveArray::ShareInCache(p, pool.get(), 0));
+    ASSERT_EQ(pool->Count(), 1);
+    pool->ReleasePrimitives(PrimitiveArray(QVector<Prim>{L(0, 1)}));
+    EXPECT_EQ(pool->Count(), 0);
 
     ASSERT_TRUE(a.Intern(pool.get(), -1));
     // Lists may outlive their pool.
@@ -301,7 +306,7 @@ TEST(PathPools, AssigningOverASharedListKeepsItPooled)
         else
             a = other;
         EXPECT_TRUE(pool.Contains(digest));
-        EXPECT_FALSE(pool.SharedId(digest) >= 0);
+        EXPECT_FALSE(pool.IsShared(digest));
         VertexArray c = Verts({V(1, 1), V(2, 2)});
         ASSERT_TRUE(c.Intern(&pool, -1));
         EXPECT_TRUE(c.SharesWith(b));

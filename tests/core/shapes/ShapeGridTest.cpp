@@ -29,8 +29,10 @@ TEST(ShapeGrid, BoundsModeCellsAndFloaters)
     EXPECT_EQ(grid.RowOf(1000), 63);
 
     QVector<Shape *> out{a.get()};
-    grid.QueryIntersecting(Rect2(11, 11, 1, 1), out);
+    grid.QueryEnclosing(Rect2(11, 11, 1, 1), out);
     EXPECT_EQ(out, (QVector<Shape *>{frame.get(), a.get()}));
+    grid.QueryEnclosing(Rect2(995, 995, 10, 10), out); // past the frame's edge
+    EXPECT_EQ(out, (QVector<Shape *>{b.get()}));
     grid.QueryIntersecting(Rect2(995, 995, 10, 10), out);
     EXPECT_EQ(out, (QVector<Shape *>{frame.get(), b.get()}));
     grid.QueryIntersecting(Rect2(5000, 5000, 1, 1), out); // outside the extent

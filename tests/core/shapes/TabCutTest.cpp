@@ -130,6 +130,30 @@ TEST(TabCutApply, NewVertsTakeThePrimsPowerAndPulsesLightTheTab)
     ExpectRuns(*pulsed, want);
 }
 
+TEST(TabCutSplit, PiecesOfAnOpenLine)
+{
+    auto p = Line100({{50, 0}});
+    p->verts.At(1).in = Point2(0.5f, 0);
+    p->verts.At(1).out = Point2(0.5f, 0);
+    const QVector<PathShape *> pieces = p->SplitAtTabs(2, 0, 0.05f);
+    ASSERT_EQ(pieces.size(), 3);
+    ExpectRuns(*pieces[0], {{{0, 0}, {49, 0}}});
+    EXPECT_TRUE(pieces[1]->verts.isEmpty() && pieces[1]->prims.isEmpty());
+    ExpectRuns(*pieces[2], {{{51, 0}, {100, 0}}});
+    EXPECT_EQ(pieces[0]->jobFlag & 1, 0);
+    EXPECT_EQ(pieces[1]->jobFlag & 1, 1);
+    EXPECT_EQ(pieces[2]->jobFlag & 1, 0);
+    qDeleteAll(pieces);
+
+    // The pulses of a lit tab are pieces of their own, flagged as tab pieces.
+    const QVector<PathShape *> pulsed = p->SplitAtTabs(2, 40, 0.5f);
+    ASSERT_EQ(pulsed.size(), 10);
+    ExpectRuns(*pulsed[2], {{{49.3f, 0}, {49.5f, 0}}});
+    EXPECT_EQ(pulsed[2]->jobFlag & 1, 1);
+    qDeleteAll(pulsed);
+    EXPECT_TRUE(Line100({})->SplitAtTabs(2, 0, 0.05f).isEmpty());
+}
+
 TEST(TabCutApply, JoinedSubPaths)
 {
     struct Case {

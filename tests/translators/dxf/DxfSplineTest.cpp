@@ -294,3 +294,23 @@ TEST(DxfSpline, FitPointSplines)
         }
     }
 }
+
+TEST(DxfSpline, FindSpanTakesTheFirstOfARunOfEqualKnots)
+{
+    const std::vector<double> knots{0, 0, 0, 1, 2, 2, 2, 3, 4, 4, 4};
+    struct Case
+    {
+        double u;
+        int lo, hi, expected;
+    } cases[] = {
+        {0.0, 0, 10, 0},  // a run at the start
+        {2.0, 0, 10, 4},  // a run inside: its first knot
+        {4.0, 0, 10, 8},  // a run at the end
+        {1.5, 0, 10, 4},  // not a knot: the first knot above it
+        {5.0, 0, 10, 11}, // beyond every knot
+        {2.0, 5, 4, 5},   // an empty range gives its start
+        {0.5, 2, 7, 3},   // inside a sub-range
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DxfNurbs::FindSpan(c.u, knots, c.lo, c.hi), c.expected) << c.u;
+}

@@ -122,6 +122,37 @@ TEST(SvgStyle, ColourSyntaxes)
     }
 }
 
+TEST(SvgStyle, DeclarationTextsGiveTheirColour)
+{
+    const QColor kept(1, 2, 3);
+    struct Case
+    {
+        const char *text;
+        bool read, none;
+        QColor colour;
+    } cases[] = {
+        {"fill:#f00;stroke:#00f", true, false, QColor(0, 0, 255)},      // a stroke wins
+        {"stroke:none;fill:#0f0", true, false, QColor(0, 255, 0)},     // stroke none passed over
+        {"fill:#f00;fill:#0f0", true, false, QColor(0, 255, 0)},       // the last fill counts
+        {"fill:none", false, true, kept},                               // nothing read: none
+        {"stroke:bogus;fill:#f00", false, false, kept},                 // a bad stroke ends it
+        {"stroke-width:2;opacity:1", false, false, kept},
+    };
+    for (const Case &c : cases) {
+        QColor colour = kept;
+        bool none = false;
+        EXPECT_EQ(SVGTranslator::ColourFromStyle(QString::fromLatin1(c.text), colour, none), c.read) << c.text;
+        EXPECT_EQ(none, c.none) << c.text;
+        if (c.read)
+            EXPECT_EQ(colour, c.colour) << c.text;
+    }
+    QColor fill = kept;
+    EXPECT_FALSE(SVGTranslator::ParseFillColour(QStringLiteral("none"), fill));
+    EXPECT_EQ(fill, kept); // untouched when the text is no colour
+    EXPECT_TRUE(SVGTranslator::ParseFillColour(QStringLiteral("#fff"), fill));
+    EXPECT_EQ(fill, QColor(255, 255, 255));
+}
+
 TEST(SvgStyle, StyleSheetsFillClassRules)
 {
     ImportEnv env;

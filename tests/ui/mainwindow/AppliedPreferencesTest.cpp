@@ -185,6 +185,12 @@ TEST(AppliedPreferences, ImportedOrRestoredPreferencesSpeakTheirLanguageAtOnce)
     const QByteArray prefsBefore = kxtest::ReadFileBytes(prefsFile);
     Prefs other;
     other.Language = QStringLiteral("de");
+    other.ShowPaletteLabels = false; // the palette buttons are drawn again without their numbers
+    QAction *firstSlot = nullptr;
+    for (QAction *a : w.Form().tbCutPalette->actions())
+        if (!a->isSeparator() && !firstSlot)
+            firstSlot = a;
+    ASSERT_NE(firstSlot, nullptr);
     const struct
     {
         const char *how;
@@ -214,8 +220,13 @@ TEST(AppliedPreferences, ImportedOrRestoredPreferencesSpeakTheirLanguageAtOnce)
     for (const auto &c : cases) {
         w.Host().Translations().LoadLanguage(QStringLiteral("en"));
         ASSERT_TRUE(WaitUntil([&] { return w.Form().action_New->text() == QLatin1String("&New"); }));
+        rig.prefs.ShowPaletteLabels = true;
+        w.Host().UpdatePaletteIcons();
+        const QImage labelled = firstSlot->icon().pixmap(24, 24).toImage();
         c.run();
         QCoreApplication::processEvents();
+        EXPECT_FALSE(rig.prefs.ShowPaletteLabels) << c.how;
+        EXPECT_NE(firstSlot->icon().pixmap(24, 24).toImage(), labelled) << c.how;
         EXPECT_EQ(w.Host().Translations().CurrentLanguage(), QStringLiteral("de")) << c.how;
         EXPECT_EQ(w.Form().action_New->text(), QStringLiteral("&Neu")) << c.how;
     }

@@ -39,7 +39,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QComboBox>
 #include <QMimeData>
+#include <QJsonObject>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QComboBox>
 #include <QTest>
 #include <QUrl>
 
@@ -133,8 +138,53 @@ TEST(FileCommands, AnUnreadableImageOrAnUnknownDropSaysWhyAndKeepsTheProject)
     drop.setUrls({QUrl::fromLocalFile(rig.Write("notes.xyz", "x"))});
     rig.window->Host().Files().OpenUrls(drop, Point2(0, 0));
     ASSERT_EQ(gNotices.size(), 1);
-    EXPECT_TRUE(gNotices.first().contains("'xyz'")) << gNotices.first().toStdString();
+    EXPECT_TRUE(gNotices.first().startsWith("Open failed: KerfXpert doesn't recognize the extension xyz\nin filename: "))
+        << gNotices.first().toStdString();
     EXPECT_EQ(rig.Shapes(), before);
+}
+
+// A device file dropped on the window, or pasted as a file, joins the device list, becomes
+// the chosen device and is told once; a second copy is renamed and says so.
+TEST(FileCommands, ADroppedOrPastedDeviceFileIsImportedAndChosen)
+{
+    WindowRig rig;
+    const QJsonObject device{{"Name", "GRBL"}, {"Type", "None"}, {"DisplayName", "Shop Laser"}};
+    const QString path = rig.Write("shop.kxdev", QJsonDocument(QJsonObject{{"DeviceList", QJsonArray{device}}}).toJson());
+    QComboBox *devices = rig.window->Form().cbDeviceList;
+
+    gNotices.clear();
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(path)});
+    rig.window->Host().Files().OpenUrls(drop, Point2(0, 0));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(gNotices.size(), 1) << gNotices.join('\n').toStdString();
+    EXPECT_TRUE(gNotices.first().startsWith("Device Profile Imported: ")) << gNotices.first().toStdString();
+    EXPECT_TRUE(gNotices.first().contains("\"Shop Laser\"")) << gNotices.first().toStdString();
+    EXPECT_EQ(devices->currentText(), QStringLiteral("Shop Laser"));
+
+    // The same file pasted: a copy under a new name, chosen, with the rename noted.
+    gNotices.clear();
+    Prefs::Singleton()->UseSystemClipboard = true;
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(path)});
+    QApplication::clipboard()->setMimeData(data);
+    rig.window->Host().UpdateClipboardActions();
+    rig.window->Form().actionPaste->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(gNotices.size(), 1) << gNotices.join('\n').toStdString();
+    EXPECT_TRUE(gNotices.first().contains("already exists")) << gNotices.first().toStdString();
+    EXPECT_NE(devices->currentText(), QStringLiteral("Shop Laser"));
+    EXPECT_TRUE(devices->currentText().startsWith(QStringLiteral("Shop Laser"))) << devices->currentText().toStdString();
+    EXPECT_EQ(Prefs::Singleton()->DeviceList.size(), 2);
+
+    // A file that holds no device says so and changes nothing.
+    gNotices.clear();
+    QMimeData bad;
+    bad.setUrls({QUrl::fromLocalFile(rig.Write("empty.kxdev", "{}"))});
+    rig.window->Host().Files().OpenUrls(bad, Point2(0, 0));
+    ASSERT_EQ(gNotices.size(), 1);
+    EXPECT_TRUE(gNotices.first().startsWith("Load Device Profile: No device could be read")) << gNotices.first().toStdString();
+    EXPECT_EQ(Prefs::Singleton()->DeviceList.size(), 2);
 }
 
 // Bytes that are no Ruida job are refused through Import with their reason first, and the

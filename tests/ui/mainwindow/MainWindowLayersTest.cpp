@@ -19,6 +19,8 @@
 #include <QImage>
 #include <QTest>
 
+#include "core/platform/Folders.h"
+
 #include <gtest/gtest.h>
 
 TEST(MainWindowLayers, TheDockListsLayersAndThePaletteAndQuickFieldsEditThem)
@@ -116,6 +118,11 @@ TEST(MainWindowLayers, NewProjectTakesTheDeviceLayersAndForgetsTheOldOrder)
     c03->name = QStringLiteral("Old");
     c03->priority = 5;
     c03->Primary().speed = 3;
+    CutSetting *pen = CutSettingForLayer(7, false); // a tool layer on a cut slot
+    const CutSetting penBefore = *pen;
+    pen->name = QStringLiteral("Pen");
+    pen->Primary().type = CutType_Tool;
+    pen->Primary().speed = 42;
     rig.window->Form().action_New->trigger();
 
     EXPECT_EQ(CutSettingForLayer(1, false), c01) << "entries keep their objects";
@@ -124,5 +131,28 @@ TEST(MainWindowLayers, NewProjectTakesTheDeviceLayersAndForgetsTheOldOrder)
     EXPECT_EQ(c03->name, QStringLiteral("C03"));
     EXPECT_NE(c03->Primary().speed, 3.0f);
     EXPECT_EQ(c03->priority, 0);
+    EXPECT_EQ(pen->name, QStringLiteral("Pen"));
+    EXPECT_FLOAT_EQ(pen->Primary().speed, 42);
+    *pen = penBefore;
     App().CurrentDeviceProfile = nullptr;
+}
+
+// With no device and the saved layers chosen, New leaves every layer as it is: the
+// preferences file is not read back.
+TEST(MainWindowLayers, NewWithoutADeviceKeepsTheLayers)
+{
+    WindowRig rig;
+    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.prefs.LoadDefaultCutLayers = false;
+    App().CurrentDeviceProfile = nullptr;
+    CutSetting *c04 = CutSettingForLayer(4, false);
+    const CutSetting before = *c04;
+    // The file holds the layers as they were: reading it back would undo the edit below.
+    ASSERT_TRUE(rig.prefs.Save(SettingsFolder() + QStringLiteral("/prefs.ini")));
+    c04->name = QStringLiteral("Kept");
+    c04->Primary().speed = 17;
+    rig.window->Form().action_New->trigger();
+    EXPECT_EQ(c04->name, QStringLiteral("Kept"));
+    EXPECT_FLOAT_EQ(c04->Primary().speed, 17);
+    *c04 = before;
 }

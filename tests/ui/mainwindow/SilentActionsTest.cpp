@@ -30,7 +30,13 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
 
+#include "core/platform/Folders.h"
+
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -384,4 +390,21 @@ TEST(SilentActions, LinksThatNothingOpensSaySo)
     ASSERT_EQ(gNotices.size(), 2);
     EXPECT_TRUE(gNotices[0].startsWith(QStringLiteral("Could not open the page: "))) << gNotices[0].toStdString();
     EXPECT_TRUE(gNotices[1].startsWith(QStringLiteral("Could not open the folder: "))) << gNotices[1].toStdString();
+}
+
+// The developer diagnostic writes every device type's default settings beside the
+// preferences and says where.
+TEST(SilentActions, InspectProjectShapesWritesTheDeviceTypeDefaults)
+{
+    WindowRig rig;
+    QAction *inspect = rig.window->Form().actionInspect_Project_Shapes;
+    inspect->setEnabled(true);
+    inspect->trigger();
+    const QString path = QDir(SettingsFolder()).filePath(QStringLiteral("device-type-defaults.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(root.value("GRBL").toObject().value("config").toObject(),
+              (QJsonObject{{"Name", "GRBL"}, {"ProfilePath", "GRBL"}}));
+    EXPECT_TRUE(rig.window->Host().Status().StatusText().contains(QDir::toNativeSeparators(path)));
 }

@@ -27,6 +27,8 @@ public:
     // The notes of a project opened with "show on load".
     virtual void ShowProjectNotes() = 0;
     virtual void ImportBundle(const QString &path) = 0;
+    // A device file: its devices join the device list and the last one is chosen.
+    virtual void ImportDeviceFile(const QString &path) = 0;
 
     // The chosen path, empty when cancelled.
     virtual QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
