@@ -22,6 +22,7 @@
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/widgets/NumericFields.h"
+#include "ui/widgets/QDeviceComboBox.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/StatusController.h"
 
@@ -150,7 +151,7 @@ TEST(FileCommands, ADroppedOrPastedDeviceFileIsImportedAndChosen)
     WindowRig rig;
     const QJsonObject device{{"Name", "GRBL"}, {"Type", "None"}, {"DisplayName", "Shop Laser"}};
     const QString path = rig.Write("shop.kxdev", QJsonDocument(QJsonObject{{"DeviceList", QJsonArray{device}}}).toJson());
-    QComboBox *devices = rig.window->Form().cbDeviceList;
+    auto *devices = rig.window->Form().cbDeviceList;
 
     gNotices.clear();
     QMimeData drop;
