@@ -134,38 +134,24 @@ bool IgnoredPaint(const QString &raw)
     return !SVGTranslator::ParseColour(text, c);
 }
 
-// The stroke and fill an element gives itself: its style attribute, else its style sheet
-// rules, else its presentation attributes. A value that is no paint, or inherit, gives nothing.
-// sheet() gives the rules' declarations, asked for only when needed.
-template <typename Sheet>
-void GivenPaint(const QDomElement &element, const Sheet &sheet, QString &stroke, QString &fill)
+// The stroke and fill an element gives itself: the strongest usable declaration of its style
+// record, else its presentation attributes. A value that is no paint, or inherit, gives nothing.
+void GivenPaint(const QDomElement &element, const SvgElementStyle &style, QString &stroke,
+                QString &fill)
 {
     stroke.clear();
     fill.clear();
     const auto usable = [](const QString &v) {
         return !v.isEmpty() && v != QLatin1String("inherit") && !IgnoredPaint(v);
     };
-    for (int source = 0; source < 2 && (stroke.isEmpty() || fill.isEmpty()); ++source) {
-        const QString style = source == 0 ? element.attribute(QStringLiteral("style")) : sheet();
-        if (style.isEmpty())
+    for (int i = style.cascade.size() - 1; i >= 0 && (stroke.isEmpty() || fill.isEmpty()); --i) {
+        const QPair<QString, QString> &d = style.cascade[i];
+        const bool isStroke = d.first == QLatin1String("stroke");
+        if (!isStroke && d.first != QLatin1String("fill"))
             continue;
-        QString s, f; // the last usable declaration of each wins
-        for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const int colon = part.indexOf(QLatin1Char(':'));
-            if (colon <= 0)
-                continue;
-            const QStringRef name = part.leftRef(colon).trimmed();
-            const bool isStroke = name == QLatin1String("stroke");
-            if (!isStroke && name != QLatin1String("fill"))
-                continue;
-            const QString value = part.mid(colon + 1).trimmed();
-            if (usable(value))
-                (isStroke ? s : f) = value;
-        }
-        if (stroke.isEmpty())
-            stroke = s;
-        if (fill.isEmpty())
-            fill = f;
+        QString &target = isStroke ? stroke : fill;
+        if (target.isEmpty() && usable(d.second))
+            target = d.second;
     }
     if (stroke.isEmpty()) {
         const QString v = element.attribute(QStringLiteral("stroke")).trimmed();
@@ -188,7 +174,7 @@ bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bo
     QSet<QString> crossed; // uses walked through, each once
     QString stroke, fill;
     for (QDomElement e = element; !e.isNull();) {
-        GivenPaint(e, [&]() { return ClassStyle(e); }, stroke, fill);
+        GivenPaint(e, ElementStyle(e), stroke, fill);
         for (const QString *value : {&stroke, &fill}) {
             bool &given = value == &stroke ? strokeGiven : fillGiven;
             if (given || value->isEmpty())
@@ -218,7 +204,7 @@ bool SVGTranslator::StrokeSetToNone(const QDomElement &element) const
     QSet<QString> crossed;
     QString stroke, fill;
     for (QDomElement e = element; !e.isNull();) {
-        GivenPaint(e, [&]() { return ClassStyle(e); }, stroke, fill);
+        GivenPaint(e, ElementStyle(e), stroke, fill);
         if (!stroke.isEmpty()) {
             QColor c;
             return !PaintColour(e, stroke, c);
@@ -517,44 +503,123 @@ bool Matches(const std::vector<Compound> &sel, int last, const QDomElement &e)
 
 } // namespace
 
-QString SVGTranslator::ClassStyle(const QDomElement &element) const
+namespace {
+
+// Splits "!important" off a declaration's value; true when it was there.
+bool TakeImportant(QString &value)
 {
-    // The declarations of every rule that matches, the most specific (then the latest) last,
-    // merged into one per property.
-    std::vector<const SvgCssRule *> matching;
-    for (const SvgCssRule &rule : cssRules)
-        if (Matches(rule.compounds, int(rule.compounds.size()) - 1, element))
-            matching.push_back(&rule);
-    if (matching.empty())
-        return QString();
-    std::stable_sort(matching.begin(), matching.end(),
-                     [](const SvgCssRule *a, const SvgCssRule *b) {
-                         return a->specificity < b->specificity;
-                     });
-    QStringList names;
-    QMap<QString, QString> values;
-    for (const SvgCssRule *rule : matching) {
-        for (const QString &part : rule->body.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const int colon = part.indexOf(QLatin1Char(':'));
-            if (colon <= 0)
-                continue;
-            const QString name = part.left(colon).trimmed();
-            if (!values.contains(name))
-                names << name;
-            values[name] = part.mid(colon + 1).trimmed();
+    const int bang = value.lastIndexOf(QLatin1Char('!'));
+    if (bang < 0
+        || value.midRef(bang + 1).trimmed().compare(QLatin1String("important"), Qt::CaseInsensitive)
+               != 0)
+        return false;
+    value = value.left(bang).trimmed();
+    return true;
+}
+
+struct CssDeclaration
+{
+    QString name, value; // the value without !important
+    bool important;
+};
+
+// The declarations of a declaration block, in order.
+void ReadDeclarations(const QString &block, QVector<CssDeclaration> &out)
+{
+    for (const QString &part : block.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int colon = part.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            continue;
+        QString value = part.mid(colon + 1).trimmed();
+        const bool important = TakeImportant(value);
+        out.append({part.left(colon).trimmed(), value, important});
+    }
+}
+
+// Appends the declarations of one importance to the cascade.
+void AppendCascade(const QVector<CssDeclaration> &from, bool important,
+                   QVector<QPair<QString, QString>> &cascade)
+{
+    for (const CssDeclaration &d : from)
+        if (d.important == important)
+            cascade.append(qMakePair(d.name, d.value));
+}
+
+// QDomNode compares by the node it shares; that node's address keys the style records.
+struct NodeAccess : QDomNode
+{
+    static const void *Key(const QDomNode &node) { return node.*(&NodeAccess::impl); }
+};
+
+} // namespace
+
+const SvgElementStyle &SVGTranslator::ElementStyle(const QDomElement &element) const
+{
+    const void *key = NodeAccess::Key(element);
+    const auto found = elementStyles.find(key);
+    if (found != elementStyles.end())
+        return found->second;
+    SvgElementStyle &style = elementStyles[key];
+    style.element = element;
+
+    // The declarations of every rule that matches, the most specific (then the latest) last;
+    // an !important one beats every other of its property.
+    QVector<CssDeclaration> sheet;
+    if (!cssRules.empty()) {
+        std::vector<const SvgCssRule *> matching;
+        for (const SvgCssRule &rule : cssRules)
+            if (Matches(rule.compounds, int(rule.compounds.size()) - 1, element))
+                matching.push_back(&rule);
+        std::stable_sort(matching.begin(), matching.end(),
+                         [](const SvgCssRule *a, const SvgCssRule *b) {
+                             return a->specificity < b->specificity;
+                         });
+        for (const SvgCssRule *rule : matching)
+            ReadDeclarations(rule->body, sheet);
+        // The merged text: one declaration per property, in the order of first mention.
+        QStringList names;
+        QMap<QString, QPair<QString, bool>> values; // value, important
+        for (const CssDeclaration &d : sheet) {
+            const auto found = values.find(d.name);
+            if (found == values.end()) {
+                names << d.name;
+                values.insert(d.name, qMakePair(d.value, d.important));
+            } else if (d.important || !found->second) {
+                *found = qMakePair(d.value, d.important);
+            }
+        }
+        for (const QString &name : names) {
+            if (!style.sheet.isEmpty())
+                style.sheet += QLatin1Char(';');
+            style.sheet += name + QLatin1Char(':') + values.value(name).first;
         }
     }
-    QString out;
-    for (const QString &name : names) {
-        if (!out.isEmpty())
-            out += QLatin1Char(';');
-        out += name + QLatin1Char(':') + values.value(name);
-    }
-    return out;
+    QVector<CssDeclaration> own;
+    ReadDeclarations(element.attribute(QStringLiteral("style")), own);
+    AppendCascade(sheet, false, style.cascade);
+    AppendCascade(own, false, style.cascade);
+    AppendCascade(sheet, true, style.cascade);
+    AppendCascade(own, true, style.cascade);
+    return style;
+}
+
+QString SVGTranslator::ClassStyle(const QDomElement &element) const
+{
+    return ElementStyle(element).sheet;
+}
+
+QString SVGTranslator::Declared(const QDomElement &element, const QString &name) const
+{
+    const QVector<QPair<QString, QString>> &cascade = ElementStyle(element).cascade;
+    for (int i = cascade.size() - 1; i >= 0; --i)
+        if (cascade[i].first == name && !cascade[i].second.isEmpty())
+            return cascade[i].second;
+    return QString();
 }
 
 void SVGTranslator::ReadStyleSheet(const QDomElement &element)
 {
+    elementStyles.clear(); // the records were made with the rules so far
     QString text = element.text();
     // Comments go first.
     for (int at = text.indexOf(QLatin1String("/*")); at >= 0; at = text.indexOf(QLatin1String("/*"), at)) {
@@ -611,16 +676,7 @@ void SVGTranslator::ReadStyleSheet(const QDomElement &element)
 XForm SVGTranslator::ElementTransform(const QDomElement &element) const
 {
     // A CSS transform property wins over the attribute; its lengths are px, its angles deg.
-    QString css;
-    for (const QString &style : {element.attribute(QStringLiteral("style")), ClassStyle(element)}) {
-        for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const int colon = part.indexOf(QLatin1Char(':'));
-            if (colon > 0 && part.leftRef(colon).trimmed() == QLatin1String("transform"))
-                css = part.mid(colon + 1).trimmed();
-        }
-        if (!css.isEmpty())
-            break;
-    }
+    QString css = Declared(element, QStringLiteral("transform"));
     if (css.isEmpty() || css == QLatin1String("none"))
         return css.isEmpty() ? ParseTransform(element) : XForm::Identity;
     static const QRegularExpression units(QStringLiteral("(\\d|\\.)(px|deg)\\b"));

@@ -7,9 +7,16 @@
 #include "core/shapes/TextShape.h"
 #include "translators/svg/SvgLimits.h"
 
-#include <QDomElement>
+#include "core/document/LayerTables.h"
+#include "core/shapes/PathShape.h"
 
+#include <QCoreApplication>
+#include <QDomElement>
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -32,6 +39,18 @@ int AnchorOf(const QString &anchor)
     if (anchor == QLatin1String("end"))
         return 2;
     return 0;
+}
+
+QString LocalName(const QDomElement &e)
+{
+    const QString name = e.tagName();
+    const int colon = name.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.mid(colon + 1);
+}
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("SVGTranslator", text);
 }
 
 KXFont FontFor(const QString &family)
@@ -169,12 +188,31 @@ void SVGTranslator::ReadTextNode(const QDomNode &node, Point2 &pen, SvgTextStyle
             pen.x = TextLength(v, unit);
         if (!y.isEmpty() && ParseLength(y, v, unit))
             pen.y = TextLength(v, unit);
+        // Shifts from there: the first of each list moves the pen (and what follows).
+        static const QRegularExpression split(QStringLiteral("[\\s,]+"));
+        for (const char *name : {"dx", "dy"}) {
+            const QStringList shifts =
+                e.attribute(QLatin1String(name)).split(split, Qt::SkipEmptyParts);
+            if (shifts.isEmpty() || !ParseLength(shifts.first(), v, unit))
+                continue;
+            const float shift = TextLength(v, unit);
+            if (!std::isfinite(shift))
+                continue;
+            (name[1] == 'x' ? pen.x : pen.y) += shift;
+            if (shifts.size() > 1)
+                NoteLimit(Tr("Text shifted character by character (dx or dy lists) was moved "
+                             "by the first shift of each list only."));
+        }
         if (weight == QLatin1String("bold"))
             style.bold = true;
         if (!anchor.isEmpty())
             style.alignH = AnchorOf(anchor);
         if (!size.isEmpty() && ParseLength(size, v, unit) && std::isfinite(TextLength(v, unit)))
             style.fontSize = TextLength(v, unit);
+        if (LocalName(e) == QLatin1String("textPath")) {
+            ReadTextPath(e, pen, style, group);
+            return;
+        }
     } else if (node.isCharacterData()) {
         QString text = node.nodeValue();
         const bool lineFeed = text.contains(QLatin1Char('\n'));
@@ -218,4 +256,102 @@ void SVGTranslator::ReadTextNode(const QDomNode &node, Point2 &pen, SvgTextStyle
     for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
         ReadTextNode(child, pen, style, group);
     --depth;
+}
+
+void SVGTranslator::ReadTextPath(const QDomElement &element, Point2 &pen,
+                                 const SvgTextStyle &style, GroupShape *group)
+{
+    const QString text = element.text().simplified();
+    if (text.isEmpty())
+        return;
+    QString href = element.attribute(QStringLiteral("href"));
+    if (href.isEmpty())
+        href = element.attribute(QStringLiteral("xlink:href"));
+    const QDomElement target =
+        href.startsWith(QLatin1Char('#')) ? idElements.value(href.mid(1)) : QDomElement();
+
+    // The path in the text's user space as one outline: read as geometry, filed nowhere.
+    std::unique_ptr<PathShape> guide;
+    if (!target.isNull() && LocalName(target) == QLatin1String("path")) {
+        GroupShape read;
+        const bool savedMode = definitionMode, savedClip = clipGeometry;
+        definitionMode = clipGeometry = true;
+        ReadPath(target, style.transform, &read, QColor());
+        definitionMode = savedMode;
+        clipGeometry = savedClip;
+        Shape *first = read.FirstChild();
+        if (first && first->Type() == Shape::Type_Path) {
+            read.RemoveChild(first, false);
+            guide.reset(static_cast<PathShape *>(first));
+        }
+    }
+    const double length = guide ? guide->Length() : 0.0;
+    if (!guide || !(length > 0.0)) {
+        NoteLimit(Tr("Text on a path that is not in the file, or is not a path, was placed "
+                     "as plain text."));
+        for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+            ReadTextNode(child, pen, style, group);
+        return;
+    }
+
+    // User units to millimetres, for the size of the letters and a start offset.
+    const XForm &xf = style.transform;
+    const float scale = std::sqrt(std::fabs(xf.m11 * xf.m22 - xf.m12 * xf.m21));
+    // Where along the path the anchor stands, as a share of its length. The text can start
+    // at the path's start, or centre on its middle, or end at its end.
+    double at = 0.0;
+    float v = 0;
+    int unit = 0;
+    const QString offset = element.attribute(QStringLiteral("startOffset")).trimmed();
+    if (!offset.isEmpty() && ParseLength(offset, v, unit))
+        at = unit == UnitPercent ? v / 100.0 : TextLength(v, unit) * scale / length;
+    const double wanted = style.alignH == 1 ? 0.5 : style.alignH == 2 ? 1.0 : 0.0;
+    if (std::fabs(at - wanted) * length > 0.01)
+        NoteLimit(Tr("Text on a path is laid from the start of its path, centred on it or "
+                     "ended at its end by its anchor; a start offset beyond that was not "
+                     "kept."));
+    if (!element.firstChildElement().isNull())
+        NoteLimit(Tr("Text on a path takes the style of its textPath; the tspans inside it "
+                     "were laid as one run."));
+
+    auto *shape = new TextShape;
+    AddShapeColor(style.colour, shape);
+    shape->alignH = style.alignH;
+    shape->alignV = style.alignV;
+    shape->SetText(text);
+    shape->font = FontFor(style.family);
+    shape->height = style.fontSize * scale;
+    shape->italic = false;
+    shape->bold = style.bold;
+    shape->SetXForm(XForm::FromTranslation(guide->verts.first().pos));
+    shape->followedPath = guide.get();
+    shape->MarkOutlineDirty();
+    group->AddChild(shape, false);
+    textGuides.push_back(guide.release());
+}
+
+void SVGTranslator::PlaceTextGuides(GroupShape *result)
+{
+    if (textGuides.empty())
+        return;
+    for (Shape *leaf : result->CollectLeaves()) {
+        if (leaf->Type() != Shape::Type_Text || !leaf->parent)
+            continue;
+        auto *text = static_cast<TextShape *>(leaf);
+        const auto guide = std::find(textGuides.begin(), textGuides.end(), text->followedPath);
+        if (guide == textGuides.end())
+            continue;
+        // On the tool layer, as the design's own text on a path: it guides, it is not cut.
+        Shape *path = *guide;
+        textGuides.erase(guide);
+        path->cutSetting = CutSettingForLayer(30, false);
+        path->originTag = 0;
+        text->parent->InsertChildAfter(path, text, false);
+        text->editFlags |= Shape::Edit_HasLinked;
+        path->owner = text;
+        path->editFlags |= Shape::Edit_Linked;
+        maskLinks.emplace_back(text, path);
+        path->InvalidateAll();
+        text->MarkOutlineDirty();
+    }
 }
