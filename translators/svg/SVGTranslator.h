@@ -47,22 +47,28 @@ struct SvgCssCompound
 };
 
 // One rule of a style sheet, for one selector of its list.
+// One declaration of a rule's body.
+struct SvgCssDeclaration
+{
+    QString name;
+    QString value; // without "!important"
+    bool important = false;
+};
+
 struct SvgCssRule
 {
     QString selector;
     std::vector<SvgCssCompound> compounds;
     int specificity = 0; // ids 10000, classes and attributes 100, types 1
     QString body;
+    std::vector<SvgCssDeclaration> declarations; // the body, read once
 };
 
-// The declarations that style one element, read once: the matching style sheet rules merged
-// (ClassStyle) and the cascade of the sheets and the style attribute, weakest first (the
-// sheets, the attribute, then the !important ones of the sheets and of the attribute).
+// The style sheet rules that match one element, found once per element.
 struct SvgElementStyle
 {
     QDomElement element; // holds the node, so that its key stays its own
-    QString sheet;
-    QVector<QPair<QString, QString>> cascade; // name, value without !important
+    std::vector<const SvgCssRule *> rules; // the most specific (then the latest) last
 };
 
 // What a text element hands down to its runs.
@@ -175,9 +181,11 @@ public:
     bool PaintColour(const QDomElement &element, const QString &text, QColor &colour) const;
     bool ReferenceColour(const QString &id, QColor &colour, int hops) const;
     QString ClassStyle(const QDomElement &element) const;
-    // The element's style record, made on first use.
-    const SvgElementStyle &ElementStyle(const QDomElement &element) const;
-    // The strongest non-empty value the style sheets or the style attribute give the property.
+    // The style sheet rules that match the element, found on first use.
+    const std::vector<const SvgCssRule *> &MatchingRules(const QDomElement &element) const;
+    // The strongest non-empty value the style sheets or the style attribute give the property:
+    // the attribute's !important declarations, the sheets' !important ones, the attribute's
+    // others, then the sheets' others (the last of a block, the most specific rule first).
     QString Declared(const QDomElement &element, const QString &name) const;
     void ReadStyleSheet(const QDomElement &element);
     static bool ParseColour(const QString &text, QColor &colour);

@@ -7,6 +7,7 @@
 #include <QDomElement>
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -134,25 +135,89 @@ bool IgnoredPaint(const QString &raw)
     return !SVGTranslator::ParseColour(text, c);
 }
 
+// Splits "!important" off a declaration's value; true when it was there.
+template <typename Text>
+bool TakeImportant(Text &value)
+{
+    const int bang = value.lastIndexOf(QLatin1Char('!'));
+    if (bang < 0
+        || value.mid(bang + 1).trimmed().compare(QLatin1String("important"), Qt::CaseInsensitive)
+               != 0)
+        return false;
+    value = value.left(bang).trimmed();
+    return true;
+}
+
+// A declaration of a style attribute, read in place.
+struct InlineDeclaration
+{
+    QStringRef name, value;
+    bool important;
+};
+using InlineDeclarations = QVarLengthArray<InlineDeclaration, 12>;
+
+void ReadInline(const QString &style, InlineDeclarations &out)
+{
+    const int n = style.size();
+    for (int from = 0; from < n;) {
+        int end = style.indexOf(QLatin1Char(';'), from);
+        if (end < 0)
+            end = n;
+        const QStringRef part = style.midRef(from, end - from);
+        from = end + 1;
+        const int colon = part.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            continue;
+        QStringRef value = part.mid(colon + 1).trimmed();
+        const bool important = TakeImportant(value);
+        out.append({part.left(colon).trimmed(), value, important});
+    }
+}
+
+// Visits an element's declarations from the strongest (as SVGTranslator::Declared takes
+// them) until visit answers true.
+template <typename Visit>
+void VisitCascade(const QString &style, const std::vector<const SvgCssRule *> &rules,
+                  const Visit &visit)
+{
+    InlineDeclarations own;
+    ReadInline(style, own);
+    for (const bool important : {true, false}) {
+        for (int i = own.size() - 1; i >= 0; --i)
+            if (own[i].important == important && visit(own[i].name, own[i].value))
+                return;
+        for (auto r = rules.rbegin(); r != rules.rend(); ++r)
+            for (auto d = (*r)->declarations.rbegin(); d != (*r)->declarations.rend(); ++d)
+                if (d->important == important
+                    && visit(QStringRef(&d->name), QStringRef(&d->value)))
+                    return;
+    }
+}
+
 // The stroke and fill an element gives itself: the strongest usable declaration of its style
-// record, else its presentation attributes. A value that is no paint, or inherit, gives nothing.
-void GivenPaint(const QDomElement &element, const SvgElementStyle &style, QString &stroke,
-                QString &fill)
+// attribute and style sheet rules, else its presentation attributes. A value that is no
+// paint, or inherit, gives nothing.
+void GivenPaint(const QDomElement &element, const std::vector<const SvgCssRule *> &rules,
+                QString &stroke, QString &fill)
 {
     stroke.clear();
     fill.clear();
     const auto usable = [](const QString &v) {
         return !v.isEmpty() && v != QLatin1String("inherit") && !IgnoredPaint(v);
     };
-    for (int i = style.cascade.size() - 1; i >= 0 && (stroke.isEmpty() || fill.isEmpty()); --i) {
-        const QPair<QString, QString> &d = style.cascade[i];
-        const bool isStroke = d.first == QLatin1String("stroke");
-        if (!isStroke && d.first != QLatin1String("fill"))
-            continue;
-        QString &target = isStroke ? stroke : fill;
-        if (target.isEmpty() && usable(d.second))
-            target = d.second;
-    }
+    VisitCascade(element.attribute(QStringLiteral("style")), rules,
+                 [&](const QStringRef &name, const QStringRef &value) {
+                     const bool isStroke = name == QLatin1String("stroke");
+                     if (!isStroke && name != QLatin1String("fill"))
+                         return false;
+                     QString &target = isStroke ? stroke : fill;
+                     if (target.isEmpty()) {
+                         const QString v = value.toString();
+                         if (usable(v))
+                             target = v;
+                     }
+                     return !stroke.isEmpty() && !fill.isEmpty();
+                 });
     if (stroke.isEmpty()) {
         const QString v = element.attribute(QStringLiteral("stroke")).trimmed();
         if (usable(v))
@@ -174,7 +239,7 @@ bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bo
     QSet<QString> crossed; // uses walked through, each once
     QString stroke, fill;
     for (QDomElement e = element; !e.isNull();) {
-        GivenPaint(e, ElementStyle(e), stroke, fill);
+        GivenPaint(e, MatchingRules(e), stroke, fill);
         for (const QString *value : {&stroke, &fill}) {
             bool &given = value == &stroke ? strokeGiven : fillGiven;
             if (given || value->isEmpty())
@@ -204,7 +269,7 @@ bool SVGTranslator::StrokeSetToNone(const QDomElement &element) const
     QSet<QString> crossed;
     QString stroke, fill;
     for (QDomElement e = element; !e.isNull();) {
-        GivenPaint(e, ElementStyle(e), stroke, fill);
+        GivenPaint(e, MatchingRules(e), stroke, fill);
         if (!stroke.isEmpty()) {
             QColor c;
             return !PaintColour(e, stroke, c);
@@ -505,46 +570,6 @@ bool Matches(const std::vector<Compound> &sel, int last, const QDomElement &e)
 
 namespace {
 
-// Splits "!important" off a declaration's value; true when it was there.
-bool TakeImportant(QString &value)
-{
-    const int bang = value.lastIndexOf(QLatin1Char('!'));
-    if (bang < 0
-        || value.midRef(bang + 1).trimmed().compare(QLatin1String("important"), Qt::CaseInsensitive)
-               != 0)
-        return false;
-    value = value.left(bang).trimmed();
-    return true;
-}
-
-struct CssDeclaration
-{
-    QString name, value; // the value without !important
-    bool important;
-};
-
-// The declarations of a declaration block, in order.
-void ReadDeclarations(const QString &block, QVector<CssDeclaration> &out)
-{
-    for (const QString &part : block.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const int colon = part.indexOf(QLatin1Char(':'));
-        if (colon <= 0)
-            continue;
-        QString value = part.mid(colon + 1).trimmed();
-        const bool important = TakeImportant(value);
-        out.append({part.left(colon).trimmed(), value, important});
-    }
-}
-
-// Appends the declarations of one importance to the cascade.
-void AppendCascade(const QVector<CssDeclaration> &from, bool important,
-                   QVector<QPair<QString, QString>> &cascade)
-{
-    for (const CssDeclaration &d : from)
-        if (d.important == important)
-            cascade.append(qMakePair(d.name, d.value));
-}
-
 // QDomNode compares by the node it shares; that node's address keys the style records.
 struct NodeAccess : QDomNode
 {
@@ -553,33 +578,35 @@ struct NodeAccess : QDomNode
 
 } // namespace
 
-const SvgElementStyle &SVGTranslator::ElementStyle(const QDomElement &element) const
+const std::vector<const SvgCssRule *> &SVGTranslator::MatchingRules(const QDomElement &element) const
 {
+    static const std::vector<const SvgCssRule *> none;
+    if (cssRules.empty())
+        return none;
     const void *key = NodeAccess::Key(element);
     const auto found = elementStyles.find(key);
     if (found != elementStyles.end())
-        return found->second;
+        return found->second.rules;
     SvgElementStyle &style = elementStyles[key];
     style.element = element;
+    for (const SvgCssRule &rule : cssRules)
+        if (Matches(rule.compounds, int(rule.compounds.size()) - 1, element))
+            style.rules.push_back(&rule);
+    std::stable_sort(style.rules.begin(), style.rules.end(),
+                     [](const SvgCssRule *a, const SvgCssRule *b) {
+                         return a->specificity < b->specificity;
+                     });
+    return style.rules;
+}
 
-    // The declarations of every rule that matches, the most specific (then the latest) last;
-    // an !important one beats every other of its property.
-    QVector<CssDeclaration> sheet;
-    if (!cssRules.empty()) {
-        std::vector<const SvgCssRule *> matching;
-        for (const SvgCssRule &rule : cssRules)
-            if (Matches(rule.compounds, int(rule.compounds.size()) - 1, element))
-                matching.push_back(&rule);
-        std::stable_sort(matching.begin(), matching.end(),
-                         [](const SvgCssRule *a, const SvgCssRule *b) {
-                             return a->specificity < b->specificity;
-                         });
-        for (const SvgCssRule *rule : matching)
-            ReadDeclarations(rule->body, sheet);
-        // The merged text: one declaration per property, in the order of first mention.
-        QStringList names;
-        QMap<QString, QPair<QString, bool>> values; // value, important
-        for (const CssDeclaration &d : sheet) {
+QString SVGTranslator::ClassStyle(const QDomElement &element) const
+{
+    // One declaration per property, in the order of first mention: the most specific (then
+    // the latest) rule's, an !important one before every other.
+    QStringList names;
+    QMap<QString, QPair<QString, bool>> values; // value, important
+    for (const SvgCssRule *rule : MatchingRules(element)) {
+        for (const SvgCssDeclaration &d : rule->declarations) {
             const auto found = values.find(d.name);
             if (found == values.end()) {
                 names << d.name;
@@ -588,33 +615,27 @@ const SvgElementStyle &SVGTranslator::ElementStyle(const QDomElement &element) c
                 *found = qMakePair(d.value, d.important);
             }
         }
-        for (const QString &name : names) {
-            if (!style.sheet.isEmpty())
-                style.sheet += QLatin1Char(';');
-            style.sheet += name + QLatin1Char(':') + values.value(name).first;
-        }
     }
-    QVector<CssDeclaration> own;
-    ReadDeclarations(element.attribute(QStringLiteral("style")), own);
-    AppendCascade(sheet, false, style.cascade);
-    AppendCascade(own, false, style.cascade);
-    AppendCascade(sheet, true, style.cascade);
-    AppendCascade(own, true, style.cascade);
-    return style;
-}
-
-QString SVGTranslator::ClassStyle(const QDomElement &element) const
-{
-    return ElementStyle(element).sheet;
+    QString out;
+    for (const QString &name : names) {
+        if (!out.isEmpty())
+            out += QLatin1Char(';');
+        out += name + QLatin1Char(':') + values.value(name).first;
+    }
+    return out;
 }
 
 QString SVGTranslator::Declared(const QDomElement &element, const QString &name) const
 {
-    const QVector<QPair<QString, QString>> &cascade = ElementStyle(element).cascade;
-    for (int i = cascade.size() - 1; i >= 0; --i)
-        if (cascade[i].first == name && !cascade[i].second.isEmpty())
-            return cascade[i].second;
-    return QString();
+    QString out;
+    VisitCascade(element.attribute(QStringLiteral("style")), MatchingRules(element),
+                 [&](const QStringRef &n, const QStringRef &value) {
+                     if (n != name || value.isEmpty())
+                         return false;
+                     out = value.toString();
+                     return true;
+                 });
+    return out;
 }
 
 void SVGTranslator::ReadStyleSheet(const QDomElement &element)
@@ -665,6 +686,16 @@ void SVGTranslator::ReadStyleSheet(const QDomElement &element)
             if (!ParseSelector(rule.selector, rule.compounds, rule.specificity))
                 continue;
             rule.body = body;
+            for (const QString &part : body.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const int colon = part.indexOf(QLatin1Char(':'));
+                if (colon <= 0)
+                    continue;
+                SvgCssDeclaration d;
+                d.name = part.left(colon).trimmed();
+                d.value = part.mid(colon + 1).trimmed();
+                d.important = TakeImportant(d.value);
+                rule.declarations.push_back(d);
+            }
             cssRules.push_back(rule);
         }
         if (close < 0)
