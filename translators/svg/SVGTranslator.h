@@ -12,7 +12,6 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <QVector>
 
 #include <unordered_map>
 #include <utility>
@@ -222,6 +221,8 @@ public:
     void ReadText(const QDomElement &element, const XForm &parent, GroupShape *group,
                   const QColor &colour);
     void ReadTextNode(const QDomNode &node, Point2 &pen, SvgTextStyle style, GroupShape *group);
+    // What a text, tspan or textPath element sets: colour, font, anchor, position and shifts.
+    void ReadTextAttributes(const QDomElement &element, Point2 &pen, SvgTextStyle &style);
     // The characters of a textPath laid along the path it names, in one run; at the pen,
     // with a note, where the path cannot be followed.
     void ReadTextPath(const QDomElement &element, Point2 &pen, const SvgTextStyle &style,

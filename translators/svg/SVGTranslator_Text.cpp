@@ -157,6 +157,53 @@ void SVGTranslator::ReadText(const QDomElement &element, const XForm &parent, Gr
     ReadTextNode(element, pen, style, group);
 }
 
+void SVGTranslator::ReadTextAttributes(const QDomElement &e, Point2 &pen, SvgTextStyle &style)
+{
+    bool none = false;
+    ResolveColour(e, style.colour, none);
+    const QString x = e.attribute(QStringLiteral("x"));
+    const QString y = e.attribute(QStringLiteral("y"));
+    QString family = e.attribute(QStringLiteral("font-family"));
+    QString size = e.attribute(QStringLiteral("font-size"));
+    const QString weight = e.attribute(QStringLiteral("font-weight"));
+    QString anchor = e.attribute(QStringLiteral("text-anchor"));
+    const QMap<QString, QString> inherited = InheritedStyle(e);
+    family = inherited.value(QStringLiteral("font-family"), family);
+    size = inherited.value(QStringLiteral("font-size"), size);
+    anchor = inherited.value(QStringLiteral("text-anchor"), anchor);
+    family = FamilyOf(family);
+    if (!family.isEmpty())
+        style.family = family;
+    float v = 0;
+    int unit = 0;
+    // A list of several positions does not read as one number: it gives 0.
+    if (!x.isEmpty() && ParseLength(x, v, unit))
+        pen.x = TextLength(v, unit);
+    if (!y.isEmpty() && ParseLength(y, v, unit))
+        pen.y = TextLength(v, unit);
+    // Shifts from there: the first of each list moves the pen (and what follows).
+    static const QRegularExpression split(QStringLiteral("[\\s,]+"));
+    for (const char *name : {"dx", "dy"}) {
+        const QStringList shifts =
+            e.attribute(QLatin1String(name)).split(split, Qt::SkipEmptyParts);
+        if (shifts.isEmpty() || !ParseLength(shifts.first(), v, unit))
+            continue;
+        const float shift = TextLength(v, unit);
+        if (!std::isfinite(shift))
+            continue;
+        (name[1] == 'x' ? pen.x : pen.y) += shift;
+        if (shifts.size() > 1)
+            NoteLimit(Tr("Text shifted character by character (dx or dy lists) was moved "
+                         "by the first shift of each list only."));
+    }
+    if (weight == QLatin1String("bold"))
+        style.bold = true;
+    if (!anchor.isEmpty())
+        style.alignH = AnchorOf(anchor);
+    if (!size.isEmpty() && ParseLength(size, v, unit) && std::isfinite(TextLength(v, unit)))
+        style.fontSize = TextLength(v, unit);
+}
+
 void SVGTranslator::ReadTextNode(const QDomNode &node, Point2 &pen, SvgTextStyle style,
                                  GroupShape *group)
 {
@@ -166,49 +213,7 @@ void SVGTranslator::ReadTextNode(const QDomNode &node, Point2 &pen, SvgTextStyle
     }
     if (node.isElement()) {
         const QDomElement e = node.toElement();
-        bool none = false;
-        ResolveColour(e, style.colour, none);
-        const QString x = e.attribute(QStringLiteral("x"));
-        const QString y = e.attribute(QStringLiteral("y"));
-        QString family = e.attribute(QStringLiteral("font-family"));
-        QString size = e.attribute(QStringLiteral("font-size"));
-        const QString weight = e.attribute(QStringLiteral("font-weight"));
-        QString anchor = e.attribute(QStringLiteral("text-anchor"));
-        const QMap<QString, QString> inherited = InheritedStyle(e);
-        family = inherited.value(QStringLiteral("font-family"), family);
-        size = inherited.value(QStringLiteral("font-size"), size);
-        anchor = inherited.value(QStringLiteral("text-anchor"), anchor);
-        family = FamilyOf(family);
-        if (!family.isEmpty())
-            style.family = family;
-        float v = 0;
-        int unit = 0;
-        // A list of several positions does not read as one number: it gives 0.
-        if (!x.isEmpty() && ParseLength(x, v, unit))
-            pen.x = TextLength(v, unit);
-        if (!y.isEmpty() && ParseLength(y, v, unit))
-            pen.y = TextLength(v, unit);
-        // Shifts from there: the first of each list moves the pen (and what follows).
-        static const QRegularExpression split(QStringLiteral("[\\s,]+"));
-        for (const char *name : {"dx", "dy"}) {
-            const QStringList shifts =
-                e.attribute(QLatin1String(name)).split(split, Qt::SkipEmptyParts);
-            if (shifts.isEmpty() || !ParseLength(shifts.first(), v, unit))
-                continue;
-            const float shift = TextLength(v, unit);
-            if (!std::isfinite(shift))
-                continue;
-            (name[1] == 'x' ? pen.x : pen.y) += shift;
-            if (shifts.size() > 1)
-                NoteLimit(Tr("Text shifted character by character (dx or dy lists) was moved "
-                             "by the first shift of each list only."));
-        }
-        if (weight == QLatin1String("bold"))
-            style.bold = true;
-        if (!anchor.isEmpty())
-            style.alignH = AnchorOf(anchor);
-        if (!size.isEmpty() && ParseLength(size, v, unit) && std::isfinite(TextLength(v, unit)))
-            style.fontSize = TextLength(v, unit);
+        ReadTextAttributes(e, pen, style);
         if (LocalName(e) == QLatin1String("textPath")) {
             ReadTextPath(e, pen, style, group);
             return;
@@ -297,6 +302,23 @@ void SVGTranslator::ReadTextPath(const QDomElement &element, Point2 &pen,
     // User units to millimetres, for the size of the letters and a start offset.
     const XForm &xf = style.transform;
     const float scale = std::sqrt(std::fabs(xf.m11 * xf.m22 - xf.m12 * xf.m21));
+    // Characters that all stand in one tspan (as drawing programs write them) take its style.
+    SvgTextStyle own = style;
+    const QDomElement inner = element.firstChildElement();
+    bool bare = true; // no characters of the textPath's own
+    for (QDomNode n = element.firstChild(); !n.isNull(); n = n.nextSibling())
+        if (n.isCharacterData() && !n.nodeValue().trimmed().isEmpty())
+            bare = false;
+    if (!inner.isNull()) {
+        if (bare && inner.nextSiblingElement().isNull() && inner.firstChildElement().isNull()) {
+            Point2 unused = pen; // positions do not apply along a path
+            ReadTextAttributes(inner, unused, own);
+        } else {
+            NoteLimit(Tr("Text on a path takes the style of its textPath; the tspans inside it "
+                         "were laid as one run."));
+        }
+    }
+
     // Where along the path the anchor stands, as a share of its length. The text can start
     // at the path's start, or centre on its middle, or end at its end.
     double at = 0.0;
@@ -305,24 +327,21 @@ void SVGTranslator::ReadTextPath(const QDomElement &element, Point2 &pen,
     const QString offset = element.attribute(QStringLiteral("startOffset")).trimmed();
     if (!offset.isEmpty() && ParseLength(offset, v, unit))
         at = unit == UnitPercent ? v / 100.0 : TextLength(v, unit) * scale / length;
-    const double wanted = style.alignH == 1 ? 0.5 : style.alignH == 2 ? 1.0 : 0.0;
+    const double wanted = own.alignH == 1 ? 0.5 : own.alignH == 2 ? 1.0 : 0.0;
     if (std::fabs(at - wanted) * length > 0.01)
         NoteLimit(Tr("Text on a path is laid from the start of its path, centred on it or "
                      "ended at its end by its anchor; a start offset beyond that was not "
                      "kept."));
-    if (!element.firstChildElement().isNull())
-        NoteLimit(Tr("Text on a path takes the style of its textPath; the tspans inside it "
-                     "were laid as one run."));
 
     auto *shape = new TextShape;
-    AddShapeColor(style.colour, shape);
-    shape->alignH = style.alignH;
-    shape->alignV = style.alignV;
+    AddShapeColor(own.colour, shape);
+    shape->alignH = own.alignH;
+    shape->alignV = own.alignV;
     shape->SetText(text);
-    shape->font = FontFor(style.family);
-    shape->height = style.fontSize * scale;
+    shape->font = FontFor(own.family);
+    shape->height = own.fontSize * scale;
     shape->italic = false;
-    shape->bold = style.bold;
+    shape->bold = own.bold;
     shape->SetXForm(XForm::FromTranslation(guide->verts.first().pos));
     shape->followedPath = guide.get();
     shape->MarkOutlineDirty();

@@ -160,9 +160,15 @@ TEST(SvgText, TextOnAPathFollowsItsPath)
     const SvgImport offset = ImportSvg(QStringLiteral(
         "<path id='q' d='M 0 0 L 100 0' stroke='blue'/>"
         "<text fill='black'><textPath href='#q' startOffset='30%'>Off</textPath>"
-        "<textPath href='#q' startOffset='50%' text-anchor='middle'>Mid</textPath></text>"));
-    ASSERT_EQ(Texts(offset).size(), 2u);
+        "<textPath href='#q' startOffset='50%' text-anchor='middle'>Mid</textPath>"
+        "<textPath href='#q' startOffset='100%'><tspan style='text-anchor:end' fill='red'>End"
+        "</tspan></textPath></text>"));
+    ASSERT_EQ(Texts(offset).size(), 3u);
     EXPECT_EQ(Texts(offset)[1]->alignH, 1);
+    // Characters in one tspan take its style, as drawing programs write them.
+    EXPECT_EQ(Texts(offset)[2]->alignH, 2);
+    EXPECT_EQ(Texts(offset)[2]->text, QStringLiteral("End"));
+    EXPECT_NE(offset.translator->BucketOf(Texts(offset)[2]), offset.translator->BucketOf(Texts(offset)[1]));
     ASSERT_EQ(ImportEnv::Messages().size(), 2);
     EXPECT_TRUE(ImportEnv::Messages()[1].contains(QLatin1String("start offset")));
     EXPECT_FALSE(ImportEnv::Messages()[1].contains(QLatin1String("tspans")));
