@@ -12,6 +12,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <unordered_map>
 #include <utility>
@@ -223,6 +224,8 @@ public:
     void ReadTextNode(const QDomNode &node, Point2 &pen, SvgTextStyle style, GroupShape *group);
     // What a text, tspan or textPath element sets: colour, font, anchor, position and shifts.
     void ReadTextAttributes(const QDomElement &element, Point2 &pen, SvgTextStyle &style);
+    // The shifts of a dx or dy list in user units (an unreadable one is 0).
+    QVector<float> ShiftsOf(const QDomElement &element, const char *name) const;
     // The characters of a textPath laid along the path it names, in one run; at the pen,
     // with a note, where the path cannot be followed.
     void ReadTextPath(const QDomElement &element, Point2 &pen, const SvgTextStyle &style,

@@ -48,6 +48,13 @@ QString LocalName(const QDomElement &e)
     return colon < 0 ? name : name.mid(colon + 1);
 }
 
+// The characters of a run: trimmed at both ends when they hold a line feed.
+QString RunText(const QDomNode &node)
+{
+    const QString text = node.nodeValue();
+    return text.contains(QLatin1Char('\n')) ? text.trimmed() : text;
+}
+
 QString Tr(const char *text)
 {
     return QCoreApplication::translate("SVGTranslator", text);
@@ -182,26 +189,43 @@ void SVGTranslator::ReadTextAttributes(const QDomElement &e, Point2 &pen, SvgTex
     if (!y.isEmpty() && ParseLength(y, v, unit))
         pen.y = TextLength(v, unit);
     // Shifts from there: the first of each list moves the pen (and what follows).
-    static const QRegularExpression split(QStringLiteral("[\\s,]+"));
-    for (const char *name : {"dx", "dy"}) {
-        const QStringList shifts =
-            e.attribute(QLatin1String(name)).split(split, Qt::SkipEmptyParts);
-        if (shifts.isEmpty() || !ParseLength(shifts.first(), v, unit))
-            continue;
-        const float shift = TextLength(v, unit);
-        if (!std::isfinite(shift))
-            continue;
-        (name[1] == 'x' ? pen.x : pen.y) += shift;
-        if (shifts.size() > 1)
-            NoteLimit(Tr("Text shifted character by character (dx or dy lists) was moved "
-                         "by the first shift of each list only."));
-    }
+    const QVector<float> dx = ShiftsOf(e, "dx"), dy = ShiftsOf(e, "dy");
+    if (!dx.isEmpty())
+        pen.x += dx.first();
+    if (!dy.isEmpty())
+        pen.y += dy.first();
     if (weight == QLatin1String("bold"))
         style.bold = true;
     if (!anchor.isEmpty())
         style.alignH = AnchorOf(anchor);
     if (!size.isEmpty() && ParseLength(size, v, unit) && std::isfinite(TextLength(v, unit)))
         style.fontSize = TextLength(v, unit);
+    // Further shifts move the element's own first characters one by one (ReadTextNode), when
+    // they run from its start; other characters they would reach are not moved.
+    const int shifts = std::max(dx.size(), dy.size());
+    if (shifts > 1) {
+        const QDomNode first = e.firstChild();
+        const bool reached = style.alignH == 0 && first.isCharacterData()
+                             && RunText(first).size() >= shifts;
+        if (!reached)
+            NoteLimit(Tr("Text shifted character by character (dx or dy lists) beyond its "
+                         "first characters, or not anchored at its start, was moved by the "
+                         "first shift of each list only."));
+    }
+}
+
+QVector<float> SVGTranslator::ShiftsOf(const QDomElement &element, const char *name) const
+{
+    static const QRegularExpression split(QStringLiteral("[\\s,]+"));
+    QVector<float> out;
+    for (const QString &item :
+         element.attribute(QLatin1String(name)).split(split, Qt::SkipEmptyParts)) {
+        float v = 0;
+        int unit = 0;
+        const float shift = ParseLength(item, v, unit) ? TextLength(v, unit) : 0.0f;
+        out.append(std::isfinite(shift) ? shift : 0.0f);
+    }
+    return out;
 }
 
 void SVGTranslator::ReadTextNode(const QDomNode &node, Point2 &pen, SvgTextStyle style,
@@ -219,29 +243,26 @@ void SVGTranslator::ReadTextNode(const QDomNode &node, Point2 &pen, SvgTextStyle
             return;
         }
     } else if (node.isCharacterData()) {
-        QString text = node.nodeValue();
-        const bool lineFeed = text.contains(QLatin1Char('\n'));
-        if (lineFeed)
-            text = text.trimmed();
-        auto *shape = new TextShape;
-        AddShapeColor(style.colour, shape);
-        shape->alignH = style.alignH;
-        shape->alignV = style.alignV;
-        shape->SetText(text);
-        shape->font = FontFor(style.family);
-        shape->height = style.fontSize;
-        shape->italic = false;
-        shape->bold = style.bold;
-        const Prefs *prefs = Prefs::Singleton();
-        XForm own;
-        if (!(prefs && prefs->MirrorY))
-            own.m22 = -own.m22;
-        if (prefs && prefs->MirrorX)
-            own.m11 = -own.m11;
-        XForm::Translate(own, pen);
-        shape->SetXForm(XForm::Multiply(own, style.transform));
-        group->AddChild(shape, false);
-
+        const QString text = RunText(node);
+        const bool lineFeed = node.nodeValue().contains(QLatin1Char('\n'));
+        // A run that shifts lists reach is laid character by character: each piece after the
+        // first is moved by its shifts (the first shifts moved the pen already).
+        const QDomElement holder = node.parentNode().toElement();
+        QVector<float> dx, dy;
+        if (style.alignH == 0 && holder.firstChild() == node) {
+            dx = ShiftsOf(holder, "dx");
+            dy = ShiftsOf(holder, "dy");
+        }
+        const int shifted = std::max(dx.size(), dy.size());
+        QStringList pieces;
+        if (shifted > 1 && text.size() >= shifted) {
+            for (int i = 0; i < shifted; ++i)
+                pieces << text.mid(i, 1);
+            if (text.size() > shifted)
+                pieces << text.mid(shifted);
+        } else {
+            pieces << text;
+        }
         // The next run without a position of its own starts where this one ends.
         const QDomNode parent = node.parentNode();
         const bool inTspan = parent.isElement()
@@ -249,13 +270,38 @@ void SVGTranslator::ReadTextNode(const QDomNode &node, Point2 &pen, SvgTextStyle
         const QDomNode after = parent.nextSibling();
         const bool tspanFollows = after.isElement()
                                   && after.toElement().tagName().endsWith(QLatin1String("tspan"));
-        QString measured = text;
-        if (lineFeed || !inTspan || !tspanFollows)
-            measured += QLatin1Char(' ');
-        KXFont font = shape->font;
-        font.SetPixelSize(100);
-        const TextFont metrics(font);
-        pen.x += float(metrics.TextWidth(measured)) * style.fontSize / 100.0f;
+        const KXFont runFont = FontFor(style.family);
+        KXFont measuring = runFont;
+        measuring.SetPixelSize(100);
+        const TextFont metrics(measuring);
+        const Prefs *prefs = Prefs::Singleton();
+        for (int i = 0; i < pieces.size(); ++i) {
+            if (i > 0 && i < shifted) {
+                pen.x += i < dx.size() ? dx[i] : 0.0f;
+                pen.y += i < dy.size() ? dy[i] : 0.0f;
+            }
+            auto *shape = new TextShape;
+            AddShapeColor(style.colour, shape);
+            shape->alignH = style.alignH;
+            shape->alignV = style.alignV;
+            shape->SetText(pieces[i]);
+            shape->font = runFont;
+            shape->height = style.fontSize;
+            shape->italic = false;
+            shape->bold = style.bold;
+            XForm own;
+            if (!(prefs && prefs->MirrorY))
+                own.m22 = -own.m22;
+            if (prefs && prefs->MirrorX)
+                own.m11 = -own.m11;
+            XForm::Translate(own, pen);
+            shape->SetXForm(XForm::Multiply(own, style.transform));
+            group->AddChild(shape, false);
+            QString measured = pieces[i];
+            if (i + 1 == pieces.size() && (lineFeed || !inTspan || !tspanFollows))
+                measured += QLatin1Char(' ');
+            pen.x += float(metrics.TextWidth(measured)) * style.fontSize / 100.0f;
+        }
     }
     ++depth;
     for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())

@@ -100,12 +100,34 @@ TEST(SvgText, ShiftsMoveThePen)
     EXPECT_FLOAT_EQ(t[7]->xform.dx, 12.0f);
     EXPECT_TRUE(ImportEnv::Messages().isEmpty());
 
-    // Lists shift character by character: the first shift is kept, and the import says so.
-    const SvgImport list = ImportSvg(QStringLiteral("<text x='10' dx='1 2 3' fill='black'>abc</text>"));
-    ASSERT_EQ(Texts(list).size(), 1u);
-    EXPECT_FLOAT_EQ(Texts(list)[0]->xform.dx, 11.0f);
-    ASSERT_EQ(ImportEnv::Messages().size(), 1);
-    EXPECT_TRUE(ImportEnv::Messages()[0].contains(QLatin1String("first shift")));
+    // Lists shift character by character: the run is laid one character at a time.
+    const SvgImport list = ImportSvg(QStringLiteral(
+        "<text x='10' y='5' dx='1 2 3' dy='0 4' fill='black'>abcd</text>"));
+    const std::vector<TextShape *> pieces = Texts(list);
+    ASSERT_EQ(pieces.size(), 4u);
+    KXFont font = pieces[0]->font;
+    font.SetPixelSize(100);
+    const TextFont metrics(font);
+    const auto width = [&](const char *s) { return metrics.TextWidth(QString::fromLatin1(s)) * 0.1f; };
+    EXPECT_EQ(pieces[0]->text, QStringLiteral("a"));
+    EXPECT_EQ(pieces[3]->text, QStringLiteral("d"));
+    EXPECT_FLOAT_EQ(pieces[0]->xform.dx, 11.0f);
+    EXPECT_NEAR(pieces[1]->xform.dx, 11.0f + width("a") + 2, 1e-4);
+    EXPECT_NEAR(pieces[2]->xform.dx, 11.0f + width("a") + width("b") + 5, 1e-4);
+    EXPECT_NEAR(pieces[3]->xform.dx, 11.0f + width("a") + width("b") + width("c") + 5, 1e-4);
+    EXPECT_FLOAT_EQ(pieces[1]->xform.dy, -9.0f);
+    EXPECT_FLOAT_EQ(pieces[3]->xform.dy, -9.0f);
+    EXPECT_TRUE(ImportEnv::Messages().isEmpty());
+    // Centred, or reaching into a tspan: the first shift only, and the import says so.
+    for (const char *body : {"<text x='10' dx='1 2 3' text-anchor='middle' fill='black'>abc</text>",
+                             "<text x='10' dx='1 2 3' fill='black'><tspan>abc</tspan></text>"}) {
+        ImportEnv::Messages().clear();
+        const SvgImport one = ImportSvg(QString::fromLatin1(body));
+        ASSERT_EQ(Texts(one).size(), 1u) << body;
+        EXPECT_FLOAT_EQ(Texts(one)[0]->xform.dx, 11.0f) << body;
+        ASSERT_EQ(ImportEnv::Messages().size(), 1) << body;
+        EXPECT_TRUE(ImportEnv::Messages()[0].contains(QLatin1String("first shift"))) << body;
+    }
 }
 
 TEST(SvgText, TextOnAPathFollowsItsPath)
