@@ -127,6 +127,8 @@ SVGTranslator::~SVGTranslator()
 {
     for (SvgDefinition &d : definitions)
         delete d.shape;
+    for (Shape *guide : textGuides) // after the texts that may follow them
+        delete guide;
 }
 
 Shape *SVGTranslator::Import(const char *data, qint64 length)
@@ -177,6 +179,13 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
     viewportW = viewportH = 100.0f; // a document of no size
     idElements.clear();
     cssRules.clear();
+    elementStyles.clear();
+    // The style records hold nodes of this document: they go with it.
+    struct ForgetStyles
+    {
+        std::unordered_map<const void *, SvgElementStyle> &records;
+        ~ForgetStyles() { records.clear(); }
+    } forgetStyles{elementStyles};
     for (QDomNode n = root; !n.isNull();) {
         const QDomElement e = n.toElement();
         // Style sheets apply to the whole document, wherever they stand.
@@ -200,6 +209,7 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
     ApplyAxisRule(documentTransform);
     ReadDefs(root, QColor());
     ReadChildren(root, documentTransform, result.get(), QColor());
+    PlaceTextGuides(result.get());
     if (!result->FirstChild()) {
         // Nothing that was filed is part of a result.
         ClearShapeColors();
@@ -412,7 +422,7 @@ void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf)
     int wu = 0, hu = 0;
     const bool hasW = !ws.isEmpty() && ParseLength(ws, w, wu);
     const bool hasH = !hs.isEmpty() && ParseLength(hs, h, hu);
-    bool present = hasW && hasH;
+    // Millimetres per unit of a width or height; a percentage is of the pixel size.
     auto scaleOf = [&](int unit, float number) {
         switch (unit) {
         case UnitMm: return 1.0f;
@@ -424,18 +434,10 @@ void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf)
         default: return pixelSize;
         }
     };
-    float sx = 1.0f, sy = 1.0f, widthMm = 0.0f;
-    float wScale = 1.0f;
-    if (present) {
-        wScale = scaleOf(wu, w);
-        sx = wScale;
-        sy = scaleOf(hu, h);
-        widthMm = w * wScale;
-    }
     const float x = OffsetLength(xs), y = OffsetLength(ys);
 
-    float tx = 0, ty = 0;
-    float vbUserW = 0, vbUserH = 0;
+    float vbMinX = 0, vbMinY = 0, vbW = 0, vbH = 0;
+    bool box = false;
     if (!vb.isEmpty()) {
         static const QRegularExpression split(QStringLiteral("[\\s,]+"));
         const QStringList parts = vb.trimmed().split(split, Qt::SkipEmptyParts);
@@ -447,32 +449,72 @@ void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf)
                 if (ParseLength(parts[i], n, unit))
                     v[i] = n;
             }
-            const float minX = v[0], minY = v[1], vbW = v[2], vbH = v[3];
             // A viewBox of no width (or a negative one) maps nothing: taken as absent.
-            if (vbW > 0 && vbH >= 0) {
-                vbUserW = vbW;
-                vbUserH = vbH;
-                if (!present) {
-                    widthMm = vbW * pixelSize;
-                    present = true;
-                } else if (wu == UnitPercent) {
-                    widthMm = vbW * wScale;
-                }
-                const float s = widthMm / vbW;
-                sx = sy = s;
-                // The viewBox origin is in user units: it moves by the same scale.
-                tx = -minX * s;
-                ty = -minY * s;
-            }
+            box = v[2] > 0 && v[3] >= 0;
+            vbMinX = v[0];
+            vbMinY = v[1];
+            vbW = v[2];
+            vbH = v[3];
         }
+    }
+
+    float sx = 1.0f, sy = 1.0f, tx = 0, ty = 0;
+    if (!box) {
+        // One user unit is one px whatever units size the viewport; without any size the
+        // user units are millimetres.
+        if (hasW || hasH)
+            sx = sy = pixelSize;
+    } else {
+        // The viewport in millimetres; a percentage is of the viewBox at the pixel size, and
+        // a side not given follows the viewBox's aspect (both missing: the viewBox in px).
+        float widthMm = 0, heightMm = 0;
+        if (hasW)
+            widthMm = wu == UnitPercent ? vbW * scaleOf(wu, w) : w * scaleOf(wu, w);
+        if (hasH)
+            heightMm = hu == UnitPercent ? vbH * scaleOf(hu, h) : h * scaleOf(hu, h);
+        if (!hasW && !hasH) {
+            widthMm = vbW * pixelSize;
+            heightMm = vbH * pixelSize;
+        } else if (!hasW) {
+            widthMm = vbH > 0 ? heightMm * vbW / vbH : vbW * pixelSize;
+        } else if (!hasH) {
+            heightMm = widthMm * vbH / vbW;
+        }
+        sx = widthMm / vbW;
+        sy = vbH > 0 ? heightMm / vbH : sx;
+        // preserveAspectRatio: one scale (the smaller for meet, the larger for slice), the
+        // viewBox aligned in the viewport; "none" stretches each axis to fit.
+        QStringList aspect = e.attribute(QStringLiteral("preserveAspectRatio"))
+                                 .simplified()
+                                 .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (!aspect.isEmpty() && aspect.first() == QLatin1String("defer"))
+            aspect.removeFirst();
+        const QString align = aspect.isEmpty() ? QStringLiteral("xMidYMid") : aspect.first();
+        const bool slice = aspect.size() > 1 && aspect[1] == QLatin1String("slice");
+        float alignX = 0, alignY = 0;
+        if (align != QLatin1String("none") && vbH > 0) {
+            sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
+            const float freeX = widthMm - vbW * sx, freeY = heightMm - vbH * sy;
+            if (align.contains(QLatin1String("xMid")))
+                alignX = freeX / 2;
+            else if (align.contains(QLatin1String("xMax")))
+                alignX = freeX;
+            if (align.contains(QLatin1String("YMid")))
+                alignY = freeY / 2;
+            else if (align.contains(QLatin1String("YMax")))
+                alignY = freeY;
+        }
+        // The viewBox origin is in user units: it moves by the viewBox scale.
+        tx = alignX - vbMinX * sx;
+        ty = alignY - vbMinY * sy;
     }
     xf = XForm(sx, 0, 0, sy, tx + x, ty + y);
     if (!FiniteXForm(xf))
         xf = XForm::Identity;
     // The viewport in user units, the basis of percentages.
-    if (vbUserW > 0) {
-        viewportW = vbUserW;
-        viewportH = vbUserH;
+    if (box) {
+        viewportW = vbW;
+        viewportH = vbH;
     } else if (hasW && hasH && wu != UnitPercent && hu != UnitPercent) {
         viewportW = wu == UnitNone || wu == UnitPx ? w : ToMillimetres(w, wu) / pixelSize;
         viewportH = hu == UnitNone || hu == UnitPx ? h : ToMillimetres(h, hu) / pixelSize;
@@ -525,10 +567,9 @@ void SVGTranslator::ReadElement(const QDomElement &child, const XForm &parent, G
     if (name == QLatin1String("mask") || name == QLatin1String("marker")
         || name == QLatin1String("pattern"))
         return;
-    const QString sheet = ClassStyle(child);
-    if (Property(child, QStringLiteral("display"), &sheet) == QLatin1String("none"))
+    if (Property(child, QStringLiteral("display")) == QLatin1String("none"))
         return;
-    const QString visibility = Property(child, QStringLiteral("visibility"), &sheet);
+    const QString visibility = Property(child, QStringLiteral("visibility"));
     const bool savedHidden = hidden;
     if (visibility == QLatin1String("hidden") || visibility == QLatin1String("collapse"))
         hidden = true;
@@ -545,7 +586,7 @@ void SVGTranslator::ReadElement(const QDomElement &child, const XForm &parent, G
     }
     const QString clip = group && name != QLatin1String("image")
                                  && name != QLatin1String("clipPath")
-                             ? Property(child, QStringLiteral("clip-path"), &sheet)
+                             ? Property(child, QStringLiteral("clip-path"))
                              : QString();
     if (clip.isEmpty() || clip == QLatin1String("none")) {
         ReadDrawable(child, name, parent, group, colour);
@@ -571,22 +612,11 @@ void SVGTranslator::ReadElement(const QDomElement &child, const XForm &parent, G
     }
 }
 
-QString SVGTranslator::Property(const QDomElement &element, const QString &name,
-                                const QString *sheet) const
+QString SVGTranslator::Property(const QDomElement &element, const QString &name) const
 {
-    // The style attribute wins over the style sheets, which win over the attribute.
-    for (const QString &style :
-         {element.attribute(QStringLiteral("style")), sheet ? *sheet : ClassStyle(element)}) {
-        QString value;
-        for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const int colon = part.indexOf(QLatin1Char(':'));
-            if (colon > 0 && part.leftRef(colon).trimmed() == name)
-                value = part.mid(colon + 1).trimmed();
-        }
-        if (!value.isEmpty())
-            return value;
-    }
-    return element.attribute(name).trimmed();
+    // The style attribute and the style sheets win over the attribute.
+    const QString value = Declared(element, name);
+    return value.isEmpty() ? element.attribute(name).trimmed() : value;
 }
 
 void SVGTranslator::ReadDrawable(const QDomElement &child, const QString &name,

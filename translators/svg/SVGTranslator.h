@@ -12,7 +12,9 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,12 +47,28 @@ struct SvgCssCompound
 };
 
 // One rule of a style sheet, for one selector of its list.
+// One declaration of a rule's body.
+struct SvgCssDeclaration
+{
+    QString name;
+    QString value; // without "!important"
+    bool important = false;
+};
+
 struct SvgCssRule
 {
     QString selector;
     std::vector<SvgCssCompound> compounds;
     int specificity = 0; // ids 10000, classes and attributes 100, types 1
     QString body;
+    std::vector<SvgCssDeclaration> declarations; // the body, read once
+};
+
+// The style sheet rules that match one element, found once per element.
+struct SvgElementStyle
+{
+    QDomElement element; // holds the node, so that its key stays its own
+    std::vector<const SvgCssRule *> rules; // the most specific (then the latest) last
 };
 
 // What a text element hands down to its runs.
@@ -126,10 +144,9 @@ public:
                      const QColor &colour);
     void ReadDrawable(const QDomElement &element, const QString &name, const XForm &parent,
                       GroupShape *group, const QColor &colour);
-    // A presentation property from the style attribute, the class rules or the attribute.
-    // sheet: the element's ClassStyle when already known.
-    QString Property(const QDomElement &element, const QString &name,
-                     const QString *sheet = nullptr) const;
+    // A presentation property from the style attribute, the class rules or the attribute
+    // (an !important rule of a style sheet before the style attribute).
+    QString Property(const QDomElement &element, const QString &name) const;
     void ReadNestedSvg(const QDomElement &element, const XForm &parent, GroupShape *group,
                        const QColor &colour);
     // Maps the user space of an svg or symbol (its viewBox and preserveAspectRatio) into a
@@ -167,6 +184,12 @@ public:
     bool PaintColour(const QDomElement &element, const QString &text, QColor &colour) const;
     bool ReferenceColour(const QString &id, QColor &colour, int hops) const;
     QString ClassStyle(const QDomElement &element) const;
+    // The style sheet rules that match the element, found on first use.
+    const std::vector<const SvgCssRule *> &MatchingRules(const QDomElement &element) const;
+    // The strongest non-empty value the style sheets or the style attribute give the property:
+    // the attribute's !important declarations, the sheets' !important ones, the attribute's
+    // others, then the sheets' others (the last of a block, the most specific rule first).
+    QString Declared(const QDomElement &element, const QString &name) const;
     void ReadStyleSheet(const QDomElement &element);
     static bool ParseColour(const QString &text, QColor &colour);
     // ParseColour that leaves colour untouched when the text is no colour.
@@ -204,6 +227,14 @@ public:
     void ReadText(const QDomElement &element, const XForm &parent, GroupShape *group,
                   const QColor &colour);
     void ReadTextNode(const QDomNode &node, Point2 &pen, SvgTextStyle style, GroupShape *group);
+    // What a text, tspan or textPath element sets: colour, font, anchor, position and shifts.
+    void ReadTextAttributes(const QDomElement &element, Point2 &pen, SvgTextStyle &style);
+    // The shifts of a dx or dy list in user units (an unreadable one is 0).
+    QVector<float> ShiftsOf(const QDomElement &element, const char *name) const;
+    // The characters of a textPath laid along the path it names, in one run; at the pen,
+    // with a note, where the path cannot be followed.
+    void ReadTextPath(const QDomElement &element, Point2 &pen, const SvgTextStyle &style,
+                      GroupShape *group);
     static QMap<QString, QString> InheritedStyle(const QDomElement &element);
     static bool CssProperty(const QString &declarations, const QString &name, QString &value);
 
@@ -228,8 +259,8 @@ public:
 
     // What the last import left out because of its limits (empty when nothing).
     const QString &Warning() const { return warning; }
-    // Bitmaps and the clip-path masks linked to them; added to the current project when the
-    // import succeeds.
+    // Linked shapes of the result (bitmaps and their clip-path masks, texts and the paths
+    // they follow); added to the current project when the import succeeds.
     const std::vector<std::pair<Shape *, Shape *>> &MaskLinks() const { return maskLinks; }
 
     float pointSize = 0.35277778f;
@@ -246,9 +277,13 @@ private:
     // Takes every shape of a tree out of the colour buckets.
     void Unfile(Shape *shape);
     void NoteLimit(const QString &text);
+    // Puts each path a text of the result follows beside its text, linked to it.
+    void PlaceTextGuides(GroupShape *result);
     void NoteDepthLimit();
 
     std::vector<SvgCssRule> cssRules; // in the order of the style sheets
+    // Style records by node; cleared when the rules change.
+    mutable std::unordered_map<const void *, SvgElementStyle> elementStyles;
     QMap<QString, SvgDefinition> definitions;
     QHash<QString, QDomElement> idElements; // every element with an id, first one wins
     QHash<QString, QDomElement> activeUses; // ids being read through use now, and the use
@@ -264,6 +299,7 @@ private:
     qint64 expandedShapes = 0;  // shapes copied by "use" so far
     QString warning;
     std::vector<std::pair<Shape *, Shape *>> maskLinks;
+    std::vector<Shape *> textGuides; // paths that texts follow, owned until placed
     QMap<const Shape *, qint32> exportNumbers;
     std::vector<Shape *> exportTemps; // owned while an export runs
     std::vector<Shape *> arrayCopies; // generated copies, deleted after the export

@@ -7,6 +7,7 @@
 #include <QDomElement>
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -134,39 +135,89 @@ bool IgnoredPaint(const QString &raw)
     return !SVGTranslator::ParseColour(text, c);
 }
 
-// The stroke and fill an element gives itself: its style attribute, else its style sheet
-// rules, else its presentation attributes. A value that is no paint, or inherit, gives nothing.
-// sheet() gives the rules' declarations, asked for only when needed.
-template <typename Sheet>
-void GivenPaint(const QDomElement &element, const Sheet &sheet, QString &stroke, QString &fill)
+// Splits "!important" off a declaration's value; true when it was there.
+template <typename Text>
+bool TakeImportant(Text &value)
+{
+    const int bang = value.lastIndexOf(QLatin1Char('!'));
+    if (bang < 0
+        || value.mid(bang + 1).trimmed().compare(QLatin1String("important"), Qt::CaseInsensitive)
+               != 0)
+        return false;
+    value = value.left(bang).trimmed();
+    return true;
+}
+
+// A declaration of a style attribute, read in place.
+struct InlineDeclaration
+{
+    QStringRef name, value;
+    bool important;
+};
+using InlineDeclarations = QVarLengthArray<InlineDeclaration, 12>;
+
+void ReadInline(const QString &style, InlineDeclarations &out)
+{
+    const int n = style.size();
+    for (int from = 0; from < n;) {
+        int end = style.indexOf(QLatin1Char(';'), from);
+        if (end < 0)
+            end = n;
+        const QStringRef part = style.midRef(from, end - from);
+        from = end + 1;
+        const int colon = part.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            continue;
+        QStringRef value = part.mid(colon + 1).trimmed();
+        const bool important = TakeImportant(value);
+        out.append({part.left(colon).trimmed(), value, important});
+    }
+}
+
+// Visits an element's declarations from the strongest (as SVGTranslator::Declared takes
+// them) until visit answers true.
+template <typename Visit>
+void VisitCascade(const QString &style, const std::vector<const SvgCssRule *> &rules,
+                  const Visit &visit)
+{
+    InlineDeclarations own;
+    ReadInline(style, own);
+    for (const bool important : {true, false}) {
+        for (int i = own.size() - 1; i >= 0; --i)
+            if (own[i].important == important && visit(own[i].name, own[i].value))
+                return;
+        for (auto r = rules.rbegin(); r != rules.rend(); ++r)
+            for (auto d = (*r)->declarations.rbegin(); d != (*r)->declarations.rend(); ++d)
+                if (d->important == important
+                    && visit(QStringRef(&d->name), QStringRef(&d->value)))
+                    return;
+    }
+}
+
+// The stroke and fill an element gives itself: the strongest usable declaration of its style
+// attribute and style sheet rules, else its presentation attributes. A value that is no
+// paint, or inherit, gives nothing.
+void GivenPaint(const QDomElement &element, const std::vector<const SvgCssRule *> &rules,
+                QString &stroke, QString &fill)
 {
     stroke.clear();
     fill.clear();
     const auto usable = [](const QString &v) {
         return !v.isEmpty() && v != QLatin1String("inherit") && !IgnoredPaint(v);
     };
-    for (int source = 0; source < 2 && (stroke.isEmpty() || fill.isEmpty()); ++source) {
-        const QString style = source == 0 ? element.attribute(QStringLiteral("style")) : sheet();
-        if (style.isEmpty())
-            continue;
-        QString s, f; // the last usable declaration of each wins
-        for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const int colon = part.indexOf(QLatin1Char(':'));
-            if (colon <= 0)
-                continue;
-            const QStringRef name = part.leftRef(colon).trimmed();
-            const bool isStroke = name == QLatin1String("stroke");
-            if (!isStroke && name != QLatin1String("fill"))
-                continue;
-            const QString value = part.mid(colon + 1).trimmed();
-            if (usable(value))
-                (isStroke ? s : f) = value;
-        }
-        if (stroke.isEmpty())
-            stroke = s;
-        if (fill.isEmpty())
-            fill = f;
-    }
+    VisitCascade(element.attribute(QStringLiteral("style")), rules,
+                 [&](const QStringRef &name, const QStringRef &value) {
+                     const bool isStroke = name == QLatin1String("stroke");
+                     if (!isStroke && name != QLatin1String("fill"))
+                         return false;
+                     QString &target = isStroke ? stroke : fill;
+                     if (target.isEmpty()) {
+                         const QString v = value.toString();
+                         if (usable(v))
+                             target = v;
+                     }
+                     return !stroke.isEmpty() && !fill.isEmpty();
+                 });
     if (stroke.isEmpty()) {
         const QString v = element.attribute(QStringLiteral("stroke")).trimmed();
         if (usable(v))
@@ -188,7 +239,7 @@ bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bo
     QSet<QString> crossed; // uses walked through, each once
     QString stroke, fill;
     for (QDomElement e = element; !e.isNull();) {
-        GivenPaint(e, [&]() { return ClassStyle(e); }, stroke, fill);
+        GivenPaint(e, MatchingRules(e), stroke, fill);
         for (const QString *value : {&stroke, &fill}) {
             bool &given = value == &stroke ? strokeGiven : fillGiven;
             if (given || value->isEmpty())
@@ -218,7 +269,7 @@ bool SVGTranslator::StrokeSetToNone(const QDomElement &element) const
     QSet<QString> crossed;
     QString stroke, fill;
     for (QDomElement e = element; !e.isNull();) {
-        GivenPaint(e, [&]() { return ClassStyle(e); }, stroke, fill);
+        GivenPaint(e, MatchingRules(e), stroke, fill);
         if (!stroke.isEmpty()) {
             QColor c;
             return !PaintColour(e, stroke, c);
@@ -517,44 +568,79 @@ bool Matches(const std::vector<Compound> &sel, int last, const QDomElement &e)
 
 } // namespace
 
-QString SVGTranslator::ClassStyle(const QDomElement &element) const
+namespace {
+
+// QDomNode compares by the node it shares; that node's address keys the style records.
+struct NodeAccess : QDomNode
 {
-    // The declarations of every rule that matches, the most specific (then the latest) last,
-    // merged into one per property.
-    std::vector<const SvgCssRule *> matching;
+    static const void *Key(const QDomNode &node) { return node.*(&NodeAccess::impl); }
+};
+
+} // namespace
+
+const std::vector<const SvgCssRule *> &SVGTranslator::MatchingRules(const QDomElement &element) const
+{
+    static const std::vector<const SvgCssRule *> none;
+    if (cssRules.empty())
+        return none;
+    const void *key = NodeAccess::Key(element);
+    const auto found = elementStyles.find(key);
+    if (found != elementStyles.end())
+        return found->second.rules;
+    SvgElementStyle &style = elementStyles[key];
+    style.element = element;
     for (const SvgCssRule &rule : cssRules)
         if (Matches(rule.compounds, int(rule.compounds.size()) - 1, element))
-            matching.push_back(&rule);
-    if (matching.empty())
-        return QString();
-    std::stable_sort(matching.begin(), matching.end(),
+            style.rules.push_back(&rule);
+    std::stable_sort(style.rules.begin(), style.rules.end(),
                      [](const SvgCssRule *a, const SvgCssRule *b) {
                          return a->specificity < b->specificity;
                      });
+    return style.rules;
+}
+
+QString SVGTranslator::ClassStyle(const QDomElement &element) const
+{
+    // One declaration per property, in the order of first mention: the most specific (then
+    // the latest) rule's, an !important one before every other.
     QStringList names;
-    QMap<QString, QString> values;
-    for (const SvgCssRule *rule : matching) {
-        for (const QString &part : rule->body.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const int colon = part.indexOf(QLatin1Char(':'));
-            if (colon <= 0)
-                continue;
-            const QString name = part.left(colon).trimmed();
-            if (!values.contains(name))
-                names << name;
-            values[name] = part.mid(colon + 1).trimmed();
+    QMap<QString, QPair<QString, bool>> values; // value, important
+    for (const SvgCssRule *rule : MatchingRules(element)) {
+        for (const SvgCssDeclaration &d : rule->declarations) {
+            const auto found = values.find(d.name);
+            if (found == values.end()) {
+                names << d.name;
+                values.insert(d.name, qMakePair(d.value, d.important));
+            } else if (d.important || !found->second) {
+                *found = qMakePair(d.value, d.important);
+            }
         }
     }
     QString out;
     for (const QString &name : names) {
         if (!out.isEmpty())
             out += QLatin1Char(';');
-        out += name + QLatin1Char(':') + values.value(name);
+        out += name + QLatin1Char(':') + values.value(name).first;
     }
+    return out;
+}
+
+QString SVGTranslator::Declared(const QDomElement &element, const QString &name) const
+{
+    QString out;
+    VisitCascade(element.attribute(QStringLiteral("style")), MatchingRules(element),
+                 [&](const QStringRef &n, const QStringRef &value) {
+                     if (n != name || value.isEmpty())
+                         return false;
+                     out = value.toString();
+                     return true;
+                 });
     return out;
 }
 
 void SVGTranslator::ReadStyleSheet(const QDomElement &element)
 {
+    elementStyles.clear(); // the records were made with the rules so far
     QString text = element.text();
     // Comments go first.
     for (int at = text.indexOf(QLatin1String("/*")); at >= 0; at = text.indexOf(QLatin1String("/*"), at)) {
@@ -600,6 +686,16 @@ void SVGTranslator::ReadStyleSheet(const QDomElement &element)
             if (!ParseSelector(rule.selector, rule.compounds, rule.specificity))
                 continue;
             rule.body = body;
+            for (const QString &part : body.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const int colon = part.indexOf(QLatin1Char(':'));
+                if (colon <= 0)
+                    continue;
+                SvgCssDeclaration d;
+                d.name = part.left(colon).trimmed();
+                d.value = part.mid(colon + 1).trimmed();
+                d.important = TakeImportant(d.value);
+                rule.declarations.push_back(d);
+            }
             cssRules.push_back(rule);
         }
         if (close < 0)
@@ -611,16 +707,7 @@ void SVGTranslator::ReadStyleSheet(const QDomElement &element)
 XForm SVGTranslator::ElementTransform(const QDomElement &element) const
 {
     // A CSS transform property wins over the attribute; its lengths are px, its angles deg.
-    QString css;
-    for (const QString &style : {element.attribute(QStringLiteral("style")), ClassStyle(element)}) {
-        for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const int colon = part.indexOf(QLatin1Char(':'));
-            if (colon > 0 && part.leftRef(colon).trimmed() == QLatin1String("transform"))
-                css = part.mid(colon + 1).trimmed();
-        }
-        if (!css.isEmpty())
-            break;
-    }
+    QString css = Declared(element, QStringLiteral("transform"));
     if (css.isEmpty() || css == QLatin1String("none"))
         return css.isEmpty() ? ParseTransform(element) : XForm::Identity;
     static const QRegularExpression units(QStringLiteral("(\\d|\\.)(px|deg)\\b"));

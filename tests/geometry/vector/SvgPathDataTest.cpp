@@ -88,6 +88,31 @@ TEST(SvgPathData, CurvesAndArcsKeepTheirShape)
     ASSERT_EQ(q.prims.size(), 2);
     ExpectPoint(q.verts[q.prims[0].start].out, {10.0f / 3, 20.0f / 3});
     ExpectPoint(q.verts[q.prims[1].start].out, {10 + 10.0f / 3, -20.0f / 3});
+    // Only a C or S control is reflected by S, only a Q or T control by T: otherwise the
+    // first control is the current point.
+    struct Smooth
+    {
+        const char *d;
+        int prim;
+        Point2 c1; // the first control of that prim
+    };
+    const Smooth smooth[] = {
+        {"M0 0 Q5 10 10 0 S 20 10 20 0", 1, {10, 0}},
+        {"M0 0 Q5 10 10 0 T 20 0 S 30 10 30 0", 2, {20, 0}},
+        {"M0 0 q5 10 10 0 t 10 0 s 10 10 10 0", 2, {20, 0}},
+        {"M0 0 L10 0 S 20 10 20 0", 1, {10, 0}},
+        {"M0 0 C0 10 10 10 10 0 T 20 0", 1, {10, 0}},
+        {"M0 0 C0 10 10 10 10 0 s 10 -10 10 0", 1, {10, -10}},
+        {"M0 0 C0 10 10 10 10 0 Q 15 5 20 0 S 30 10 30 0", 2, {20, 0}},
+    };
+    for (const Smooth &c : smooth) {
+        SCOPED_TRACE(c.d);
+        PathShape p;
+        ASSERT_TRUE(ParseSvgPathData(QString::fromLatin1(c.d), p));
+        ASSERT_GT(p.prims.size(), c.prim);
+        ExpectPoint(p.verts[p.prims[c.prim].start].out, c.c1);
+    }
+
     const Vert &a = q.verts[q.prims[0].start];
     const Vert &b = q.verts[q.prims[0].end];
     ExpectPoint(CubicPoint(a.pos, a.out, b.in, b.pos, 0.5f), {5, 5}); // the quadratic's midpoint

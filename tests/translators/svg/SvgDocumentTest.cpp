@@ -40,15 +40,30 @@ TEST(SvgDocument, UnitsAndViewportFollowTheUnitRules)
         {"viewBox=\"0 0 100 100\"", 30 * px, -40 * px},
         {"", 30, -40},
         {"width=\"50%\" height=\"50%\" viewBox=\"0 0 200 100\"", 30 * 0.5f * px, -40 * 0.5f * px},
-        {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 200\"", 30, -40},
+        {"width=\"100mm\" height=\"50mm\" viewBox=\"0 0 200\"", 30 * px, -40 * px},
         {"width=\"4in\" height=\"2in\" viewBox=\"0 0 400 200\"", 30 * 0.254f, -40 * 0.254f},
-        {"width=\"72pt\" height=\"72pt\"", 30 * pt, -40 * pt},
-        {"width=\"2cm\" height=\"1cm\"", 300, -400},
+        {"width=\"72pt\" height=\"72pt\" viewBox=\"0 0 72 72\"", 30 * pt, -40 * pt},
+        // Without a viewBox a user unit is a px whatever units size the viewport.
+        {"width=\"72pt\" height=\"72pt\"", 30 * px, -40 * px},
+        {"width=\"2cm\" height=\"1cm\"", 30 * px, -40 * px},
+        {"width=\"4in\" height=\"288pt\"", 30 * px, -40 * px},
+        {"width=\"100mm\"", 30 * px, -40 * px},
+        // A side not given follows the viewBox's aspect.
+        {"width=\"100mm\" viewBox=\"0 0 200 100\"", 15, -20},
+        {"height=\"50mm\" viewBox=\"0 0 200 100\"", 15, -20},
+        // A viewBox of another aspect than its viewport: preserveAspectRatio.
+        {"width=\"100mm\" height=\"100mm\" viewBox=\"0 0 200 100\"", 15, -45},
+        {"width=\"100mm\" height=\"100mm\" viewBox=\"0 0 200 100\" "
+         "preserveAspectRatio=\"xMinYMin\"", 15, -20},
+        {"width=\"100mm\" height=\"100mm\" viewBox=\"0 0 200 100\" "
+         "preserveAspectRatio=\"xMaxYMax slice\"", -70, -40},
+        {"width=\"100mm\" height=\"100mm\" viewBox=\"0 0 200 100\" "
+         "preserveAspectRatio=\"none\"", 15, -40},
         // The viewBox origin moves with the viewBox scale.
         {"width=\"100mm\" height=\"50mm\" viewBox=\"10 20 200 100\"", 10, -10},
         {"width=\"120mm\" height=\"90mm\" viewBox=\"-20 -10 240 180\"", 25, -25},
         // A viewBox without width maps nothing and is left out.
-        {"width=\"10mm\" height=\"10mm\" viewBox=\"0 0 0 100\"", 30, -40},
+        {"width=\"10mm\" height=\"10mm\" viewBox=\"0 0 0 100\"", 30 * px, -40 * px},
     };
     for (const Case &c : cases) {
         const Point2 p = Landing(QString::fromLatin1(c.root));

@@ -170,6 +170,9 @@ TEST(SvgStyle, StyleSheetsFillClassRules)
         {"@font-face{font-family:x} .c{fill:blue}", "c", "fill:blue"},
         {".\\31 x{stroke:red}", "1x", "stroke:red"},
         {".a{fill:red}", "x  a", "fill:red"},
+        // An !important declaration beats the later and the more specific ones.
+        {".a{fill:red !important} .a{fill:blue}", "a", "fill:red"},
+        {".a{fill:red!IMPORTANT;stroke:blue} .a{stroke:green}", "a", "fill:red;stroke:green"},
     };
     for (const Case &c : cases) {
         SVGTranslator t;
@@ -185,6 +188,46 @@ TEST(SvgStyle, StyleSheetsFillClassRules)
     ASSERT_EQ(imp.Leaves().size(), 2u);
     EXPECT_EQ(imp.Leaves()[0]->cutSetting, CutSettingForLayer(1, false));
     EXPECT_EQ(imp.Leaves()[1]->cutSetting, CutSettingForLayer(0, false));
+}
+
+TEST(SvgStyle, ImportantRulesWinOverTheStyleAttribute)
+{
+    ImportEnv env;
+    struct Case
+    {
+        const char *sheet;
+        const char *attributes; // of the path
+        QRgb rgb;               // the colour it is filed under; 1: not drawn
+    } cases[] = {
+        {".c{stroke:red !important}", "class='c' style='stroke:blue'", qRgb(255, 0, 0)},
+        {".c{stroke:red}", "class='c' style='stroke:blue'", qRgb(0, 0, 255)},
+        {".c{stroke:red !important}", "class='c' style='stroke:blue !important'", qRgb(0, 0, 255)},
+        {".c{stroke:red ! important}", "class='c' stroke='blue'", qRgb(255, 0, 0)},
+        {"#t{stroke:green} .c{stroke:red!important}", "id='t' class='c' style='stroke:blue'",
+         qRgb(255, 0, 0)},
+        {".c{stroke:red !important} .c{stroke:green}", "class='c'", qRgb(255, 0, 0)},
+        {".c{stroke:none !important}", "class='c' style='stroke:blue;fill:none'", 1},
+        {".c{display:none !important}", "class='c' style='display:inline' stroke='red'", 1},
+        {".c{transform:translate(0, 30px) !important}",
+         "class='c' style='transform:none' stroke='red'", qRgb(255, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        const kxtest::SvgImport imp = kxtest::ImportSvg(
+            QStringLiteral("<style>%1</style><path %2 d='M0 0 L10 0'/>")
+                .arg(QString::fromLatin1(c.sheet), QString::fromLatin1(c.attributes)));
+        if (c.rgb == 1) {
+            EXPECT_FALSE(imp.result) << c.sheet;
+            continue;
+        }
+        ASSERT_EQ(imp.Leaves().size(), 1u) << c.sheet;
+        const int bucket = imp.translator->BucketOf(imp.Leaves()[0]);
+        ASSERT_GE(bucket, 0) << c.sheet;
+        const ColorBucket &b = imp.translator->Buckets()[size_t(bucket)];
+        EXPECT_EQ(qRgb(b.red, b.green, b.blue), c.rgb) << c.sheet;
+        if (QByteArray(c.sheet).contains("transform")) {
+            EXPECT_NEAR(kxtest::DocumentPoints(imp.Leaves()[0]).front().y, -30.0f, 1e-4f);
+        }
+    }
 }
 
 TEST(SvgStyle, TransformLists)

@@ -78,6 +78,124 @@ TEST(SvgText, RunsFollowEachOtherAndKeepLineBreaks)
     EXPECT_EQ(t[4]->text, QStringLiteral("Hello\n   World"));
 }
 
+TEST(SvgText, ShiftsMoveThePen)
+{
+    ImportEnv env;
+    const SvgImport imp = ImportSvg(QStringLiteral(
+        "<text x='10' y='20' dx='3' dy='-2' fill='black'>A</text>"
+        "<text x='10' y='40' fill='black'><tspan>A</tspan><tspan dx='4' dy='5'>b</tspan>"
+        "<tspan>c</tspan></text>"
+        "<text x='10' y='40' fill='black'><tspan>A</tspan><tspan>b</tspan><tspan>c</tspan></text>"
+        "<text x='10' y='80' dx='2mm' fill='black'>D</text>"));
+    const std::vector<TextShape *> t = Texts(imp);
+    ASSERT_EQ(t.size(), 8u);
+    EXPECT_FLOAT_EQ(t[0]->xform.dx, 13.0f);
+    EXPECT_FLOAT_EQ(t[0]->xform.dy, -18.0f);
+    // A tspan's shift moves its run and the runs after it.
+    for (int i : {2, 3}) {
+        EXPECT_NEAR(t[size_t(i)]->xform.dx, t[size_t(i) + 3]->xform.dx + 4.0f, 1e-4) << i;
+        EXPECT_FLOAT_EQ(t[size_t(i)]->xform.dy, -45.0f) << i;
+    }
+    EXPECT_FLOAT_EQ(t[1]->xform.dx, t[4]->xform.dx);
+    EXPECT_FLOAT_EQ(t[7]->xform.dx, 12.0f);
+    EXPECT_TRUE(ImportEnv::Messages().isEmpty());
+
+    // Lists shift character by character: the run is laid one character at a time.
+    const SvgImport list = ImportSvg(QStringLiteral(
+        "<text x='10' y='5' dx='1 2 3' dy='0 4' fill='black'>abcd</text>"));
+    const std::vector<TextShape *> pieces = Texts(list);
+    ASSERT_EQ(pieces.size(), 4u);
+    KXFont font = pieces[0]->font;
+    font.SetPixelSize(100);
+    const TextFont metrics(font);
+    const auto width = [&](const char *s) { return metrics.TextWidth(QString::fromLatin1(s)) * 0.1f; };
+    EXPECT_EQ(pieces[0]->text, QStringLiteral("a"));
+    EXPECT_EQ(pieces[3]->text, QStringLiteral("d"));
+    EXPECT_FLOAT_EQ(pieces[0]->xform.dx, 11.0f);
+    EXPECT_NEAR(pieces[1]->xform.dx, 11.0f + width("a") + 2, 1e-4);
+    EXPECT_NEAR(pieces[2]->xform.dx, 11.0f + width("a") + width("b") + 5, 1e-4);
+    EXPECT_NEAR(pieces[3]->xform.dx, 11.0f + width("a") + width("b") + width("c") + 5, 1e-4);
+    EXPECT_FLOAT_EQ(pieces[1]->xform.dy, -9.0f);
+    EXPECT_FLOAT_EQ(pieces[3]->xform.dy, -9.0f);
+    EXPECT_TRUE(ImportEnv::Messages().isEmpty());
+    // Centred, or reaching into a tspan: the first shift only, and the import says so.
+    for (const char *body : {"<text x='10' dx='1 2 3' text-anchor='middle' fill='black'>abc</text>",
+                             "<text x='10' dx='1 2 3' fill='black'><tspan>abc</tspan></text>"}) {
+        ImportEnv::Messages().clear();
+        const SvgImport one = ImportSvg(QString::fromLatin1(body));
+        ASSERT_EQ(Texts(one).size(), 1u) << body;
+        EXPECT_FLOAT_EQ(Texts(one)[0]->xform.dx, 11.0f) << body;
+        ASSERT_EQ(ImportEnv::Messages().size(), 1) << body;
+        EXPECT_TRUE(ImportEnv::Messages()[0].contains(QLatin1String("first shift"))) << body;
+    }
+}
+
+TEST(SvgText, TextOnAPathFollowsItsPath)
+{
+    ImportEnv env;
+    const SvgImport imp = ImportSvg(QStringLiteral(
+        "<defs><path id='p' d='M 10 50 L 110 50'/><path id='down' d='M 50 10 V 110'/></defs>"
+        "<text font-size='10' fill='black'><textPath xlink:href='#p'>Hello</textPath></text>"
+        "<text x='10' y='50' font-size='10' fill='black'>Hello</text>"
+        "<g transform='translate(100 0)'><text font-size='10' stroke='red'>"
+        "<textPath href='#down'>Hello</textPath></text></g>"));
+    const std::vector<TextShape *> t = Texts(imp);
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_TRUE(ImportEnv::Messages().isEmpty());
+    for (TextShape *text : {t[0], t[2]}) {
+        ASSERT_TRUE(text->FollowsPath());
+        Shape *guide = text->followedPath;
+        // The path is in the result beside its text, linked, on the tool layer.
+        const std::vector<Shape *> leaves = imp.Leaves();
+        EXPECT_NE(std::find(leaves.begin(), leaves.end(), guide), leaves.end());
+        EXPECT_EQ(guide->owner, text);
+        EXPECT_TRUE(guide->editFlags & Shape::Edit_Linked);
+        EXPECT_EQ(guide->cutSetting, CutSettingForLayer(30, false));
+        EXPECT_LT(imp.translator->BucketOf(guide), 0);
+        const auto &links = imp.translator->MaskLinks();
+        EXPECT_NE(std::find(links.begin(), links.end(), std::pair<Shape *, Shape *>(text, guide)),
+                  links.end());
+    }
+    EXPECT_FALSE(t[1]->FollowsPath());
+    // Along a straight path the letters stand where the same text at its start stands.
+    const Rect2 along = t[0]->Bounds(), plain = t[1]->Bounds();
+    EXPECT_NEAR(along.x, plain.x, 0.1f);
+    EXPECT_NEAR(along.y, plain.y, 0.1f);
+    EXPECT_NEAR(along.width, plain.width, 0.2f);
+    EXPECT_NEAR(along.height, plain.height, 0.1f);
+    // Down the page the letters run down, their tops to the path's left as one walks it.
+    const Rect2 down = t[2]->Bounds();
+    EXPECT_NEAR(down.height, plain.width, 0.2f);
+    EXPECT_NEAR(down.width, plain.height, 0.1f);
+    EXPECT_NEAR(down.y + down.height, -10.0f - (plain.x - 10.0f), 0.1f);
+    EXPECT_GT(down.x, 149.0f);
+    EXPECT_LT(down.x, 151.0f);
+
+    // A path that is not there, or an offset the text cannot keep: said in the message.
+    const SvgImport lost = ImportSvg(QStringLiteral(
+        "<text x='5' y='5' fill='black'><textPath href='#none'>Lost</textPath></text>"));
+    ASSERT_EQ(Texts(lost).size(), 1u);
+    EXPECT_EQ(Texts(lost)[0]->text, QStringLiteral("Lost"));
+    EXPECT_FALSE(Texts(lost)[0]->FollowsPath());
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_TRUE(ImportEnv::Messages()[0].contains(QLatin1String("plain text")));
+    const SvgImport offset = ImportSvg(QStringLiteral(
+        "<path id='q' d='M 0 0 L 100 0' stroke='blue'/>"
+        "<text fill='black'><textPath href='#q' startOffset='30%'>Off</textPath>"
+        "<textPath href='#q' startOffset='50%' text-anchor='middle'>Mid</textPath>"
+        "<textPath href='#q' startOffset='100%'><tspan style='text-anchor:end' fill='red'>End"
+        "</tspan></textPath></text>"));
+    ASSERT_EQ(Texts(offset).size(), 3u);
+    EXPECT_EQ(Texts(offset)[1]->alignH, 1);
+    // Characters in one tspan take its style, as drawing programs write them.
+    EXPECT_EQ(Texts(offset)[2]->alignH, 2);
+    EXPECT_EQ(Texts(offset)[2]->text, QStringLiteral("End"));
+    EXPECT_NE(offset.translator->BucketOf(Texts(offset)[2]), offset.translator->BucketOf(Texts(offset)[1]));
+    ASSERT_EQ(ImportEnv::Messages().size(), 2);
+    EXPECT_TRUE(ImportEnv::Messages()[1].contains(QLatin1String("start offset")));
+    EXPECT_FALSE(ImportEnv::Messages()[1].contains(QLatin1String("tspans")));
+}
+
 TEST(SvgText, FamiliesComeFromTheFontLibrary)
 {
     ImportEnv env;

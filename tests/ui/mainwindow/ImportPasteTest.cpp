@@ -169,6 +169,50 @@ TEST(Import, AnOldProjectFileIntoAnEmptyDesignAsksWhetherToOpenIt)
     SetAskThreeWayHandler(nullptr);
 }
 
+TEST(Import, TextOnAPathComesInFollowingItsPathAndKeepsItThroughSaveAndUndo)
+{
+    WindowRig rig;
+    const char svg[] =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
+        "<defs><path id=\"arc\" d=\"M10 60 Q50 10 90 60\"/></defs>"
+        "<text font-size=\"8\" fill=\"#ff0000\"><textPath xlink:href=\"#arc\">Along</textPath></text></svg>";
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("along.svg", svg), Point2(100, 100), true, false));
+    EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join("\n").toStdString();
+    auto findText = []() -> TextShape * {
+        for (Shape *s : TopLevelShapes())
+            for (Shape *leaf : s->Type() == Shape::Type_Group ? static_cast<GroupShape *>(s)->CollectLeaves()
+                                                               : std::vector<Shape *>{s})
+                if (leaf->Type() == Shape::Type_Text)
+                    return static_cast<TextShape *>(leaf);
+        return nullptr;
+    };
+    TextShape *text = findText();
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(text->FollowsPath());
+    EXPECT_EQ(CurrentProject()->LinkedShape(text), text->followedPath);
+    EXPECT_EQ(text->followedPath->owner, text);
+    const Rect2 placed = text->Bounds();
+    // The letters follow the arc: the middle ones stand higher than the first and last.
+    EXPECT_GT(placed.height, 10.0f);
+
+    const QString project = rig.folder + "/along.kxpt";
+    ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(project));
+    ASSERT_TRUE(rig.window->Host().Files().OpenProject(project, false, false));
+    TextShape *reopened = findText();
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(reopened->FollowsPath());
+    EXPECT_NEAR(reopened->Bounds().x, placed.x, 1e-3f);
+    EXPECT_NEAR(reopened->Bounds().height, placed.height, 1e-3f);
+
+    rig.window->Host().NewProject();
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("along.svg", svg), Point2(100, 100), true, false));
+    ASSERT_GT(rig.Shapes(), 0);
+    ProgramUndoStack().Undo();
+    EXPECT_EQ(rig.Shapes(), 0);
+    EXPECT_EQ(CurrentProject()->LinkCount(), 0);
+}
+
 TEST(Export, ASingleBitmapOffersImageFiltersAndIsWrittenAsAnImage)
 {
     WindowRig rig;

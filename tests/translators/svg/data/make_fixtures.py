@@ -2,8 +2,9 @@
 """Makes the SVG import fixtures with programs that are not ours, and their expected
 geometry with an independent reader.
 
-Needs Debian's inkscape, python3-cairo, python3-matplotlib and python3-svgelements:
-    apt-get install inkscape python3-cairo python3-matplotlib python3-svgelements
+Needs Debian's inkscape, python3-cairo, python3-matplotlib, python3-svgelements and
+librsvg2-bin:
+    apt-get install inkscape python3-cairo python3-matplotlib python3-svgelements librsvg2-bin
 Run it in this folder: ./make_fixtures.py (./make_fixtures.py --rules remakes only the
 expected geometry of the hand-written files, with svgelements alone)
 
@@ -159,8 +160,8 @@ def subpaths_of(shape):
     return out
 
 
-def expected(name):
-    svg = SVG.parse(os.path.join(HERE, name), reify=True, ppi=96)
+def expected(name, source=None):
+    svg = SVG.parse(source or os.path.join(HERE, name), reify=True, ppi=96)
     paths, texts, images = [], [], []
     for e in svg.elements():
         if isinstance(e, Shape):
@@ -168,7 +169,7 @@ def expected(name):
                 paths.extend(subpaths_of(e))
         elif isinstance(e, Text):
             if e.text and e.text.strip():
-                p = e.transform.point_in_matrix_space((e.x, e.y))
+                p = e.transform.point_in_matrix_space((e.x + (e.dx or 0), e.y + (e.dy or 0)))
                 texts.append(mm(p))
         elif isinstance(e, SVGImage):
             m = e.transform
@@ -185,20 +186,45 @@ def expected(name):
 
 
 # Small files written by hand, each showing one reading rule of the importer.
-RULE_FILES = ["units.svg", "nested_viewports.svg"]
+RULE_FILES = ["units.svg", "nested_viewports.svg", "root_physical_units.svg",
+              "root_aspect_meet.svg", "root_aspect_slice.svg", "root_aspect_none.svg",
+              "path_smooth_controls.svg", "text_shifts.svg"]
+
+
+# Files whose geometry svgelements 1.7 misreads (it reflects a quadratic control for S and a
+# cubic one for T): read from librsvg's rendering of them, which cairo writes as plain cubics.
+RSVG_FILES = ["path_smooth_controls.svg"]
+
+
+def expected_via_rsvg(name):
+    rendered = os.path.join(HERE, name[:-4] + ".rsvg.tmp.svg")
+    subprocess.run(["rsvg-convert", "-f", "svg", "-o", rendered, os.path.join(HERE, name)],
+                   check=True)
+    try:
+        expected(name, rendered)
+    finally:
+        os.remove(rendered)
+
+
+def rules():
+    for name in RULE_FILES:
+        if name in RSVG_FILES:
+            expected_via_rsvg(name)
+        else:
+            expected(name)
 
 
 def main():
     if sys.argv[1:] == ["--rules"]:
-        for name in RULE_FILES:
-            expected(name)
+        rules()
         return
     pdf = make_cairo()
     make_matplotlib()
     make_inkscape(pdf)
     for name in ["source_shapes.svg", "inkscape_plain.svg", "inkscape_paths.svg",
-                 "inkscape_from_pdf.svg", "cairo_shapes.svg", "matplotlib_plot.svg"] + RULE_FILES:
+                 "inkscape_from_pdf.svg", "cairo_shapes.svg", "matplotlib_plot.svg"]:
         expected(name)
+    rules()
 
 
 if __name__ == "__main__":
