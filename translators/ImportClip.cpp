@@ -136,7 +136,10 @@ std::unique_ptr<PathShape> NonZeroArea(Shape *shape)
     if (!run.empty())
         runs.push_back(run);
     Paths filled;
-    SimplifyPolygons(runs, filled, pftNonZero);
+    Clipper clipper; // not strictly simple: loops may touch, which the even-odd rule allows
+    clipper.AddPaths(runs, ptSubject, true);
+    if (!clipper.Execute(ctUnion, filled, pftNonZero, pftNonZero))
+        return nullptr;
     auto out = std::make_unique<PathShape>();
     for (const Path &loop : filled) {
         if (loop.size() < 3)
