@@ -11,6 +11,7 @@
 
 #include <clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -107,13 +108,16 @@ std::unique_ptr<PathShape> PlacedOutline(Shape *shape)
 
 } // namespace
 
-std::unique_ptr<PathShape> NonZeroArea(Shape *shape)
+namespace {
+
+constexpr double kRuleScale = 4096.0; // as the boolean operations
+
+// The shape flattened as clip areas are, as integer runs; false for coordinates out of range.
+bool FlatRuns(Shape *shape, ClipperLib::Paths &runs)
 {
     using namespace ClipperLib;
-    constexpr double kScale = 4096.0; // as the boolean operations
     std::unique_ptr<PathShape> flat(shape->ToFlatPath(kClipTolerance, XForm::Identity));
     const double limit = double(hiRange) / 2.0;
-    Paths runs;
     Path run;
     int previousEnd = -1;
     for (const Prim &p : flat->prims) {
@@ -125,29 +129,51 @@ std::unique_ptr<PathShape> NonZeroArea(Shape *shape)
                 run.clear();
             }
             const Point2 pos = flat->verts[v].pos;
-            const double x = double(pos.x) * kScale, y = double(pos.y) * kScale;
+            const double x = double(pos.x) * kRuleScale, y = double(pos.y) * kRuleScale;
             if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > limit
                 || std::fabs(y) > limit)
-                return nullptr;
+                return false;
             run.push_back(IntPoint(cInt(std::llround(x)), cInt(std::llround(y))));
         }
         previousEnd = p.end;
     }
     if (!run.empty())
         runs.push_back(run);
-    Paths filled;
-    Clipper clipper; // not strictly simple: loops may touch, which the even-odd rule allows
-    clipper.AddPaths(runs, ptSubject, true);
-    if (!clipper.Execute(ctUnion, filled, pftNonZero, pftNonZero))
+    return true;
+}
+
+// The area the runs fill by the rule, as loops (not strictly simple: they may touch).
+bool Filled(const ClipperLib::Paths &runs, ClipperLib::PolyFillType rule, ClipperLib::Paths &out)
+{
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(runs, ClipperLib::ptSubject, true);
+    return clipper.Execute(ClipperLib::ctUnion, out, rule, rule);
+}
+
+double NetArea(const ClipperLib::Paths &loops)
+{
+    double sum = 0.0;
+    for (const ClipperLib::Path &loop : loops)
+        sum += ClipperLib::Area(loop);
+    return std::fabs(sum) / (kRuleScale * kRuleScale);
+}
+
+} // namespace
+
+std::unique_ptr<PathShape> NonZeroArea(Shape *shape)
+{
+    ClipperLib::Paths runs, filled;
+    if (!FlatRuns(shape, runs) || !Filled(runs, ClipperLib::pftNonZero, filled))
         return nullptr;
     auto out = std::make_unique<PathShape>();
-    for (const Path &loop : filled) {
+    for (const ClipperLib::Path &loop : filled) {
         if (loop.size() < 3)
             continue;
         const int first = out->verts.size();
         for (size_t i = 0; i < loop.size(); ++i) {
             Vert v;
-            v.pos = Point2(float(double(loop[i].X) / kScale), float(double(loop[i].Y) / kScale));
+            v.pos = Point2(float(double(loop[i].X) / kRuleScale),
+                           float(double(loop[i].Y) / kRuleScale));
             v.out = v.in = Point2(1.0f, 0.0f);
             out->verts.append(v);
             Prim prim;
@@ -161,6 +187,17 @@ std::unique_ptr<PathShape> NonZeroArea(Shape *shape)
         return nullptr;
     out->InvalidateAll();
     return out;
+}
+
+bool FillRulesAgree(Shape *shape)
+{
+    // The nonzero fill holds the even-odd one: the same area is the same fill.
+    ClipperLib::Paths runs, nonZero, evenOdd;
+    if (!FlatRuns(shape, runs) || !Filled(runs, ClipperLib::pftNonZero, nonZero)
+        || !Filled(runs, ClipperLib::pftEvenOdd, evenOdd))
+        return true;
+    const double a = NetArea(nonZero), b = NetArea(evenOdd);
+    return a - b <= 1e-4 * std::max(1.0, a);
 }
 
 ImportClipArea::ImportClipArea(Shape *area)

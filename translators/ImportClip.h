@@ -33,6 +33,9 @@ public:
 // (so that the even-odd rule of ImportClipArea fills the same), flattened as clip areas are.
 // Null when the shape fills nothing or its coordinates are out of range.
 std::unique_ptr<PathShape> NonZeroArea(Shape *shape);
+// Whether shape fills the same area by the nonzero rule as by the even-odd one (no loop
+// overlaps itself or another in the same sense); true too where it cannot be told.
+bool FillRulesAgree(Shape *shape);
 
 // What a clip could not cut.
 struct ImportClipReport

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -221,6 +222,9 @@ public:
     // Stores a clipPath element's shapes as the definition of its id, in the clip's user
     // space without its own transform, and the fill rule of each.
     void ReadClipPath(const QDomElement &element);
+    // The clip area (placed in design space) with its shapes of the nonzero rule as loops
+    // that fill the same by the even-odd rule.
+    std::unique_ptr<Shape> WithClipRules(std::unique_ptr<Shape> area, const QString &id) const;
     // Whether a clip path's child fills by the nonzero rule (clip-rule), not even-odd.
     bool NonZeroClipRule(const QDomElement &element) const;
     // Notes a closed shape of the element as painting only its outline when its fill is none,

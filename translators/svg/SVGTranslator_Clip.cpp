@@ -72,25 +72,43 @@ void SVGTranslator::ClipContent(const QDomElement &element, const QString &id,
         return;
     }
     area->SetXForm(xf);
-    // Shapes of clip-rule nonzero become loops that the even-odd area fills alike.
-    const std::vector<bool> rules = clipNonZero.value(id);
-    if (std::find(rules.begin(), rules.end(), true) != rules.end()) {
-        const std::vector<Shape *> leaves =
-            area->Type() == Shape::Type_Group ? static_cast<GroupShape *>(area.get())->CollectLeaves()
-                                              : std::vector<Shape *>{area.get()};
-        auto filled = std::make_unique<GroupShape>();
-        for (size_t i = 0; i < leaves.size(); ++i) {
-            std::unique_ptr<PathShape> piece;
-            if (i < rules.size() && rules[i])
-                piece = NonZeroArea(leaves[i]);
-            else
-                piece.reset(leaves[i]->ToFlatPath(kBoxTolerance, XForm::Identity));
-            if (piece)
-                filled->AddChild(piece.release(), false);
-        }
-        area = std::move(filled);
-    }
+    area = WithClipRules(std::move(area), id);
     ClipToShape(area.get(), content);
+}
+
+std::unique_ptr<Shape> SVGTranslator::WithClipRules(std::unique_ptr<Shape> area,
+                                                    const QString &id) const
+{
+    // The leaves of clip-rule nonzero that overlap themselves become loops that the even-odd
+    // rule fills alike; the others are kept as they are.
+    const std::vector<bool> rules = clipNonZero.value(id);
+    if (std::find(rules.begin(), rules.end(), true) == rules.end())
+        return area;
+    const std::vector<Shape *> leaves = area->Type() == Shape::Type_Group
+                                            ? static_cast<GroupShape *>(area.get())->CollectLeaves()
+                                            : std::vector<Shape *>{area.get()};
+    std::vector<bool> convert(leaves.size(), false);
+    bool any = false;
+    for (size_t i = 0; i < leaves.size() && i < rules.size(); ++i) {
+        convert[i] = rules[i] && !FillRulesAgree(leaves[i]);
+        any = any || convert[i];
+    }
+    if (!any)
+        return area;
+    auto placed = std::make_unique<GroupShape>();
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        std::unique_ptr<Shape> piece;
+        if (convert[i]) {
+            piece = NonZeroArea(leaves[i]);
+        } else {
+            piece.reset(leaves[i]->Clone());
+            piece->parent = nullptr;
+            piece->SetXForm(leaves[i]->FullTransform());
+        }
+        if (piece)
+            placed->AddChild(piece.release(), false);
+    }
+    return placed;
 }
 
 void SVGTranslator::ClipToShape(Shape *area, GroupShape *content)

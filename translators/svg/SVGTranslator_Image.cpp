@@ -86,6 +86,7 @@ void SVGTranslator::PlaceImage(const QDomElement &element, const XForm &parent, 
                 clipXf = XForm::Multiply(XForm(w, 0, 0, h, x, y), clipXf);
             mask->SetXForm(XForm::Multiply(
                 XForm::Multiply(XForm::Multiply(mask->xform, clipXf), own), parent));
+            mask = WithClipRules(std::unique_ptr<Shape>(mask), id).release();
             AttachMask(bitmap.get(), mask, group);
         }
     }
