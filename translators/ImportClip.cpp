@@ -9,6 +9,9 @@
 
 #include <QColor>
 
+#include <clipper.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -42,10 +45,12 @@ bool InsideOneOf(PathShape *flat, const std::vector<PathShape *> &areas)
     return false;
 }
 
-// The pieces of an open path inside the union of the areas, in the path's own space.
+// The pieces of a path's outline inside the union of the areas, in the path's own space. Of
+// a closed path, the stretch through its start is one piece.
 std::vector<std::unique_ptr<Shape>> OpenPieces(PathShape *path,
                                                const std::vector<PathShape *> &areas)
 {
+    const bool closed = path->IsClosed() && !path->HasBreaks();
     std::vector<std::unique_ptr<Shape>> kept;
     std::unique_ptr<PathShape> rest(static_cast<PathShape *>(path->Clone()));
     rest->parent = nullptr;
@@ -74,10 +79,126 @@ std::vector<std::unique_ptr<Shape>> OpenPieces(PathShape *path,
             out.push_back(std::move(piece));
         }
     }
+    if (closed && out.size() >= 2) {
+        auto *first = static_cast<PathShape *>(out.front().get());
+        auto *last = static_cast<PathShape *>(out.back().get());
+        if (!first->prims.isEmpty() && !last->prims.isEmpty()
+            && Point2::Length(first->StartPoint(0) - last->EndPoint(last->prims.size() - 1))
+                   < 1e-4f
+            && first->xform == last->xform) {
+            last->AppendFrom(*first);
+            last->JoinGaps(1e-4f, false);
+            out.erase(out.begin());
+        }
+    }
     return out;
 }
 
+// A closed shape's outline as a path of its own, placed where the shape is.
+std::unique_ptr<PathShape> PlacedOutline(Shape *shape)
+{
+    PathShape *outline = shape->OutlinePath();
+    if (!outline)
+        return nullptr;
+    std::unique_ptr<PathShape> path(static_cast<PathShape *>(outline->Clone()));
+    path->parent = nullptr;
+    path->SetXForm(shape->FullTransform());
+    return path;
+}
+
 } // namespace
+
+namespace {
+
+constexpr double kRuleScale = 4096.0; // as the boolean operations
+
+// The shape flattened as clip areas are, as integer runs; false for coordinates out of range.
+bool FlatRuns(Shape *shape, ClipperLib::Paths &runs)
+{
+    using namespace ClipperLib;
+    std::unique_ptr<PathShape> flat(shape->ToFlatPath(kClipTolerance, XForm::Identity));
+    const double limit = double(hiRange) / 2.0;
+    Path run;
+    int previousEnd = -1;
+    for (const Prim &p : flat->prims) {
+        for (int v : {p.start, p.end}) {
+            if (v == p.start && p.start == previousEnd)
+                continue;
+            if (v == p.start && !run.empty()) {
+                runs.push_back(run);
+                run.clear();
+            }
+            const Point2 pos = flat->verts[v].pos;
+            const double x = double(pos.x) * kRuleScale, y = double(pos.y) * kRuleScale;
+            if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > limit
+                || std::fabs(y) > limit)
+                return false;
+            run.push_back(IntPoint(cInt(std::llround(x)), cInt(std::llround(y))));
+        }
+        previousEnd = p.end;
+    }
+    if (!run.empty())
+        runs.push_back(run);
+    return true;
+}
+
+// The area the runs fill by the rule, as loops (not strictly simple: they may touch).
+bool Filled(const ClipperLib::Paths &runs, ClipperLib::PolyFillType rule, ClipperLib::Paths &out)
+{
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(runs, ClipperLib::ptSubject, true);
+    return clipper.Execute(ClipperLib::ctUnion, out, rule, rule);
+}
+
+double NetArea(const ClipperLib::Paths &loops)
+{
+    double sum = 0.0;
+    for (const ClipperLib::Path &loop : loops)
+        sum += ClipperLib::Area(loop);
+    return std::fabs(sum) / (kRuleScale * kRuleScale);
+}
+
+} // namespace
+
+std::unique_ptr<PathShape> NonZeroArea(Shape *shape)
+{
+    ClipperLib::Paths runs, filled;
+    if (!FlatRuns(shape, runs) || !Filled(runs, ClipperLib::pftNonZero, filled))
+        return nullptr;
+    auto out = std::make_unique<PathShape>();
+    for (const ClipperLib::Path &loop : filled) {
+        if (loop.size() < 3)
+            continue;
+        const int first = out->verts.size();
+        for (size_t i = 0; i < loop.size(); ++i) {
+            Vert v;
+            v.pos = Point2(float(double(loop[i].X) / kRuleScale),
+                           float(double(loop[i].Y) / kRuleScale));
+            v.out = v.in = Point2(1.0f, 0.0f);
+            out->verts.append(v);
+            Prim prim;
+            prim.kind = PRIM_LINE;
+            prim.start = first + int(i);
+            prim.end = i + 1 < loop.size() ? first + int(i) + 1 : first;
+            out->prims.append(prim);
+        }
+    }
+    if (out->prims.isEmpty())
+        return nullptr;
+    out->InvalidateAll();
+    return out;
+}
+
+bool FillRulesAgree(Shape *shape)
+{
+    // The nonzero fill holds the even-odd one: the same area is the same fill.
+    ClipperLib::Paths runs, nonZero, evenOdd;
+    if (!FlatRuns(shape, runs) || !Filled(runs, ClipperLib::pftNonZero, nonZero)
+        || !Filled(runs, ClipperLib::pftEvenOdd, evenOdd))
+        return true;
+    const double a = NetArea(nonZero), b = NetArea(evenOdd);
+    return a - b <= 1e-4 * std::max(1.0, a);
+}
 
 ImportClipArea::ImportClipArea(Shape *area)
 {
@@ -160,6 +281,8 @@ void ClipToArea(Translator &translator, GroupShape *content, const ImportClipAre
         };
         auto drop = [&]() {
             unfile();
+            if (hooks.dropped)
+                hooks.dropped(leaf);
             holder->RemoveChild(leaf, false);
             delete leaf;
         };
@@ -231,7 +354,21 @@ void ClipToArea(Translator &translator, GroupShape *content, const ImportClipAre
                                                    translator.Buckets()[size_t(bucket)].blue)
                                           : QColor(0, 0, 0);
         std::vector<std::unique_ptr<Shape>> pieces;
-        if (leaf->IsClosed()) {
+        if (leaf->IsClosed() && hooks.outlineOnly && hooks.outlineOnly(leaf)) {
+            // A stroke alone: the visible stretches of it, and no edge of the area.
+            std::unique_ptr<PathShape> outline = leaf->Type() == Shape::Type_Path
+                                                     ? nullptr
+                                                     : PlacedOutline(leaf);
+            PathShape *path = outline ? outline.get()
+                              : leaf->Type() == Shape::Type_Path
+                                  ? static_cast<PathShape *>(leaf)
+                                  : nullptr;
+            if (!path) {
+                report.failed = true;
+                continue;
+            }
+            pieces = OpenPieces(path, areas);
+        } else if (leaf->IsClosed()) {
             BooleanBuilder cut;
             cut.subject = leaf;
             cut.clip = flatArea;
@@ -266,6 +403,8 @@ void ClipToArea(Translator &translator, GroupShape *content, const ImportClipAre
             holder->InsertChildAfter(p, after, false);
             after = p;
         }
+        if (hooks.dropped)
+            hooks.dropped(leaf);
         holder->RemoveChild(leaf, false);
         delete leaf;
     }

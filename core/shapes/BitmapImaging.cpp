@@ -122,6 +122,40 @@ void JpegDotsPerMetre(const QByteArray &b, int &dpmX, int &dpmY)
     }
 }
 
+// The resolution tags of a TIFF's first directory (XResolution, YResolution, ResolutionUnit,
+// inch when absent); none with unit 1 (no absolute unit) or a tag out of the bytes.
+void TiffDotsPerMetre(const QByteArray &b, int &dpmX, int &dpmY)
+{
+    const bool little = b.startsWith("II");
+    const auto u16 = [&](qint64 at) { return little ? ReadU16(b, int(at)) : ReadU16BE(b, int(at)); };
+    const auto u32 = [&](qint64 at) { return little ? ReadU32(b, int(at)) : ReadU32BE(b, int(at)); };
+    const qint64 ifd = u32(4);
+    if (ifd < 8 || ifd + 2 > b.size())
+        return;
+    const int count = u16(ifd);
+    double res[2] = {0.0, 0.0};
+    int unit = 2;
+    for (int i = 0; i < count; ++i) {
+        const qint64 entry = ifd + 2 + qint64(i) * 12;
+        if (entry + 12 > b.size())
+            return;
+        const int tag = u16(entry), type = u16(entry + 2);
+        if ((tag == 282 || tag == 283) && type == 5) { // a rational, stored at an offset
+            const qint64 at = u32(entry + 8);
+            if (at < 8 || at + 8 > b.size())
+                return;
+            const quint32 den = u32(at + 4);
+            res[tag - 282] = den ? double(u32(at)) / den : 0.0;
+        } else if (tag == 296 && type == 3) {
+            unit = u16(entry + 8);
+        }
+    }
+    const double perMetre = unit == 2 ? 1000.0 / 25.4 : unit == 3 ? 100.0 : 0.0;
+    const auto toInt = [](double v) { return v >= 0.0 && v < 2.0e9 ? int(v + 0.5) : 0; };
+    dpmX = toInt(res[0] * perMetre);
+    dpmY = toInt(res[1] * perMetre);
+}
+
 } // namespace
 
 bool ImageSizeAllowed(const QSize &size)
@@ -155,6 +189,9 @@ void StoredDotsPerMetre(const QByteArray &bytes, int &dpmX, int &dpmY)
         PngDotsPerMetre(bytes, dpmX, dpmY);
     } else if (bytes.startsWith("\xFF\xD8")) {
         JpegDotsPerMetre(bytes, dpmX, dpmY);
+    } else if (bytes.size() >= 8
+               && (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4)))) {
+        TiffDotsPerMetre(bytes, dpmX, dpmY);
     }
 }
 

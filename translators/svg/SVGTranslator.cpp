@@ -595,7 +595,9 @@ void SVGTranslator::ReadElement(const QDomElement &child, const XForm &parent, G
     }
     // Clipped content is read apart and cut to the clip before it joins the group.
     auto temp = std::make_unique<GroupShape>();
+    ++clippedReads;
     ReadDrawable(child, name, parent, temp.get(), colour);
+    --clippedReads;
     hidden = savedHidden;
     if (!temp->FirstChild())
         return;
@@ -721,6 +723,7 @@ void SVGTranslator::Unfile(Shape *shape)
 {
     for (ShapeTreeIterator it(shape); it.Current(); it.Next(true)) {
         Shape *s = it.Current();
+        outlineOnly.remove(s);
         if (s->Type() == Shape::Type_Group)
             continue;
         const int bucket = BucketOf(s);
@@ -739,12 +742,14 @@ void SVGTranslator::PlaceOrStore(const QDomElement &element, Shape *shape, Group
         delete shape;
         return;
     }
-    if (definitionMode && !group)
+    if (definitionMode && !group) {
         StoreDefinition(element, shape);
-    else if (group)
+    } else if (group) {
         group->AddChild(shape, false);
-    else
+    } else {
+        Unfile(shape);
         delete shape;
+    }
 }
 
 bool SVGTranslator::ViewportXForm(const QDomElement &e, float x, float y, float w, float h,
@@ -810,17 +815,19 @@ void SVGTranslator::ReadViewportContent(const QDomElement &element, const XForm 
     QColor c = colour;
     bool none = false;
     ResolveColour(element, c, none);
-    // A symbol hides what overflows its viewport (overflow hidden is its default).
+    // A symbol or nested svg hides what overflows its viewport (overflow hidden is their
+    // default).
     const QString overflow = Property(element, QStringLiteral("overflow"));
-    const bool clip = LocalName(element) == QLatin1String("symbol") && group
-                      && overflow != QLatin1String("visible")
+    const bool clip = group && overflow != QLatin1String("visible")
                       && overflow != QLatin1String("auto");
     auto clipped = std::make_unique<GroupShape>();
     const float savedW = viewportW, savedH = viewportH;
     viewportW = innerW;
     viewportH = innerH;
     ReadDefs(element, c);
+    clippedReads += clip ? 1 : 0;
     ReadChildren(element, xf, clip ? clipped.get() : group, c);
+    clippedReads -= clip ? 1 : 0;
     viewportW = savedW;
     viewportH = savedH;
     if (!clip || !clipped->FirstChild())

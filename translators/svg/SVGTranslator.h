@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -179,6 +180,8 @@ public:
     static bool ColourFromStyle(const QString &text, QColor &colour, bool &none);
     // Whether the element, or what it inherits from, sets a stroke that paints nothing.
     bool StrokeSetToNone(const QDomElement &element) const;
+    // Whether the element, or what it inherits from, sets a fill that paints nothing.
+    bool FillSetToNone(const QDomElement &element) const;
     // A paint value: colours, currentColor, and url() references to gradients and patterns
     // (their first colour), with the fallback after them.
     bool PaintColour(const QDomElement &element, const QString &text, QColor &colour) const;
@@ -252,8 +255,17 @@ public:
                      GroupShape *content);
     // Cuts content to area (any shape tree in design space, not kept) in the same way.
     void ClipToShape(Shape *area, GroupShape *content);
-    // Stores a clipPath element's shapes as the definition of its id.
+    // Stores a clipPath element's shapes as the definition of its id, in the clip's user
+    // space without its own transform, and the fill rule of each.
     void ReadClipPath(const QDomElement &element);
+    // The clip area (placed in design space) with its shapes of the nonzero rule as loops
+    // that fill the same by the even-odd rule.
+    std::unique_ptr<Shape> WithClipRules(std::unique_ptr<Shape> area, const QString &id) const;
+    // Whether a clip path's child fills by the nonzero rule (clip-rule), not even-odd.
+    bool NonZeroClipRule(const QDomElement &element) const;
+    // Notes a closed shape of the element as painting only its outline when its fill is none,
+    // so that a clip cuts its stroke, not its area.
+    void NoteOutlineOnly(const QDomElement &element, const Shape *shape);
     // Links mask (owned by group from now on) to the bitmap as its crop, on the tool layer.
     void AttachMask(BitmapShape *bitmap, Shape *mask, GroupShape *group);
 
@@ -295,6 +307,9 @@ private:
     bool definitionMode = false;
     bool clipGeometry = false; // reading a clip path: unpainted shapes count
     QSet<QString> activeClips; // ids of the clip paths being read
+    QHash<QString, std::vector<bool>> clipNonZero; // per clip, its leaves' fill rule
+    QSet<const Shape *> outlineOnly; // drawn shapes of no fill, while they live
+    int clippedReads = 0;            // content being read for a clip to cut
     int depth = 0;              // element nesting of the walk
     qint64 expandedShapes = 0;  // shapes copied by "use" so far
     QString warning;

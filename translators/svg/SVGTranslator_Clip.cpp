@@ -6,9 +6,11 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/ShapeTreeIterator.h"
 #include "translators/ImportClip.h"
+#include "translators/svg/SvgLimits.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -36,30 +38,31 @@ void SVGTranslator::ClipContent(const QDomElement &element, const QString &id,
 {
     if (activeClips.contains(id))
         return; // a clip that clips its own content: that inner reference is ignored
-    if (!definitions.contains(id)) { // a clip path written after its use
-        const QDomElement later = idElements.value(id);
-        if (!later.isNull() && LocalName(later) == QLatin1String("clipPath"))
-            ReadClipPath(later);
-    }
+    const QDomElement clipElement = idElements.value(id);
+    if (clipElement.isNull() || LocalName(clipElement) != QLatin1String("clipPath"))
+        return; // a reference to no clip path: SVG draws the element unclipped
+    if (!definitions.contains(id)) // a clip path written after its use
+        ReadClipPath(clipElement);
     const auto found = definitions.constFind(id);
     if (found == definitions.constEnd() || !found->shape) {
-        // A reference to nothing: SVG draws the element unclipped.
+        // A clip path without visible content clips everything away.
+        GroupShape nothing;
+        ClipToShape(&nothing, content);
         return;
     }
 
     // The clip's outline in design space: its user space is the element's, or with
-    // clipPathUnits="objectBoundingBox" the element's bounding box.
+    // clipPathUnits="objectBoundingBox" the element's bounding box; the clip's own transform
+    // follows that mapping.
     const XForm own = XForm::Multiply(ElementTransform(element), parent);
-    XForm place = own;
-    const QDomElement clipElement = idElements.value(id);
-    if (!clipElement.isNull()
-        && clipElement.attribute(QStringLiteral("clipPathUnits")).trimmed()
-               == QLatin1String("objectBoundingBox")) {
+    XForm place = XForm::Multiply(ElementTransform(clipElement), own);
+    if (clipElement.attribute(QStringLiteral("clipPathUnits")).trimmed()
+        == QLatin1String("objectBoundingBox")) {
         // The content's box, measured in the element's user space.
         std::unique_ptr<Shape> local(Shape::ToPathsWith(content, kBoxTolerance,
                                                         XForm::Inverse(own)));
         const Rect2 box = local ? local->Bounds() : Rect2();
-        place = XForm::Multiply(XForm(box.width, 0, 0, box.height, box.x, box.y), own);
+        place = XForm::Multiply(XForm(box.width, 0, 0, box.height, box.x, box.y), place);
     }
     std::unique_ptr<Shape> area(found->shape->Clone());
     area->parent = nullptr;
@@ -69,7 +72,43 @@ void SVGTranslator::ClipContent(const QDomElement &element, const QString &id,
         return;
     }
     area->SetXForm(xf);
+    area = WithClipRules(std::move(area), id);
     ClipToShape(area.get(), content);
+}
+
+std::unique_ptr<Shape> SVGTranslator::WithClipRules(std::unique_ptr<Shape> area,
+                                                    const QString &id) const
+{
+    // The leaves of clip-rule nonzero that overlap themselves become loops that the even-odd
+    // rule fills alike; the others are kept as they are.
+    const std::vector<bool> rules = clipNonZero.value(id);
+    if (std::find(rules.begin(), rules.end(), true) == rules.end())
+        return area;
+    const std::vector<Shape *> leaves = area->Type() == Shape::Type_Group
+                                            ? static_cast<GroupShape *>(area.get())->CollectLeaves()
+                                            : std::vector<Shape *>{area.get()};
+    std::vector<bool> convert(leaves.size(), false);
+    bool any = false;
+    for (size_t i = 0; i < leaves.size() && i < rules.size(); ++i) {
+        convert[i] = rules[i] && !FillRulesAgree(leaves[i]);
+        any = any || convert[i];
+    }
+    if (!any)
+        return area;
+    auto placed = std::make_unique<GroupShape>();
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        std::unique_ptr<Shape> piece;
+        if (convert[i]) {
+            piece = NonZeroArea(leaves[i]);
+        } else {
+            piece.reset(leaves[i]->Clone());
+            piece->parent = nullptr;
+            piece->SetXForm(leaves[i]->FullTransform());
+        }
+        if (piece)
+            placed->AddChild(piece.release(), false);
+    }
+    return placed;
 }
 
 void SVGTranslator::ClipToShape(Shape *area, GroupShape *content)
@@ -82,6 +121,8 @@ void SVGTranslator::ClipToShape(Shape *area, GroupShape *content)
         for (auto it = maskLinks.begin(); it != maskLinks.end();)
             it = it->first == picture ? maskLinks.erase(it) : it + 1;
     };
+    hooks.outlineOnly = [this](const Shape *leaf) { return outlineOnly.contains(leaf); };
+    hooks.dropped = [this](const Shape *leaf) { outlineOnly.remove(leaf); };
     ImportClipReport report;
     const ImportClipArea prepared(area);
     ClipToArea(*this, content, prepared, hooks, report);
@@ -96,17 +137,88 @@ void SVGTranslator::ClipToShape(Shape *area, GroupShape *content)
 
 void SVGTranslator::ReadClipPath(const QDomElement &element)
 {
-    // Kept as a definition for what it cuts, never drawn; read once.
+    // Kept as a definition for what it cuts, never drawn; read once, without the clip's own
+    // transform (applied where it is used).
     const QString id = element.attribute(QStringLiteral("id"));
     if (activeClips.contains(id) || (!id.isEmpty() && definitions.contains(id)))
         return;
+    if (depth >= kSvgMaxDepth) {
+        NoteDepthLimit();
+        return;
+    }
     const bool before = definitionMode, clipBefore = clipGeometry;
     definitionMode = clipGeometry = true;
     activeClips.insert(id);
-    ReadGroup(element, XForm::Identity, nullptr, QColor());
+    ++depth;
+    QColor c;
+    bool none = false;
+    ResolveColour(element, c, none);
+    auto g = std::make_unique<GroupShape>();
+    std::vector<bool> nonZero; // per leaf, in tree order
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        GroupShape part;
+        ReadElement(child, XForm::Identity, &part, c);
+        const bool rule = NonZeroClipRule(child);
+        while (Shape *s = part.FirstChild()) {
+            part.RemoveChild(s, false);
+            const size_t leaves = s->Type() == Shape::Type_Group
+                                      ? static_cast<GroupShape *>(s)->CollectLeaves().size()
+                                      : 1;
+            nonZero.insert(nonZero.end(), leaves, rule);
+            g->AddChild(s, false);
+        }
+    }
+    --depth;
     activeClips.remove(id);
     definitionMode = before;
     clipGeometry = clipBefore;
+    if (id.isEmpty()) {
+        Unfile(g.get());
+        return;
+    }
+    clipNonZero.insert(id, nonZero);
+    Shape *first = g->FirstChild();
+    if (!first) {
+        definitions.insert(id, SvgDefinition()); // read, and clips everything away
+        return;
+    }
+    if (!GroupShape::NextSibling(first)) {
+        g->RemoveChild(first, false);
+        StoreDefinition(element, first);
+        return;
+    }
+    StoreDefinition(element, g.release());
+}
+
+bool SVGTranslator::NonZeroClipRule(const QDomElement &element) const
+{
+    // Inherited; a use's own target is asked first.
+    QDomElement from = element;
+    if (LocalName(element) == QLatin1String("use")) {
+        QString href = element.attribute(QStringLiteral("href"));
+        if (href.isEmpty())
+            href = element.attribute(QStringLiteral("xlink:href"));
+        const QDomElement target =
+            href.startsWith(QLatin1Char('#')) ? idElements.value(href.mid(1)) : QDomElement();
+        const QString own = target.isNull() ? QString() : Property(target, QStringLiteral("clip-rule"));
+        if (own == QLatin1String("evenodd") || own == QLatin1String("nonzero"))
+            return own == QLatin1String("nonzero");
+    }
+    for (QDomElement e = from; !e.isNull(); e = e.parentNode().toElement()) {
+        const QString rule = Property(e, QStringLiteral("clip-rule"));
+        if (rule == QLatin1String("evenodd") || rule == QLatin1String("nonzero"))
+            return rule == QLatin1String("nonzero");
+    }
+    return true;
+}
+
+void SVGTranslator::NoteOutlineOnly(const QDomElement &element, const Shape *shape)
+{
+    if (clippedReads > 0 && !clipGeometry && FillSetToNone(element))
+        outlineOnly.insert(shape);
+    else
+        outlineOnly.remove(shape); // a former shape's address, now a filled one's
 }
 
 void SVGTranslator::AttachMask(BitmapShape *bitmap, Shape *mask, GroupShape *group)

@@ -73,10 +73,20 @@ void SVGTranslator::PlaceImage(const QDomElement &element, const XForm &parent, 
 
     const QString clip = element.attribute(QStringLiteral("clip-path"));
     if (clip.startsWith(QLatin1String("url(#")) && group) {
-        const auto found = definitions.constFind(clip.mid(5, clip.size() - 6));
+        const QString id = clip.mid(5, clip.size() - 6);
+        const auto found = definitions.constFind(id);
         if (found != definitions.constEnd() && found->shape) {
             Shape *mask = found->shape->Clone();
-            mask->SetXForm(XForm::Multiply(XForm::Multiply(mask->xform, own), parent));
+            // The clip's own transform, after the picture's box for objectBoundingBox units.
+            const QDomElement clipElement = idElements.value(id);
+            XForm clipXf = clipElement.isNull() ? XForm::Identity : ElementTransform(clipElement);
+            if (!clipElement.isNull()
+                && clipElement.attribute(QStringLiteral("clipPathUnits")).trimmed()
+                       == QLatin1String("objectBoundingBox"))
+                clipXf = XForm::Multiply(XForm(w, 0, 0, h, x, y), clipXf);
+            mask->SetXForm(XForm::Multiply(
+                XForm::Multiply(XForm::Multiply(mask->xform, clipXf), own), parent));
+            mask = WithClipRules(std::unique_ptr<Shape>(mask), id).release();
             AttachMask(bitmap.get(), mask, group);
         }
     }

@@ -88,6 +88,7 @@ void SVGTranslator::PlaceParametric(const QDomElement &element, Shape *shape, co
         return;
     AddShapeColor(colour, shape);
     shape->SetXForm(xf);
+    NoteOutlineOnly(element, shape);
     PlaceOrStore(element, owned.release(), group);
 }
 
@@ -199,6 +200,7 @@ void SVGTranslator::ReadPath(const QDomElement &element, const XForm &parent, Gr
         if (!definitionMode)
             AddShapeColor(c, sub);
         sub->InvalidateAll();
+        NoteOutlineOnly(element, sub);
         group->AddChild(subpaths[k].release(), false);
     }
 }
@@ -238,6 +240,7 @@ void SVGTranslator::ReadPoly(const QDomElement &element, const XForm &parent, Gr
         EndOnFirstVertex(*path);
     }
     path->InvalidateAll();
+    NoteOutlineOnly(element, path.get());
     PlaceOrStore(element, path.release(), group);
 }
 
@@ -363,6 +366,7 @@ void SVGTranslator::ReadRect(const QDomElement &element, const XForm &parent, Gr
             return;
         AddShapeColor(c, path.get());
         path->InvalidateAll();
+        NoteOutlineOnly(element, path.get());
         PlaceOrStore(element, path.release(), group);
         return;
     }

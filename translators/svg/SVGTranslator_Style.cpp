@@ -279,6 +279,21 @@ bool SVGTranslator::StrokeSetToNone(const QDomElement &element) const
     return false; // none set
 }
 
+bool SVGTranslator::FillSetToNone(const QDomElement &element) const
+{
+    QSet<QString> crossed;
+    QString stroke, fill;
+    for (QDomElement e = element; !e.isNull();) {
+        GivenPaint(e, [&]() { return ClassStyle(e); }, stroke, fill);
+        if (!fill.isEmpty()) {
+            QColor c;
+            return !PaintColour(e, fill, c);
+        }
+        e = InheritsFrom(e, crossed);
+    }
+    return false; // the initial fill is black
+}
+
 namespace {
 
 // The value of one declaration of a style attribute, by its exact name.

@@ -298,6 +298,10 @@ TEST(BitmapShapeImage, ResolutionComesFromTheFileNotTheScreen)
     ASSERT_EQ(jpeg.mid(6, 4), QByteArray("JFIF"));
     const int app0 = 2 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
     const QByteArray jpegNoApp0 = jpeg.left(2) + jpeg.mid(app0);
+    const QByteArray tiffCm = Encode(ramp, "TIFF"); // Qt writes 30 per centimetre
+    ramp.setDotsPerMeterX(3937);
+    ramp.setDotsPerMeterY(7874);
+    const QByteArray tiffInch = Encode(ramp, "TIFF"); // 100 and 200 per inch
     struct Case { const char *name; QByteArray bytes; int dpmX, dpmY; };
     const Case cases[] = {
         {"bmp without resolution", BmpHeader(4, 4, 24, 0, 0) + bmpPixels, 2834, 2834},
@@ -309,6 +313,8 @@ TEST(BitmapShapeImage, ResolutionComesFromTheFileNotTheScreen)
         {"jpeg in centimetres", jpeg, 3000, 3000},
         {"jpeg aspect only", jpegNoUnit, 2834, 2834},
         {"jpeg without JFIF", jpegNoApp0, 2834, 2834},
+        {"tiff in centimetres", tiffCm, 3000, 3000},
+        {"tiff in inches", tiffInch, 3937, 7874},
     };
     for (const Case &c : cases) {
         BitmapEnvironment env;

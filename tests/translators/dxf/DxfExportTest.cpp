@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 using namespace kxtest;
 
@@ -124,6 +127,103 @@ TEST(DxfExport, RoundedRectangleBulgesAndMirroring)
     for (const QString &x : Values(groups, 10).mid(1))
         EXPECT_GE(x.toDouble(), 260 - 1e-3);
     ProgramWorkArea().width = 0;
+}
+
+namespace {
+
+// Distance of p from the ellipse of radii rx, ry under xf, sampled every tenth of a degree.
+double EllipseDistance(const Point2 &p, float rx, float ry, const XForm &xf)
+{
+    double best = 1e30;
+    for (int i = 0; i < 3600; ++i) {
+        const double a = i * M_PI / 1800;
+        const double x = rx * std::cos(a), y = ry * std::sin(a);
+        const double qx = xf.m11 * x + xf.m21 * y + xf.dx, qy = xf.m12 * x + xf.m22 * y + xf.dy;
+        best = std::min(best, std::hypot(p.x - qx, p.y - qy));
+    }
+    return best;
+}
+
+// Polyline vertices as x,y,bulge, and the middle of every bulged stretch, from ezdxf's reading
+// (dxf_reader.py) of one polyline.
+std::vector<Point2> ReaderPoints(const QString &line)
+{
+    std::vector<Point2> out;
+    std::vector<std::array<double, 3>> v;
+    for (const QString &field : line.split(' ').mid(4)) {
+        const QStringList xyb = field.split(',');
+        if (xyb.size() == 3)
+            v.push_back({xyb[0].toDouble(), xyb[1].toDouble(), xyb[2].toDouble()});
+    }
+    for (size_t i = 0; i < v.size(); ++i) {
+        const auto &a = v[i], &b = v[(i + 1) % v.size()];
+        out.emplace_back(float(a[0]), float(a[1]));
+        if (a[2] != 0.0) // the arc's middle: the chord's middle moved by the sagitta
+            out.emplace_back(float((a[0] + b[0]) / 2 + a[2] / 2 * (b[1] - a[1])),
+                             float((a[1] + b[1]) / 2 - a[2] / 2 * (b[0] - a[0])));
+    }
+    return out;
+}
+
+} // namespace
+
+// A skewed circle or ellipse is exported as the skewed curve, in line and in arc mode, as
+// ezdxf reads it back.
+TEST(DxfExport, SkewedEllipsesKeepTheirOutline)
+{
+    struct Case
+    {
+        float rx, ry;
+        XForm xf;
+    };
+    const float t30 = std::tan(float(M_PI) / 6);
+    // A circle as SVG's translate(50 50) skewX(30) places it with y up, an ellipse under
+    // skewY(30), and one rotated, skewed and squashed at once.
+    const Case cases[] = {{10, 10, XForm(1, 0, t30, -1, 50, -50)},
+                          {12, 6, XForm(1, -t30, 0, -1, 20, -31.547f)},
+                          {8, 4, XForm(0.94f, 0.34f, -1.1f, 0.4f, 75, 40)}};
+    const bool live = HavePythonModule("ezdxf");
+    for (const bool arcs : {false, true}) {
+        ExportScene scene;
+        CutSetting *red = scene.Layer(1, CutType_Cut, QColor(255, 0, 0));
+        for (const Case &c : cases) {
+            EllipseShape *e = scene.Own(ExportScene::Ellipse(0, 0, c.rx, c.ry), red);
+            e->SetXForm(c.xf);
+        }
+        // Our own reading of the vertices, then ezdxf's of the file.
+        const auto groups = Groups(ExportDxf(scene, arcs));
+        const QStringList xs = Values(groups, 10), ys = Values(groups, 20);
+        ASSERT_EQ(xs.size(), ys.size());
+        int onCurve = 0;
+        for (int i = 0; i < xs.size(); ++i) {
+            const Point2 p(xs[i].toFloat(), ys[i].toFloat());
+            for (const Case &c : cases)
+                onCurve += EllipseDistance(p, c.rx, c.ry, c.xf) < 0.01 ? 1 : 0;
+        }
+        EXPECT_EQ(onCurve, xs.size() - 3) << "arcs " << arcs; // each polyline's origin aside
+        if (!live)
+            continue;
+        QTemporaryDir dir;
+        const QString file = dir.filePath("skewed.dxf");
+        DxfR12Exporter t;
+        QString error;
+        ASSERT_TRUE(ExportShapesToFile(t, scene.Shapes(), file, &error));
+        const QStringList lines = RunReader(QStringLiteral(KX_TEST_DATA_DIR "/dxf_reader.py"),
+                                            file, &error)
+                                      .split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 4) << qPrintable(error);
+        EXPECT_EQ(lines[0], "errors 0");
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(lines[k + 1].startsWith("POLYLINE Layer_1 1 closed=1"));
+            const std::vector<Point2> points = ReaderPoints(lines[k + 1]);
+            EXPECT_GE(points.size(), 8u);
+            for (const Point2 &p : points)
+                EXPECT_LT(EllipseDistance(p, cases[k].rx, cases[k].ry, cases[k].xf), 0.02)
+                    << "arcs " << arcs << " ellipse " << k << " at " << p.x << ", " << p.y;
+        }
+    }
+    if (!live)
+        GTEST_SKIP() << "python3-ezdxf is not installed; checked our own reading only";
 }
 
 TEST(DxfExport, EmptyListWritesNothing)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <vector>
 
@@ -152,7 +154,73 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, -20, 10, -20, qRgb(0, 0, 128)},
                   {30, -20, 40, -20, qRgb(0, 0, 128)},
                   {35, -25, 40, -15, qRgb(0, 128, 128)}},
+                 0.03f},
+        // A stroke alone keeps the stretches of it inside the clip (the one through the
+        // path's start is one piece), a fill the area: the L inside the disc of radius 30
+        // leaves its outline from (28.28, 10) to (10, 28.28) and from (0, 30) to (30, 0).
+        CaseFile{"clip_strokes.svg",
+                 {{10, -28.2843f, 28.2843f, -10, kRed},
+                  {0, -30, 30, 0, kRed},
+                  {0, -30, 30, 0, kBlue},
+                  {60, -80, 70, -60, kWebGreen}},
+                 0.03f},
+        // objectBoundingBox units map the clip to the box first, then its transform moves
+        // it (x 20 + 0.5 * 40 + 10); clip-rule nonzero keeps a star's centre, evenodd cuts
+        // it out; an empty clip, or one of nothing visible, clips everything away; a
+        // reference to no clip path clips nothing.
+        CaseFile{"clip_rules.svg",
+                 {{30, -30, 50, -20, kRed}, {48, -52, 52, -48, kBlue}, {0, -95, 5, -90, kMagenta}},
+                 0.03f},
+        // A nested svg cuts what overflows its viewport, unless its overflow is visible; a
+        // stroke alone is cut along itself (the left half of a circle of radius 10).
+        CaseFile{"nested_svg_clip.svg",
+                 {{10, -25, 30, -15, kRed}, {5, -65, 45, -55, kBlue}, {60, -30, 70, -10, kWebGreen}},
                  0.03f}));
+
+// Largest distance of p from the closed polygon through pts.
+float PolygonDistance(const Point2 &p, const std::vector<Point2> &pts)
+{
+    float best = 1e30f;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Point2 a = pts[i], b = pts[(i + 1) % pts.size()];
+        const Point2 d = b - a;
+        const float t = std::max(0.0f, std::min(1.0f, ((p.x - a.x) * d.x + (p.y - a.y) * d.y)
+                                                          / (d.x * d.x + d.y * d.y)));
+        best = std::min(best, Point2::Length(a + d * t - p));
+    }
+    return best;
+}
+
+TEST(SvgCaseFiles, AClippedStrokeIsCutAlongItselfWithNoEdgeOfTheClip)
+{
+    ImportEnv env;
+    const SvgImport imp = ImportFile("clip_strokes.svg");
+    ASSERT_TRUE(imp.result);
+    const std::vector<Shape *> shapes = DrawnShapes(imp);
+    ASSERT_EQ(shapes.size(), 4u);
+    // The L's outline in design space, and the disc's radius about the origin.
+    const std::vector<Point2> ell = {{0, 0}, {40, 0}, {40, -10}, {10, -10}, {10, -40}, {0, -40}};
+    double strokeLength = 0;
+    for (int i = 0; i < 2; ++i) {
+        auto *piece = static_cast<PathShape *>(shapes[size_t(i)]);
+        ASSERT_EQ(piece->Type(), Shape::Type_Path);
+        EXPECT_FALSE(piece->IsClosed()) << "piece " << i;
+        strokeLength += piece->Length();
+        for (const Point2 &p : kxtest::DocumentPoints(piece)) {
+            EXPECT_LE(PolygonDistance(p, ell), 0.01f) << p.x << ", " << p.y;
+            EXPECT_LE(Point2::Length(p), 30.01f) << p.x << ", " << p.y;
+        }
+    }
+    // 30 + 18.28 + 18.28 + 30 of the L lie inside; the filled copy adds two arcs of 19.47
+    // degrees on radius 30.
+    EXPECT_NEAR(strokeLength, 60 + 2 * (std::sqrt(800.0) - 10), 0.02);
+    auto *area = static_cast<PathShape *>(shapes[2]);
+    EXPECT_TRUE(area->IsClosed());
+    EXPECT_NEAR(area->Length(), strokeLength + 2 * 30 * std::asin(1.0 / 3.0), 0.05);
+    auto *arc = static_cast<PathShape *>(shapes[3]);
+    EXPECT_FALSE(arc->IsClosed());
+    EXPECT_NEAR(arc->Length(), 10 * M_PI, 0.02);
+}
 
 TEST(SvgCaseFiles, DisplayNoneOnTheRootDrawsNothing)
 {

@@ -171,6 +171,53 @@ TEST(SvgShapes, BasicShapes)
     EXPECT_EQ(polygon->prims.size(), 3);
 }
 
+TEST(SvgShapes, SkewedCirclesAndEllipsesAreTheSkewedCurves)
+{
+    ImportEnv env;
+    // Each outline point mapped back through the element's own matrix (a, b, c, d, e, f as
+    // SVG writes it, y down) lies on the untransformed ellipse. The skewed circle's box is
+    // x 38.45 to 61.55, y 40 to 60 with its top at x 44.23, as rsvg-convert draws it too.
+    const double t30 = std::tan(M_PI / 6);
+    const struct
+    {
+        const char *element;
+        double cx, cy, rx, ry;
+        double m[6];
+    } cases[] = {
+        {"<circle r='10' transform='translate(50 50) skewX(30)'/>", 0, 0, 10, 10,
+         {1, 0, t30, 1, 50, 50}},
+        {"<ellipse cx='20' cy='20' rx='12' ry='6' transform='skewY(30)'/>", 20, 20, 12, 6,
+         {1, t30, 0, 1, 0, 0}},
+        {"<ellipse rx='8' ry='4' transform='matrix(0.94 0.34 -1.1 0.4 75 40)'/>", 0, 0, 8, 4,
+         {0.94, 0.34, -1.1, 0.4, 75, 40}},
+    };
+    for (const auto &c : cases) {
+        const SvgImport imp =
+            ImportSvg(QStringLiteral("<g stroke='black' fill='none'>%1</g>").arg(c.element));
+        ASSERT_EQ(imp.Leaves().size(), 1u) << c.element;
+        const double *m = c.m;
+        const double det = m[0] * m[3] - m[1] * m[2];
+        for (const Point2 &p : kxtest::DocumentPoints(imp.Leaves()[0])) {
+            const double x = p.x - m[4], y = -p.y - m[5]; // user space, y down
+            const double lx = (m[3] * x - m[2] * y) / det - c.cx;
+            const double ly = (-m[1] * x + m[0] * y) / det - c.cy;
+            EXPECT_NEAR(std::hypot(lx / c.rx, ly / c.ry), 1.0, 1e-3) << c.element;
+        }
+    }
+    const SvgImport circle = ImportSvg(QStringLiteral(
+        "<circle r='10' transform='translate(50 50) skewX(30)' stroke='black'/>"));
+    ASSERT_EQ(circle.Leaves().size(), 1u);
+    const Rect2 &b = circle.Leaves()[0]->Bounds();
+    EXPECT_NEAR(b.x, 50 - 10 / std::cos(M_PI / 6), 0.01);
+    EXPECT_NEAR(b.x + b.width, 50 + 10 / std::cos(M_PI / 6), 0.01);
+    EXPECT_NEAR(b.y, -60, 0.01);
+    EXPECT_NEAR(b.y + b.height, -40, 0.01);
+    Point2 top(0, -1e9f);
+    for (const Point2 &p : kxtest::DocumentPoints(circle.Leaves()[0]))
+        top = p.y > top.y ? p : top;
+    EXPECT_NEAR(top.x, 50 - 10 * t30, 0.05);
+}
+
 TEST(SvgShapes, HostileNumbersMakeNoShapes)
 {
     ImportEnv env;

@@ -290,6 +290,46 @@ TEST(SvgImage, ClipPathsBecomeLinkedMasksOnTheToolLayer)
     EXPECT_EQ(static_cast<BitmapShape *>(leaves[2])->mask, nullptr);
 }
 
+TEST(SvgImage, MasksFollowTheClipsUnitsTransformAndRule)
+{
+    ImportEnv env;
+    Project project;
+    kxtest::ScopedProject scoped(&project);
+    // The box of the picture (x 20 to 60), then the clip's transform: x 30 to 50. A star of
+    // the nonzero rule keeps its centre, one of even-odd does not.
+    const QString star = QStringLiteral("M50 10 L73.51 82.36 L11.96 37.64 L88.04 37.64 L26.49 82.36 Z");
+    const SvgImport imp = ImportSvg(
+        QStringLiteral(
+            "<defs><clipPath id='b' clipPathUnits='objectBoundingBox' transform='translate(10 0)'>"
+            "<rect width='0.5' height='1'/></clipPath>"
+            "<clipPath id='s'><path d='%2'/></clipPath>"
+            "<clipPath id='e' clip-rule='evenodd'><path d='%2'/></clipPath></defs>"
+            "<image x='20' y='20' width='40' height='10' clip-path='url(#b)' xlink:href='%1'/>"
+            "<image width='100' height='100' clip-path='url(#s)' xlink:href='%1'/>"
+            "<image width='100' height='100' clip-path='url(#e)' xlink:href='%1'/>")
+            .arg(PngUri(4, 2, 0), star));
+    const std::vector<BitmapShape *> b = Bitmaps(imp);
+    ASSERT_EQ(b.size(), 3u);
+    for (BitmapShape *picture : b)
+        ASSERT_TRUE(picture->mask);
+    const Rect2 &box = b[0]->mask->Bounds();
+    EXPECT_NEAR(box.x, 30.0f, 1e-3);
+    EXPECT_NEAR(box.x + box.width, 50.0f, 1e-3);
+    EXPECT_NEAR(box.y, -30.0f, 1e-3);
+    EXPECT_NEAR(box.y + box.height, -20.0f, 1e-3);
+    // Whether the centre of the star is inside the mask, by the even-odd rule the masks use.
+    const auto centreInside = [](Shape *mask) {
+        int crossings = 0;
+        for (Shape *leaf : mask->Type() == Shape::Type_Group
+                               ? static_cast<GroupShape *>(mask)->CollectLeaves()
+                               : std::vector<Shape *>{mask})
+            crossings += static_cast<PathShape *>(leaf->OutlinePath())->ContainsPoint({50, -50}) ? 1 : 0;
+        return crossings % 2 == 1;
+    };
+    EXPECT_TRUE(centreInside(b[1]->mask));
+    EXPECT_FALSE(centreInside(b[2]->mask));
+}
+
 TEST(SvgImage, CopiesOfMaskedPicturesHaveMasksOfTheirOwn)
 {
     ImportEnv env;

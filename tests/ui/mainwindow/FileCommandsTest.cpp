@@ -115,6 +115,33 @@ TEST(FileCommands, OpenImportDropAndPasteOfAnImageEachMakeABitmap)
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
 }
 
+TEST(FileCommands, TiffPicturesOfEachKindImportAsBitmapsOfTheirFirstPage)
+{
+    // Written by libtiff's tools (data/make_tiff_fixtures.sh): 40 by 20 pixels at 100 dpi.
+    WindowRig rig;
+    int expected = 0;
+    for (const char *name : {"picture_grey8.tif", "picture_rgb.tif", "picture_grey16.tif",
+                             "picture_pages.tif"}) {
+        rig.chosen = QStringLiteral(KX_TEST_DATA_DIR "/") + QLatin1String(name);
+        rig.window->Form().actionImport->trigger();
+        EXPECT_TRUE(gNotices.isEmpty()) << name << ": " << gNotices.join('\n').toStdString();
+        gNotices.clear();
+        ASSERT_EQ(Bitmaps(), ++expected) << name;
+        ASSERT_EQ(rig.window->Host().Core().Selection().Count(), 1) << name;
+        auto *bitmap = static_cast<BitmapShape *>(rig.window->Host().Core().Selection().Shapes()[0]);
+        ASSERT_EQ(bitmap->Type(), Shape::Type_Bitmap) << name;
+        EXPECT_NEAR(bitmap->Bounds().width, 10.16, 0.05) << name;
+        EXPECT_NEAR(bitmap->Bounds().height, 5.08, 0.05) << name;
+        // The first page, not the 8 by 8 second one; a grey ramp keeps its direction.
+        ASSERT_TRUE(bitmap->sourceImage) << name;
+        EXPECT_EQ(bitmap->sourceImage->size(), QSize(40, 20)) << name;
+        if (QLatin1String(name).contains(QLatin1String("grey")))
+            EXPECT_LT(qGray(bitmap->sourceImage->pixel(2, 10)) + 100,
+                      qGray(bitmap->sourceImage->pixel(37, 10)))
+                << name;
+    }
+}
+
 TEST(FileCommands, AnUnreadableImageOrAnUnknownDropSaysWhyAndKeepsTheProject)
 {
     WindowRig rig;
