@@ -383,9 +383,9 @@ TEST(NewDeviceWizard, NamesAndSizesAreCheckedOnTheNamePage)
     // The size problem shows by the axis fields, the name's by the name.
     EXPECT_EQ(w.wizard->lblSizeError->text(), QStringLiteral("Enter the lengths of both axes."));
     EXPECT_TRUE(w.wizard->lblNameError->text().isEmpty());
-    const QPoint sizeAt = w.wizard->lblSizeError->mapTo(w.wizard, QPoint());
-    EXPECT_GT(sizeAt.y(), w.wizard->sbSizeY->mapTo(w.wizard, QPoint()).y());
-    EXPECT_LT(sizeAt.y() - w.wizard->sbSizeY->mapTo(w.wizard, QPoint()).y(), 3 * w.wizard->sbSizeY->height());
+    const QPoint sizeAt = w.wizard->lblSizeError->mapTo(w.wizard.get(), QPoint());
+    EXPECT_GT(sizeAt.y(), w.wizard->sbSizeY->mapTo(w.wizard.get(), QPoint()).y());
+    EXPECT_LT(sizeAt.y() - w.wizard->sbSizeY->mapTo(w.wizard.get(), QPoint()).y(), 3 * w.wizard->sbSizeY->height());
     w.SetSize(400, 300);
     EXPECT_TRUE(w.NextEnabled());
     EXPECT_TRUE(w.wizard->lblNameError->text().isEmpty());
