@@ -432,6 +432,8 @@ void DeviceController::on_cbDeviceList_customContextMenuRequested(const QPoint &
     if (!prefs || !ok || index == prefs->DefaultDevice)
         return;
     prefs->DefaultDevice = index;
+    if (const DeviceProfile *device = ListedDevice(ctx.Form().cbDeviceList, ctx.Form().cbDeviceList->currentIndex()))
+        prefs->LastDevice = device->GUID;
     statusCtx.SetDeviceStatusText(tr("Default device changed"));
 }
 
