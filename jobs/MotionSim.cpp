@@ -69,7 +69,11 @@ void MotionSim::LoadDeviceSettings(const DeviceProfile *profile)
 {
     alternateAllowed = alternateActive = false;
     rasterLineAllowed = false;
+    galvo = profile && profile->IsGalvo;
     if (profile) {
+        // A galvo's mirrors, not a gantry's axes, until its own limits are stored.
+        if (galvo && !MotionSimParams::LimitsStoredIn(*profile))
+            limits.SetGalvoDefaults();
         limits.LoadFromDevice(profile);
         alternateAllowed = profile->IsGCode;
         if (profile->IsGalvo) {
@@ -106,6 +110,8 @@ void MotionSim::CopyJobList()
             if (!cut->subLayers.empty()) {
                 e.speed = cut->Primary().speed;
                 e.numPasses = cut->Primary().numPasses;
+                if (galvo)
+                    e.jumpSpeed = cut->Primary().JumpSpeed;
             }
         }
         if (PathShape *path = PathOf(shape)) {
@@ -131,6 +137,7 @@ std::unique_ptr<MotionSim> MotionSim::DetachedCopy()
     CopyJobList();
     auto copy = std::make_unique<MotionSim>();
     copy->limits = limits;
+    copy->galvo = galvo;
     copy->alternateAllowed = alternateAllowed;
     copy->rasterLineAllowed = rasterLineAllowed;
     copy->effAccelX = effAccelX;
@@ -151,6 +158,11 @@ std::unique_ptr<MotionSim> MotionSim::DetachedCopy()
     return copy;
 }
 
+float MotionSim::RapidSpeedOf(const Entry &e) const
+{
+    return e.jumpSpeed > 0.0f && std::isfinite(e.jumpSpeed) ? e.jumpSpeed : limits.rapidSpeed;
+}
+
 void MotionSim::SetupShape(int entry)
 {
     const Entry *e = entry < int(entries.size()) ? &entries[size_t(entry)] : nullptr;
@@ -161,7 +173,7 @@ void MotionSim::SetupShape(int entry)
     alternateActive = false;
     if (e->cutOrOffset) {
         cutSpeed = e->speed;
-        travelSpeed = limits.rapidSpeed;
+        travelSpeed = RapidSpeedOf(*e);
         passes = e->numPasses;
         effAccelX = limits.maxAccelX;
         effAccelY = limits.maxAccelY;
@@ -173,7 +185,7 @@ void MotionSim::SetupShape(int entry)
         else if (limits.fastWhiteScanSpeed > cutSpeed)
             travelSpeed = limits.fastWhiteScanSpeed;
         else if (limits.fastWhiteScanSpeed == 0.0f)
-            travelSpeed = limits.rapidSpeed;
+            travelSpeed = RapidSpeedOf(*e);
         passes = e->numPasses;
         effAccelX = limits.scanAccelX;
         effAccelY = limits.scanAccelY;
@@ -346,8 +358,8 @@ bool MotionSim::FeedNext()
             } else if (p > 0) {
                 added = AddMove(v.pos, -1.0f, travelSpeed, false, job, pass, p);
             } else {
-                travelSpeed = cutSpeed = limits.rapidSpeed;
-                added = AddMove(v.pos, -1.0f, limits.rapidSpeed, false, job, pass, p);
+                travelSpeed = cutSpeed = RapidSpeedOf(path);
+                added = AddMove(v.pos, -1.0f, travelSpeed, false, job, pass, p);
                 SetupShape(jobIndex);
             }
         }

@@ -115,12 +115,14 @@ private:
         bool cutOrOffset = false; // a cut or offset fill pass
         bool imageOrScan = false;
         float speed = 0.0f;  // the primary pass's
+        float jumpSpeed = 0.0f; // galvo: the primary pass's jumps; 0: the rapid speed
         int numPasses = 1;
         int kept = -1;       // index of the lists in keptVerts and keptPrims
     };
     void CopyJobList();
     bool RunEstimate(const std::atomic<bool> *stop);
     void SetupShape(int entry);
+    float RapidSpeedOf(const Entry &e) const;
     bool FeedNext();
     bool AddMove(const Point2 &target, float power, float speed, bool laserOn, int job,
                  int pass, int prim);
@@ -148,6 +150,7 @@ private:
     float travelSpeed = 0.0f;
     float cutSpeed = 0.0f;
     int passes = 1;
+    bool galvo = false; // jumps at each layer's jump speed
     bool alternateAllowed = false;
     bool alternateActive = false;
     bool rasterLineAllowed = false;

@@ -213,6 +213,10 @@ bool Protocol::ControllerUnreachable()
 
 QString Protocol::NotConnectedText()
 {
+    if (IsGalvo())
+        return QCoreApplication::translate("protocol", "The galvo board is not connected. Connect it by USB to this "
+                                                       "computer, switch the laser on and make sure any required "
+                                                       "drivers are installed.");
     const int kind = connection ? connection->GetType() : -1;
     const char *text = nullptr;
     switch (kind) {

@@ -44,6 +44,7 @@ const QStringList &MachineLocalPrefsKeys()
 {
     static const QStringList keys = {
         QStringLiteral("ArtLibraries"),     QStringLiteral("DeviceList"),
+        QStringLiteral("LastDevice"),
         QStringLiteral("LastArtLibraryPath"), QStringLiteral("LastCSVPath"),
         QStringLiteral("LastExportPath"),   QStringLiteral("LastImportPath"),
         QStringLiteral("LastLibraryPath"),  QStringLiteral("LastMachineSettingsPath"),

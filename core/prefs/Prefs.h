@@ -333,6 +333,7 @@ public:
     // Machines
     QVector<DeviceProfile *> DeviceList; // owned
     int DefaultDevice = -1;
+    QString LastDevice; // the GUID of the device chosen last; the window comes back on it
 
     // Run-time only, never written
     bool MirrorX = false;

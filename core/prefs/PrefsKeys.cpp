@@ -184,6 +184,7 @@ const Entry<QString> StringKeys[] = {
     {"LastExportType", &Prefs::LastExportType},
     {"LastMachineSettingsPath", &Prefs::LastMachineSettingsPath},
     {"UpdateServer", &Prefs::UpdateServer},
+    {"LastDevice", &Prefs::LastDevice},
 };
 const int StringKeyCount = int(sizeof(StringKeys) / sizeof(StringKeys[0]));
 

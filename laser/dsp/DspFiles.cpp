@@ -99,7 +99,7 @@ void TransferReport::Begin(qint64 total)
     size = total;
     sent = 0;
     packets = 0;
-    dialog.Open(QCoreApplication::translate(labelContext, "Sending %1 Kb")
+    dialog.Open(QCoreApplication::translate(labelContext, "Sending %1 KB")
                     .arg(double(size) / 1024.0, 0, 'f', 2),
                 10000, cancelButton);
     progress = 0.0f;
@@ -116,7 +116,7 @@ void TransferReport::Sent(int jobBytes)
         const double elapsed = double(qMax<qint64>(1, timer.elapsed()));
         const double rate = double(sent) / elapsed * 1000.0; // bytes a second
         const qint64 r = rate > 0.0 ? qint64(std::llround(double(size - sent) / rate)) : 0;
-        dialog.SetLabel(QCoreApplication::translate(labelContext, "Sending %1 Kb - %2:%3")
+        dialog.SetLabel(QCoreApplication::translate(labelContext, "Sending %1 KB - %2:%3")
                             .arg(double(size) / 1024.0, 0, 'g', 6)
                             .arg(r / 60)
                             .arg(r % 60, 2, 10, QLatin1Char('0')));
@@ -136,7 +136,7 @@ void TransferReport::Finish()
 {
     const qint64 elapsed = qMax<qint64>(1, timer.elapsed());
     protocol->PostMessage(QCoreApplication::translate("RuidaProtocol",
-                                                      "File send successful: %1 Kb @ %2 Kb/sec")
+                                                      "File send successful: %1 KB @ %2 KB/s")
                               .arg(size / 1024)
                               .arg(double(size) / 1024.0 * 1000.0 / double(elapsed), 0, 'f', 1),
                           0);

@@ -72,7 +72,7 @@ int Protocol_Ruida::TransferJob(QByteArray &bytes, bool fromFile, bool named, bo
     if (qint64(free) < size) {
         PlayTransferErrorSound();
         const QString text =
-            Tr("Your file is %1 Kb, but your controller has only %2 Kb free.  Continue?\n\n"
+            Tr("Your file is %1 KB, but your controller has only %2 KB free.  Continue?\n\n"
                "(If you are overwriting a file of the same size it is likely safe to ignore this)")
                 .arg(double(size) / 1024.0, 0, 'f', 1)
                 .arg(double(free) / 1024.0, 0, 'f', 1);

@@ -302,7 +302,8 @@ bool Protocol_JCZFiber::IsConnected() { return connection && connection->IsOpen(
 
 bool Protocol_JCZFiber::IsBusy()
 {
-    if (!worker)
+    // Without a board nothing runs; what is posted waits for the board's start-up.
+    if (!worker || worker->state == Protocol_JCZFiber_Thread::State_Disconnected)
         return false;
     return worker->busy || worker->paused || worker->request != Protocol_JCZFiber_Thread::Req_None
            || worker->state == Protocol_JCZFiber_Thread::State_List || !worker->actionDone;

@@ -59,10 +59,12 @@ bool Protocol_JCZFiber::GenerateCutsAt(CutPlan *plan, const JobOptions &options,
         return false;
     if (worker->boardRefused)
         return refuse("The galvo board was not started - check the laser type in the device settings");
-    if (worker->state != Thread::State_Idle)
-        return refuse(worker->state == Thread::State_List
-                          ? "The galvo board is still running a list"
-                          : "The galvo board is not connected");
+    if (worker->state == Thread::State_List)
+        return refuse("The galvo board is still running a list");
+    if (worker->state != Thread::State_Idle) {
+        PostMessage(NotConnectedText(), 2);
+        return false;
+    }
     for (Shape *shape : plan->output) {
         const CutSetting *cs = shape ? shape->cutSetting : nullptr;
         if (cs && !cs->subLayers.empty() && cs->Primary().frequency <= 0)

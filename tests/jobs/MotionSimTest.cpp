@@ -327,3 +327,67 @@ TEST(MotionSim, DetachedCopyEstimatesTheSameTotalsAfterThePathsAreGone)
         EXPECT_FALSE(copy->EstimateJob(stop));
     }
 }
+
+// A galvo steers mirrors: until its own limits are stored it is not held to a gantry's
+// accelerations, and it jumps at each layer's jump speed. A material test grid (rows of
+// speeds from 100 to 1000 mm/s) then takes the time its cuts and jumps ask for.
+TEST(MotionSim, GalvoGridsRunAtTheirLayersSpeedsAndJumpSpeeds)
+{
+    DeviceProfile galvo;
+    galvo.IsGalvo = true;
+    MotionSim fresh;
+    fresh.LoadDeviceSettings(&galvo);
+    MotionSimParams expected;
+    expected.SetGalvoDefaults();
+    EXPECT_EQ(fresh.limits.maxAccelX, expected.maxAccelX);
+    EXPECT_EQ(fresh.limits.maxSpeedY, expected.maxSpeedY);
+    // Limits the user stored stay the device's.
+    DeviceProfile tuned = galvo;
+    tuned.SetFloat("Sim_MaxAccelX", 20000.0f);
+    MotionSim kept;
+    kept.LoadDeviceSettings(&tuned);
+    EXPECT_EQ(kept.limits.maxAccelX, 20000.0f);
+
+    // One long jump to a cut: at the layer's jump speed on a galvo (not its 7000 mm/s rapid
+    // speed), at the rapid speed of 400 mm/s on a gantry.
+    DeviceProfile gantry;
+    float travel[2] = {};
+    for (const DeviceProfile *device : {&galvo, &gantry}) {
+        Job job{500.0f};
+        job.layer.Primary().JumpSpeed = 2000.0f;
+        job.sim.LoadDeviceSettings(device);
+        job.sim.startPoint = {0, 0};
+        job.Add(Polyline({{100, 0}, {100, 10}}));
+        job.sim.EstimateJob();
+        travel[device == &gantry] = job.sim.travelTime;
+    }
+    EXPECT_NEAR(travel[0], 100.0 / 2000.0, 0.005);
+    EXPECT_GE(travel[1], 100.0 / 400.0);
+
+    // Five rows of five 5 mm squares, 8 mm apart, each row a layer of its own speed.
+    std::vector<std::unique_ptr<CutSetting>> rows;
+    std::vector<std::unique_ptr<PathShape>> cells;
+    MotionSim grid;
+    grid.LoadDeviceSettings(&galvo);
+    double cutSeconds = 0;
+    for (int r = 0; r < 5; ++r) {
+        rows.push_back(std::make_unique<CutSetting>());
+        SubLayer &s = rows.back()->Primary();
+        s.type = CutType_Cut;
+        s.numPasses = 1;
+        s.speed = 100.0f + 225.0f * float(r);
+        s.JumpSpeed = 4000.0f;
+        for (int c = 0; c < 5; ++c) {
+            const float x = 8.0f * float(c), y = 8.0f * float(r);
+            cells.push_back(Polyline({{x, y}, {x + 5, y}, {x + 5, y + 5}, {x, y + 5}}, true));
+            grid.jobList.push_back({cells.back().get(), rows.back().get()});
+            cutSeconds += 20.0 / double(s.speed);
+        }
+    }
+    grid.EstimateJob();
+    EXPECT_NEAR(grid.cutDistance, 25 * 20.0f, 0.01f);
+    EXPECT_NEAR(grid.cutTime, cutSeconds, 0.05 * cutSeconds);
+    // Short jumps never reach 4000 mm/s, but no gantry crawl either.
+    EXPECT_GT(grid.travelDistance / grid.travelTime, 800.0f)
+        << grid.travelDistance << " mm in " << grid.travelTime << " s";
+}

@@ -204,6 +204,7 @@ void DevicesDialog::LoadFromPrefs()
     qDeleteAll(devices);
     devices.clear();
     defaultDevice = nullptr;
+    defaultMade = false;
     const Prefs *prefs = Prefs::Singleton();
     if (prefs) {
         for (const DeviceProfile *stored : prefs->DeviceList)
@@ -364,6 +365,7 @@ void DevicesDialog::on_pbMakeDefault_clicked()
     if (!item)
         return;
     defaultDevice = item->profile;
+    defaultMade = true;
     RebuildList();
 }
 
@@ -675,6 +677,10 @@ void DevicesDialog::on_DevicesDialog_accepted()
         prefs->DefaultDevice = devices.indexOf(defaultDevice);
     else if (prefs->DefaultDevice >= devices.size() || prefs->DefaultDevice < 0)
         prefs->DefaultDevice = devices.isEmpty() ? -1 : 0;
+    // A device made the default here is the one chosen last.
+    if (defaultDevice && defaultMade)
+        prefs->LastDevice = defaultDevice->GUID;
+    defaultMade = false;
     devices.clear();
     defaultDevice = nullptr;
     SendLaserEvent(LE_DeviceOrUnitsChanged);

@@ -138,6 +138,7 @@ private:
 
     QVector<DeviceProfile *> devices; // owned
     DeviceProfile *defaultDevice = nullptr;
+    bool defaultMade = false; // by Make Default since the list was read
     QString deviceFileFilter;
 };
 

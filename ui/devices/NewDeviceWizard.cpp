@@ -461,8 +461,11 @@ void NewDeviceWizard::on_tbAddress_textChanged(const QString &text)
 
 bool NewDeviceWizard::IsSizePageComplete() const
 {
-    if (!NameProblem(leDevName->text()).isEmpty())
-        return false;
+    return NameProblem(leDevName->text()).isEmpty() && SizeChosen();
+}
+
+bool NewDeviceWizard::SizeChosen() const
+{
     if (sbSizeX->value() > 0 && sbSizeY->value() > 0)
         return true;
     return stackedWidget->currentWidget() == pg_SelectArea && !lwSizes->selectedItems().isEmpty();
@@ -470,14 +473,13 @@ bool NewDeviceWizard::IsSizePageComplete() const
 
 void NewDeviceWizard::ShowSizePageProblem()
 {
+    // Each problem shows by the fields it is about.
     const QString nameProblem = NameProblem(leDevName->text());
-    QString text;
-    if (!nameProblem.isEmpty())
-        text = nameProblem;
-    else if (!IsSizePageComplete())
-        text = stackedWidget->currentWidget() == pg_SelectArea ? tr("Choose the size of the work area.")
-                                                               : tr("Enter the lengths of both axes.");
-    lblNameError->setText(text);
+    lblNameError->setText(nameProblem);
+    const bool listed = stackedWidget->currentWidget() == pg_SelectArea;
+    const bool sized = SizeChosen();
+    lblSizeError->setText(!listed && !sized ? tr("Enter the lengths of both axes.") : QString());
+    lblAreaError->setText(listed && !sized ? tr("Choose the size of the work area.") : QString());
     SetNextEnabled(IsSizePageComplete());
 }
 

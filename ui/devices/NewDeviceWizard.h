@@ -98,6 +98,8 @@ public:
     QLabel *lblImportError = nullptr;
     QLineEdit *leDevName = nullptr;
     QLabel *lblNameError = nullptr;
+    QLabel *lblSizeError = nullptr; // under the axis lengths
+    QLabel *lblAreaError = nullptr; // under the list of work areas
     QStackedWidget *stackedWidget = nullptr;
     QWidget *pg_NumericArea = nullptr, *pg_SelectArea = nullptr;
     QDoubleSpinBox *sbSizeX = nullptr, *sbSizeY = nullptr;
@@ -161,6 +163,7 @@ private:
     void ApplyGCodeFlavor();
     bool ValidateGCodePage();
     bool IsSizePageComplete() const;
+    bool SizeChosen() const; // both axis lengths, or a listed work area
     // Names what keeps Next off on the name page (or nothing) and sets Next.
     void ShowSizePageProblem();
     // The same on the flavour page: a network device needs a port.

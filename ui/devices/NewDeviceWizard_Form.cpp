@@ -220,6 +220,9 @@ void NewDeviceWizard::BuildForm()
             g->addWidget(l8, 3, 0);
             g->addWidget(sbSizeY, 3, 1);
             g->addWidget(lblYUnit, 3, 2);
+            lblSizeError = ErrorLabel(pg_NumericArea, "lblSizeError");
+            g->addWidget(lblSizeError, 4, 0, 1, 3);
+            g->setRowStretch(5, 1);
         }
         pg_SelectArea = new QWidget(stackedWidget);
         pg_SelectArea->setObjectName(QStringLiteral("pg_SelectArea"));
@@ -234,6 +237,8 @@ void NewDeviceWizard::BuildForm()
             g->addWidget(l20);
             g->addWidget(l21);
             g->addWidget(lwSizes, 1);
+            lblAreaError = ErrorLabel(pg_SelectArea, "lblAreaError");
+            g->addWidget(lblAreaError);
         }
         stackedWidget->addWidget(pg_NumericArea);
         stackedWidget->addWidget(pg_SelectArea);

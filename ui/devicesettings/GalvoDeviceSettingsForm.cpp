@@ -490,9 +490,9 @@ QGroupBox *GalvoDeviceSettingsForm::BuildLaserGroup()
     cbEnablePWM = RightCheck("cbEnablePWM", "Enable PWM", "Enable variable output PWM");
     const char *maxTip = "Maximum laser output PWM frequency";
     const char *minTip = "Minimum laser output PWM frequency";
-    lblMaxFreq = Label("Max Freq (KHz)", "lblMaxFreq", maxTip, true);
+    lblMaxFreq = Label("Max Freq (kHz)", "lblMaxFreq", maxTip, true);
     sbMaxFreq = Real("sbMaxFreq", 1, 5000, 1, 3, maxTip);
-    lblMinFreq = Label("Min Freq (KHz)", "lblMinFreq", minTip, true);
+    lblMinFreq = Label("Min Freq (kHz)", "lblMinFreq", minTip, true);
     sbMinFreq = Real("sbMinFreq", 0.01, 5000, 1, 3, minTip);
     cbEnableTickle = RightCheck("cbEnableTickle", "Enable Tickle",
                                 "Enable constant pre-ionization signal. Required by some CO2 lasers");
@@ -500,7 +500,7 @@ QGroupBox *GalvoDeviceSettingsForm::BuildLaserGroup()
     const char *freqTip = "Frequency of tickle signal";
     lblTicklePulse = Label("Tickle Pulse (μs)", "lblTicklePulse", pulseTip, true);
     sbTicklePulse = Real("sbTicklePulse", 1, 1000, 1, 2, pulseTip);
-    lblTickleFreq = Label("Tickle Frequency (KHz)", "lblTickleFreq", freqTip, true);
+    lblTickleFreq = Label("Tickle Frequency (kHz)", "lblTickleFreq", freqTip, true);
     sbTickleFreq = Real("sbTickleFreq", 1, 10000, 1, 3, freqTip);
     cbEnableFPK = RightCheck("cbEnableFPK", "Enable First Pulse Killer (FPK)");
     lblFPKStart = Label("FPK Start power", "lblFPKStart", nullptr, true);

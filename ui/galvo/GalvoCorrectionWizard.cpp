@@ -5,6 +5,7 @@
 #include "core/device/DeviceProfile.h"
 #include "core/document/CutSetting.h"
 #include "core/document/Project.h"
+#include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/GroupShape.h"
 #include "core/state/AppState.h"
@@ -215,6 +216,10 @@ void GalvoCorrectionWizard::on_pbStart_clicked()
 
 void GalvoCorrectionWizard::on_pbFrame_clicked()
 {
+    if (protocol && protocol->ControllerUnreachable()) {
+        AskYesNo(tr("Laser not ready"), protocol->NotConnectedText(), false, true);
+        return;
+    }
     if (!PrepareTestJob())
         return;
     bool start = false;

@@ -217,7 +217,7 @@ void MaterialTest_Galvo::SetCellParameter(CutSetting *setting, int index, double
 
 MaterialTest_Galvo::MaterialTest_Galvo(QWidget *parent) : QDialog(parent)
 {
-    unitSuffixes << ShortSpeedUnitLabel << DistanceUnitLabel << tr("KHz", "kilohertz, abbreviation")
+    unitSuffixes << ShortSpeedUnitLabel << DistanceUnitLabel << tr("kHz", "kilohertz, abbreviation")
                  << QStringLiteral("%") << tr("ns", "Nanosecond, abbreviation") << QString();
     SetupUi();
     widgetPairs[0] = {sbYCount, sbXCount};
@@ -753,6 +753,10 @@ void MaterialTest_Galvo::on_pbFrame_clicked()
     if (!FitsField())
         return;
     if (protocol && protocol->IsGalvo()) {
+        if (protocol->ControllerUnreachable()) {
+            AskYesNo(tr("Laser not ready"), protocol->NotConnectedText(), false, true);
+            return;
+        }
         bool start = false;
         Point2 offset;
         {

@@ -33,7 +33,7 @@ struct MaterialTestParam
     float min, max, step;
     int decimals;
     float defaultMin, defaultMax;
-    int unitKind; // 0 speed, 1 distance, 2 KHz, 3 %, 4 ns, 5 none
+    int unitKind; // 0 speed, 1 distance, 2 kHz, 3 %, 4 ns, 5 none
     QString name;
 };
 

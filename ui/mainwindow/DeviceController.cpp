@@ -14,11 +14,15 @@
 #include "core/base/LaserEvent.h"
 #include "core/base/WorkArea.h"
 #include "core/device/DeviceProfile.h"
+#include "core/document/CurrentProject.h"
+#include "core/document/Project.h"
+#include "core/shapes/Shape.h"
 #include "core/geometry/DebugFlag.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
 #include "core/state/AppState.h"
 #include "ui/devices/BridgeDiscoveryWizard.h"
+#include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/WindowTitleFit.h"
 #include "ui/widgets/QDeviceComboBox.h"
@@ -290,6 +294,8 @@ void DeviceController::on_cbDeviceList_currentIndexChanged(int index)
         return;
     }
     App().CurrentDeviceProfile = device;
+    if (Prefs *prefs = Prefs::Singleton())
+        prefs->LastDevice = device->GUID;
     SetUpListedDevice(device, QString(), false);
     projectCtx.UpdateWindowTitle(true);
     if (deviceHooks.enumeratePorts)
@@ -347,6 +353,27 @@ void DeviceController::on_cbDeviceList_currentIndexChanged(int index)
         SetUpListedDevice(device, QString(), true);
     // Sent once the device is set up, so that the panels learn the new one.
     SendLaserEvent(LE_DeviceOrUnitsChanged);
+    TellShapesOutsideWorkArea(*device);
+}
+
+void DeviceController::TellShapesOutsideWorkArea(const DeviceProfile &device)
+{
+    const Project *project = CurrentProject();
+    if (!project || device.Width <= 0 || device.Height <= 0)
+        return;
+    const Rect2 area(0.0f, 0.0f, device.Width, device.Height);
+    int outside = 0;
+    for (Shape *s = project->FirstShape(); s; s = static_cast<Shape *>(s->next))
+        if (!JobGate::IsGuideLine(s) && !Rect2::ContainsRectExpanded(area, s->Bounds(), 0.0002f))
+            ++outside;
+    if (outside == 1)
+        statusCtx.SetStatusText(tr("A shape of the design lies outside the work area of %1.").arg(device.DisplayName),
+                                true);
+    else if (outside > 1)
+        statusCtx.SetStatusText(tr("%1 shapes of the design lie outside the work area of %2.")
+                                    .arg(outside)
+                                    .arg(device.DisplayName),
+                                true);
 }
 
 void DeviceController::on_cbSerialPort_currentIndexChanged(int index)
@@ -437,6 +464,8 @@ void DeviceController::on_cbDeviceList_customContextMenuRequested(const QPoint &
     if (!prefs || !ok || index == prefs->DefaultDevice)
         return;
     prefs->DefaultDevice = index;
+    if (const DeviceProfile *device = ListedDevice(ctx.Form().cbDeviceList, ctx.Form().cbDeviceList->currentIndex()))
+        prefs->LastDevice = device->GUID;
     statusCtx.SetDeviceStatusText(tr("Default device changed"));
 }
 

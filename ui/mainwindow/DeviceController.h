@@ -98,6 +98,8 @@ public:
 
 private:
     void CloseDeviceForSwitch();
+    // Says how many of the design's shapes the device's work area leaves out.
+    void TellShapesOutsideWorkArea(const DeviceProfile &device);
     void SetUpListedDevice(DeviceProfile *device, const QString &port, bool connect);
 
     bool fillingPorts = false; // set while the port or device list is refilled

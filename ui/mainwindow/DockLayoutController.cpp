@@ -135,19 +135,46 @@ void DockLayoutController::ResetDockLayout(bool compact)
         laser->raise();
 }
 
+namespace {
+
+// The window manager's frame; before the first showing it is not known, so a title bar
+// and thin borders are assumed.
+QMargins FrameMargins(const QWidget &window)
+{
+    const QMargins frame(window.geometry().left() - window.frameGeometry().left(),
+                         window.geometry().top() - window.frameGeometry().top(),
+                         window.frameGeometry().right() - window.geometry().right(),
+                         window.frameGeometry().bottom() - window.geometry().bottom());
+    return frame.isNull() ? QMargins(4, 32, 4, 4) : frame;
+}
+
+} // namespace
+
+QRect DockLayoutController::FrameInside(const QRect &framed, const QRect &available)
+{
+    if (available.isEmpty())
+        return framed;
+    // Right and bottom edges in where the frame fits; the top left corner in always.
+    QRect r = framed;
+    r.moveLeft(qMax(available.left(), qMin(r.left(), available.left() + available.width() - r.width())));
+    r.moveTop(qMax(available.top(), qMin(r.top(), available.top() + available.height() - r.height())));
+    return r;
+}
+
+void DockLayoutController::PlaceWindowInside(const QRect &available, const QPoint &corner, const QSize &size)
+{
+    QMainWindow &window = ctx.Window();
+    const QMargins frame = FrameMargins(window);
+    window.move(FrameInside(QRect(corner, size.grownBy(frame)), available).topLeft());
+    window.resize(size);
+}
+
 void DockLayoutController::FitWindowToScreen(const QRect &available)
 {
     QMainWindow &window = ctx.Window();
     if (available.isEmpty())
         return;
-    // The window manager's frame; before the first showing it is not known, so a title bar
-    // and thin borders are assumed.
-    QMargins frame(window.geometry().left() - window.frameGeometry().left(),
-                   window.geometry().top() - window.frameGeometry().top(),
-                   window.frameGeometry().right() - window.geometry().right(),
-                   window.frameGeometry().bottom() - window.geometry().bottom());
-    if (frame.isNull())
-        frame = QMargins(4, 32, 4, 4);
+    const QMargins frame = FrameMargins(window);
     const QSize room(available.width() - frame.left() - frame.right(),
                      available.height() - frame.top() - frame.bottom());
     const auto fits = [&window, room] {

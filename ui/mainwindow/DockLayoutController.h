@@ -45,6 +45,12 @@ public:
     // pixels): docks stacked too tall are tabbed together, then floated, until the window's
     // minimum fits; the window then takes its preferred size, cut to the area, centred.
     void FitWindowToScreen(const QRect &available);
+    // Places the window's frame at corner with a client area of size, moved so that the
+    // frame lies inside the available area; one larger than the area keeps its top left
+    // corner, and so its title bar, inside.
+    void PlaceWindowInside(const QRect &available, const QPoint &corner, const QSize &size);
+    // The frame rectangle moved so: the place PlaceWindowInside gives it.
+    static QRect FrameInside(const QRect &framed, const QRect &available);
     void on_actionReset_to_Default_Layout_triggered();
     // Restores the dock layout when the docks are stacked unevenly on a screen too short.
     void on_doWindowSizeCheck();

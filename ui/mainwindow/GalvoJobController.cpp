@@ -83,6 +83,11 @@ bool GalvoJobController::RunGalvoFrameDialog(bool allowMove, bool allowScaleRota
     Protocol *protocol = deviceCtx.CurrentProtocol();
     if (!protocol)
         return false;
+    // Without the board the red light traces nothing.
+    if (protocol->ControllerUnreachable()) {
+        statusCtx.SetStatusText(protocol->NotConnectedText(), true);
+        return false;
+    }
     jobCtx.FillJobGate();
     ::JobGate &gate = laserDockCtx.Jobs();
     gate.SetVariableTextOutput(true);

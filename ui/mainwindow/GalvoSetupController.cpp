@@ -120,6 +120,11 @@ void GalvoSetupController::UpdateRedLightBox()
 
 void GalvoSetupController::EnableRedLight_StateChanged(int state)
 {
-    if (Protocol *protocol = App().CurrentProtocol)
-        protocol->SetRedLight(state != 0);
+    Protocol *protocol = App().CurrentProtocol;
+    if (!protocol)
+        return;
+    // Kept with the device: the light comes on once the board is connected.
+    protocol->SetRedLight(state != 0);
+    if (state != 0 && protocol->ControllerUnreachable())
+        statusCtx.SetStatusText(protocol->NotConnectedText(), true);
 }

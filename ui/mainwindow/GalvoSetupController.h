@@ -4,6 +4,7 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDeviceUi.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 class DeviceProfile;
 class Protocol;
@@ -17,11 +18,13 @@ class GalvoSetupController : public WindowController
     WindowCanvas &canvasCtx;
     WindowDevice &deviceCtx;
     WindowDeviceUi &deviceUiCtx;
+    WindowStatus &statusCtx;
 
 public:
     GalvoSetupController(WindowFrame &frame, WindowCanvas &canvas, WindowDevice &device,
-                         WindowDeviceUi &deviceUi)
-        : WindowController(frame), canvasCtx(canvas), deviceCtx(device), deviceUiCtx(deviceUi)
+                         WindowDeviceUi &deviceUi, WindowStatus &status)
+        : WindowController(frame), canvasCtx(canvas), deviceCtx(device), deviceUiCtx(deviceUi),
+          statusCtx(status)
     {
     }
 

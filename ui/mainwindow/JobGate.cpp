@@ -654,6 +654,12 @@ bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode
         Tell(Tr("No device selected"), lastError);
         return false;
     }
+    // A galvo board marks what it is sent at once: without it nothing can go.
+    if ((mode == StartJob || mode == SendJob) && protocol->IsGalvo() && protocol->ControllerUnreachable()) {
+        lastError = protocol->NotConnectedText();
+        Tell(Tr("Job not sent"), lastError);
+        return false;
+    }
     const Point2 anchor = JobAnchor(bounds);
     const bool discard = from == AbsoluteCoords && prefs && prefs->DiscardOutOfBoundsShapes;
     if (discard && !DiscardOutOfBounds(shapes, AllowedArea()))

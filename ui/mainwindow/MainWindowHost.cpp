@@ -222,7 +222,7 @@ void MainWindowHost::Build()
     files->Connect();
     vendors = std::make_unique<VendorController>(*this);
     vendors->Connect();
-    galvoSetup = std::make_unique<GalvoSetupController>(*this, *this, *this, *deviceUi);
+    galvoSetup = std::make_unique<GalvoSetupController>(*this, *this, *this, *deviceUi, *this);
     galvoSetup->Connect();
     profiles = std::make_unique<ProfilesController>(*this, *this, *this);
     profiles->Connect();

@@ -26,9 +26,10 @@ void MainWindowHost::ShowEvent()
         if (!shift && prefs->WindowSizeX > 0 && prefs->WindowSizeY > 0) {
             window.restoreState(prefs->WindowState, 0);
             const QPoint corner(int(prefs->WindowPosX), int(prefs->WindowPosY));
-            if (QGuiApplication::screenAt(corner)) {
-                window.move(corner);
-                window.resize(int(prefs->WindowSizeX), int(prefs->WindowSizeY));
+            if (const QScreen *screen = QGuiApplication::screenAt(corner)) {
+                // The title bar too stays inside what the desktop's panels leave.
+                dockLayout->PlaceWindowInside(screen->availableGeometry(), corner,
+                                              QSize(int(prefs->WindowSizeX), int(prefs->WindowSizeY)));
                 placed = true;
             } else if (DebugLogging) {
                 qDebug() << "WinPos" << corner << "not within known display bounds.";

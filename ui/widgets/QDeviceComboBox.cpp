@@ -18,7 +18,7 @@ void FillDeviceComboBox(QComboBox *box, const DeviceProfile *justImported)
     box->clear();
     const int side = QFontMetrics(box->font()).lineSpacing();
     box->setIconSize(QSize(side, side));
-    int imported = -1, current = -1, fallback = -1;
+    int imported = -1, current = -1, last = -1, fallback = -1;
     if (Prefs *prefs = Prefs::Singleton()) {
         const DeviceProfile *currentDevice = PrefsAppLink::CurrentDevice();
         QVector<DeviceProfile *> &list = prefs->DeviceList;
@@ -38,12 +38,14 @@ void FillDeviceComboBox(QComboBox *box, const DeviceProfile *justImported)
                 imported = i;
             else if (d == currentDevice)
                 current = i;
+            else if (!prefs->LastDevice.isEmpty() && d->GUID == prefs->LastDevice)
+                last = i;
             else if (i == prefs->DefaultDevice)
                 fallback = i;
             ++i;
         }
     }
-    int choice = imported >= 0 ? imported : current >= 0 ? current : fallback;
+    int choice = imported >= 0 ? imported : current >= 0 ? current : last >= 0 ? last : fallback;
     if (choice < 0)
         choice = box->count() - 1;
     box->setCurrentIndex(choice);

@@ -15,5 +15,5 @@ public:
 
 // Refills box from the stored device list (icon, display name, stored index under
 // Qt::UserRole), dropping devices of unregistered types, and selects the just-imported
-// device, else the current one, else the default one, else the last item.
+// device, else the current one, else the one chosen last, else the default one, else the last item.
 void FillDeviceComboBox(QComboBox *box, const DeviceProfile *justImported = nullptr);

@@ -213,7 +213,7 @@ TEST(RuidaFiles, UploadListRunTimeAndDelete)
     EXPECT_TRUE(emulator.Commands().contains(Hex("E802E701") + "MYCUTJOB" + '\0'));
     EXPECT_EQ(LastOf(emulator.Commands()), Hex("E700D7"));
     EXPECT_EQ(LinesStarting(emulator, "STORED"), QStringList{QStringLiteral("STORED MYCUTJOB 3000")});
-    EXPECT_TRUE(LastOf(r.messages.lines).startsWith(QLatin1String("File send successful: 2 Kb @ ")));
+    EXPECT_TRUE(LastOf(r.messages.lines).startsWith(QLatin1String("File send successful: 2 KB @ ")));
 
     ControllerFileList list;
     ASSERT_TRUE(r.ruida.ListFiles(list, 1));

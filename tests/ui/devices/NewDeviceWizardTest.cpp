@@ -380,10 +380,16 @@ TEST(NewDeviceWizard, NamesAndSizesAreCheckedOnTheNamePage)
     // A new device proposes the type name; GRBL has no default area.
     EXPECT_EQ(w.wizard->leDevName->text(), QStringLiteral("GRBL"));
     EXPECT_FALSE(w.NextEnabled());
-    EXPECT_EQ(w.wizard->lblNameError->text(), QStringLiteral("Enter the lengths of both axes."));
+    // The size problem shows by the axis fields, the name's by the name.
+    EXPECT_EQ(w.wizard->lblSizeError->text(), QStringLiteral("Enter the lengths of both axes."));
+    EXPECT_TRUE(w.wizard->lblNameError->text().isEmpty());
+    const QPoint sizeAt = w.wizard->lblSizeError->mapTo(w.wizard.get(), QPoint());
+    EXPECT_GT(sizeAt.y(), w.wizard->sbSizeY->mapTo(w.wizard.get(), QPoint()).y());
+    EXPECT_LT(sizeAt.y() - w.wizard->sbSizeY->mapTo(w.wizard.get(), QPoint()).y(), 3 * w.wizard->sbSizeY->height());
     w.SetSize(400, 300);
     EXPECT_TRUE(w.NextEnabled());
     EXPECT_TRUE(w.wizard->lblNameError->text().isEmpty());
+    EXPECT_TRUE(w.wizard->lblSizeError->text().isEmpty());
     Wiz::TypeInto(w.wizard->leDevName, QStringLiteral("   "));
     EXPECT_FALSE(w.NextEnabled());
     EXPECT_FALSE(w.wizard->lblNameError->text().isEmpty());

@@ -8,6 +8,7 @@
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "core/base/WorkArea.h"
 #include "core/device/DeviceProfile.h"
+#include "core/prefs/PrefsAppLink.h"
 #include "core/state/AppState.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
 #include "ui/mainwindow/DeviceController.h"
@@ -15,7 +16,10 @@
 #include "ui/mainwindow/StatusController.h"
 #include "tests/support/widgets/NextModalDialog.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QTest>
@@ -199,4 +203,74 @@ TEST(DeviceSelection, ThePortPromptShowsItsWholeTitle)
     const int text = QFontMetrics(bold).horizontalAdvance(title + QStringLiteral(" \u2014 KerfXpert 1.6.03"));
     // Three title-bar buttons and the frame take about 100 pixels beside the text.
     EXPECT_GE(width, text + 100);
+}
+
+// Switching an open 600 x 400 design to a 110 x 110 galvo says that shapes now lie outside
+// its field; a restart comes back on the device chosen last, not on the default one.
+TEST(DeviceSelection, ARestartComesBackOnTheDeviceChosenLastAndASmallerFieldIsTold)
+{
+    ASSERT_TRUE(RegisterJCZFiberProtocol());
+    kxtest::KeepWorkArea keep;
+    Prefs prefs;
+    kxtest::ScopedPrefs prefsScope{&prefs};
+    auto *grbl = new DeviceProfile(Device("GRBL"));
+    grbl->ConnectionType = ConnKind_None;
+    grbl->Width = 600;
+    grbl->Height = 400;
+    grbl->GUID = QStringLiteral("{grbl}");
+    auto *galvo = new DeviceProfile(Device("JCZFiber"));
+    galvo->DisplayName = QStringLiteral("Fiber");
+    galvo->ConnectionType = ConnKind_LibUSB;
+    galvo->Width = galvo->Height = 110;
+    galvo->GUID = QStringLiteral("{galvo}");
+    prefs.DeviceList = {grbl, galvo};
+    prefs.DefaultDevice = 0;
+    SetAskYesNoHandler(RecordNotice);
+    const QString folder = QDir::tempPath() + QStringLiteral("/kx-device-choice-") + QString::number(QCoreApplication::applicationPid());
+    QDir().mkpath(folder);
+    const QString square = folder + QStringLiteral("/sq.svg");
+    {
+        QFile f(square);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kSquareSvg);
+    }
+    auto open = [] {
+        auto window = std::make_unique<MainWindow>();
+        window->Host().askSave = [](const QString &, const QString &, const QString &) {
+            return MainWindowHost::AnswerDiscard;
+        };
+        window->show();
+        return window;
+    };
+    {
+        auto window = open();
+        EXPECT_EQ(App().CurrentDeviceProfile, grbl);
+        ASSERT_TRUE(window->Host().ImportFile(square, Point2(300, 200), true, false));
+        window->Host().Status().SetStatusText(QString(), false);
+        window->Form().cbDeviceList->setCurrentIndex(1);
+        ASSERT_EQ(App().CurrentDeviceProfile, galvo);
+        EXPECT_EQ(window->Host().Status().StatusText(),
+                  QStringLiteral("A shape of the design lies outside the work area of Fiber."));
+        EXPECT_EQ(prefs.LastDevice, galvo->GUID);
+        // Back on the large device nothing is outside: nothing is said.
+        window->Host().Status().SetStatusText(QString(), false);
+        window->Form().cbDeviceList->setCurrentIndex(0);
+        EXPECT_TRUE(window->Host().Status().StatusText().isEmpty())
+            << window->Host().Status().StatusText().toStdString();
+        window->Form().cbDeviceList->setCurrentIndex(1);
+    }
+    // The choice is stored with the preferences and read back by the next start.
+    Prefs reread;
+    ASSERT_TRUE(reread.Read(prefs.Write()));
+    EXPECT_EQ(reread.LastDevice, QStringLiteral("{galvo}"));
+    App().CurrentDeviceProfile = nullptr;
+    PrefsAppLink::SetCurrentDevice(nullptr);
+    {
+        auto window = open();
+        EXPECT_EQ(App().CurrentDeviceProfile, galvo);
+        EXPECT_EQ(window->Form().cbDeviceList->currentIndex(), 1);
+    }
+    App().CurrentDeviceProfile = nullptr;
+    QDir(folder).removeRecursively();
+    SetAskYesNoHandler(nullptr);
 }

@@ -1,10 +1,13 @@
 // The window's galvo tools on a JCZ device whose board is emulated: live framing from the
 // Frame button and F1, the job it starts, the repeat marking refusal under rotary mode, and
 // the rotary runner taking the place of the job start.
+#include "tests/ui/mainwindow/DeviceTypeRig.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/widgets/NumericFields.h"
 
 #include "tests/laser/galvo/GalvoRig.h"
+#include "tests/support/widgets/NextModalDialog.h"
+#include "tests/ui/machine/MachineRig.h"
 
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "core/device/DeviceProfile.h"
@@ -21,6 +24,9 @@
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoStack.h"
 #include "ui/dialogs/QTextOptions.h"
+#include "ui/galvo/GalvoCorrectionWizard.h"
+#include "ui/galvo/MaterialTest_Galvo.h"
+#include "ui/mainwindow/StatusController.h"
 #include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/JobController.h"
@@ -298,4 +304,75 @@ TEST(GalvoWindow, RedLightSwitchShowsForGalvoAndKeepsThePointerOn)
     EXPECT_TRUE(g.device.GetBool("RedLightAlways", on) && !on);
     g.rig.window->Host().Devices().UpdateDeviceUi(nullptr, QString(), false);
     EXPECT_TRUE(box->isHidden());
+}
+
+// A galvo device chosen with no board on the USB bus: every galvo command says that the
+// board is not connected and how to connect it; none reports the laser busy or opens a
+// dialog that would wait for the board.
+TEST(GalvoWindow, WithoutABoardEachCommandSaysTheBoardIsNotConnectedAndHowToConnectIt)
+{
+    DeviceTypeRig rig;
+    ASSERT_TRUE(rig.MakeCurrent(
+        "JCZFiber",
+        [](DeviceProfile &d) {
+            d.DisplayName = QStringLiteral("Fiber");
+            d.Width = d.Height = 110;
+            d.HomeOnStartup = false;
+            d.ConnectionType = ConnKind_LibUSB;
+        },
+        QString(), true));
+    Protocol *p = App().CurrentProtocol;
+    const QString told = p->NotConnectedText();
+    EXPECT_TRUE(told.startsWith(QLatin1String("The galvo board is not connected.")) && told.contains("USB"))
+        << told.toStdString();
+    EXPECT_FALSE(p->IsBusy()) << "no board is no job";
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write(QStringLiteral("sq.svg"), kSquareSvg), Point2(55, 55),
+                                              true, false));
+    Ui_MainWindow &f = rig.window->Form();
+    auto status = [&] { return rig.window->Host().Status().StatusText(); };
+    QCheckBox *redLight = rig.window->Host().RedLightBox();
+    ASSERT_TRUE(redLight && !redLight->isHidden());
+    using Step = std::pair<const char *, std::function<void()>>;
+    const Step inStatus[] = {
+        {"Start (frames first)", [&] { f.pbStart->click(); }},
+        {"Frame", [&] { f.pbFrame->click(); }},
+        {"Enable Red Light", [&] { redLight->click(); }},
+    };
+    for (const Step &s : inStatus) {
+        gNotices.clear();
+        rig.window->Host().Status().SetStatusText(QString(), false);
+        machinetest::ModalCatcher modals;
+        s.second();
+        EXPECT_EQ(status(), told) << s.first;
+        EXPECT_TRUE(gNotices.isEmpty() && modals.titles.isEmpty())
+            << s.first << ": " << gNotices.join('\n').toStdString() << modals.titles.join('|').toStdString();
+    }
+
+    // The job itself, and the two test marks, say it in a box before anything is built.
+    const QString notSent = QStringLiteral("Job not sent: ") + told;
+    const QString notReady = QStringLiteral("Laser not ready: ") + told;
+    rig.device.SetBool("RequireFrameBeforeStart", false);
+    gNotices.clear();
+    f.pbStart->click();
+    EXPECT_EQ(gNotices, QStringList{notSent});
+
+    QStringList materialTest, lensCalibration;
+    kxtest::OnNextModalDialog<MaterialTest_Galvo>([&](MaterialTest_Galvo *d) {
+        gNotices.clear();
+        d->pbStart->click();
+        d->pbFrame->click();
+        materialTest = gNotices;
+        d->reject();
+    });
+    f.actionMaterial_Test_Galvo->trigger();
+    EXPECT_EQ(materialTest, (QStringList{notSent, notReady}));
+    kxtest::OnNextModalDialog<GalvoCorrectionWizard>([&](GalvoCorrectionWizard *w) {
+        gNotices.clear();
+        w->pbStart->click();
+        w->pbFrame->click();
+        lensCalibration = gNotices;
+        w->reject();
+    });
+    f.action9_Point_Correction->trigger();
+    EXPECT_EQ(lensCalibration, (QStringList{notSent, notReady}));
 }

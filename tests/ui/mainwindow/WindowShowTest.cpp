@@ -51,6 +51,40 @@ TEST(WindowShow, FirstShowRestoresPlaceAndSizeOnce)
     EXPECT_EQ(w->size(), QSize(1700, 1200));
 }
 
+// The stored place comes back with the whole frame, title bar first, inside the screen's
+// available area: below a 27-pixel panel, off the right and bottom edges, larger than it.
+TEST(WindowShow, AStoredPlaceKeepsTheTitleBarInsideTheAvailableArea)
+{
+    const QRect panelled(0, 27, 1920, 1053);
+    const struct
+    {
+        QRect frame;
+        QPoint placed;
+    } cases[] = {
+        {QRect(4, 25, 1208, 836), QPoint(4, 27)},       // the title bar under the panel
+        {QRect(1000, 500, 1208, 836), QPoint(712, 244)}, // past the right and bottom edges
+        {QRect(-50, 300, 1208, 836), QPoint(0, 244)},
+        {QRect(300, 200, 2000, 1200), QPoint(0, 27)},    // larger: its top left corner inside
+        {QRect(100, 100, 800, 600), QPoint(100, 100)},   // inside: where it was
+    };
+    for (const auto &c : cases) {
+        const QRect r = DockLayoutController::FrameInside(c.frame, panelled);
+        EXPECT_EQ(r.topLeft(), c.placed) << c.frame.x() << "," << c.frame.y();
+        EXPECT_EQ(r.size(), c.frame.size());
+    }
+
+    // Through the window: a corner near the screen's far end takes the frame back inside.
+    ShowRig rig;
+    rig.prefs.WindowPosX = 780;
+    rig.prefs.WindowPosY = 590;
+    rig.prefs.WindowSizeX = 1500;
+    rig.prefs.WindowSizeY = 1200;
+    auto w = rig.Show();
+    const QRect available = w->screen()->availableGeometry();
+    EXPECT_EQ(w->size(), QSize(1500, 1200));
+    EXPECT_EQ(w->frameGeometry().topLeft(), available.topLeft());
+}
+
 TEST(WindowShow, APlaceOnAMissingScreenStillMaximisesAndABadSizeRestoresNothing)
 {
     ShowRig rig;
