@@ -142,7 +142,7 @@ TEST(RuidaWindow, StartStopAndFrameSayWhatTheControllerDid)
     EXPECT_TRUE(Pump([&] { return rig.Status().isEmpty(); }, 4000)) << rig.Status().toStdString();
     EXPECT_TRUE(rig.Strip().startsWith(QLatin1String("Ready"))) << rig.Strip().toStdString();
     for (const QByteArray &c : emu.Commands().mid(commands))
-        EXPECT_EQ(quint8(c.value(0)), 0xDA) << "only status reads: " << c.toHex().toStdString();
+        EXPECT_EQ(quint8(c.isEmpty() ? 0 : c.at(0)), 0xDA) << "only status reads: " << c.toHex().toStdString();
 
     // Stop while it runs, then once more when nothing runs.
     rig.Click(f.pbStart);
@@ -162,7 +162,7 @@ TEST(RuidaWindow, StartStopAndFrameSayWhatTheControllerDid)
     EXPECT_EQ(rig.Status(), QStringLiteral("Framing: the laser goes round the design."));
     int moves = 0;
     for (const QByteArray &c : emu.Commands().mid(before))
-        moves += quint8(c.value(0)) == 0xD9;
+        moves += quint8(c.isEmpty() ? 0 : c.at(0)) == 0xD9;
     EXPECT_GE(moves, 5);
     EXPECT_TRUE(Pump([&] { return rig.Strip().startsWith(QLatin1String("Busy")); }, 3000)) << rig.Strip().toStdString();
     EXPECT_TRUE(Pump([&] { return rig.Status() == QLatin1String("The frame is finished."); }, 5000))
@@ -216,7 +216,7 @@ TEST(RuidaWindow, BusyControllerIsRunningAJobNotMissing)
     EXPECT_EQ(gNotices, QStringList{kRunningQuestion});
     EXPECT_EQ(rig.Status(), QStringLiteral("The laser is running a job: nothing was sent."));
     for (const QByteArray &c : emu.Commands())
-        EXPECT_TRUE(quint8(c.value(0)) == 0xDA) << c.toHex().toStdString();
+        EXPECT_TRUE(quint8(c.isEmpty() ? 0 : c.at(0)) == 0xDA) << c.toHex().toStdString();
 
     rig.Click(f.pbFrame);
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
