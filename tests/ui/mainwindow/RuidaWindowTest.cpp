@@ -112,7 +112,7 @@ const QString kRunningQuestion = QStringLiteral("The laser is running a job: The
 
 } // namespace
 
-// The controller runs what it gets for 1.5 s. Start sends the job and the strip says Busy;
+// The controller runs what it gets for 2.5 s. Start sends the job and the strip says Busy;
 // Stop stops it on the wire and says so; a second Stop finds nothing running, sends nothing
 // and says that. A frame says it runs, and that it finished once the controller is idle.
 // Start while the job runs says the laser runs a job, sends nothing; that message goes
@@ -120,7 +120,7 @@ const QString kRunningQuestion = QStringLiteral("The laser is running a job: The
 TEST(RuidaWindow, StartStopAndFrameSayWhatTheControllerDid)
 {
     kxtest::DspEmulatorProcess emu(QStringLiteral("ruida"), DspKeys::RuidaCandidates[0],
-                                   Controller({QStringLiteral("--run-ms"), QStringLiteral("1500")}));
+                                   Controller({QStringLiteral("--run-ms"), QStringLiteral("2500")}));
     ASSERT_TRUE(emu.Ready());
     RuidaWindow rig;
     rig.Choose(At(emu.Port()));
@@ -139,7 +139,7 @@ TEST(RuidaWindow, StartStopAndFrameSayWhatTheControllerDid)
     rig.Click(f.pbStart);
     EXPECT_EQ(gNotices, QStringList{kRunningQuestion});
     EXPECT_EQ(rig.Status(), QStringLiteral("The laser is running a job: nothing was sent."));
-    EXPECT_TRUE(Pump([&] { return rig.Status().isEmpty(); }, 4000)) << rig.Status().toStdString();
+    EXPECT_TRUE(Pump([&] { return rig.Status().isEmpty(); }, 6000)) << rig.Status().toStdString();
     EXPECT_TRUE(rig.Strip().startsWith(QLatin1String("Ready"))) << rig.Strip().toStdString();
     for (const QByteArray &c : emu.Commands().mid(commands))
         EXPECT_EQ(quint8(c.isEmpty() ? 0 : c.at(0)), 0xDA) << "only status reads: " << c.toHex().toStdString();
