@@ -34,15 +34,15 @@ MachineMessage::Step MachineMessage::Follow(int state)
             runSeen = true;
             return Step::Keep;
         }
-        const bool over = runSeen || (kind == saidIn && since.elapsed() >= kRunShowsWithinMs);
-        if (!over && kind == saidIn)
-            return Step::Keep;
-        if (!over) {
-            Forget();
-            return Step::Clear;
+        if (runSeen) {
+            Say(sequel, state);
+            return Step::Sequel;
         }
-        Say(sequel, state);
-        return Step::Sequel;
+        // No run showed: the announcement goes without a word of its end.
+        if (kind == saidIn && since.elapsed() < kRunShowsWithinMs)
+            return Step::Keep;
+        Forget();
+        return Step::Clear;
     }
     if (kind == saidIn)
         return Step::Keep;

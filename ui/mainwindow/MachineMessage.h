@@ -5,8 +5,8 @@
 
 // A status line message about the machine. It stands while the laser strip stays in the
 // state it was said in and goes when that changes. A message that announces a run (a
-// frame) has a sequel instead: once the run the strip showed is over, or when none showed
-// within a few seconds, the sequel takes its place.
+// frame) has a sequel instead: once the run the strip showed is over the sequel takes its
+// place; when no run showed within a few seconds the message just goes.
 class MachineMessage
 {
 public:
@@ -20,7 +20,7 @@ public:
     void Forget();
     const QString &Text() const { return text; }
 
-    // A run waits this long to show before the sequel is said anyway.
+    // How long an announced run may take to show on the strip.
     static constexpr int kRunShowsWithinMs = 3000;
 
 private:

@@ -298,7 +298,7 @@ TEST(RuidaWindow, CancelWhileSendingStopsTheSendAndTheController)
 
 // The message rules the status tick applies: a plain machine message stands while the
 // strip's state does; one that announces a run gives way to its sequel once the run showed
-// and ended, or when no run showed within the wait.
+// and ended, and goes without it when no run showed within the wait.
 TEST(RuidaWindow, MachineMessagesFollowTheStripState)
 {
     using Step = MachineMessage::Step;
@@ -322,5 +322,5 @@ TEST(RuidaWindow, MachineMessagesFollowTheStripState)
     EXPECT_EQ(m.Follow(0), Step::Clear); // lost before it ran
     m.Say(QStringLiteral("framing"), 1, QStringLiteral("done"));
     QThread::msleep(MachineMessage::kRunShowsWithinMs + 50);
-    EXPECT_EQ(m.Follow(1), Step::Sequel);
+    EXPECT_EQ(m.Follow(1), Step::Clear);
 }
