@@ -51,6 +51,24 @@ AddressWithPort SplitAddressPort(const QString &text)
     return out;
 }
 
+QString NormalizedDottedAddress(const QString &text)
+{
+    // A port after the address ("host:port") stays as it is.
+    const AddressWithPort at = SplitAddressPort(text);
+    const QString &host = at.host;
+    if (!at.valid || !host.contains(QLatin1Char('.')))
+        return text;
+    for (const QChar c : host)
+        if (c != QLatin1Char('.') && (c < QLatin1Char('0') || c > QLatin1Char('9')))
+            return text;
+    QStringList parts = host.split(QLatin1Char('.'));
+    for (QString &part : parts)
+        while (part.size() > 1 && part.startsWith(QLatin1Char('0')))
+            part.remove(0, 1);
+    const QString joined = parts.join(QLatin1Char('.'));
+    return at.port ? joined + QLatin1Char(':') + QString::number(at.port) : joined;
+}
+
 bool MatchesAllowedId(const SerialPortCandidate &port, quint32 id)
 {
     return Matches(port.name, port.vendorId, port.productId, id);

@@ -31,6 +31,12 @@ struct AddressWithPort
 };
 AddressWithPort SplitAddressPort(const QString &text);
 
+// A dotted address without the leading zeros of its parts ("192.168.001.010" ->
+// "192.168.1.10"), which Qt would read as octal; any text that is not digits and dots
+// (a host name, an IPv6 address) comes back as it is. Every network link takes its peer
+// through this, and the device settings store it so.
+QString NormalizedDottedAddress(const QString &text);
+
 // Points a new connection at the profile's device by its kind: UDP and TCP take the
 // protocol's ports and the profile's address (Info), the relay 5005/5005 and the address,
 // HTTP the address; an address with a port ("host:port") names the device's port for UDP

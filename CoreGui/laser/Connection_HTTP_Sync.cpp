@@ -1,5 +1,7 @@
 #include "CoreGui/laser/Connection_HTTP_Sync.h"
 
+#include "CoreGui/laser/ConnectionSetup.h"
+
 #include "core/base/ThreadHandOff.h"
 #include "core/geometry/DebugFlag.h"
 
@@ -206,8 +208,9 @@ Connection_HTTP_Sync::~Connection_HTTP_Sync()
 
 void Connection_HTTP_Sync::SetAddress(const QString &text)
 {
-    address = QHostAddress(text);
-    baseAddress = QByteArray("http://") + text.toLocal8Bit();
+    const QString host = NormalizedDottedAddress(text);
+    address = QHostAddress(host);
+    baseAddress = QByteArray("http://") + host.toLocal8Bit();
 }
 
 void Connection_HTTP_Sync::SetRequestTimeout(int ms)

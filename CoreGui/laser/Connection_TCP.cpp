@@ -1,5 +1,6 @@
 #include "CoreGui/laser/Connection_TCP.h"
 
+#include "CoreGui/laser/ConnectionSetup.h"
 #include "CoreGui/laser/ConnectionSupport_p.h"
 #include "CoreGui/laser/NetworkThread.h"
 
@@ -100,7 +101,7 @@ void Connection_TCP::SetPorts(quint16 local, quint16 remote)
 void Connection_TCP::SetAddress(const QString &text)
 {
     StopThread();
-    address = QHostAddress(text);
+    address = QHostAddress(NormalizedDottedAddress(text));
     if (localPort == 0)
         qDebug() << "Connection failed - ports not set";
 }

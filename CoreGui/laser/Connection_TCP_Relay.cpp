@@ -1,5 +1,6 @@
 #include "CoreGui/laser/Connection_TCP_Relay.h"
 
+#include "CoreGui/laser/ConnectionSetup.h"
 #include "CoreGui/laser/ConnectionSupport_p.h"
 #include "CoreGui/laser/NetworkThread_R.h"
 
@@ -150,7 +151,7 @@ void Connection_TCP_Relay::SetPorts(quint16 local, quint16 remote)
 void Connection_TCP_Relay::SetAddress(const QString &text)
 {
     StopThread();
-    address = QHostAddress(text);
+    address = QHostAddress(NormalizedDottedAddress(text));
     if (localPort == 0)
         qDebug() << "Connection failed - ports not set";
 }

@@ -1,5 +1,6 @@
 #include "CoreGui/laser/Connection_UDP.h"
 
+#include "CoreGui/laser/ConnectionSetup.h"
 #include "CoreGui/laser/ConnectionSupport_p.h"
 
 #include <QDebug>
@@ -81,25 +82,10 @@ void Connection_UDP::SetPorts(quint16 local, quint16 remote)
     remotePort = remote;
 }
 
-QString Connection_UDP::NormalizeAddress(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char('.'));
-    QString joined;
-    for (int i = 0; i < parts.size(); ++i) {
-        QString part = parts.at(i);
-        while (part.size() > 1 && part.startsWith(QLatin1Char('0')))
-            part.remove(0, 1);
-        joined += part;
-        if (i < 3 && i + 1 < parts.size())
-            joined += QLatin1Char('.');
-    }
-    return joined;
-}
-
 void Connection_UDP::SetAddress(const QString &text)
 {
     Close();
-    address = QHostAddress(NormalizeAddress(text));
+    address = QHostAddress(NormalizedDottedAddress(text));
     if (remotePort == 0)
         qDebug() << "Connection failed - ports not set";
 }

@@ -30,9 +30,6 @@ public:
     void SetAddress(const QString &text);
     QHostAddress Address() const { return address; }
 
-    // "192.168.001.010" -> "192.168.1.10"
-    static QString NormalizeAddress(const QString &text);
-
 private:
     QHostAddress address;
     QUdpSocket *socket = nullptr;

@@ -208,7 +208,9 @@ const Refusal kJobRefusals[] = {
 
 bool Protocol::ControllerUnreachable()
 {
-    return !IsReady() || !IsConnected() || LastExchangeUnanswered();
+    // The connection state, not the open link: a DSP link is open only while a command
+    // holds it, and its last answer says whether the controller is there.
+    return !IsReady() || GetConnectionState() == 0 || LastExchangeUnanswered();
 }
 
 QString Protocol::NotConnectedText()

@@ -132,6 +132,21 @@ void TransferReport::Fail()
     protocol->PostMessage(QCoreApplication::translate("RuidaProtocol", "File send failed"), 0);
 }
 
+void TransferReport::Cancel()
+{
+    flag = false;
+    progress = -1.0f;
+    dialog.Close();
+    protocol->PostMessage(QCoreApplication::translate("RuidaProtocol",
+                                                      "The send was cancelled and the laser told to stop."),
+                          0);
+}
+
+bool TransferReport::Cancelled() const
+{
+    return cancelButton && dialog.Cancelled();
+}
+
 void TransferReport::Finish()
 {
     const qint64 elapsed = qMax<qint64>(1, timer.elapsed());

@@ -39,6 +39,9 @@ public:
     void Begin(qint64 size);
     void Sent(int jobBytes);
     void Fail();
+    // The user cancelled the send from the dialog: says so, as Fail does for a failure.
+    void Cancel();
+    bool Cancelled() const;
     void Finish();
 
 private:

@@ -26,6 +26,7 @@ public:
     bool SupportsRotary() override { return false; }
     bool IsConnected() override;
     int GetConnectionState() override { return identified ? 1 : 0; }
+    bool LastExchangeUnanswered() override { return unanswered; }
     bool IsReady() override { return connection != nullptr; }
     float GetProgress() override { return transferProgress; }
     bool SupportsContinuousFrame() override { return true; }
@@ -102,6 +103,8 @@ protected:
     float bedWidth = 0.0f, bedHeight = 0.0f;
     DspProgress progress;
     bool identified = false;
+    // The last network packet got no reply at all.
+    bool unanswered = false;
     bool longOperation = false;
     quint8 keyByte;
     quint16 ackKeyWord;

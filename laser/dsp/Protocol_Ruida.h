@@ -16,6 +16,10 @@ class Protocol_Ruida : public Protocol
 {
     Q_OBJECT
 public:
+    // Bits of the status word (register 0x0400).
+    static constexpr qint32 kStatusRunning = 0x1;
+    static constexpr qint32 kStatusFraming = 0x20000;
+
     Protocol_Ruida();
     ~Protocol_Ruida() override;
 
@@ -63,6 +67,9 @@ public:
     int GetConnectionState() override { return keyConfirmed ? 1 : 0; }
     bool IsReady() override { return connection != nullptr; }
     bool LastExchangeUnanswered() override { return unanswered; }
+    // From the last status read: Moving while a job runs or the head frames, else Idle;
+    // Unknown before the first answer and while the controller does not answer.
+    MachineState GetMachineState() override;
     float GetProgress() override { return transferProgress; }
     bool SupportsContinuousFrame() override { return true; }
     bool SupportsContinuousJogXY() override { return true; }
@@ -102,6 +109,8 @@ public:
     bool IsPaused() override;
     bool Pause() override;
     bool Resume() override;
+    // Sends the stop while the controller runs or frames, and while a job this program sent
+    // may still run (its running was never seen end); false when nothing was running.
     bool Stop() override;
     bool MoveX(float x, float speed, float power, bool absolute) override;
     bool MoveY(float y, float speed, float power, bool absolute) override;
@@ -200,6 +209,9 @@ private:
     bool Exchange(const QByteArray &packet, bool endOnNonAck, quint8 *replyByte);
     bool SendScrambled(QByteArray packet);
     bool Identify(const QByteArray &reply);
+    // Every status word read: the machine state, and the end of a job this program sent.
+    void NoteStatus(qint32 status);
+    void NoteJobStarted();
 
     void WriteJobBounds(CutPlan *plan, const JobOptions &options, QByteArray &out);
     void WriteLayerTable(CutPlan *plan, QByteArray &out);
@@ -244,6 +256,12 @@ private:
     quint8 expectedAck = 0;
     // The last packet sent got no reply at all.
     bool unanswered = false;
+    bool statusKnown = false;
+    qint32 lastStatus = 0;
+    // A job this program sent or started may run: set when it went, cleared when the
+    // controller was seen running it and then idle, or when it was stopped.
+    bool jobMayRun = false;
+    bool jobSeenRunning = false;
     int modelIndex = 5;
     int networkTimeout = 5000;
     float transferProgress = -1.0f;

@@ -140,8 +140,9 @@ int Protocol_Ruida::TransferJob(QByteArray &bytes, bool fromFile, bool named, bo
     const int kind = connection->GetType();
     const int packetSize = named ? 1400 : modelIndex == 7 ? 1012 : (kind == 0 || kind == 1) ? 997 : 1002;
     const int space = packetSize - 2;
+    // A job run at once can be cancelled while it goes; a named file cannot.
     DspFiles::TransferReport report(this, progress, transferProgress, transferInProgress,
-                                    "RuidaProtocol", 16, false);
+                                    "RuidaProtocol", 16, !named);
     report.Begin(size);
     RuidaPacer pacer(NetworkLink() ? 600.0 : 300.0);
     QElapsedTimer clock;
@@ -164,6 +165,13 @@ int Protocol_Ruida::TransferJob(QByteArray &bytes, bool fromFile, bool named, bo
             return 2;
         }
         report.Sent(slice.length);
+        if (report.Cancelled()) {
+            // The controller runs what it has taken so far: it stops.
+            report.Cancel();
+            SendCode(0xD801);
+            jobMayRun = jobSeenRunning = false;
+            return 1;
+        }
         if (pacer.PauseAfter(packet.size(), clock.elapsed()))
             QThread::msleep(5);
     }
@@ -180,6 +188,8 @@ int Protocol_Ruida::TransferJob(QByteArray &bytes, bool fromFile, bool named, bo
             return 2;
         return RunFileByIndex(position) ? 0 : 2;
     }
+    if (!named)
+        NoteJobStarted();
     return 0;
 }
 
@@ -278,7 +288,10 @@ bool Protocol_Ruida::FindFile(const QByteArray &name, int &position)
 bool Protocol_Ruida::RunFileByIndex(int index)
 {
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
-    return ReadyForFileCommand() && SendCommand(FileCommand(0xE8, 0x03, {index + 1}));
+    if (!ReadyForFileCommand() || !SendCommand(FileCommand(0xE8, 0x03, {index + 1})))
+        return false;
+    NoteJobStarted();
+    return true;
 }
 
 bool Protocol_Ruida::CalcFileTimeByIndex(int index)

@@ -66,7 +66,20 @@ bool Protocol_Ruida::PauseCommand(quint16 code, bool wantPaused, bool anyPause)
 
 bool Protocol_Ruida::Pause() { return PauseCommand(0xD802, false, false); }
 bool Protocol_Ruida::Resume() { return PauseCommand(0xD803, true, false); }
-bool Protocol_Ruida::Stop() { return PauseCommand(0xD801, false, true); }
+bool Protocol_Ruida::Stop()
+{
+    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
+    qint32 status = 0;
+    if (!DetectKey() || !ReadStatus(status) || !DetectKey())
+        return false;
+    // The status alone may miss a job just sent, one the controller has not begun yet.
+    if (!(status & (kStatusRunning | kStatusFraming)) && !jobMayRun)
+        return false;
+    if (!SendCode(0xD801))
+        return false;
+    jobMayRun = jobSeenRunning = false;
+    return true;
+}
 
 bool Protocol_Ruida::SendSpeedAndPower(float speed, float power)
 {

@@ -407,9 +407,35 @@ bool Protocol_Ruida::ReadStatusWord(qint32 &status)
 {
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
     qint32 unused = 0;
-    if (!ReadRegisterValue(0x057E, unused))
+    if (!ReadRegisterValue(0x057E, unused) || !ReadRegisterValue(0x0400, status))
         return false;
-    return ReadRegisterValue(0x0400, status);
+    NoteStatus(status);
+    return true;
+}
+
+void Protocol_Ruida::NoteStatus(qint32 status)
+{
+    statusKnown = true;
+    lastStatus = status;
+    if (!jobMayRun)
+        return;
+    if (status & kStatusRunning)
+        jobSeenRunning = true;
+    else if (jobSeenRunning)
+        jobMayRun = jobSeenRunning = false;
+}
+
+void Protocol_Ruida::NoteJobStarted()
+{
+    jobMayRun = true;
+    jobSeenRunning = false;
+}
+
+Protocol::MachineState Protocol_Ruida::GetMachineState()
+{
+    if (!statusKnown || !keyConfirmed || unanswered)
+        return MachineState::Unknown;
+    return (lastStatus & (kStatusRunning | kStatusFraming)) ? MachineState::Moving : MachineState::Idle;
 }
 
 bool Protocol_Ruida::ReadStatus(qint32 &status)

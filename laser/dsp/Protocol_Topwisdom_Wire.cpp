@@ -39,8 +39,10 @@ bool Protocol_Topwisdom::SendPacket(const QByteArray &packet, QByteArray &reply,
         return true;
     }
     reply.clear();
-    return DspLink::SendUntilAcked(connection, packet, reply, ackKeyWord, attempts,
-                                   [&] { return ReadReply(reply, expected, timeout); });
+    const bool acked = DspLink::SendUntilAcked(connection, packet, reply, ackKeyWord, attempts,
+                                               [&] { return ReadReply(reply, expected, timeout); });
+    unanswered = !acked && reply.isEmpty();
+    return acked;
 }
 
 bool Protocol_Topwisdom::SendCodeByte(quint8 code)

@@ -46,8 +46,10 @@ bool Protocol_Trocen::SendPacket(const QByteArray &packet, QByteArray &reply, in
     }
     const int timeout = longOperation ? networkTimeout : 1000;
     const int attempts = longOperation ? 2 : 1;
-    return DspLink::SendUntilAcked(connection, packet, reply, ackKeyWord, attempts,
-                                   [&] { return ReadReply(reply, expected, timeout); });
+    const bool acked = DspLink::SendUntilAcked(connection, packet, reply, ackKeyWord, attempts,
+                                               [&] { return ReadReply(reply, expected, timeout); });
+    unanswered = !acked && reply.isEmpty();
+    return acked;
 }
 
 bool Protocol_Trocen::SendScrambled(QByteArray &packet)

@@ -29,6 +29,14 @@ std::shared_ptr<DiscoverySystem> &SystemSlot()
 
 const char *const kProductName = "KerfXpert";
 
+// The scan looks at the ports of this computer only.
+QString NetworkLaserHint()
+{
+    return DeviceDiscoveryWizard::tr("A laser on the network (Ethernet or Wi-Fi) is not found by this scan: "
+                                     "add it with Create Manually in the device list, choosing Ethernet/UDP "
+                                     "as its connection and typing its address.");
+}
+
 } // namespace
 
 void DeviceDiscoveryWizard::SetDiscoverySystem(std::shared_ptr<DiscoverySystem> system)
@@ -70,6 +78,11 @@ void DeviceDiscoveryWizard::BuildForm()
     label->setText(tr("Be sure your device is connected via USB, and click Next\n\nWe will scan for "
                       "connected devices\nand attempt to find ones we recognize."));
     v->addWidget(label);
+    lblNetwork = new QLabel(NetworkLaserHint(), page1);
+    lblNetwork->setObjectName(QStringLiteral("lblNetwork"));
+    lblNetwork->setWordWrap(true);
+    lblNetwork->setAlignment(Qt::AlignCenter);
+    v->addWidget(lblNetwork);
     // A port the system does not list (Bluetooth serial, a socat link, a udev name) is typed.
     lblExtraPort = new QLabel(tr("Also look at this port (a device path the system does not list):"), page1);
     lblExtraPort->setObjectName(QStringLiteral("lblExtraPort"));
@@ -95,6 +108,7 @@ void DeviceDiscoveryWizard::BuildForm()
     grid->addWidget(tvDevices, 1, 1);
     lblStatus = new QLabel(page2);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setWordWrap(true);
     grid->addWidget(lblStatus, 2, 1);
     grid->addItem(new QSpacerItem(20, 18, QSizePolicy::Minimum, QSizePolicy::Fixed), 4, 1);
     grid->addItem(new QSpacerItem(87, 20, QSizePolicy::Fixed, QSizePolicy::Minimum), 1, 0);
@@ -216,7 +230,7 @@ void DeviceDiscoveryWizard::FillDeviceList()
     QAbstractButton *finish = button(QWizard::FinishButton);
     if (tvDevices->topLevelItemCount() == 0) {
         if (!scanCancelled)
-            lblStatus->setText(tr("No devices were found."));
+            lblStatus->setText(tr("No devices were found.") + QLatin1Char('\n') + NetworkLaserHint());
         finish->setEnabled(false);
     } else {
         tvDevices->setCurrentItem(tvDevices->topLevelItem(0));

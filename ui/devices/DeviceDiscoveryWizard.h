@@ -50,6 +50,8 @@ public:
 
     QTreeWidget *tvDevices = nullptr;
     QLabel *lblStatus = nullptr;
+    // Where a network laser is added instead.
+    QLabel *lblNetwork = nullptr;
     QLabel *lblExtraPort = nullptr;
     QLineEdit *leExtraPort = nullptr;
 

@@ -232,7 +232,7 @@ void DeviceSettingsDialog::StoreController()
     } else if (network) {
         // The masked field has no room for a port the address names; it stays.
         const AddressWithPort before = SplitAddressPort(p.Info);
-        p.Info = f.tbIPAddress->text();
+        p.Info = NormalizedDottedAddress(f.tbIPAddress->text());
         if (before.valid && before.port)
             p.Info += QLatin1Char(':') + QString::number(before.port);
     }

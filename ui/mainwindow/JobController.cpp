@@ -244,7 +244,28 @@ bool JobController::JobGate(int mode, CutPlan *plan)
     if (g.turnedOffCutSelected && ctx.Form().cbCutSelected)
         ctx.Form().cbCutSelected->setChecked(false);
     autoSaveCtx.StartAutoSaveTimer();
+    if (g.refusedRunning)
+        OfferToStopRunningJob();
     return ok;
+}
+
+bool JobController::LaserRunsAJob(Protocol &protocol) const
+{
+    // A job of the G-code stream or of a galvo board is its own busy state; this is the
+    // controller's report of a job this program may not know of.
+    return !protocol.IsGCodeProtocol() && !protocol.IsGalvo() && !protocol.IsBusy()
+        && protocol.GetMachineState() == Protocol::MachineState::Moving;
+}
+
+void JobController::OfferToStopRunningJob()
+{
+    if (AskYesNo(tr("The laser is running a job"),
+                 tr("The laser is running a job and takes no other until it ends.\n"
+                    "Stop the running job now?"),
+                 true, false))
+        on_pbStop_clicked();
+    else
+        statusCtx.SetMachineStatusText(tr("The laser is running a job: nothing was sent."), true);
 }
 
 bool JobController::GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes, const Rect2 &bounds,
@@ -418,11 +439,15 @@ void JobController::on_pbStart_clicked()
         return;
     }
     if (p->IsBusy()) {
-        statusCtx.SetStatusText(tr("The laser is busy."), true);
+        statusCtx.SetMachineStatusText(tr("The laser is busy."), true);
         return;
     }
     if (MachineRefusesJob(*p))
         return;
+    if (LaserRunsAJob(*p)) {
+        OfferToStopRunningJob();
+        return;
+    }
     bool frameFirst = DeviceKey(deviceCtx.CurrentDevice(), "RequireFrameBeforeStart", p->IsGalvo());
     bool rotary = false;
     if (p->IsGalvo())
@@ -449,7 +474,7 @@ Protocol *JobController::ReadyForPauseOrStop(const char *logText) const
     if (!p)
         TellNoDevice();
     else if (!p->IsReady())
-        statusCtx.SetStatusText(p->NotConnectedText(), true);
+        statusCtx.SetMachineStatusText(p->NotConnectedText(), true);
     return p && p->IsReady() ? p : nullptr;
 }
 
@@ -464,7 +489,7 @@ void JobController::on_pbPause_clicked()
         if (p->IsPaused())
             laserDockCtx.ShowPauseLabel(false);
         else
-            statusCtx.SetStatusText(tr("The laser did not pause: no job is running."), false);
+            statusCtx.SetMachineStatusText(tr("The laser did not pause: no job is running."), false);
         return;
     }
     if (p->IsGalvo() && p->DoorOpen()) {
@@ -488,9 +513,12 @@ void JobController::on_pbStop_clicked()
         laserDockCtx.ShowPauseLabel(true);
     // Sent even to a controller that did not answer lately; then the user hears why
     // nothing stopped.
-    p->Stop();
-    if (p->ControllerUnreachable())
-        statusCtx.SetStatusText(p->NotConnectedText(), true);
+    if (p->Stop())
+        statusCtx.SetMachineStatusText(tr("The job was stopped."), false);
+    else if (p->ControllerUnreachable())
+        statusCtx.SetMachineStatusText(p->NotConnectedText(), true);
+    else
+        statusCtx.SetMachineStatusText(tr("Nothing was running: there was no job to stop."), false);
 }
 
 ::JobGate::FrameControls JobController::FrameControlsNow() const
@@ -511,7 +539,7 @@ bool JobController::FrameReady(bool openGalvoFraming)
         return false;
     }
     if (p->IsBusy()) {
-        statusCtx.SetStatusText(tr("The laser is busy."), true);
+        statusCtx.SetMachineStatusText(tr("The laser is busy."), true);
         return false;
     }
     if (MachineRefusesJob(*p))
@@ -536,8 +564,33 @@ bool JobController::FrameReady(bool openGalvoFraming)
 
 void JobController::on_pbFrame_clicked()
 {
-    if (FrameReady(true))
+    if (FrameReady(true)) {
         laserDockCtx.Jobs().FrameCurrentJob(FrameControlsNow());
+        SayFrameOutcome();
+    }
+}
+
+void JobController::SayFrameOutcome()
+{
+    Protocol *p = deviceCtx.CurrentProtocol();
+    if (!p)
+        return;
+    switch (laserDockCtx.Jobs().lastFrame) {
+    case ::JobGate::FrameOutcome::Sent:
+        statusCtx.SetMachineStatusText(tr("Framing: the laser goes round the design."), false,
+                                       tr("The frame is finished."));
+        break;
+    case ::JobGate::FrameOutcome::Refused:
+        if (LaserRunsAJob(*p))
+            statusCtx.SetMachineStatusText(tr("The laser is running a job: it did not frame."), true);
+        else if (p->ControllerUnreachable())
+            statusCtx.SetMachineStatusText(p->NotConnectedText(), true);
+        else
+            statusCtx.SetMachineStatusText(tr("The laser did not take the frame."), true);
+        break;
+    default:
+        break;
+    }
 }
 
 void JobController::on_pbOFrame_clicked()
@@ -551,8 +604,10 @@ void JobController::on_pbOFrame_clicked()
         statusCtx.SetStatusText(tr("There is nothing to frame."), false);
         return;
     }
-    if (FrameReady(true))
+    if (FrameReady(true)) {
         laserDockCtx.Jobs().FrameCurrentOutline(FrameControlsNow());
+        SayFrameOutcome();
+    }
 }
 
 void JobController::on_pbSendFile_clicked()
@@ -590,7 +645,7 @@ void JobController::on_pbRunFile_clicked()
         return;
     }
     if (protocol->IsBusy()) {
-        statusCtx.SetStatusText(tr("The laser is busy."), true);
+        statusCtx.SetMachineStatusText(tr("The laser is busy."), true);
         return;
     }
     if (!protocol->IsReady() && !protocol->IsConnectionReady()) {

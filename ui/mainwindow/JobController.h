@@ -129,6 +129,12 @@ private:
     Protocol *ReadyForPauseOrStop(const char *logText) const;
     // Tells the user why the controller's state allows no job now; false when it does.
     bool MachineRefusesJob(Protocol &protocol);
+    // The controller reports a job running that is none of this program's streams.
+    bool LaserRunsAJob(Protocol &protocol) const;
+    // Says the laser runs a job and offers to stop it (Stop as the button does).
+    void OfferToStopRunningJob();
+    // The frame buttons' word in the status line: framing, then finished; or why not.
+    void SayFrameOutcome();
     void SetStartFromMode(int mode);
     bool LaserButtonOffered(const QPushButton *button, bool needEnabled);
 

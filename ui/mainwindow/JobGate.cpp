@@ -507,6 +507,7 @@ void JobGate::ReleasePlan(std::unique_ptr<CutPlan> plan)
 bool JobGate::Run(int mode, CutPlan *plan)
 {
     lastError.clear();
+    refusedRunning = false;
     lastJob.clear();
     if (!protocol) {
         Tell(Tr("No device selected"),
@@ -900,6 +901,18 @@ bool JobGate::Transferred(int result)
         lastError = Tr("The laser does not appear to be connected to your computer.\nMake sure it is "
                        "plugged in, and any required drivers are installed.");
         Tell(Tr("No device found"), lastError);
+        return false;
+    }
+    if (result == 2 && protocol && protocol->GetMachineState() == Protocol::MachineState::Moving) {
+        lastError = Tr("The laser is running a job.");
+        refusedRunning = true;
+        return false;
+    }
+    if (result == 1) {
+        // The user stopped it (a question, or Cancel while sending); the protocol said why.
+        lastError = Tr("The job was not sent.");
+        if (statusText)
+            statusText(lastError);
         return false;
     }
     lastError = Tr("There was a problem sending data to the laser.\nThe machine may be busy or "

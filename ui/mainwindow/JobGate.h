@@ -98,6 +98,7 @@ public:
     bool generating = false;      // set while building, encoding, sending and writing
     bool turnedOffCutSelected = false; // the user chose "Turn off Cut Selected"
     QString lastError;            // why the last run sent nothing, when it says so
+    bool refusedRunning = false;  // the controller took no job: it runs one (the caller says so)
     QByteArray lastJob;           // the bytes the last encoding produced
     QString lastSavedPath;
 
@@ -171,6 +172,10 @@ public:
         bool frameWithFire = false;
         bool shiftHeld = false;
     };
+    // What the last frame did: nothing yet, went to the laser, went to the continuous
+    // framing dialog, or the protocol refused it.
+    enum class FrameOutcome { None, Sent, Continuous, Refused };
+    FrameOutcome lastFrame = FrameOutcome::None;
     // Frames the rectangle (or, with outline points, the hull) through the protocol.
     bool FrameJob(const Rect2 &placement, const Rect2 &frameRect, float speed, float power,
                   bool keepFire, const FrameControls &controls);

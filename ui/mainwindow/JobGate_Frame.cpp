@@ -67,6 +67,7 @@ bool JobGate::FramesContinuously(const JobOptions &options, float speed, float p
     if (!continuousFrame || !protocol->SupportsContinuousFrame()
         || !DeviceBool(device, "ContinuousFrame", false))
         return false;
+    lastFrame = FrameOutcome::Continuous;
     continuousFrame(options, speed, power, fire, path);
     return true;
 }
@@ -90,7 +91,9 @@ bool JobGate::FrameJob(const Rect2 &placement, const Rect2 &frameRect, float spe
     if (FramesContinuously(options, speed, power, fire || keepFire,
                            {corners[3], corners[2], corners[1], corners[0]}))
         return true;
-    return protocol->Frame(frameRect, options, speed, power, fire || keepFire, false);
+    const bool sent = protocol->Frame(frameRect, options, speed, power, fire || keepFire, false);
+    lastFrame = sent ? FrameOutcome::Sent : FrameOutcome::Refused;
+    return sent;
 }
 
 bool JobGate::FrameOutline(const QVector<Point2> &points, const Rect2 &placement,
@@ -107,11 +110,14 @@ bool JobGate::FrameOutline(const QVector<Point2> &points, const Rect2 &placement
     FramePower(power, fire, controls);
     if (FramesContinuously(options, speed, power, fire, points))
         return true;
-    return protocol->ShowTightFrame(points, options, speed, power, fire, false);
+    const bool sent = protocol->ShowTightFrame(points, options, speed, power, fire, false);
+    lastFrame = sent ? FrameOutcome::Sent : FrameOutcome::Refused;
+    return sent;
 }
 
 bool JobGate::FrameCurrentJob(const FrameControls &controls)
 {
+    lastFrame = FrameOutcome::None;
     SetVariableTextOutput(true);
     const bool discard = DiscardsOutOfBounds();
     Rect2 placement, frame;
@@ -132,6 +138,7 @@ bool JobGate::FrameCurrentJob(const FrameControls &controls)
 
 bool JobGate::FrameCurrentOutline(const FrameControls &controls)
 {
+    lastFrame = FrameOutcome::None;
     if (!protocol || !project)
         return false;
     SetVariableTextOutput(true);

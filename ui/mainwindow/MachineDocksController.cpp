@@ -81,7 +81,7 @@ void MachineDocksController::ConnectMoveControls()
     machineControl = std::make_unique<Core_MachineControl>(*movePanel);
     ::ConnectMoveControls(*movePanel, *machineControl);
     machineControl->SetMarkerHandler([this](const Point2 &p) { canvasCtx.Canvas().SetLaserPosition(p); });
-    machineControl->SetNoticeHandler([this](const QString &text) { statusCtx.SetStatusText(text, true); });
+    machineControl->SetNoticeHandler([this](const QString &text) { statusCtx.SetMachineStatusText(text, true); });
 }
 
 bool MachineDocksController::KeyJogIsContinuous() { return machineControl->IsContinuousJogActive(); }

@@ -1119,6 +1119,11 @@ void MainWindowHost::SetStatusText(const QString &text, bool prompt)
     status->SetStatusText(text, prompt);
 }
 
+void MainWindowHost::SetMachineStatusText(const QString &text, bool prompt, const QString &whenDone)
+{
+    status->SetMachineStatusText(text, prompt, whenDone);
+}
+
 bool MainWindowHost::PositionLaserExpired() const
 {
     return tools->PositionLaserExpired();

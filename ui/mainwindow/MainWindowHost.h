@@ -387,6 +387,7 @@ public:
     StatusController &Status() { return *status; }
     void DrainMessages() override;
     void SetStatusText(const QString &text, bool prompt) override;
+    void SetMachineStatusText(const QString &text, bool prompt, const QString &whenDone = QString()) override;
     QLabel &StatusLabel() override { return *statusLabels[1]; }
     bool PositionLaserExpired() const override;
     void ReadLocalCommands() override;

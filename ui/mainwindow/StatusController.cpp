@@ -56,6 +56,7 @@ void StatusController::StatusTick()
     Protocol *protocol = App().CurrentProtocol;
     if (!protocol) {
         ShowStripState(kStripDisconnected);
+        FollowMachineMessage(kStripDisconnected);
         // No device, no job time.
         form.lsLaserStatus->SetTimes(-1.0f, -1.0f);
         // The local commands are still served: a second copy hands its files over this way.
@@ -69,8 +70,10 @@ void StatusController::StatusTick()
     const float remaining = protocol->GetRemainingSeconds();
     if (((!busy && online == Online) || online == Offline) && !pauseShowsPause)
         ShowPauseLabel(true);
-    ShowStripState(LaserStatus::StateFor(online, busy, elapsed, protocol->IsGalvo(),
-                                         protocol->IsPaused(), protocol->GetMachineState()));
+    const int state = LaserStatus::StateFor(online, busy, elapsed, protocol->IsGalvo(),
+                                            protocol->IsPaused(), protocol->GetMachineState());
+    ShowStripState(state);
+    FollowMachineMessage(state);
     UpdateLaserPanelsFromTick(*protocol, online, busy, progress, elapsed, remaining);
     DrainMessages();
     statusCtx.ReadLocalCommands();
@@ -169,6 +172,41 @@ void StatusController::SetStatusText(const QString &text, bool prompt)
     label.setPalette(palette);
     ctx.Window().statusBar()->repaint();
     statusHighlighted = true;
+}
+
+int StatusController::StripState(Protocol &protocol, bool paused)
+{
+    return LaserStatus::StateFor(protocol.GetConnectionState(), protocol.IsBusy(),
+                                 protocol.GetElapsedSeconds(), protocol.IsGalvo(), paused,
+                                 protocol.GetMachineState());
+}
+
+void StatusController::SetMachineStatusText(const QString &text, bool prompt, const QString &whenDone)
+{
+    Protocol *protocol = App().CurrentProtocol;
+    SetStatusText(text, prompt);
+    machineMessage.Say(text, protocol ? StripState(*protocol, false) : kStripDisconnected, whenDone);
+}
+
+void StatusController::FollowMachineMessage(int state)
+{
+    if (machineMessage.Text().isEmpty())
+        return;
+    // Another message took the line: this one is no longer shown.
+    if (StatusText() != machineMessage.Text()) {
+        machineMessage.Forget();
+        return;
+    }
+    switch (machineMessage.Follow(state)) {
+    case MachineMessage::Step::Keep:
+        break;
+    case MachineMessage::Step::Clear:
+        ClearHighlitMessage();
+        break;
+    case MachineMessage::Step::Sequel:
+        SetStatusText(machineMessage.Text(), false);
+        break;
+    }
 }
 
 void StatusController::ClearHighlitMessage()

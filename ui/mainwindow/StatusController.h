@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoreGui/laser/ProtocolMessageQueue.h"
+#include "ui/mainwindow/MachineMessage.h"
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDevice.h"
@@ -43,6 +44,9 @@ public:
     QString StatusText() const;
     // Shows text in the status label on the prompt (cyan) or notice (green) highlight.
     void SetStatusText(const QString &text, bool prompt);
+    // A message about the machine: replaced when the laser strip's state changes, or by
+    // whenDone once the run it announced is over (MachineMessage).
+    void SetMachineStatusText(const QString &text, bool prompt, const QString &whenDone = QString());
     // Ends a highlighted status message, restoring the normal background.
     void ClearHighlitMessage();
     // A canvas tool's prompt: highlighted on the prompt colour, or plain; an empty text takes
@@ -56,6 +60,9 @@ public:
 
 private:
     void ShowStripState(int state);
+    // The strip's state for the protocol now; paused as the caller read it.
+    static int StripState(Protocol &protocol, bool paused);
+    void FollowMachineMessage(int state);
     void UpdateLaserPanelsFromTick(Protocol &protocol, int online, bool busy, float progress,
                                    float elapsed, float remaining);
     bool CutSelectedChecked() const;
@@ -63,6 +70,7 @@ private:
     void RaiseConsole();
 
     ProtocolMessageQueue messages;
+    MachineMessage machineMessage;
     bool pauseShowsPause = true;
     bool statusHighlighted = false;
     QColor normalStatusColour;

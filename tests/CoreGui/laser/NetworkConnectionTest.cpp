@@ -1,3 +1,4 @@
+#include "CoreGui/laser/ConnectionSetup.h"
 #include "CoreGui/laser/Connection_TCP.h"
 #include "CoreGui/laser/Connection_TCP_Relay.h"
 #include "CoreGui/laser/Connection_UDP.h"
@@ -335,13 +336,48 @@ TEST(UdpConnection, TakesRepliesOnlyFromTheController)
     EXPECT_EQ(c.Write(QByteArray("x")), 0);
 }
 
-TEST(UdpConnection, NormalisesDottedAddresses)
+// A dotted address typed with leading zeros names the same host on every network link; Qt
+// alone reads "010" as octal 8.
+TEST(NetworkAddress, LeadingZerosNameTheSameHostOnEveryLink)
 {
     const struct { const char *in, *out; } cases[] = {
         {"192.168.001.010", "192.168.1.10"},
         {"010.000.000.001", "10.0.0.1"},
         {"10.0.0.1", "10.0.0.1"},
+        {"192.168.001.010:50207", "192.168.1.10:50207"},
+        {"laser.local", "laser.local"},
+        {"::1", "::1"},
     };
     for (const auto &k : cases)
-        EXPECT_EQ(Connection_UDP::NormalizeAddress(QString::fromLatin1(k.in)), QString::fromLatin1(k.out)) << k.in;
+        EXPECT_EQ(NormalizedDottedAddress(QString::fromLatin1(k.in)), QString::fromLatin1(k.out)) << k.in;
+
+    // Linux answers on every address of 127/8: a peer at 127.0.0.10 is not at 127.0.0.8.
+    const QHostAddress peerAt(QStringLiteral("127.0.0.10"));
+    const QString typed = QStringLiteral("127.000.000.010");
+    {
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(peerAt, 0));
+        Connection_TCP tcp;
+        tcp.SetPorts(server.serverPort(), server.serverPort());
+        tcp.SetAddress(typed);
+        EXPECT_TRUE(tcp.OpenAndWait(3000));
+        std::unique_ptr<QTcpSocket> peer(Accept(server));
+        EXPECT_TRUE(peer) << "TCP";
+        tcp.Close();
+    }
+    {
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(peerAt, 0));
+        Connection_TCP_Relay relay;
+        relay.SetPorts(server.serverPort(), server.serverPort());
+        relay.SetAddress(typed);
+        EXPECT_TRUE(relay.OpenAndWait(3000));
+        std::unique_ptr<QTcpSocket> peer(Accept(server));
+        EXPECT_TRUE(peer) << "relay";
+        relay.Shutdown();
+    }
+    Connection_UDP udp;
+    udp.SetPorts(0, 50200);
+    udp.SetAddress(typed);
+    EXPECT_EQ(udp.Address(), peerAt);
 }

@@ -335,6 +335,20 @@ TEST(TrocenWire, ConnectsWithEitherKeyAndReadsFirmwareAndBed)
         ASSERT_FALSE(cmds.isEmpty());
         EXPECT_EQ(cmds.first(), Hex("0001 D7000421 D7000431"));
     }
+    // Answering, the controller is reachable although its link is shut between exchanges;
+    // once it stops answering it is not.
+    auto emulator = std::make_unique<DspEmulatorProcess>(QStringLiteral("trocen"), DspKeys::TrocenCandidates[0],
+                                                         QStringList{QStringLiteral("--reg"), QStringLiteral("0400=0")});
+    ASSERT_TRUE(emulator->Ready());
+    auto udp = Udp(emulator->Port());
+    Protocol_Trocen trocen;
+    trocen.SetConnection(udp.get());
+    ASSERT_TRUE(trocen.Connect());
+    EXPECT_FALSE(trocen.ControllerUnreachable());
+    emulator.reset();
+    qint32 status = 0;
+    EXPECT_FALSE(trocen.ReadStatusWord(status));
+    EXPECT_TRUE(trocen.ControllerUnreachable());
 }
 
 TEST(TopwisdomWire, ConnectsOnAPseudoTerminalAndFailsWithoutADevice)

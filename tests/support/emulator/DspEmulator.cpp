@@ -30,6 +30,11 @@
 // as CMD), "STORED <name> <size>", "DELETE <first> <last>", "RUN <n>", "CALC <n>",
 // "START" (the job just sent runs). --store FILE keeps the bytes of a Ruida job run at
 // once, which then come as DATA too.
+// A Ruida that runs (UDP): --run-ms MS reports a job running (status bit 0) from its first
+// datagram of job bytes (one of 200 bytes or more, or one ending in D7, outside a named
+// file) until MS ms after its last, and framing (bit 17) for MS ms after each D9 move;
+// D8 01 stops both ("STOP"). --slow-data MS answers each datagram of job bytes MS ms late,
+// as a slow link does.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -80,6 +85,8 @@ struct Options
     bool silentAfterDelete = false;
     int silentOnWrite = -1;
     std::string storePath;
+    int runMs = 0;
+    int slowDataMs = 0;
 };
 
 struct StoredFile
@@ -333,6 +340,7 @@ int RunRuida(Options &o)
     const int out = o.stranger ? other : fd;
     std::map<uint16_t, int32_t> regs = RuidaRegisters(o);
     bool receiving = false, silent = false;
+    long long runningUntil = 0, framingUntil = 0;
     for (;;) {
         uint8_t buf[65536];
         sockaddr_in from{};
@@ -371,6 +379,21 @@ int RunRuida(Options &o)
         }
         if (Dropped(o, plain.data(), plain.size()))
             continue;
+        const bool jobBytes = !receiving && !plain.empty() && plain[0] != 0xDA && plain[0] != 0xE8
+            && plain[0] != 0xE7 && (plain.size() >= 200 || plain.back() == 0xD7);
+        if (jobBytes && o.slowDataMs > 0)
+            ::usleep(useconds_t(o.slowDataMs) * 1000);
+        if (o.runMs > 0) {
+            const long long until = Micros() + (long long)o.runMs * 1000;
+            if (jobBytes)
+                runningUntil = until;
+            else if (plain[0] == 0xD9)
+                framingUntil = until;
+            else if (plain.size() == 2 && plain[0] == 0xD8 && plain[1] == 0x01) {
+                runningUntil = framingUntil = 0;
+                Log("STOP");
+            }
+        }
         SendTo(out, from, Bytes{RdScramble(o.key, o.ack)});
         if (!command) {
             Log("DATA " + std::to_string(plain.size()) + " " + std::to_string(Micros()));
@@ -413,8 +436,14 @@ int RunRuida(Options &o)
             receiving = false;
             continue;
         }
-        if (plain.size() >= 4 && plain[0] == 0xDA && plain[1] == 0x00)
+        if (plain.size() >= 4 && plain[0] == 0xDA && plain[1] == 0x00) {
+            if (o.runMs > 0) {
+                const long long now = Micros();
+                regs[0x0400] = (Register(o, 0x0400) & ~0x20001) | (now < runningUntil ? 1 : 0)
+                    | (now < framingUntil ? 0x20000 : 0);
+            }
             SendTo(out, from, RuidaRead(o, regs, plain.data()));
+        }
         else if (plain.size() >= 14 && plain[0] == 0xDA && plain[1] == 0x01)
             RuidaWrite(regs, plain.data());
     }
@@ -710,6 +739,12 @@ int main(int argc, char **argv)
             ++i;
         } else if (a == "--store") {
             o.storePath = v;
+            ++i;
+        } else if (a == "--run-ms") {
+            o.runMs = std::atoi(v.c_str());
+            ++i;
+        } else if (a == "--slow-data") {
+            o.slowDataMs = std::atoi(v.c_str());
             ++i;
         } else if (a == "--silent-after-delete") {
             o.silentAfterDelete = true;

@@ -281,10 +281,16 @@ TEST(DeviceDiscoveryWizard, SilentFtdiPortTimesOutInEveryProbe)
     auto fake = std::make_shared<FakeDiscoverySystem>();
     fake->ports = {Port(silent.SlaveName(), 0x0403, 0x6001)};
     WizardRig rig(fake);
+    // The first page and the empty result both say where a network laser is added.
+    const QString network = QStringLiteral("A laser on the network (Ethernet or Wi-Fi) is not found by this scan: "
+                                           "add it with Create Manually in the device list, choosing Ethernet/UDP "
+                                           "as its connection and typing its address.");
+    EXPECT_TRUE(rig.wizard->lblNetwork->isVisible());
+    EXPECT_EQ(rig.wizard->lblNetwork->text(), network);
     rig.Click(QWizard::NextButton);
     EXPECT_TRUE(rig.wizard->RowTexts().isEmpty());
     EXPECT_FALSE(rig.wizard->LastScanCancelled());
-    EXPECT_EQ(rig.wizard->lblStatus->text(), QStringLiteral("No devices were found."));
+    EXPECT_EQ(rig.wizard->lblStatus->text(), QStringLiteral("No devices were found.\n") + network);
     EXPECT_FALSE(rig.wizard->button(QWizard::FinishButton)->isEnabled());
     EXPECT_GE(fake->created.value(0), 3); // Ruida, TopWisdom, G-code (its DTR retry when slow)
     EXPECT_FALSE(ProcessHoldsOpen(silent.SlaveName()));

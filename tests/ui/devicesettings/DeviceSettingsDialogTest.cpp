@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -174,9 +176,14 @@ TEST(DeviceSettingsDialog, RuidaShowsTheDspPage)
     EXPECT_TRUE(f.sbLaser2OffsetX->isEnabled());
     f.sbLaser2OffsetX->setValue(12.5);
     EXPECT_EQ(f.sbNetTimeout->value(), 5000);
-    f.tbIPAddress->setText(QStringLiteral("10.1.2.3"));
+    // Typed as the mask takes it: each part keeps the zeros in front, which Qt would read as
+    // octal; the device is stored with the address it names.
+    f.tbIPAddress->clear();
+    f.tbIPAddress->setCursorPosition(0);
+    QTest::keyClicks(f.tbIPAddress, QStringLiteral("192168001010"));
+    EXPECT_EQ(f.tbIPAddress->text(), QStringLiteral("192.168.001.010"));
     rig.Ok();
-    EXPECT_EQ(p.Info, QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(p.Info, QStringLiteral("192.168.1.10"));
     EXPECT_TRUE(p.Settings.value(QStringLiteral("Laser2OffsetEnabled")).toBool());
     EXPECT_EQ(p.Settings.value(QStringLiteral("Laser2OffsetX")).toDouble(), 12.5);
     EXPECT_EQ(p.Settings.value(QStringLiteral("NetworkTimeout")).toInt(), 5000);

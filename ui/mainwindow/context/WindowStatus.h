@@ -10,6 +10,9 @@ public:
     // The status line and messages.
     virtual void SetStatusText(const QString &text, bool prompt) = 0;
     virtual void PostMessage(const QString &text, int kind) = 0;
+    // A message about the machine: it goes when the machine's state changes, or gives way
+    // to whenDone once the run it announced is over.
+    virtual void SetMachineStatusText(const QString &text, bool prompt, const QString &whenDone = QString()) = 0;
 
     // Ends a highlighted status message now.
     virtual void ClearHighlitMessage() = 0;
