@@ -39,6 +39,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -548,8 +549,22 @@ TEST(MainWindowJob, AlarmOffersUnlockAndHomeWithoutClearingItUnseen)
     // Idle: neither button.
     ASSERT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text() == QLatin1String("Ready"); }, 5000));
     EXPECT_TRUE(form.pbUnlockAlarm->isHidden() && form.pbHomeAlarm->isHidden());
+    // The console tabbed over the Laser dock, as the job's messages leave it.
+    QDockWidget *console = nullptr;
+    for (QDockWidget *dock : rig.window->findChildren<QDockWidget *>())
+        if (dock != form.dwLaser && rig.window->tabifiedDockWidgets(form.dwLaser).contains(dock)
+            && dock->windowTitle().contains(QLatin1String("Console")))
+            console = dock;
+    ASSERT_TRUE(console);
+    console->raise();
+    ASSERT_TRUE(WaitFor([&] { return !form.dwLaser->isVisible(); }, 1000));
     StopIntoAlarm(rig);
     ASSERT_TRUE(WaitFor([&] { return !form.pbUnlockAlarm->isHidden(); }, 3000));
+    // The Laser dock with Unlock comes to the front, and the alarm's messages leave it there.
+    EXPECT_TRUE(WaitFor([&] { return form.dwLaser->isVisible(); }, 1000));
+    WaitFor([] { return false; }, 700);
+    EXPECT_TRUE(form.dwLaser->isVisible());
+    EXPECT_TRUE(form.pbUnlockAlarm->isVisible());
     EXPECT_FALSE(!form.pbHomeAlarm->isHidden()); // $22=0: no homing
     WaitFor([] { return false; }, 500);
     EXPECT_TRUE(rig.emu.LogLines("UNLOCK").isEmpty()) << "unlocked unseen";
