@@ -384,6 +384,10 @@ TEST(DeviceSetupEndToEnd, FindMyLaserTurnsTheFoundGrblIntoAListedDevice)
     // The bed size the controller reported in $130 and $131.
     EXPECT_FLOAT_EQ(stored->Width, 400.0f);
     EXPECT_FLOAT_EQ(stored->Height, 300.0f);
+    // And the planner's blocks of "[OPT:V,15,128]", which the time estimate plans over.
+    int blocks = 0;
+    EXPECT_TRUE(stored->GetInt("Sim_PlannerBlocks", blocks));
+    EXPECT_EQ(blocks, 15);
     QString commPort;
     EXPECT_TRUE(stored->GetString("CommPort", commPort));
     EXPECT_EQ(commPort, emu.port());
