@@ -65,6 +65,24 @@ MotionSim::~MotionSim()
     delete[] ring;
 }
 
+int MotionSim::PlannerMovesFor(const QString &deviceType, int ownBlocks)
+{
+    // Moves each firmware plans over as built by default: GRBL 1.1 and Marlin keep 16
+    // blocks of which 15 hold moves, Smoothieware's planner queue holds 32 (31 moves).
+    static const struct { const char *type; int moves; } kDepths[] = {
+        {"GRBL", 15}, {"GRBL-M3 (1.1e or earlier)", 15}, {"Marlin", 15}, {"Smoothieware", 31},
+    };
+    int moves = RingSize - 1;
+    if (ownBlocks > 0) {
+        moves = ownBlocks;
+    } else {
+        for (const auto &d : kDepths)
+            if (deviceType == QLatin1String(d.type))
+                moves = d.moves;
+    }
+    return std::clamp(moves, 1, RingSize - 1);
+}
+
 void MotionSim::LoadDeviceSettings(const DeviceProfile *profile)
 {
     alternateAllowed = alternateActive = false;
@@ -81,6 +99,7 @@ void MotionSim::LoadDeviceSettings(const DeviceProfile *profile)
             limits.fastWhiteScanSpeed = 0.0f;
         }
         rasterLineAllowed = !profile->IsGCode && !profile->IsGalvo;
+        plannerMoves = PlannerMovesFor(profile->Name, limits.plannerBlocks);
         bool swap = false;
         if (profile->IsGCode && profile->GetBool("SwapXYOutput", swap) && swap) {
             std::swap(limits.maxSpeedX, limits.maxSpeedY);
@@ -140,6 +159,7 @@ std::unique_ptr<MotionSim> MotionSim::DetachedCopy()
     copy->galvo = galvo;
     copy->alternateAllowed = alternateAllowed;
     copy->rasterLineAllowed = rasterLineAllowed;
+    copy->plannerMoves = plannerMoves;
     copy->effAccelX = effAccelX;
     copy->effAccelY = effAccelY;
     copy->startPoint = startPoint;

@@ -46,8 +46,9 @@ struct QueuedMove
 };
 
 // Estimates a job's running time and replays it move by move: vertices become straight
-// moves, planned through corners over a ring of 64 moves with constant acceleration, a
-// junction speed limit from the corner tolerance and trapezoid or triangle profiles.
+// moves, planned through corners over a ring of up to 64 moves (as many as the controller
+// plans over) with constant acceleration, a junction speed limit from the corner tolerance
+// and trapezoid or triangle profiles.
 class MotionSim
 {
 public:
@@ -60,6 +61,9 @@ public:
 
     // The "Sim_" keys of the profile over the current limits, and the device family.
     void LoadDeviceSettings(const DeviceProfile *profile);
+    // The moves a controller of this device type plans over: its own block count when
+    // known (ownBlocks > 0), else its firmware's default, else RingSize - 1.
+    static int PlannerMovesFor(const QString &deviceType, int ownBlocks);
     // Rewinds to the start of the job list and fills the ring. The simulation reads a copy
     // of the job list's paths and layers, taken again here when resetTotals is set or the
     // list changed since.
@@ -84,6 +88,8 @@ public:
 
     // --- limits (the members of MotionSimParams, in order) ---
     MotionSimParams limits;
+    // Moves held in the ring at once, the one running included (1 to RingSize - 1).
+    int plannerMoves = RingSize - 1;
 
     // --- totals ---
     float distance = 0.0f;
@@ -130,7 +136,7 @@ private:
     float SegmentTime(int index) const;
     float SegmentProgress(int index, float elapsed) const;
     bool RingEmpty() const { return head == tail; }
-    bool RingFull() const { return ((tail + 1) & (RingSize - 1)) == head; }
+    bool RingFull() const { return ((tail - head) & (RingSize - 1)) >= plannerMoves; }
     void AdvanceHead();
     // The next job entry from entry on whose path has primitives, set up; false at the end.
     bool StartEntry(int entry);

@@ -32,6 +32,9 @@ const FloatKey kFloatKeys[] = {
 const FloatKey kFastWhiteSpeedKey = {"Sim_FastWhiteScanSpeed",
                                      &MotionSimParams::fastWhiteScanSpeed, Rule::NonNegative};
 const char kFastWhiteKey[] = "Sim_FastWhiteScan";
+const char kPlannerBlocksKey[] = "Sim_PlannerBlocks";
+// More than any controller plans over.
+constexpr int kMaxPlannerBlocks = 100000;
 
 bool Usable(float v, Rule rule)
 {
@@ -65,6 +68,9 @@ void MotionSimParams::LoadFromDevice(const DeviceProfile *profile)
     if (profile->GetBool(kFastWhiteKey, flag))
         fastWhiteScan = flag;
     LoadFloat(*profile, kFastWhiteSpeedKey, *this);
+    int blocks = 0;
+    if (profile->GetInt(kPlannerBlocksKey, blocks) && blocks > 0 && blocks <= kMaxPlannerBlocks)
+        plannerBlocks = blocks;
 }
 
 void MotionSimParams::SaveToDevice(DeviceProfile *profile) const
@@ -74,6 +80,8 @@ void MotionSimParams::SaveToDevice(DeviceProfile *profile) const
     for (const FloatKey &k : kFloatKeys)
         profile->SetFloat(k.key, this->*k.member);
     SaveWhiteScanToDevice(profile);
+    if (plannerBlocks > 0)
+        profile->SetInt(kPlannerBlocksKey, plannerBlocks);
 }
 
 void MotionSimParams::SaveWhiteScanToDevice(DeviceProfile *profile) const

@@ -19,6 +19,9 @@ struct MotionSimParams
     float fastWhiteScanSpeed = 400.0f;
     float speedFactor = 1.0f;
     float globalFactor = 1.0f;
+    // Moves the controller plans over ("Sim_PlannerBlocks": the controller's report, or
+    // the user's); 0 when not known.
+    int plannerBlocks = 0;
 
     // Galvo heads: 7000 mm/s, 1 500 000 mm/s², fast white scan on.
     void SetGalvoDefaults();
@@ -26,7 +29,7 @@ struct MotionSimParams
     // another type, or a value that would make times infinite or NaN (a speed, acceleration
     // or factor not above 0, a negative tolerance) keeps the member. Null: nothing.
     void LoadFromDevice(const DeviceProfile *profile);
-    // Writes all thirteen keys. Null: nothing.
+    // Writes all thirteen keys, and the planner's blocks when known. Null: nothing.
     void SaveToDevice(DeviceProfile *profile) const;
     // Writes only the fast white scan flag and speed. Null: nothing.
     void SaveWhiteScanToDevice(DeviceProfile *profile) const;

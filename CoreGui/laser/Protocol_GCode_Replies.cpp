@@ -67,8 +67,14 @@ const GrblText kGrblAlarms[] = {
     {9, QT_TRANSLATE_NOOP("grbl_thread", "Homing fail. Could not find limit switch within search distance. Defined as 1.5 * max_travel on search and 5 * pulloff on locate phases.")},
 };
 
+const char kGrblAlarm2InJob[] = QT_TRANSLATE_NOOP(
+    "grbl_thread",
+    "G-code motion target exceeds machine travel. Machine position safely retained. Alarm may be unlocked.");
+
 // Largest receive buffer a controller is taken to have; larger claims are clamped.
 constexpr qint64 kMaxControllerBuffer = 8192;
+// More planner blocks than any controller has: such a claim is not taken.
+constexpr qint64 kMaxPlannerBlocks = 100000;
 
 // The decimal digits from index i, saturating far above any size a reply may name.
 qint64 ReadDecimal(const QByteArray &line, int i, int *digits)
@@ -112,9 +118,17 @@ QString GrblErrorText(const QByteArray &line)
 
 void Protocol_GCode_Thread_Grbl::HandleError(const QByteArray &line)
 {
-    const QString text = GrblErrorText(line);
+    // A job's alarm is followed by the job's own reset: no word of resetting by hand.
+    const QString text = line == "ALARM:2" && JobHaltsOnAlarm()
+        ? QCoreApplication::translate("grbl_thread", kGrblAlarm2InJob)
+        : GrblErrorText(line);
     if (!text.isEmpty())
         Post(text, 1);
+}
+
+bool Protocol_GCode_Thread::JobHaltsOnAlarm() const
+{
+    return halted || (streaming && reportedState == int(Protocol::MachineState::Alarm));
 }
 
 bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
@@ -130,9 +144,12 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
     NoteMachineState(line);
     if (line == "[MSG:'$H'|'$X' to unlock]" || line == "['$H'|'$X' to unlock]"
         || line == "ALARM:Abort during cycle" || line == "ALARM: Abort during cycle") {
-        // Unlocking after an alarm is the user's decision, never the controller's text.
+        // Unlocking after an alarm is the user's decision, never the controller's text. Said
+        // once per alarm: a reset in alarm repeats the controller's notice.
         owner->unlockRequested = true;
-        Post(Tr("The machine is locked after an alarm; check it, then unlock it or home it"), 2);
+        if (!lockNoticeShown)
+            Post(Tr("The machine is locked after an alarm; check it, then unlock it or home it"), 2);
+        lockNoticeShown = true;
     }
     if (line.size() >= 2 && line.startsWith("ok")) {
         answering = true;
@@ -198,7 +215,9 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
         ParseStatus(line);
     } else if (line.startsWith('[')) {
         if (line == "[MSG:Reset to continue]") {
-            if (owner->IsGrblDialect()) {
+            if (owner->IsGrblDialect() && JobHaltsOnAlarm()) {
+                // The halted job resets the controller itself in a moment.
+            } else if (owner->IsGrblDialect()) {
                 // Never reset a machine unasked: the user decides.
                 owner->resetRequested = true;
                 Post(Tr("The controller asks for a reset before it continues; reset it from the machine controls"), 2);
@@ -251,6 +270,8 @@ void Protocol_GCode_Thread::NoteMachineState(const QByteArray &line)
         return;
     }
     reportedState = int(now);
+    if (now != S::Alarm && now != S::Unknown)
+        lockNoticeShown = false; // out of the alarm: the next one is told again
 }
 
 void Protocol_GCode_Thread::NoteProgress(const QByteArray &line)
@@ -343,6 +364,10 @@ void Protocol_GCode_Thread::ReadReplies()
             state = Idle;
         if (line.startsWith("[OPT:")) {
             int comma = line.indexOf(',');
+            int blockDigits = 0;
+            const qint64 blocks = comma >= 0 ? ReadDecimal(line, comma + 1, &blockDigits) : 0;
+            if (blockDigits > 0 && blocks > 0 && blocks <= kMaxPlannerBlocks)
+                plannerBlocks = int(blocks);
             comma = comma >= 0 ? line.indexOf(',', comma + 1) : -1;
             int digits = 0;
             const qint64 value = comma >= 0 ? ReadDecimal(line, comma + 1, &digits) : 0;

@@ -333,6 +333,7 @@ bool Protocol_GRBL::GetMotionParams(MotionSimParams &params)
     params.maxAccelY = params.scanAccelY = float(v.value(121).toDouble());
     params.fastWhiteScan = skipWhite;
     params.fastWhiteScanSpeed = std::min(params.maxSpeedX, rapidSpeed);
+    params.plannerBlocks = thread ? int(thread->plannerBlocks) : 0;
     return true;
 }
 

@@ -115,6 +115,7 @@ void Protocol_GCode_Thread::run()
     progress = 1.0f;
     targetBufferSize = owner->targetBufferSize;
     clusterSize = 8;
+    plannerBlocks = 0;
     connection = owner->GetConnection();
     elapsedSeconds = remainingSeconds = -1.0f;
     welcomeSeen = handshakeDone = false;
@@ -123,6 +124,7 @@ void Protocol_GCode_Thread::run()
     reportedState = int(Protocol::MachineState::Unknown);
     statusPollsUnanswered = 0;
     keepAliveQueries = 0;
+    lockNoticeShown = false;
     statusPollTimer.invalidate();
     wakeText = owner->GetConnectText();
     Post(Tr("Waiting for connection..."), 0);
@@ -422,6 +424,7 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
                 realtimeQueue.clear();
             }
         }
+        PollDuringJob();
         bool idleRound = true;
         const int target = targetBufferSize;
         if (!paused && inFlight < target && pos < n) {
@@ -509,6 +512,7 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
     // Drain: the last lines' replies.
     while ((deviceRunning || inFlight > 0) && ConnectionOpen() && !stopRequested
            && !abortRequested && !halted) {
+        PollDuringJob();
         ReadStreamReplies();
         KeepAlive();
         if (replyTimer.elapsed() > owner->ReplyTimeout()) {
@@ -571,6 +575,30 @@ void Protocol_GCode_Thread::KeepAlive()
     keepAliveTimer.restart();
 }
 
+void Protocol_GCode_Thread::PollDuringJob()
+{
+    if (!AnswersStatusAtOnce() || !ConnectionOpen())
+        return;
+    if (statusPollTimer.isValid() && statusPollTimer.elapsed() < kStatusPollMs)
+        return;
+    connection->Write("?", 1);
+    keepAliveQueries = qMin(keepAliveQueries + 1, 2);
+    statusPollTimer.restart();
+}
+
+void Protocol_GCode_Thread::ReadWhileHeld()
+{
+    QByteArray line;
+    while (connection->ReadLine(line)) {
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        HandleReply(line, false);
+        if (line.startsWith("error") || line.startsWith("ALARM:"))
+            halted = true;
+    }
+}
+
 void Protocol_GCode_Thread::PollStatus()
 {
     // GRBL takes "?" as a real-time byte in any state. Others may be inside a transfer
@@ -631,6 +659,7 @@ void Protocol_GCode_Thread::WaitUntilIdle(const StreamTexts &words, bool &pauseA
             } else if (timedOut()) {
                 return;
             } else {
+                PollDuringJob();
                 KeepAlive();
                 AwaitReply(1, 1000);
             }
@@ -679,6 +708,7 @@ void Protocol_GCode_Thread::StreamSync(const QByteArray &text)
     auto waitForReply = [&](int index) {
         replyTimer.restart();
         while (ConnectionOpen() && !halted && !abortRequested && !stopRequested) {
+            PollDuringJob();
             // A real-time pause goes out while the line's reply is still awaited.
             const bool wasApplied = pauseApplied;
             ApplyRealtimePause(words, pauseApplied);
@@ -726,6 +756,8 @@ void Protocol_GCode_Thread::StreamSync(const QByteArray &text)
                 pauseApplied = true;
                 beforePauses += timer.elapsed();
             }
+            PollDuringJob();
+            ReadWhileHeld();
             QThread::msleep(1);
             continue;
         }

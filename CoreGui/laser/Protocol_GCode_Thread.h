@@ -47,6 +47,7 @@ public:
     std::atomic<int> state{WaitForPort};
     std::atomic<int> targetBufferSize{128};
     std::atomic<int> clusterSize{8};
+    std::atomic<int> plannerBlocks{0}; // from "[OPT:": moves the controller plans over; 0 unknown
     std::atomic<bool> collectReplies{false};
     std::atomic<bool> m100Mode{false};
     // The controller answers: set by its replies, cleared when its replies stop coming.
@@ -107,8 +108,15 @@ protected:
     void KeepAlive();
     // While idle: asks a GRBL controller where it stands.
     void PollStatus();
+    // During a job, paused or not and however full the controller's buffer: a status query
+    // every kStatusPollMs to a controller that answers it at once ("?" is a real-time byte).
+    void PollDuringJob();
+    // While a line-by-line stream is paused: the status reports, and an alarm that halts.
+    void ReadWhileHeld();
     // The state named by a reply line ("<Alarm|...", "ALARM:3", the unlock request ...).
     void NoteMachineState(const QByteArray &line);
+    // A job is being halted by an alarm: its halt resets the controller in a moment.
+    bool JobHaltsOnAlarm() const;
     // "No reply from the controller": posted, and the window shows it until a reply comes.
     void ReportNoReply();
     // A status report whose position moved, or a controller's busy notice, is progress.
@@ -131,6 +139,7 @@ protected:
     QByteArray lastStatusPosition;
     QByteArray lastCommand;
     bool idleReported = false; // a status report said Idle since the last query
+    bool lockNoticeShown = false; // the alarm lock was told since the machine was last out of alarm
     QElapsedTimer statusPollTimer;
     int statusPollsUnanswered = 0;
 

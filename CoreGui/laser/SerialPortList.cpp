@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #else
@@ -70,13 +71,26 @@ QList<QSerialPortInfo> ListSerialPortsFiltered()
     return ports;
 }
 
+bool IsCharacterDevicePath(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    // stat follows links: a socat or udev link counts as the device it names.
+    return path.startsWith(QLatin1Char('/'))
+        && ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
 bool IsSerialPortName(const QString &name)
 {
     static const char *const prefixes[] = {"COM", "tty", "cu.", "pts/", "/dev/"};
     for (const char *prefix : prefixes)
         if (name.startsWith(QLatin1String(prefix)))
             return true;
-    return false;
+    return IsCharacterDevicePath(name);
 }
 
 bool CheckSerialPortPath(const QString &path, QString *reason)
@@ -90,6 +104,13 @@ bool CheckSerialPortPath(const QString &path, QString *reason)
         return fail(QStringLiteral("No port named"));
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISCHR(info.st_mode))
+        return fail(QStringLiteral("not a serial device"));
+    if (ExcludedSerialPorts().contains(path))
+        return fail(QStringLiteral("excluded in PortExclude.txt"));
     const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
@@ -98,7 +119,8 @@ bool CheckSerialPortPath(const QString &path, QString *reason)
     const int error = errno;
     ::close(fd);
     if (!terminal)
-        return fail(QString::fromLocal8Bit(std::strerror(error)));
+        return fail(error == ENOTTY ? QStringLiteral("not a serial device")
+                                    : QString::fromLocal8Bit(std::strerror(error)));
     return true;
 #else
     QSerialPort port(path);

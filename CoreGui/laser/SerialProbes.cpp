@@ -343,6 +343,7 @@ void SerialPortProber::ProbeGrblDevice(Connection_Serial *connection, int major,
 {
     bool oldFirmware = major < 1;
     int blocks = 0, rxSize = 0;
+    int reportedBlocks = 0; // the planner's blocks as the controller told them
     QString model;
     bool mksBoard = false, iVorta = false, xTool = false, recognised = false;
     QMap<int, float> settings;
@@ -416,6 +417,7 @@ void SerialPortProber::ProbeGrblDevice(Connection_Serial *connection, int major,
                     const int b = parts[1].trimmed().toInt();
                     const int r = parts[2].trimmed().toInt();
                     blocks = b > 0 && b <= 100000 ? b : 0;
+                    reportedBlocks = blocks;
                     rxSize = r > 0 && r <= 10000000 ? r : 0;
                 }
             } else if (line.startsWith("[VER:")) {
@@ -562,6 +564,7 @@ void SerialPortProber::ProbeGrblDevice(Connection_Serial *connection, int major,
     d.Motion.maxSpeedX = rateX / 60.0f;
     d.Motion.maxSpeedY = rateY / 60.0f;
     d.Motion.rapidSpeed = (d.Motion.maxSpeedX + d.Motion.maxSpeedY) / 2.0f;
+    d.Motion.plannerBlocks = reportedBlocks;
     if (d.DisplayName.isEmpty())
         d.DisplayName = d.Name;
     CleanDiscoveredDevice(d);

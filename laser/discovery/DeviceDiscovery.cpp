@@ -240,6 +240,7 @@ bool DeviceDiscovery::DeviceDiscover()
 {
     FoundDevices.clear();
     skippedPorts.clear();
+    unansweredPorts.clear();
     const int n = system->SerialPorts().size() + extraPorts.size();
     if (started)
         started(2 * n + 4);
@@ -310,7 +311,8 @@ bool DeviceDiscovery::DeviceDiscover()
             continue;
         }
         qDebug().noquote() << "Typed port:" << path;
-        ProbeSerialPort(path, ProbeKindUnknown, c);
+        if (!ProbeSerialPort(path, ProbeKindUnknown, c) && !control.Cancelled())
+            unansweredPorts << path;
         ++c;
         control.SetProgress(c);
     }

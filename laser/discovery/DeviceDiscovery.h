@@ -43,9 +43,11 @@ public:
     std::function<void(int maximum)> started;
 
     // Device paths the user typed (ports the system does not list); probed after the listed
-    // ports. A path that does not open is reported in skippedPorts with the system's reason.
+    // ports. A path that cannot be used is reported in skippedPorts with the reason, one
+    // that opened but where no controller answered in unansweredPorts.
     QStringList extraPorts;
     QStringList skippedPorts;
+    QStringList unansweredPorts;
 
     QVector<DiscoveredDevice> FoundDevices;
     // Cleans what came from the controller, then appends.

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -46,6 +48,85 @@ struct Job
     std::vector<std::unique_ptr<PathShape>> paths;
     MotionSim sim;
 };
+
+// A move of the reference planner: its end point and the speed asked for.
+struct RefMove
+{
+    Point2 to;
+    double speed;
+};
+
+// The firmware's planner written out plainly, independently of the simulator's incremental
+// ring: a buffer of `depth` blocks, the running one included, planned again from scratch
+// (backward from a stop after the last block, then forward from the running block's entry)
+// each time a block starts; the running block's time follows from its entry and exit.
+double ReferenceTime(const std::vector<RefMove> &moves, Point2 start, const MotionSimParams &m,
+                     int depth)
+{
+    struct Block
+    {
+        double length, nominalSq, accel, maxEntrySq;
+    };
+    std::vector<Block> blocks;
+    double x = start.x, y = start.y, prevX = 0, prevY = 0, prevNominalSq = 0;
+    const double minCornerSq = double(m.minCornerSpeed) * m.minCornerSpeed;
+    for (const RefMove &move : moves) {
+        const double dx = move.to.x - x, dy = move.to.y - y, length = std::hypot(dx, dy);
+        if (length == 0)
+            continue;
+        const double ux = dx / length, uy = dy / length;
+        double accel = 1e23, speed = move.speed;
+        if (ux != 0) {
+            accel = std::min(accel, m.maxAccelX / std::fabs(ux));
+            speed = std::min(speed, m.maxSpeedX / std::fabs(ux));
+        }
+        if (uy != 0) {
+            accel = std::min(accel, m.maxAccelY / std::fabs(uy));
+            speed = std::min(speed, m.maxSpeedY / std::fabs(uy));
+        }
+        double maxEntrySq = 0;
+        if (!blocks.empty()) {
+            const double cosTurn = -(ux * prevX + uy * prevY);
+            if (cosTurn > 0.999999) {
+                maxEntrySq = minCornerSq;
+            } else {
+                const double s = std::sqrt((1 - std::max(cosTurn, -0.999999)) * 0.5);
+                maxEntrySq = std::max(accel * m.cornerTolerance * s / (1 - s), minCornerSq);
+            }
+            maxEntrySq = std::min({maxEntrySq, speed * speed, prevNominalSq});
+        }
+        blocks.push_back({length, speed * speed, accel, maxEntrySq});
+        x = move.to.x;
+        y = move.to.y;
+        prevX = ux;
+        prevY = uy;
+        prevNominalSq = speed * speed;
+    }
+    double total = 0, entrySq = 0;
+    size_t next = 0;
+    std::deque<size_t> buffer;
+    for (;;) {
+        while (buffer.size() < size_t(depth) && next < blocks.size())
+            buffer.push_back(next++);
+        if (buffer.empty())
+            return total;
+        const size_t n = buffer.size();
+        std::vector<double> e(n + 1, 0.0);
+        for (size_t i = n - 1; i >= 1; --i) {
+            const Block &b = blocks[buffer[i]];
+            e[i] = std::min(b.maxEntrySq, e[i + 1] + 2 * b.accel * b.length);
+        }
+        e[0] = entrySq;
+        for (size_t i = 0; i + 1 < n; ++i) {
+            const Block &b = blocks[buffer[i]];
+            e[i + 1] = std::min(e[i + 1], e[i] + 2 * b.accel * b.length);
+        }
+        const Block &run = blocks[buffer.front()];
+        total += MoveTime(run.length, std::sqrt(e[0]), std::sqrt(run.nominalSq), std::sqrt(e[1]), run.accel);
+        entrySq = e[1];
+        buffer.pop_front();
+    }
+}
 
 // The end points of every move in order, by stepping to a time past the end.
 std::vector<Point2> MoveEnds(MotionSim &sim)
@@ -250,6 +331,14 @@ TEST(MotionSimParams, DeviceKeysRoundTripAndBadValuesKeepTheDefaults)
     EXPECT_TRUE(back.fastWhiteScan);
     EXPECT_EQ(back.fastWhiteScanSpeed, 0.0f);
     EXPECT_EQ(back.cornerTolerance, 0.0f);
+    // The planner's blocks are written only when known.
+    int blocks = -1;
+    EXPECT_FALSE(p.GetInt("Sim_PlannerBlocks", blocks));
+    EXPECT_EQ(back.plannerBlocks, 0);
+    custom.plannerBlocks = 15;
+    custom.SaveToDevice(&p);
+    back.LoadFromDevice(&p);
+    EXPECT_EQ(back.plannerBlocks, 15);
 
     // A number stored as text is ignored.
     DeviceProfile text;
@@ -390,4 +479,99 @@ TEST(MotionSim, GalvoGridsRunAtTheirLayersSpeedsAndJumpSpeeds)
     // Short jumps never reach 4000 mm/s, but no gantry crawl either.
     EXPECT_GT(grid.travelDistance / grid.travelTime, 800.0f)
         << grid.travelDistance << " mm in " << grid.travelTime << " s";
+}
+
+// The estimate plans over as many moves as the controller does: GRBL 1.1 and Marlin 15,
+// Smoothieware 31, the controller's own report or the user's value when the device holds
+// one, else 63. Each job's time is that of the reference planner at the same depth.
+TEST(MotionSim, PlansOverTheControllersOwnDepth)
+{
+    EXPECT_EQ(MotionSim::PlannerMovesFor(QStringLiteral("GRBL"), 0), 15);
+    EXPECT_EQ(MotionSim::PlannerMovesFor(QStringLiteral("GRBL-M3 (1.1e or earlier)"), 0), 15);
+    EXPECT_EQ(MotionSim::PlannerMovesFor(QStringLiteral("Marlin"), 0), 15);
+    EXPECT_EQ(MotionSim::PlannerMovesFor(QStringLiteral("Smoothieware"), 0), 31);
+    EXPECT_EQ(MotionSim::PlannerMovesFor(QStringLiteral("Ruida"), 0), 63);
+    EXPECT_EQ(MotionSim::PlannerMovesFor(QStringLiteral("GRBL"), 35), 35);
+    EXPECT_EQ(MotionSim::PlannerMovesFor(QStringLiteral("GRBL"), 500), 63);
+
+    // Jobs as point lists: each list one shape, reached at the rapid speed.
+    struct Shape
+    {
+        std::vector<Point2> points;
+        bool closed;
+    };
+    struct JobCase
+    {
+        const char *name;
+        float speed;
+        std::vector<Shape> shapes;
+    };
+    std::vector<JobCase> jobs;
+    jobs.push_back({"line", 20.0f,
+                    {{{{10, 10}, {50, 10}, {50, 40}, {10, 40}}, true},
+                     {{{60, 10}, {80, 10}, {70, 30}}, true}}});
+    JobCase curve{"curve", 300.0f, {}};
+    Shape circle{{}, true};
+    for (int i = 0; i < 200; ++i)
+        circle.points.push_back({float(30 + 10 * std::cos(i * M_PI / 100)), float(30 + 10 * std::sin(i * M_PI / 100))});
+    curve.shapes.push_back(circle);
+    jobs.push_back(curve);
+    JobCase fill{"fill", 100.0f, {}};
+    for (int i = 0; i < 60; ++i) {
+        const float y = 5 + 0.1f * i;
+        fill.shapes.push_back({i % 2 ? std::vector<Point2>{{35, y}, {5, y}} : std::vector<Point2>{{5, y}, {35, y}}, false});
+    }
+    jobs.push_back(fill);
+    // Dither: every 0.1 mm a new move, as the image output gives them.
+    JobCase dither{"dither", 150.0f, {}};
+    for (int i = 0; i < 20; ++i) {
+        Shape row{{}, false};
+        for (int k = 0; k <= 300; ++k)
+            row.points.push_back({float(i % 2 ? 35 - 0.1 * k : 5 + 0.1 * k), float(5 + 0.1 * i)});
+        dither.shapes.push_back(row);
+    }
+    jobs.push_back(dither);
+
+    DeviceProfile grbl;
+    grbl.Name = QStringLiteral("GRBL");
+    grbl.IsGCode = true;
+    DeviceProfile ruida;
+    ruida.Name = QStringLiteral("Ruida");
+    DeviceProfile ownDepth = grbl; // GRBL built for 64 blocks reports 63
+    ownDepth.SetInt("Sim_PlannerBlocks", 63);
+    const struct
+    {
+        const DeviceProfile *device;
+        int depth;
+    } devices[] = {{&grbl, 15}, {&ruida, 63}, {&ownDepth, 63}};
+
+    for (const JobCase &jc : jobs) {
+        double shallow = 0, deep = 0;
+        for (const auto &d : devices) {
+            Job job{jc.speed};
+            job.sim.LoadDeviceSettings(d.device);
+            ASSERT_EQ(job.sim.plannerMoves, d.depth) << jc.name;
+            std::vector<RefMove> moves;
+            for (const Shape &shape : jc.shapes) {
+                job.Add(Polyline(shape.points, shape.closed));
+                moves.push_back({shape.points.front(), job.sim.limits.rapidSpeed});
+                for (size_t k = 1; k < shape.points.size(); ++k)
+                    moves.push_back({shape.points[k], jc.speed});
+                if (shape.closed)
+                    moves.push_back({shape.points.front(), jc.speed});
+            }
+            const double expected = ReferenceTime(moves, job.sim.startPoint, job.sim.limits, d.depth);
+            EXPECT_NEAR(job.sim.EstimateJob(), expected, expected * 1e-3) << jc.name << " depth " << d.depth;
+            (d.depth == 15 ? shallow : deep) = expected;
+        }
+        // Short moves are where the depth tells: GRBL never reaches full speed on them.
+        if (std::string(jc.name) == "dither")
+            EXPECT_GT(shallow, deep * 1.1) << jc.name;
+    }
+    // A detached copy plans over the same depth.
+    Job copied{150.0f};
+    copied.sim.LoadDeviceSettings(&grbl);
+    copied.Add(Polyline(dither.shapes.front().points, false));
+    const float total = copied.sim.EstimateJob();
+    EXPECT_FLOAT_EQ(copied.sim.DetachedCopy()->EstimateJob(), total);
 }

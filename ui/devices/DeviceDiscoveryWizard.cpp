@@ -128,6 +128,10 @@ void DeviceDiscoveryWizard::on_DeviceDiscoveryWizard_currentIdChanged(int id)
     if (id != 1)
         return;
     InitDeviceListHeader();
+    // Nothing of an earlier scan stays on show while this one runs.
+    tvDevices->clear();
+    lblStatus->setText(tr("Scanning for connected devices..."));
+    lblStatus->repaint();
     DeviceDiscover();
     FillDeviceList();
 }
@@ -222,6 +226,7 @@ void DeviceDiscoveryWizard::FillDeviceList()
 {
     setButtonText(QWizard::FinishButton, tr("Add Device"));
     tvDevices->clear();
+    lblStatus->clear();
     for (const DiscoveredDevice &d : discovery->FoundDevices)
         tvDevices->addTopLevelItem(
             new QTreeWidgetItem(QStringList{RowText(d), TypeText(d), ConnectionText(d)}));
@@ -236,10 +241,16 @@ void DeviceDiscoveryWizard::FillDeviceList()
         tvDevices->setCurrentItem(tvDevices->topLevelItem(0));
         tvDevices->topLevelItem(0)->setSelected(true);
     }
-    // A typed port that did not open says why.
-    for (const QString &skipped : qAsConst(discovery->skippedPorts)) {
-        const QString line = tr("Could not open %1").arg(skipped);
-        lblStatus->setText(lblStatus->text().isEmpty() ? line : lblStatus->text() + QLatin1Char('\n') + line);
+    // A typed port that could not be used says why.
+    QStringList lines;
+    for (const QString &skipped : qAsConst(discovery->skippedPorts))
+        lines << tr("Could not open %1").arg(skipped);
+    for (const QString &port : qAsConst(discovery->unansweredPorts))
+        lines << tr("No controller answered on %1").arg(port);
+    if (!lines.isEmpty()) {
+        if (!lblStatus->text().isEmpty())
+            lines.prepend(lblStatus->text());
+        lblStatus->setText(lines.join(QLatin1Char('\n')));
     }
 }
 

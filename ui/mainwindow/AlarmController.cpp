@@ -11,6 +11,7 @@
 #include "ui/mainwindow/MainForm.h"
 
 #include <QBoxLayout>
+#include <QDockWidget>
 #include <QPushButton>
 #include <QTimer>
 
@@ -52,6 +53,12 @@ void AlarmController::Follow()
     shownInAlarm = alarm;
     if (unlock)
         unlock->setVisible(alarm);
+    // The way out in front: the Laser dock with Unlock, not the console tabbed over it.
+    QDockWidget *laser = ctx.Form().dwLaser;
+    if (alarm && laser) {
+        laser->show();
+        laser->raise();
+    }
     // Asked once as the alarm begins: $$ is answered in alarm.
     if (home)
         home->setVisible(alarm && HomingOn(*protocol));

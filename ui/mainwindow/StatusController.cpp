@@ -142,7 +142,11 @@ void StatusController::DrainMessages()
             statusLine.setText(m.text);
             continue;
         }
-        if (m.kind > ProtocolMsgCallback::Line && !(protocol && protocol->IsQuietError(m.text)))
+        // In alarm the Laser dock with Unlock stays in front; the console still gets the line.
+        const QPushButton *unlock = ctx.Form().pbUnlockAlarm;
+        const bool unlockOffered = unlock && !unlock->isHidden();
+        if (m.kind > ProtocolMsgCallback::Line && !(protocol && protocol->IsQuietError(m.text))
+            && !unlockOffered)
             RaiseConsole();
         if (m.kind == ProtocolMsgCallback::StatusLine)
             statusLine.setText(m.text);

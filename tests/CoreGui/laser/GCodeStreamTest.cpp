@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QPointF>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <cstring>
@@ -567,4 +568,77 @@ TEST(GCodeStream, FinalMoveWaitStaysAliveOnMarlinAndSmoothie)
         EXPECT_EQ(emu.LogLines().filter(QStringLiteral("L M400 |")).size(), 1) << c.dialect;
         p.reset(); // its thread goes before the link
     }
+}
+
+// Status queries go out through the whole job at the idle interval, whatever the controller's
+// buffer holds and while the job is paused, in both transfer modes.
+TEST(GCodeStream, StatusIsPolledThroughTheWholeJobPauseIncluded)
+{
+    for (const int transferMode : {0, 1}) {
+        Rig rig({QStringLiteral("--planner"), QStringLiteral("15"), QStringLiteral("--ms-per-line"),
+                 QStringLiteral("10"), QStringLiteral("--log-status"), QStringLiteral("1")});
+        ASSERT_TRUE(rig.Ready());
+        rig.profile.Settings[QStringLiteral("TransferMode")] = transferMode;
+        rig.grbl.LoadDeviceSettings();
+        const int queriesBefore = rig.emu.LogLines("STATUS ").size();
+        ASSERT_EQ(rig.grbl.SendJob(NumberedJob(250), false, false), 0);
+        ASSERT_TRUE(Until([&] { return rig.Executed().size() > 100; })) << transferMode;
+        ASSERT_TRUE(rig.grbl.Pause());
+        ASSERT_TRUE(Until([&] { return rig.emu.LogLines().contains(QStringLiteral("HOLD")); }));
+        QThread::msleep(1000);
+        rig.grbl.Resume();
+        ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Stream completed"), 20000)) << transferMode;
+        const QStringList log = rig.emu.LogLines();
+        const int first = log.indexOf(QRegularExpression(QStringLiteral("^L G21 G90.*")));
+        const int last = log.lastIndexOf(QRegularExpression(QStringLiteral("^L M5 .*")));
+        ASSERT_GE(first, 0);
+        ASSERT_GT(last, first);
+        QList<qint64> times;
+        int held = 0;
+        for (int i = first; i <= last; ++i) {
+            if (!log.at(i).startsWith(QLatin1String("STATUS ")))
+                continue;
+            const QStringList words = log.at(i).split(QLatin1Char(' '));
+            times << words.value(1).toLongLong();
+            held += words.value(2).startsWith(QLatin1String("Hold")) ? 1 : 0;
+        }
+        EXPECT_GT(rig.emu.LogLines("STATUS ").size(), queriesBefore);
+        // Several a second from the first line to the last, the held second included.
+        ASSERT_GE(times.size(), 8) << transferMode;
+        qint64 widest = 0;
+        for (int i = 1; i < times.size(); ++i)
+            widest = qMax(widest, times[i] - times[i - 1]);
+        EXPECT_LE(widest, 4 * Protocol_GCode_Thread::kStatusPollMs) << transferMode;
+        EXPECT_GE(held, 2) << "the held machine is asked too, mode " << transferMode;
+        EXPECT_FALSE(rig.messages.Has(QStringLiteral("<Run|")));
+    }
+}
+
+// A soft-limit alarm in a job: the job's halt resets the controller itself, so the console
+// never asks for a reset by hand; the lock is told once, a later reset in alarm included.
+TEST(GCodeStream, JobAlarmTellsOnceWhatToDo)
+{
+    Rig rig({QStringLiteral("--alarm-at"), QStringLiteral("10"), QStringLiteral("--alarm-code"),
+             QStringLiteral("2")});
+    ASSERT_TRUE(rig.Ready());
+    ASSERT_EQ(rig.grbl.SendJob(NumberedJob(500), false, false), 0);
+    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("Job halted"), 5000));
+    ASSERT_TRUE(rig.messages.WaitFor(QStringLiteral("The machine is locked after an alarm"), 3000));
+    ASSERT_TRUE(Until([&] { return rig.emu.LogLines().contains(QStringLiteral("RESET laser=off")); }));
+    EXPECT_TRUE(rig.messages.Has(QStringLiteral("G-code motion target exceeds machine travel. Machine position "
+                                                "safely retained. Alarm may be unlocked."), 1))
+        << rig.messages.Texts().join('\n').toStdString();
+    ASSERT_TRUE(Until([&] { return !rig.grbl.IsBusy(); }));
+    QThread::msleep(300);
+    const QStringList inJob = rig.messages.Texts();
+    EXPECT_TRUE(inJob.filter(QStringLiteral("reset it from the machine controls")).isEmpty());
+    EXPECT_TRUE(inJob.filter(QStringLiteral("Right-click the 'Devices' button")).isEmpty()) << inJob.join('\n').toStdString();
+    // Another reset while locked: the controller says it again, the user hears it once.
+    ASSERT_TRUE(rig.grbl.SendRawCommand(QByteArray("\x18"), false));
+    ASSERT_TRUE(Until([&] { return rig.emu.LogLines("RESET").size() >= 2; }));
+    QThread::msleep(500);
+    const QStringList texts = rig.messages.Texts();
+    EXPECT_EQ(texts.filter(QStringLiteral("The machine is locked after an alarm")).size(), 1) << texts.join('\n').toStdString();
+    EXPECT_FALSE(rig.grbl.ResetRequested());
+    EXPECT_TRUE(rig.grbl.UnlockRequested());
 }

@@ -20,6 +20,9 @@
 // G91 makes X, Y and Z words relative until G90; "G28.3 Z" declares the height without a
 // move; with --log-z 1 the executed lines' log gives "Z.. H.." after X and Y (H the height
 // the head moved since start-up, Z the declared one); a "$J=" jog is logged "JOG <words>".
+// --alarm-code N: the alarm of --alarm-at is ALARM:N; 1 and 2 (hard and soft limit) are
+// followed by "[MSG:Reset to continue]" as GRBL does.
+// --log-status 1: every status query is logged "STATUS <ms since start> <state>".
 // GRBL keeps its "$n" settings: "$$" lists them, "$n=v" writes a known one (logged as
 // "SET $n=v"), --no-setting leaves $N out, --refuse-setting N answers "error:7" to a
 // write of $N (logged "REFUSED $n=v"), --vanish-on-setting N drops the link when $N is written. Marlin keeps M92, M201 and M203 to M206: M503
@@ -102,6 +105,7 @@ struct Options
     size_t rx = 128;
     int msPerLine = 0;
     long alarmAt = -1;
+    int alarmCode = 0; // 0: ALARM:1 without the reset notice
     long errorAt = -1;
     int errorCode = 22;
     long vanishAt = -1;
@@ -126,6 +130,7 @@ struct Options
     bool silent = false;
     bool noise = false;
     bool logZ = false;
+    bool logStatus = false;
     bool strictHoming = false; // "$H" refused with error:5 while $22 is 0
     std::string stateOnLine;
     std::string stateOnWord;
@@ -446,6 +451,11 @@ private:
                            : state == State::Door  ? "Door:1"
                            : state == State::Sleep ? "Sleep"
                                                    : "Alarm";
+        if (opt.logStatus) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - started).count();
+            Log("STATUS %s\n", std::to_string(ms) + " " + name);
+        }
         char text[256];
         if (opt.dialect == Dialect::Smoothie)
             std::snprintf(text, sizeof text,
@@ -515,10 +525,12 @@ private:
         const std::string line = Clean(raw);
         if (opt.alarmAt >= 0 && executed == opt.alarmAt) {
             state = State::Alarm;
-            alarmText = "ALARM:1";
+            alarmText = "ALARM:" + std::to_string(opt.alarmCode > 0 ? opt.alarmCode : 1);
             laserOn = false;
             Log("ALARM %s\n", raw);
             Write(alarmText);
+            if (opt.alarmCode == 1 || opt.alarmCode == 2)
+                Write("[MSG:Reset to continue]");
             return true;
         }
         if (opt.errorAt >= 0 && executed == opt.errorAt) {
@@ -869,6 +881,7 @@ private:
     int fd;
     Options opt;
     FILE *log = nullptr;
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     State state = State::Idle;
     std::string alarmText;
     size_t received = 0;
@@ -941,6 +954,8 @@ int main(int argc, char **argv)
             opt.msPerLine = std::atoi(value.c_str());
         else if (key == "--alarm-at")
             opt.alarmAt = std::atol(value.c_str());
+        else if (key == "--alarm-code")
+            opt.alarmCode = std::atoi(value.c_str());
         else if (key == "--greeting")
             opt.greeting = value;
         else if (key == "--vanish-at")
@@ -979,6 +994,8 @@ int main(int argc, char **argv)
             opt.xtoolState = value;
         else if (key == "--log-z")
             opt.logZ = value != "0";
+        else if (key == "--log-status")
+            opt.logStatus = value != "0";
         else if (key == "--strict-homing")
             opt.strictHoming = value != "0";
         else if (key == "--silent")

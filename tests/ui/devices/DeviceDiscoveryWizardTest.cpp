@@ -13,8 +13,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -60,7 +63,12 @@ UsbDeviceRecord Usb(int index, quint16 vendor, quint16 product)
 class FakeDiscoverySystem : public DiscoverySystem
 {
 public:
-    QList<SerialPortCandidate> SerialPorts() override { return ports; }
+    QList<SerialPortCandidate> SerialPorts() override
+    {
+        if (listing)
+            listing();
+        return ports;
+    }
     QStringList FtdiSerialNumbers() override { return ftdi; }
     bool UsbDevices(QVector<UsbDeviceRecord> &devices) override
     {
@@ -79,6 +87,7 @@ public:
     QStringList ftdi;
     QVector<UsbDeviceRecord> usb;
     std::function<Connection *(int kind)> make;
+    std::function<void()> listing; // called as a scan lists the ports
     QMap<int, int> created;
 };
 
@@ -293,6 +302,46 @@ TEST(DeviceDiscoveryWizard, SilentFtdiPortTimesOutInEveryProbe)
     EXPECT_EQ(rig.wizard->lblStatus->text(), QStringLiteral("No devices were found.\n") + network);
     EXPECT_FALSE(rig.wizard->button(QWizard::FinishButton)->isEnabled());
     EXPECT_GE(fake->created.value(0), 3); // Ruida, TopWisdom, G-code (its DTR retry when slow)
+    EXPECT_FALSE(ProcessHoldsOpen(silent.SlaveName()));
+}
+
+// Scanning again: while the new scan runs, neither the last scan's rows nor its "No devices
+// were found." are on show.
+TEST(DeviceDiscoveryWizard, RescanShowsNothingOfTheLastScanWhileItRuns)
+{
+    auto fake = std::make_shared<FakeDiscoverySystem>();
+    WizardRig rig(fake);
+    rig.Click(QWizard::NextButton);
+    ASSERT_EQ(rig.wizard->lblStatus->text(), QStringLiteral("No devices were found."));
+    QStringList during;
+    fake->listing = [&] {
+        during << rig.wizard->lblStatus->text() + QStringLiteral(" rows=")
+                + QString::number(rig.wizard->tvDevices->topLevelItemCount());
+    };
+    rig.Click(QWizard::BackButton);
+    rig.Click(QWizard::NextButton);
+    ASSERT_FALSE(during.isEmpty());
+    for (const QString &seen : during)
+        EXPECT_EQ(seen, QStringLiteral("Scanning for connected devices... rows=0"));
+    EXPECT_EQ(rig.wizard->lblStatus->text(), QStringLiteral("No devices were found."));
+}
+
+// A typed link to a terminal where no controller answers: probed, and the wizard says so.
+TEST(DeviceDiscoveryWizard, TypedPortWhereNothingAnswersIsNamed)
+{
+    PtyPair silent;
+    ASSERT_TRUE(silent.IsValid());
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("rfcomm-laser"));
+    ASSERT_TRUE(QFile::link(silent.SlaveName(), link));
+    auto fake = std::make_shared<FakeDiscoverySystem>();
+    WizardRig rig(fake);
+    rig.wizard->leExtraPort->setText(link);
+    rig.Click(QWizard::NextButton);
+    EXPECT_TRUE(rig.wizard->RowTexts().isEmpty());
+    EXPECT_EQ(rig.wizard->lblStatus->text(),
+              QStringLiteral("No devices were found.\nNo controller answered on ") + link);
+    EXPECT_GE(fake->created.value(0), 1); // the link was opened for the probe
     EXPECT_FALSE(ProcessHoldsOpen(silent.SlaveName()));
 }
 

@@ -49,6 +49,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QInputDialog>
 #include <QLabel>
 #include <QSerialPortInfo>
@@ -383,6 +384,10 @@ TEST(DeviceSetupEndToEnd, FindMyLaserTurnsTheFoundGrblIntoAListedDevice)
     // The bed size the controller reported in $130 and $131.
     EXPECT_FLOAT_EQ(stored->Width, 400.0f);
     EXPECT_FLOAT_EQ(stored->Height, 300.0f);
+    // And the planner's blocks of "[OPT:V,15,128]", which the time estimate plans over.
+    int blocks = 0;
+    EXPECT_TRUE(stored->GetInt("Sim_PlannerBlocks", blocks));
+    EXPECT_EQ(blocks, 15);
     QString commPort;
     EXPECT_TRUE(stored->GetString("CommPort", commPort));
     EXPECT_EQ(commPort, emu.port());
@@ -391,14 +396,24 @@ TEST(DeviceSetupEndToEnd, FindMyLaserTurnsTheFoundGrblIntoAListedDevice)
     window.reset();
 }
 
-// A port the system does not list (the emulator's pseudo-terminal): typed into Find My Laser,
-// probed, and kept in the device it adds, whose first use then connects without asking.
+// A port the system does not list (the emulator's pseudo-terminal behind a link in a temporary
+// folder, as socat makes them): typed into Find My Laser, probed, and kept in the device it
+// adds, whose first use then connects without asking. Paths that can't be used say why.
 TEST(DeviceSetupEndToEnd, FindMyLaserProbesATypedPortAndTheDeviceKeepsIt)
 {
     kxtest::KeepWorkArea keep;
     FreshHome home;
     kxtest::GcodeEmulatorProcess emu;
     ASSERT_FALSE(emu.port().isEmpty());
+    QTemporaryDir links;
+    const QString link = links.filePath(QStringLiteral("ttyLaser"));
+    ASSERT_TRUE(QFile::link(emu.port(), link));
+    const QString plainFile = links.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile f(plainFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("G0\n");
+    }
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
         ASSERT_NE(info.systemLocation(), emu.port());
     DeviceDiscoveryWizard::SetDiscoverySystem(std::make_shared<PortsOnly>()); // lists nothing
@@ -410,7 +425,7 @@ TEST(DeviceSetupEndToEnd, FindMyLaserProbesATypedPortAndTheDeviceKeepsIt)
     };
 
     QStringList rows;
-    QString missingSaid;
+    QString missingSaid, fileSaid;
     DialogScript script({
         On<DevicesDialog>([](DevicesDialog *d) { Press(d->pbAuto); }),
         On<DeviceDiscoveryWizard>([&](DeviceDiscoveryWizard *z) {
@@ -419,7 +434,12 @@ TEST(DeviceSetupEndToEnd, FindMyLaserProbesATypedPortAndTheDeviceKeepsIt)
             Press(z->button(QWizard::NextButton));
             missingSaid = z->lblStatus->text();
             Press(z->button(QWizard::BackButton));
-            TypeInto(z->leExtraPort, emu.port());
+            // Nor does a file that is no serial device.
+            TypeInto(z->leExtraPort, plainFile);
+            Press(z->button(QWizard::NextButton));
+            fileSaid = z->lblStatus->text();
+            Press(z->button(QWizard::BackButton));
+            TypeInto(z->leExtraPort, link);
             Press(z->button(QWizard::NextButton));
             rows = z->RowTexts();
             if (rows.isEmpty()) {
@@ -438,16 +458,19 @@ TEST(DeviceSetupEndToEnd, FindMyLaserProbesATypedPortAndTheDeviceKeepsIt)
     ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }, 30000));
     EXPECT_TRUE(missingSaid.contains(QStringLiteral("/dev/no-such-laser: No such file or directory")))
         << missingSaid.toStdString();
+    EXPECT_TRUE(fileSaid.contains(plainFile + QStringLiteral(": not a serial device"))) << fileSaid.toStdString();
+    EXPECT_FALSE(fileSaid.contains(QStringLiteral("No devices were found.\nNo devices")));
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_TRUE(rows[0].contains(emu.port())) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].contains(link)) << rows[0].toStdString();
     ASSERT_EQ(Prefs::Singleton()->DeviceList.size(), 1);
     const DeviceProfile *stored = Prefs::Singleton()->DeviceList.first();
     QString commPort;
     EXPECT_TRUE(stored->GetString("CommPort", commPort));
-    EXPECT_EQ(commPort, emu.port());
+    EXPECT_EQ(commPort, link);
     EXPECT_EQ(App().CurrentDeviceProfile, stored);
+    // The device's connection opens the link, and the controller answers through it.
     EXPECT_TRUE(WaitFor([] { return App().CurrentProtocol && App().CurrentProtocol->IsConnected(); }));
-    EXPECT_EQ(window->Form().cbSerialPort->currentText(), emu.port());
+    EXPECT_EQ(window->Form().cbSerialPort->currentText(), link);
     EXPECT_EQ(asked, 0);
     DeviceDiscoveryWizard::SetDiscoverySystem(nullptr);
     window.reset();

@@ -39,10 +39,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QHostAddress>
 #include <QTest>
 #include <QUdpSocket>
@@ -548,8 +550,30 @@ TEST(MainWindowJob, AlarmOffersUnlockAndHomeWithoutClearingItUnseen)
     // Idle: neither button.
     ASSERT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text() == QLatin1String("Ready"); }, 5000));
     EXPECT_TRUE(form.pbUnlockAlarm->isHidden() && form.pbHomeAlarm->isHidden());
+    // The console tabbed over the Laser dock, as the job's messages leave it.
+    QDockWidget *console = nullptr;
+    for (QDockWidget *dock : rig.window->findChildren<QDockWidget *>())
+        if (dock->windowTitle() == QLatin1String("Console"))
+            console = dock;
+    ASSERT_TRUE(console);
+    rig.window->tabifyDockWidget(form.dwLaser, console);
+    // The title of the front tab among the Laser dock's tabs.
+    auto front = [&]() -> QString {
+        for (QTabBar *bar : rig.window->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabText(i) == form.dwLaser->windowTitle())
+                    return bar->tabText(bar->currentIndex());
+        return QString();
+    };
+    console->show();
+    console->raise();
+    ASSERT_TRUE(WaitFor([&] { return front() == console->windowTitle(); }, 1000)) << front().toStdString();
     StopIntoAlarm(rig);
     ASSERT_TRUE(WaitFor([&] { return !form.pbUnlockAlarm->isHidden(); }, 3000));
+    // The Laser dock with Unlock comes to the front, and the alarm's messages leave it there.
+    EXPECT_TRUE(WaitFor([&] { return front() == form.dwLaser->windowTitle(); }, 1000)) << front().toStdString();
+    WaitFor([] { return false; }, 700);
+    EXPECT_EQ(front(), form.dwLaser->windowTitle());
     EXPECT_FALSE(!form.pbHomeAlarm->isHidden()); // $22=0: no homing
     WaitFor([] { return false; }, 500);
     EXPECT_TRUE(rig.emu.LogLines("UNLOCK").isEmpty()) << "unlocked unseen";
