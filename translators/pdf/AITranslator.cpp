@@ -126,7 +126,8 @@ Shape *AITranslator::Import(const char *bytes, qint64 size)
     pos = 0;
     pageBox = Rect2();
     originOffset = Point2(0, 0);
-    transform = XForm::Identity;
+    transform = baseTransform = XForm::Identity;
+    stackFloor = 0;
     strokeColor = fillColor = QColor(0, 0, 0, 255);
     colorSpaceKind = 1;
     const Prefs *prefs = Prefs::Singleton();

@@ -27,6 +27,9 @@ constexpr int kMaxSValues = 16;
 // Bytes of a line that are read; the rest of a longer one is passed over.
 constexpr qint64 kMaxLineBytes = qint64(1) << 20;
 constexpr double kPi = 3.14159265358979323846;
+// How far from the origin a move may reach: a sixteenth of the float range, so that the
+// design's float geometry can still add, subtract and flatten what it holds.
+constexpr double kMaxReach = double(FLT_MAX) / 16;
 
 bool IsNumberChar(char c)
 {
@@ -298,9 +301,9 @@ bool GCodeTranslator::ReadLine(const char *line, int length)
         for (int k = 0; k < 3; ++k)
             if (has[k])
                 target[k] = relative ? current[k] + axis[k] : axis[k];
-    // A move past the float range is left out; the position stays.
+    // A move past what the design can hold is left out; the position stays.
     for (const double t : target)
-        if (!std::isfinite(float(t))) {
+        if (!(std::fabs(t) <= kMaxReach)) {
             ++leftOut;
             return ranOn;
         }
@@ -385,10 +388,10 @@ bool GCodeTranslator::AddArc(const double target[3], const double offset[3],
         return false;
     }
     const double r0 = std::hypot(sa - ca, sb - cb), r1 = std::hypot(ea - ca, eb - cb);
-    // The circle's pieces reach up to twice the radius from the centre: all of that must be
-    // a float.
+    // The circle's pieces reach up to twice the radius from the centre: all of that must lie
+    // within what the design can hold.
     const double reach = std::max(std::fabs(ca), std::fabs(cb)) + 2 * std::max(r0, r1);
-    if (!(reach < double(FLT_MAX))) {
+    if (!(reach <= kMaxReach)) {
         tooLarge = burn;
         return false;
     }

@@ -196,9 +196,11 @@ TEST(GCodeImport, ArcsInOtherPlanesLeaveTheirShadow)
     EXPECT_EQ(path->prims[0].kind, PRIM_CUBIC);
 }
 
-// Arcs whose circle lies beyond the float range (a radius or a centre offset of 3e38, the
-// offset in inches) are left out with the note for numbers too large; the position still
-// moves to their end, and nothing that arrives holds a number that is not finite.
+// Arcs whose circle reaches beyond what the design can hold (a radius or a centre offset of
+// 3e38, the offset in inches, a circle of 1e38 whose flattening would overflow, as the fuzzer
+// found) are left out with the note for numbers too large, and so are lines to 3e38; the
+// position still moves to an arc's end, and nothing that arrives holds a number that is not
+// finite.
 TEST(GCodeImport, ArcsPastTheFloatRangeAreLeftOutWithANote)
 {
     ImportEnv env;
@@ -207,7 +209,8 @@ TEST(GCodeImport, ArcsPastTheFloatRangeAreLeftOutWithANote)
     const auto path = ImportGCode(f.readAll());
     ASSERT_TRUE(path);
     EXPECT_EQ(Segments(path.get()),
-              QStringList({QStringLiteral("0,0-5,0"), QStringLiteral("25.4,0-9,5")}));
+              QStringList({QStringLiteral("0,0-5,0"), QStringLiteral("9,0-6,0"),
+                           QStringLiteral("25.4,0-9,5")}));
     for (const Vert &v : path->verts.Data())
         for (const float n : {v.pos.x, v.pos.y, v.in.x, v.in.y, v.out.x, v.out.y})
             EXPECT_TRUE(std::isfinite(n));
@@ -216,7 +219,7 @@ TEST(GCodeImport, ArcsPastTheFloatRangeAreLeftOutWithANote)
                 && std::isfinite(b.height));
     ASSERT_EQ(ImportEnv::Messages().size(), 1);
     EXPECT_EQ(ImportEnv::Messages()[0],
-              QStringLiteral("G-code import|4 move(s) were left out: their numbers are too large "
+              QStringLiteral("G-code import|7 move(s) were left out: their numbers are too large "
                              "for the design."));
 }
 
