@@ -38,14 +38,16 @@ bool FiniteShape(Shape *shape)
 
 } // namespace
 
-int LeaveOutNonFinite(GroupShape &group)
+int LeaveOutNonFinite(GroupShape &group, const std::function<void(Shape *)> &forget)
 {
     int count = 0;
     for (Shape *child = group.FirstChild(); child;) {
         Shape *next = GroupShape::NextSibling(child);
         if (child->Type() == Shape::Type_Group && FiniteXForm(child->xform)) {
-            count += LeaveOutNonFinite(*static_cast<GroupShape *>(child));
+            count += LeaveOutNonFinite(*static_cast<GroupShape *>(child), forget);
         } else if (!FiniteShape(child)) {
+            if (forget)
+                forget(child);
             group.RemoveChild(child, false);
             delete child;
             ++count;
@@ -140,6 +142,21 @@ void Translator::RemoveShapeColor(const QColor &colour, Shape *shape)
             list.erase(std::next(it).base());
     }
     shapeMap.erase(shape);
+}
+
+void Translator::ForgetShapeColors(Shape *shape)
+{
+    if (shape->Type() == Shape::Type_Group) {
+        for (Shape *leaf : static_cast<GroupShape *>(shape)->CollectLeaves())
+            ForgetShapeColors(leaf);
+        return;
+    }
+    const auto found = shapeMap.find(shape);
+    if (found == shapeMap.end())
+        return;
+    std::vector<Shape *> &list = buckets[size_t(found->second)].shapes;
+    list.erase(std::remove(list.begin(), list.end(), shape), list.end());
+    shapeMap.erase(found);
 }
 
 void Translator::RegisterShapeColors(Shape *shape)

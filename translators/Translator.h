@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -20,8 +21,9 @@ struct XForm;
 bool FiniteBounds(Shape *shape);
 
 // Deletes the shapes under the group (at any depth) whose numbers are not finite: bounds,
-// transform or any path vertex. The number of shapes left out.
-int LeaveOutNonFinite(GroupShape &group);
+// transform or any path vertex; forget, when given, is told of each before it goes. The
+// number of shapes left out.
+int LeaveOutNonFinite(GroupShape &group, const std::function<void(Shape *)> &forget = {});
 // The note an import shows for shapes left out that way.
 QString NonFiniteNote(int count);
 // The note for moves of a job or machine file left out for numbers too large.
@@ -69,6 +71,8 @@ public:
     void AddShapeColor(const QColor &colour, Shape *shape);
     // Takes the shape out of the colour's bucket and out of the shape map.
     void RemoveShapeColor(const QColor &colour, Shape *shape);
+    // The same for a shape about to be deleted, whatever its colour; a group's leaves.
+    void ForgetShapeColors(Shape *shape);
     // Files a copy by the tags it carries: a group's children one by one, any other shape
     // with a tag into bucket tag - 1.
     void RegisterShapeColors(Shape *shape);

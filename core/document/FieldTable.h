@@ -335,7 +335,7 @@ bool SetFieldValue(const FieldDef<Rec> &d, Rec &r, const QVariant &value)
     }
     case FieldType::Float: {
         const double v = value.toDouble(&ok);
-        if (!ok)
+        if (!ok || !std::isfinite(float(v)))
             return false;
         r.*d.f = float(v);
         return true;

@@ -1,5 +1,7 @@
 #include "core/document/XmlValues.h"
 
+#include <cmath>
+
 namespace {
 
 // The text of the first attribute when it is named "Value".
@@ -34,7 +36,7 @@ bool XmlReadValueFloat(const QXmlStreamReader &reader, float &target)
         return false;
     bool ok = false;
     const float v = text.toFloat(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(v))
         return false;
     target = v;
     return true;

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -29,6 +30,8 @@ bool ReadFloat(const char *&p, const char *end, const char *stops, float &value)
     if (e - p > kMaxNumberToken)
         return false;
     value = float(ParseDecimal(p, e));
+    if (!std::isfinite(value))
+        value = 0.0f; // past the float range
     p = e;
     return true;
 }
@@ -156,8 +159,8 @@ XForm3d ParseXForm3dText(const QString &text)
     const QVector<QStringRef> parts = text.splitRef(QLatin1Char(' '));
     for (int i = 0; i < 12 && i < parts.size(); ++i) {
         bool ok = false;
-        const double v = parts.at(i).toDouble(&ok);
-        *Members(t, i) = ok ? float(v) : 0.0f;
+        const float v = float(parts.at(i).toDouble(&ok));
+        *Members(t, i) = ok && std::isfinite(v) ? v : 0.0f;
     }
     return t;
 }

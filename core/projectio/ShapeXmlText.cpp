@@ -4,13 +4,15 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace {
 
 float ToFloat(const QStringRef &text)
 {
     bool ok = false;
-    const double v = text.toDouble(&ok);
-    return ok ? float(v) : 0.0f;
+    const float v = float(text.toDouble(&ok));
+    return ok && std::isfinite(v) ? v : 0.0f;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "core/projectio/PathDataText.h"
 
+#include <cmath>
+
 bool XmlHasAttr(const QXmlStreamAttributes &attrs, QLatin1String key, bool emptyIsAbsent)
 {
     if (!attrs.hasAttribute(key))
@@ -19,8 +21,9 @@ int XmlAttrInt(const QXmlStreamAttributes &attrs, QLatin1String key)
 float XmlAttrFloat(const QXmlStreamAttributes &attrs, QLatin1String key)
 {
     bool ok = false;
-    const double v = attrs.value(key).toDouble(&ok);
-    return ok ? float(v) : 0.0f;
+    const float v = float(attrs.value(key).toDouble(&ok));
+    // "inf", "nan" and numbers past the float range are bad numbers too.
+    return ok && std::isfinite(v) ? v : 0.0f;
 }
 
 void XmlWriteG(QXmlStreamWriter &writer, QLatin1String key, double value, int digits)

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    kxfuzz::InitQt();
+    kxfuzz::InitImports();
     return 0;
 }
 
@@ -19,5 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
                             + QByteArray(reinterpret_cast<const char *>(bytes), int(size));
     AITranslator t;
     std::unique_ptr<Shape> result(t.Import(file.constData(), file.size()));
+    kxfuzz::CheckFinite(result.get());
     return 0;
 }

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    kxfuzz::InitQt();
+    kxfuzz::InitImports();
     return 0;
 }
 
@@ -32,5 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
                         "endstream\nendobj\ntrailer\n<< /Root 1 0 R >>\n";
     AITranslator t;
     std::unique_ptr<Shape> result(t.Import(file.constData(), file.size()));
+    kxfuzz::CheckFinite(result.get());
     return 0;
 }

@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    kxfuzz::InitQt();
+    kxfuzz::InitImports();
     return 0;
 }
 
@@ -16,5 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
     AITranslator t;
     std::unique_ptr<Shape> result(t.Import(reinterpret_cast<const char *>(bytes), qint64(size)));
+    kxfuzz::CheckFinite(result.get());
     return 0;
 }

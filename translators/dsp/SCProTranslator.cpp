@@ -103,7 +103,8 @@ void SCProTranslator::ReadPath(QXmlStreamReader &reader)
 {
     auto *path = new PathShape;
     path->cutSetting = CutSettingForLayer(0, false);
-    group->AddChild(path, true);
+    // Linked without notification: the transform set at the end refreshes the group once.
+    group->AddChild(path, false);
     while (reader.readNextStartElement()) {
         if (reader.name() != QLatin1String("Nodes")) {
             reader.skipCurrentElement();
@@ -116,7 +117,7 @@ void SCProTranslator::ReadPath(QXmlStreamReader &reader)
         }
     }
     if (path->prims.isEmpty()) {
-        group->RemoveChild(path, true);
+        group->RemoveChild(path, false);
         delete path;
         return;
     }

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -125,7 +126,8 @@ Shape *AITranslator::Import(const char *bytes, qint64 size)
     pos = 0;
     pageBox = Rect2();
     originOffset = Point2(0, 0);
-    transform = XForm::Identity;
+    transform = baseTransform = XForm::Identity;
+    stackFloor = 0;
     strokeColor = fillColor = QColor(0, 0, 0, 255);
     colorSpaceKind = 1;
     const Prefs *prefs = Prefs::Singleton();
@@ -236,6 +238,9 @@ Shape *AITranslator::FinishRoot(bool keepEmpty)
         ClearShapeColors();
         return nullptr;
     }
+    // Numbers past the float range (a transform that overflows) leave their shapes out.
+    if (const int leftOut = LeaveOutNonFinite(*group, [this](Shape *s) { ForgetShapeColors(s); }))
+        Note(NonFiniteNote(leftOut));
     AssignLayersByColor();
     group->InvalidateAll();
     root = current = nullptr;
@@ -256,15 +261,6 @@ Shape *AITranslator::ImportPage(int pageIndex, bool aiOnly)
     }
     if (!page || !failure.isEmpty())
         return nullptr;
-    if (auto *box = static_cast<PDFObject_Array *>(
-            GetDictEntry(page, "ArtBox", PDFObject::Kind_Array))) {
-        float v[4];
-        bool ok = box->items.size() >= 4;
-        for (int i = 0; ok && i < 4; ++i)
-            v[i] = NumberOf(box->items[size_t(i)].get(), ok);
-        if (ok)
-            SetPageBox(v[0], v[1], v[2], v[3]);
-    }
     if (PDFObject_Dictionary *priv = PrivateDataOf(page)) {
         if (Shape *shape = ImportPrivateData(priv)) {
             PdfDebug("PDF contains embedded AI content");
@@ -273,10 +269,16 @@ Shape *AITranslator::ImportPage(int pageIndex, bool aiOnly)
     }
     if (aiOnly || !failure.isEmpty())
         return nullptr;
-    transform = XForm::Identity;
+    // Content lands as viewers show the page: its visible box from the origin, turned.
+    Point2 size;
+    transform = baseTransform = PagePlacement(page, size);
+    // A mirrored axis mirrors the page within its own size.
+    originOffset = Point2(sx < 0 ? kPointMm * size.x : 0.0f, sy < 0 ? kPointMm * size.y : 0.0f);
+    stackFloor = 0;
     transformStack.clear();
     clipAreas.clear();
     clipStack.clear();
+    baseClips.clear();
     clipPending = 0;
     PDFObject *contents = Resolve(page->Value("Contents"));
     if (contents && contents->kind == PDFObject::Kind_Stream) {
@@ -303,6 +305,76 @@ Shape *AITranslator::ImportPage(int pageIndex, bool aiOnly)
         return FinishRoot(true);
     }
     return nullptr;
+}
+
+PDFObject *AITranslator::InheritedEntry(PDFObject_Dictionary *page, const QByteArray &key,
+                                        qint32 kind) const
+{
+    PDFObject_Dictionary *node = page;
+    for (int depth = 0; node && depth <= kPdfMaxPageTreeDepth; ++depth) {
+        if (PDFObject *value = GetDictEntry(node, key, kind))
+            return value;
+        node = static_cast<PDFObject_Dictionary *>(
+            GetDictEntry(node, "Parent", PDFObject::Kind_Dictionary));
+    }
+    return nullptr;
+}
+
+namespace {
+
+// A rectangle [x0 y0 x1 y1] ordered low to high; false for anything else or one of no area.
+bool ReadBox(const PDFObject *object, float box[4])
+{
+    const auto *array = static_cast<const PDFObject_Array *>(object);
+    if (!array || array->items.size() != 4)
+        return false;
+    float v[4];
+    bool ok = true;
+    for (int i = 0; ok && i < 4; ++i)
+        v[i] = NumberOf(array->items[size_t(i)].get(), ok);
+    if (!ok)
+        return false;
+    box[0] = std::min(v[0], v[2]);
+    box[1] = std::min(v[1], v[3]);
+    box[2] = std::max(v[0], v[2]);
+    box[3] = std::max(v[1], v[3]);
+    return std::isfinite(box[0]) && std::isfinite(box[1]) && std::isfinite(box[2])
+           && std::isfinite(box[3]) && box[0] < box[2] && box[1] < box[3];
+}
+
+} // namespace
+
+XForm AITranslator::PagePlacement(PDFObject_Dictionary *page, Point2 &size) const
+{
+    // Without a usable media box a page is a US letter sheet, as viewers take it.
+    float box[4] = {0, 0, 612, 792}, crop[4];
+    ReadBox(InheritedEntry(page, "MediaBox", PDFObject::Kind_Array), box);
+    if (ReadBox(InheritedEntry(page, "CropBox", PDFObject::Kind_Array), crop)) {
+        const float x0 = std::max(box[0], crop[0]), y0 = std::max(box[1], crop[1]);
+        const float x1 = std::min(box[2], crop[2]), y1 = std::min(box[3], crop[3]);
+        if (x0 < x1 && y0 < y1) {
+            box[0] = x0;
+            box[1] = y0;
+            box[2] = x1;
+            box[3] = y1;
+        }
+    }
+    // /Rotate turns the page clockwise, snapped to a quarter turn.
+    int degrees = 0;
+    if (const PDFObject *o = InheritedEntry(page, "Rotate", PDFObject::Kind_Int))
+        degrees = int(static_cast<const PDFObject_Int *>(o)->value % 360);
+    else if (const PDFObject *r = InheritedEntry(page, "Rotate", PDFObject::Kind_Real))
+        if (std::isfinite(static_cast<const PDFObject_Real *>(r)->value))
+            degrees = int(std::fmod(double(static_cast<const PDFObject_Real *>(r)->value), 360.0));
+    const int quarter = ((degrees + 360 + 45) / 90) % 4;
+    static const XForm turns[4] = {{1, 0, 0, 1, 0, 0}, {0, -1, 1, 0, 0, 0},
+                                   {-1, 0, 0, -1, 0, 0}, {0, 1, -1, 0, 0, 0}};
+    XForm placement = turns[quarter];
+    const Point2 a = placement.Map(Point2(box[0], box[1])), b = placement.Map(Point2(box[2], box[3]));
+    placement.dx = -std::min(a.x, b.x);
+    placement.dy = -std::min(a.y, b.y);
+    size = Point2(std::fabs(a.x - b.x), std::fabs(a.y - b.y));
+    return placement;
 }
 
 int AITranslator::FindPage(PDFObject_Dictionary *node, int pageIndex, PDFObject_Dictionary *&page,

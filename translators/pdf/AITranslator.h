@@ -171,10 +171,15 @@ public:
     int colorSpaceKind = 1;
     XForm transform;
     std::vector<XForm> transformStack;
+    // What a Q without its q returns to: the page's placement, or a form's starting state;
+    // the stacks' entries below stackFloor belong to the pages and forms outside.
+    XForm baseTransform;
+    size_t stackFloor = 0;
     std::vector<PathShape *> pending;
     // Clip areas in design space, all of which a painted shape is cut to; saved by q.
     std::vector<std::shared_ptr<const ImportClipArea>> clipAreas;
     std::vector<std::vector<std::shared_ptr<const ImportClipArea>>> clipStack;
+    std::vector<std::shared_ptr<const ImportClipArea>> baseClips;
     quint8 clipPending = 0; // W or W* seen: the pending paths clip from the next paint or n
     GroupShape *root = nullptr;
     GroupShape *current = nullptr;
@@ -201,6 +206,13 @@ private:
     void SetColor(bool fill, const QColor &colour);
     void ColorSpaceOperator(const QByteArray &name, PDFObject_Dictionary *owner);
     void PlaceXObject(const QByteArray &name, PDFObject_Dictionary *owner);
+    // A form's /Matrix, the identity when it has none that can be read.
+    XForm FormMatrix(const PDFObject_Dictionary *form) const;
+    // An entry of the page or, inherited, of the page-tree nodes above it.
+    PDFObject *InheritedEntry(PDFObject_Dictionary *page, const QByteArray &key, qint32 kind) const;
+    // From user space to the page as viewers show it: the crop box (within the media box)
+    // turned by /Rotate, its lower left corner at the origin; size is the page so placed.
+    XForm PagePlacement(PDFObject_Dictionary *page, Point2 &size) const;
     float Number(int index) const;
     PDFObject_Dictionary *Catalog() const;
     Shape *FinishRoot(bool keepEmpty);

@@ -489,5 +489,5 @@ void AITranslator::ReadRasterImage()
     XForm::Translate(xf, originOffset);
     shape->SetXForm(xf);
     if (current)
-        current->AddChild(shape.release(), true);
+        current->AddChild(shape.release(), false);
 }

@@ -447,14 +447,15 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
             transformStack.push_back(transform);
             clipStack.push_back(clipAreas);
         } else if (op == "Q") {
-            if (transformStack.empty()) {
-                transform = XForm::Identity;
+            // A Q without its q goes back to the state the page or form started with.
+            if (transformStack.size() <= stackFloor) {
+                transform = baseTransform;
             } else {
                 transform = transformStack.back();
                 transformStack.pop_back();
             }
-            if (clipStack.empty()) {
-                clipAreas.clear();
+            if (clipStack.size() <= stackFloor) {
+                clipAreas = baseClips;
             } else {
                 clipAreas = std::move(clipStack.back());
                 clipStack.pop_back();
@@ -532,7 +533,7 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
                 return false;
             }
             auto *group = new GroupShape;
-            current->AddChild(group, true);
+            current->AddChild(group, false);
             current = group;
         } else if (op == "U") {
             keepOperands = true;
@@ -544,7 +545,7 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
             GroupShape *closed = current;
             current = parent;
             if (!closed->FirstChild()) {
-                parent->RemoveChild(closed, true);
+                parent->RemoveChild(closed, false);
                 delete closed;
             }
         } else if (op == "Lb") {
@@ -664,11 +665,28 @@ void AITranslator::PlaceXObject(const QByteArray &name, PDFObject_Dictionary *ow
         if (!current)
             return;
         auto *group = new GroupShape;
-        current->AddChild(group, true);
+        current->AddChild(group, false);
         current = group;
         activeForms.insert(stream);
         ++formDepth;
+        // The form draws in a state of its own: its matrix on the current transform, and
+        // whatever it leaves on the stacks is dropped.
+        const XForm savedTransform = transform, savedBase = baseTransform;
+        const std::vector<std::shared_ptr<const ImportClipArea>> savedClips = clipAreas,
+                                                                 savedBaseClips = baseClips;
+        const size_t savedFloor = stackFloor;
+        transform = XForm::Multiply(FormMatrix(stream->dict.get()), transform);
+        baseTransform = transform;
+        baseClips = clipAreas;
+        stackFloor = transformStack.size();
         RunContentStream(stream->dict.get(), StreamData(stream), 0);
+        transformStack.resize(stackFloor);
+        clipStack.resize(stackFloor);
+        transform = savedTransform;
+        baseTransform = savedBase;
+        clipAreas = savedClips;
+        baseClips = savedBaseClips;
+        stackFloor = savedFloor;
         --formDepth;
         activeForms.erase(stream);
         if (current && current->parent)
@@ -681,6 +699,24 @@ void AITranslator::PlaceXObject(const QByteArray &name, PDFObject_Dictionary *ow
                 delete shape;
         }
     }
+}
+
+XForm AITranslator::FormMatrix(const PDFObject_Dictionary *form) const
+{
+    auto *array = static_cast<PDFObject_Array *>(GetDictEntry(form, "Matrix", PDFObject::Kind_Array));
+    float m[6];
+    if (!array || array->items.size() != 6)
+        return XForm::Identity;
+    for (int i = 0; i < 6; ++i) {
+        const PDFObject *o = array->items[size_t(i)].get();
+        if (o && o->kind == PDFObject::Kind_Int)
+            m[i] = float(static_cast<const PDFObject_Int *>(o)->value);
+        else if (o && o->kind == PDFObject::Kind_Real)
+            m[i] = static_cast<const PDFObject_Real *>(o)->value;
+        else
+            return XForm::Identity;
+    }
+    return XForm{m[0], m[1], m[2], m[3], m[4], m[5]};
 }
 
 void AITranslator::TakeClip()

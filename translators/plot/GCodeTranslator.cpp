@@ -13,6 +13,7 @@
 
 #include <cctype>
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -26,21 +27,51 @@ constexpr int kMaxSValues = 16;
 // Bytes of a line that are read; the rest of a longer one is passed over.
 constexpr qint64 kMaxLineBytes = qint64(1) << 20;
 constexpr double kPi = 3.14159265358979323846;
+// How far from the origin a move may reach: a sixteenth of the float range, so that the
+// design's float geometry can still add, subtract and flatten what it holds.
+constexpr double kMaxReach = double(FLT_MAX) / 16;
 
 bool IsNumberChar(char c)
 {
     return c == '+' || c == '-' || c == '.' || c == 'e' || (c >= '0' && c <= '9');
 }
 
-// The number starting at line[i]; i moves past it. False for an empty or unreadable run.
+bool IsBlank(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+bool IsDigitOrPoint(char c)
+{
+    return c == '.' || (c >= '0' && c <= '9');
+}
+
+// The number starting at line[i]; i moves past it. Blanks before it and inside it are passed
+// over as GRBL does ("X 4 0" is X40); a blank followed by anything but a digit or a point ends
+// it. False for an empty or unreadable run.
 bool ReadNumber(const char *line, int length, int &i, float &value)
 {
-    const int from = i;
-    while (i < length && IsNumberChar(line[i]))
-        ++i;
-    if (i == from)
+    int at = i;
+    while (at < length && IsBlank(line[at]))
+        ++at;
+    QByteArray run;
+    while (at < length) {
+        if (IsBlank(line[at])) {
+            int next = at;
+            while (next < length && IsBlank(line[next]))
+                ++next;
+            if (run.isEmpty() || next == length || !IsDigitOrPoint(line[next]))
+                break;
+            at = next;
+        }
+        if (!IsNumberChar(line[at]))
+            break;
+        run.append(line[at]);
+        ++at;
+    }
+    if (run.isEmpty())
         return false;
-    const QByteArray run(line + from, i - from);
+    i = at;
     bool ok = false;
     value = run.toFloat(&ok);
     return ok;
@@ -270,19 +301,24 @@ bool GCodeTranslator::ReadLine(const char *line, int length)
         for (int k = 0; k < 3; ++k)
             if (has[k])
                 target[k] = relative ? current[k] + axis[k] : axis[k];
-    // A move past the float range is left out; the position stays.
+    // A move past what the design can hold is left out; the position stays.
     for (const double t : target)
-        if (!std::isfinite(float(t))) {
+        if (!(std::fabs(t) <= kMaxReach)) {
             ++leftOut;
             return ranOn;
         }
     if (arc) {
         const bool burn = laserState != 0 && power > 0.0f;
         // An arc that cannot be drawn (no centre, a radius too short for its chord) goes
-        // straight to its end point, as controllers that accept it do.
-        if (!AddArc(target, offset, hasOffset, hasRadius, radius, motionMode == 2, burn) && burn
+        // straight to its end point, as controllers that accept it do. One whose circle
+        // reaches past the float range is left out.
+        bool tooLarge = false;
+        if (!AddArc(target, offset, hasOffset, hasRadius, radius, motionMode == 2, burn, tooLarge)
+            && burn && !tooLarge
             && (float(target[0]) != float(posX) || float(target[1]) != float(posY)))
             AddSegment(Point2(float(posX), float(posY)), Point2(float(target[0]), float(target[1])));
+        if (tooLarge)
+            ++leftOut;
         posX = target[0];
         posY = target[1];
         posZ = target[2];
@@ -321,8 +357,9 @@ bool GCodeTranslator::ReadLine(const char *line, int length)
 
 bool GCodeTranslator::AddArc(const double target[3], const double offset[3],
                              const bool hasOffset[3], bool hasRadius, double radius,
-                             bool clockwise, bool burn)
+                             bool clockwise, bool burn, bool &tooLarge)
 {
+    tooLarge = false;
     // The plane's two axes, in the order that makes G2 clockwise seen from its normal:
     // G17 X then Y, G18 Z then X, G19 Y then Z.
     const int a = plane == 18 ? 2 : plane == 19 ? 1 : 0;
@@ -351,7 +388,14 @@ bool GCodeTranslator::AddArc(const double target[3], const double offset[3],
         return false;
     }
     const double r0 = std::hypot(sa - ca, sb - cb), r1 = std::hypot(ea - ca, eb - cb);
-    if (!(r0 > 0) || !std::isfinite(r0) || !std::isfinite(r1))
+    // The circle's pieces reach up to twice the radius from the centre: all of that must lie
+    // within what the design can hold.
+    const double reach = std::max(std::fabs(ca), std::fabs(cb)) + 2 * std::max(r0, r1);
+    if (!(reach <= kMaxReach)) {
+        tooLarge = burn;
+        return false;
+    }
+    if (!(r0 > 0))
         return false;
     const double a0 = std::atan2(sb - cb, sa - ca);
     double sweep = std::atan2(eb - cb, ea - ca) - a0;

@@ -26,9 +26,10 @@ private:
     bool ReadLine(const char *line, int length);
     void AddSegment(const Point2 &a, const Point2 &b);
     // The G2 (clockwise) or G3 arc from the current position to the target; offsets are I, J,
-    // K from the start (has the R form when radius is set). False when no arc fits.
+    // K from the start (has the R form when radius is set). False when no arc fits; then
+    // tooLarge tells a burning arc whose circle lies beyond what the design can hold.
     bool AddArc(const double target[3], const double offset[3], const bool hasOffset[3],
-                bool hasRadius, double radius, bool clockwise, bool burn);
+                bool hasRadius, double radius, bool clockwise, bool burn, bool &tooLarge);
 
     PathShape *path = nullptr;
     quint8 motionMode = 0;
@@ -38,7 +39,7 @@ private:
     quint8 plane = 17; // G17 XY, G18 ZX, G19 YZ
     float power = 0.0f;
     double posX = 0.0, posY = 0.0, posZ = 0.0;
-    int leftOut = 0; // moves past the float range
+    int leftOut = 0; // moves beyond what the design can hold
     bool fanSwitchesLaser = false;
     bool commentsDone = false;
 };

@@ -48,6 +48,9 @@ public:
     void Command(const char mnemonic[2], const std::vector<double> &params);
     // A pen move to (x, y) in current units (relative to the pen in relative mode).
     void MoveTo(double x, double y);
+    // A point of an encoded polyline: relative to the pen unless absolute, drawn unless up;
+    // the pen stays in the point's state.
+    void EncodedPoint(double x, double y, bool up, bool absolute);
     Shape *Finish();
     // Commands read and not applied, by mnemonic.
     std::map<QByteArray, int> skipped;
@@ -130,6 +133,27 @@ void PlotReader::MoveTo(double x, double y)
     else if (path)
         FinishPath();
     last = p;
+}
+
+void PlotReader::EncodedPoint(double x, double y, bool up, bool absolute)
+{
+    if (!absolute) {
+        double ux = 0, uy = 0;
+        PenInUnits(ux, uy);
+        x += ux;
+        y += uy;
+    }
+    if (up) {
+        if (penDown && path)
+            FinishPath();
+        penDown = false;
+    } else {
+        penDown = true;
+    }
+    const bool wasRelative = relative;
+    relative = false;
+    MoveTo(x, y);
+    relative = wasRelative;
 }
 
 bool PlotReader::SetPoints(const std::vector<double> &params)
@@ -222,13 +246,13 @@ void PlotReader::FinishPath()
             XForm::SetTranslation(xf, a.pos);
             dot->SetXForm(xf);
             dot->MarkOutlineDirty();
-            group->AddChild(dot, true);
+            group->AddChild(dot, false);
             return;
         }
     }
     done->JoinGaps(0.001f, false);
     done->MarkOutlineDirty();
-    group->AddChild(done.release(), true);
+    group->AddChild(done.release(), false);
 }
 
 void PlotReader::Arc(double cx, double cy, float sweepDegrees)
@@ -300,7 +324,7 @@ void PlotReader::Circle(double radius)
     for (int i = 0; i < vs.size(); ++i)
         AppendOutlinePrim(*circle, PRIM_CUBIC, i, (i + 1) % vs.size());
     circle->MarkOutlineDirty();
-    group->AddChild(circle.release(), true);
+    group->AddChild(circle.release(), false);
 }
 
 void PlotReader::Rectangle(double x, double y)
@@ -319,7 +343,7 @@ void PlotReader::Rectangle(double x, double y)
     for (int i = 0; i < 4; ++i)
         AppendOutlinePrim(*box, PRIM_LINE, i, (i + 1) % 4);
     box->MarkOutlineDirty();
-    group->AddChild(box.release(), true);
+    group->AddChild(box.release(), false);
 }
 
 void PlotReader::Command(const char mnemonic[2], const std::vector<double> &params)
@@ -394,8 +418,8 @@ void PlotReader::Command(const char mnemonic[2], const std::vector<double> &para
         return;
     }
     // Commands that would change what is drawn and that this reader does not apply: labels,
-    // encoded polylines, wedges, and with parameters rotation and line types.
-    static const char *const always[] = {"LB", "PE", "EW", "WG"};
+    // wedges, and with parameters rotation and line types.
+    static const char *const always[] = {"LB", "EW", "WG"};
     static const char *const withParams[] = {"RO", "LT"};
     bool counted = std::any_of(std::begin(always), std::end(always), is);
     if (!counted && !params.empty())
@@ -416,6 +440,8 @@ Shape *PlotReader::Finish()
         xf.m11 = -1;
     if (prefs && prefs->MirrorY)
         xf.m22 = -1;
+    // Children were linked without notification: setting the transform refreshes the group
+    // and all of them once.
     group->SetXForm(xf);
     if (group->CountDeep() == 0)
         return nullptr;
@@ -508,6 +534,102 @@ bool ReadNumber(ImportStream &in, bool &inRange, double &value)
     }
 }
 
+// An encoded polyline, up to its ";". Numbers are written least significant digit first, in
+// base 64 (digits 63..126, the last one 191..254) or after the flag "7" in base 32 (63..94,
+// the last 95..126), the sign in the lowest bit. Flags: ":" the pen that the next number
+// selects, ">" the fractional bits of the coordinates that follow, "<" the next point is a
+// pen-up move, "=" the next point is absolute. Points are relative to the pen otherwise;
+// other bytes (line breaks, blanks) are passed over.
+void ReadEncodedPolyline(ImportStream &in, PlotReader &reader)
+{
+    bool sevenBit = false, up = false, absolute = false;
+    char valueFlag = 0;
+    int fraction = 0;
+    quint64 digits = 0;
+    int shift = 0;
+    bool overflow = false;
+    bool haveX = false, pairOk = true;
+    double x = 0;
+    const auto number = [&](quint64 word) {
+        const double magnitude = double(word >> 1);
+        const double value = (word & 1) ? -magnitude : magnitude;
+        if (valueFlag) {
+            const char flag = valueFlag;
+            valueFlag = 0;
+            if (overflow)
+                return;
+            if (flag == ':')
+                reader.Command("SP", {value});
+            else if (value >= 0 && value <= 52)
+                fraction = int(value);
+            return;
+        }
+        const double coordinate = std::ldexp(value, -fraction);
+        pairOk = pairOk && !overflow;
+        if (!haveX) {
+            x = coordinate;
+            haveX = true;
+            return;
+        }
+        // A number too long for 64 bits leaves its point out.
+        if (pairOk)
+            reader.EncodedPoint(x, coordinate, up, absolute);
+        haveX = false;
+        pairOk = true;
+        up = absolute = false;
+    };
+    for (qint64 n = in.Ensure(1); n > 0; n = in.Ensure(1)) {
+        const auto *p = reinterpret_cast<const unsigned char *>(in.Here());
+        for (qint64 k = 0; k < n; ++k) {
+            const unsigned b = p[k];
+            int digit = -1;
+            bool last = false;
+            if (sevenBit && b >= 63 && b <= 126) {
+                last = b >= 95;
+                digit = int(b) - (last ? 95 : 63);
+            } else if (!sevenBit && ((b >= 63 && b <= 126) || (b >= 191 && b <= 254))) {
+                last = b >= 191;
+                digit = int(b) - (last ? 191 : 63);
+            }
+            if (digit >= 0) {
+                const int bits = sevenBit ? 5 : 6;
+                if (shift >= 64 || (shift > 0 && (quint64(digit) >> (64 - shift)) != 0))
+                    overflow = true;
+                else
+                    digits |= quint64(digit) << shift;
+                shift += bits;
+                if (last) {
+                    number(digits);
+                    digits = 0;
+                    shift = 0;
+                    overflow = false;
+                }
+                continue;
+            }
+            if (b == ';') {
+                in.Skip(k + 1);
+                return;
+            }
+            // A flag drops the digits of a number it cuts short.
+            const bool flag = b == ':' || b == '>' || b == '<' || b == '=' || b == '7';
+            if (flag) {
+                digits = 0;
+                shift = 0;
+                overflow = false;
+            }
+            if (b == ':' || b == '>')
+                valueFlag = char(b);
+            else if (b == '<')
+                up = true;
+            else if (b == '=')
+                absolute = true;
+            else if (b == '7')
+                sevenBit = true;
+        }
+        in.Skip(n);
+    }
+}
+
 } // namespace
 
 Shape *HPGLTranslator::Import(const char *data, qint64 length)
@@ -554,12 +676,15 @@ Shape *HPGLTranslator::Read(ImportStream &in)
         in.Skip(2);
         params.clear();
         // Text and encoded data may hold letters: they run to their own terminator.
-        const bool label = is("LB") || is("BL");
-        if (label || is("PE")) {
-            const char end = label ? terminator : ';';
+        if (is("LB") || is("BL")) {
+            const char end = terminator;
             SkipWhile(in, [end](char b) { return b != end; });
             in.Skip(1);
             reader.Command(mnemonic, params);
+            continue;
+        }
+        if (is("PE")) {
+            ReadEncodedPolyline(in, reader);
             continue;
         }
         if (is("DT")) {

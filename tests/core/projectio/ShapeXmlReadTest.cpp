@@ -204,6 +204,22 @@ TEST_F(ShapeXmlTest, ElementCases)
              EXPECT_EQ(b->xform, XForm(3, 4, 0, 1, 0, 0));
              EXPECT_EQ(p.LastShape()->xform, XForm(1, 0, 0, 0, 1, 5));
          }},
+        {"numbers past the float range read as 0, as unreadable ones do", 0,
+         "<Shape Type=\"Ellipse\" Rx=\"1e39\" Ry=\"inf\" PowerScale=\"nan\">"
+         "<XForm>nan 0 0 1e40 -inf 5</XForm><Tabs>inf,1 2,-1e39</Tabs></Shape>"
+         "<Shape Type=\"Rect\" W=\"-inf\" H=\"4\" Cr=\"1e300\"/>",
+         2, "",
+         [](Project &p, LayerTables &) {
+             auto *e = static_cast<EllipseShape *>(p.FirstShape());
+             EXPECT_EQ(e->radiusX, 0.0f);
+             EXPECT_EQ(e->radiusY, 0.0f);
+             EXPECT_EQ(e->powerScale, 0.0f);
+             EXPECT_EQ(e->xform, XForm(0, 0, 0, 0, 0, 5));
+             EXPECT_EQ(e->tabs, (QVector<Point2>{{0, 1}, {2, 0}}));
+             auto *r = static_cast<RectShape *>(p.LastShape());
+             EXPECT_EQ(r->halfWidth, 0.0f);
+             EXPECT_EQ(r->cornerRadius, 0.0f);
+         }},
         {"unexpected elements inside keys are passed over", 0,
          "<Shape Type=\"Ellipse\"><XForm>2 0 0 2 0 0<Note/></XForm><Tabs><b/>1,2</Tabs></Shape>"
          "<Shape Type=\"Ellipse\"/>",

@@ -161,6 +161,47 @@ TEST(PdfContent, FormsAreDrawnAndMayNotDrawThemselves)
     EXPECT_EQ(ImportEnv::Messages().size(), 1);
 }
 
+// A form is drawn through its /Matrix on the current transform, in a state of its own: a q it
+// leaves open and a Q without its q change nothing outside it.
+TEST(PdfContent, FormsDrawThroughTheirMatrix)
+{
+    ImportEnv env;
+    const QByteArray resources = "/Resources << /XObject << /F1 5 0 R >> >>";
+    PdfImport import(OnePagePdf("1 0 0 1 0 10 cm /F1 Do 0 0 m 10 0 l S", resources,
+                                {StreamBody("/Subtype /Form /Matrix [0.5 0 0 0.5 10 20]",
+                                            "Q Q 0 0 m 10 0 l S q 4 0 0 4 0 0 cm")}));
+    const std::vector<PathShape *> paths = import.Paths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_TRUE(Near(paths[0]->verts[0].pos, 10, 30));
+    EXPECT_TRUE(Near(paths[0]->verts[1].pos, 15, 30));
+    EXPECT_TRUE(Near(paths[1]->verts[0].pos, 0, 10));
+    EXPECT_TRUE(Near(paths[1]->verts[1].pos, 10, 10));
+}
+
+// Numbers that overflow the float range through the transforms (a cm, a form's matrix) leave
+// their shapes out with the note the other readers give; the rest arrives.
+TEST(PdfContent, ShapesPastTheFloatRangeAreLeftOutWithANote)
+{
+    ImportEnv env;
+    const QByteArray resources = "/Resources << /XObject << /F1 5 0 R >> >>";
+    const QByteArray e20 = "100000000000000000000", e30 = e20 + "0000000000";
+    PdfImport import(OnePagePdf("q " + e30 + " 0 0 " + e30 + " 0 0 cm 0 0 m " + e20
+                                    + " 0 l S Q /F1 Do 0 0 m 10 0 l S",
+                                resources,
+                                {StreamBody("/Subtype /Form /Matrix [" + e30 + ".0 0 0 1 0 0]",
+                                            "0 0 m 10000000000 0 l S 0 0 m 1000000000 0 l S")}));
+    ASSERT_TRUE(import.result);
+    const std::vector<PathShape *> paths = import.Paths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_TRUE(Near(paths[0]->verts[1].pos, 10, 0));
+    EXPECT_EQ(import.translator->Buckets().size(), 1u);
+    EXPECT_EQ(import.translator->Buckets()[0].shapes.size(), 1u);
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_EQ(ImportEnv::Messages()[0],
+              QStringLiteral("PDF import|3 shape(s) were left out: their numbers are too large "
+                             "for the design."));
+}
+
 TEST(PdfContent, PagesAndTheirFaults)
 {
     ImportEnv env;
@@ -261,14 +302,29 @@ TEST(PdfContent, NotAnIllustratorFile)
     EXPECT_FALSE(PdfImport("%hello\n0 0 m 1 0 l S\n").result);
 }
 
-TEST(PdfContent, MirrorAndArtBox)
+// A mirrored axis mirrors the page within its size as viewers show it (the art box moves
+// nothing): a plain 200 pt page, and a page cropped to 400 by 200 pt and turned upright.
+TEST(PdfContent, MirrorWithinThePageAsShown)
 {
     ImportEnv env;
     env.prefs.MirrorX = true;
-    PdfImport import(OnePagePdf("0 0 m 100 0 l S", "/ArtBox [0 0 612 792]"));
+    PdfImport import(OnePagePdf("0 0 m 100 0 l S", "/ArtBox [10 10 612 792]"));
     ASSERT_EQ(import.Paths().size(), 1u);
-    EXPECT_NEAR(import.translator->OriginOffset().x, 612 * kMm, 0.01);
-    EXPECT_NEAR(import.Paths()[0]->verts[1].pos.x, (612 - 100) * kMm, 0.01);
+    EXPECT_NEAR(import.translator->OriginOffset().x, 200 * kMm, 0.01);
+    EXPECT_NEAR(import.Paths()[0]->verts[0].pos.x, 200 * kMm, 0.01);
+    EXPECT_NEAR(import.Paths()[0]->verts[1].pos.x, (200 - 100) * kMm, 0.01);
+    env.prefs.MirrorX = false;
+    env.prefs.MirrorY = true;
+    PdfImport turned(MakePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                              "<< /Type /Pages /Kids [3 0 R] /Count 1 /Rotate 90 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 100 400 400] "
+                              "/CropBox [0 100 400 300] /Contents 4 0 R >>",
+                              StreamBody("", "0 100 m 100 100 l S")}));
+    ASSERT_EQ(turned.Paths().size(), 1u);
+    // Turned, the page is 200 wide and 400 high; x = y - 100, y = 400 - x, mirrored in y.
+    const PathShape *p = turned.Paths()[0];
+    EXPECT_TRUE(Near(p->verts[0].pos, 0, 400 - 400));
+    EXPECT_TRUE(Near(p->verts[1].pos, 0, 400 - 300));
 }
 
 TEST(PdfContent, RegistryMakesTheTranslatorForAiPdfAndSignCut)

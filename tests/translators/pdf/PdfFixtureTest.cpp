@@ -1,4 +1,4 @@
-// Files written by cairo, Ghostscript and Inkscape, compared with what `mutool trace` reads
+// Files written by cairo, Ghostscript, Inkscape and by hand, compared with what `mutool trace` reads
 // from the same files (see data/make_fixtures.sh).
 #include "tests/translators/pdf/PdfTestSupport.h"
 
@@ -150,11 +150,14 @@ TEST(PdfFixtures, GeometryMatchesAnIndependentReader)
     const struct {
         const char *file;
         int pages;
-    } cases[] = {{"cairo_art", 3}, {"ghostscript_art", 1}, {"inkscape_art", 1}, {"inkscape_eps_gs", 1}};
+    } cases[] = {{"cairo_art", 3}, {"ghostscript_art", 1}, {"inkscape_art", 1}, {"inkscape_eps_gs", 1},
+                 // Written by hand: forms through their matrices, a media box off the origin,
+                 // pages turned by 90, 180 (inherited) and 270 degrees under a crop box.
+                 {"placement", 5}};
     for (const auto &c : cases)
         for (int p = 1; p <= c.pages; ++p)
             ComparePage(QString::fromLatin1(c.file), p);
-    EXPECT_EQ(compared, 17u);
+    EXPECT_EQ(compared, 34u);
 }
 
 TEST(PdfFixtures, InkscapeEpsIsRefusedWithItsMessage)

@@ -72,6 +72,12 @@ TEST(GCodeImport, ProgramsAndWhatTheyBurn)
         {"M3 S100\r\nG1 X10\r\n\r\nG1 Y10\r\n", {"0,0-10,0", "10,0-10,10"}},
         // Garbage numbers end the line only.
         {"M3 S100\nG1 X1e+e+\nG1 X3\n", {"0,0-3,0"}},
+        // Blanks inside words are passed over, as GRBL passes them over; a blank before
+        // anything but a digit or a point ends the number.
+        {"M 3 S 500\nG 1 X 40 Y 5\n", {"0,0-40,5"}},
+        {"M3 S100\nG1 X 1 0 Y- 5\n", {"0,0-10,-5"}},
+        {"M3 S100\ng 1 x 10 e5\n", {"0,0-10,0"}},
+        {"M3 S100\nG1 X10\t Y 2 .5\n", {"0,0-10,2.5"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Segments(ImportGCode(c.program).get()), c.segments) << c.program;
@@ -188,6 +194,33 @@ TEST(GCodeImport, ArcsInOtherPlanesLeaveTheirShadow)
     auto path = ImportGCode("M3 S100\nG19\nG17\nG0 X10\nG3 X0 Y10 I-10\n");
     ASSERT_TRUE(path);
     EXPECT_EQ(path->prims[0].kind, PRIM_CUBIC);
+}
+
+// Arcs whose circle reaches beyond what the design can hold (a radius or a centre offset of
+// 3e38, the offset in inches, a circle of 1e38 whose flattening would overflow, as the fuzzer
+// found) are left out with the note for numbers too large, and so are lines to 3e38; the
+// position still moves to an arc's end, and nothing that arrives holds a number that is not
+// finite.
+TEST(GCodeImport, ArcsPastTheFloatRangeAreLeftOutWithANote)
+{
+    ImportEnv env;
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/huge_arcs.gcode"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto path = ImportGCode(f.readAll());
+    ASSERT_TRUE(path);
+    EXPECT_EQ(Segments(path.get()),
+              QStringList({QStringLiteral("0,0-5,0"), QStringLiteral("9,0-6,0"),
+                           QStringLiteral("25.4,0-9,5")}));
+    for (const Vert &v : path->verts.Data())
+        for (const float n : {v.pos.x, v.pos.y, v.in.x, v.in.y, v.out.x, v.out.y})
+            EXPECT_TRUE(std::isfinite(n));
+    const Rect2 b = path->Bounds();
+    EXPECT_TRUE(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width)
+                && std::isfinite(b.height));
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_EQ(ImportEnv::Messages()[0],
+              QStringLiteral("G-code import|7 move(s) were left out: their numbers are too large "
+                             "for the design."));
 }
 
 // G and M words beyond any code (beyond int) select nothing: the modes in force stay.

@@ -192,6 +192,51 @@ float SegmentDistance(const Point2 &p, const Point2 &a, const Point2 &b)
     return float(Point2::Length(p - (a + d * t)));
 }
 
+// hp2xx's strokes in true size (40 units a millimetre) against the imported segments: its
+// points lie on the import's outline within 0.015 mm (it marks a bare PD with a stub of
+// 0.01 mm), the import lies on its chords within 0.03 mm.
+void ExpectTrueSizeMatch(const QByteArray &reading, const std::vector<std::pair<Point2, Point2>> &ours)
+{
+    std::vector<std::vector<Point2>> theirs = ReadHp2xx(reading);
+    ASSERT_FALSE(theirs.empty());
+    for (auto &stroke : theirs)
+        for (Point2 &p : stroke)
+            p = p * (1.0f / 40.0f);
+    int far = 0;
+    for (const auto &stroke : theirs)
+        for (const Point2 &p : stroke) {
+            if (stroke.size() < 2)
+                continue; // a pen-up position draws nothing
+            float best = 1e9f;
+            for (const auto &seg : ours)
+                best = std::min(best, SegmentDistance(p, seg.first, seg.second));
+            if (best > 0.015f && far++ < 3)
+                ADD_FAILURE() << "hp2xx point " << p.x << ", " << p.y << " is off by " << best;
+        }
+    for (const auto &seg : ours) {
+        float best = 1e9f;
+        for (const auto &stroke : theirs)
+            for (size_t i = 1; i < stroke.size(); ++i)
+                best = std::min(best, SegmentDistance(seg.first, stroke[i - 1], stroke[i]));
+        if (best > 0.03f && far++ < 6)
+            ADD_FAILURE() << "imported point " << seg.first.x << ", " << seg.first.y
+                          << " is off by " << best;
+    }
+    EXPECT_EQ(far, 0);
+}
+
+// The segments of every stroke of an import, arcs in chords of 0.002 mm.
+std::vector<std::pair<Point2, Point2>> Segments(Shape *group)
+{
+    std::vector<std::pair<Point2, Point2>> out;
+    for (Shape *s : Children(group)) {
+        std::unique_ptr<PathShape> flat(s->ToFlatPath(0.002f, XForm::Identity));
+        for (int i = 0; i < flat->prims.size(); ++i)
+            out.emplace_back(flat->StartPoint(i), flat->EndPoint(i));
+    }
+    return out;
+}
+
 } // namespace
 
 // Relative plotting, commands without ";" between them and in lower case, a circle, and
@@ -266,9 +311,8 @@ TEST(HpglImport, HandWrittenPlotMatchesHp2xx)
 // User units of SC on the points of IP, in each form (unequal factors, which turn circles and
 // arcs into ellipses; isotropic, centred and moved to the left; point factors), relative
 // moves in user units and SC without parameters back in plotter units: the strokes hp2xx
-// draws in true size (40 units a millimetre), committed and, where hp2xx is installed, run
-// now. Its points lie on the import's outline within 0.015 mm (it marks a bare PD with a
-// stub of 0.01 mm); the import lies on its chords (5 degrees each) within their 0.03 mm sag.
+// draws in true size, committed and, where hp2xx is installed, run now (its arcs are chords
+// of 5 degrees, within 0.03 mm of the circle).
 TEST(HpglImport, ScalingMatchesHp2xx)
 {
     ImportEnv env;
@@ -280,12 +324,7 @@ TEST(HpglImport, ScalingMatchesHp2xx)
     std::unique_ptr<Shape> shape(t.Import(bytes.constData(), bytes.size()));
     ASSERT_TRUE(shape);
     EXPECT_TRUE(t.Warning().isEmpty()) << t.Warning().toStdString();
-    std::vector<std::pair<Point2, Point2>> ours;
-    for (Shape *s : Children(shape.get())) {
-        std::unique_ptr<PathShape> flat(s->ToFlatPath(0.002f, XForm::Identity));
-        for (int i = 0; i < flat->prims.size(); ++i)
-            ours.emplace_back(flat->StartPoint(i), flat->EndPoint(i));
-    }
+    const std::vector<std::pair<Point2, Point2>> ours = Segments(shape.get());
     // The unequal square: 80 by 80 user units, 40 and 20 plotter units each.
     const Rect2 square = Children(shape.get())[0]->Bounds();
     EXPECT_NEAR(square.x, 35.0, 1e-3);
@@ -295,32 +334,7 @@ TEST(HpglImport, ScalingMatchesHp2xx)
 
     const auto compare = [&](const QByteArray &reading, const char *which) {
         SCOPED_TRACE(which);
-        std::vector<std::vector<Point2>> theirs = ReadHp2xx(reading);
-        ASSERT_FALSE(theirs.empty());
-        for (auto &stroke : theirs)
-            for (Point2 &p : stroke)
-                p = p * (1.0f / 40.0f);
-        int far = 0;
-        for (const auto &stroke : theirs)
-            for (const Point2 &p : stroke) {
-                if (stroke.size() < 2)
-                    continue; // a pen-up position draws nothing
-                float best = 1e9f;
-                for (const auto &seg : ours)
-                    best = std::min(best, SegmentDistance(p, seg.first, seg.second));
-                if (best > 0.015f && far++ < 3)
-                    ADD_FAILURE() << "hp2xx point " << p.x << ", " << p.y << " is off by " << best;
-            }
-        for (const auto &seg : ours) {
-            float best = 1e9f;
-            for (const auto &stroke : theirs)
-                for (size_t i = 1; i < stroke.size(); ++i)
-                    best = std::min(best, SegmentDistance(seg.first, stroke[i - 1], stroke[i]));
-            if (best > 0.03f && far++ < 6)
-                ADD_FAILURE() << "imported point " << seg.first.x << ", " << seg.first.y
-                              << " is off by " << best;
-        }
-        EXPECT_EQ(far, 0);
+        ExpectTrueSizeMatch(reading, ours);
     };
     compare(g.readAll(), "committed hp2xx reading");
     const QByteArray live =
@@ -432,4 +446,117 @@ TEST(HpglImport, NumbersTooLargeAreLeftOutWithANote)
     ASSERT_EQ(ImportEnv::Messages().size(), 1);
     EXPECT_EQ(ImportEnv::Messages()[0],
               QStringLiteral("HPGL import|2 shape(s) were left out: their numbers are too large for the design."));
+}
+
+namespace {
+
+// A number of an encoded polyline: sign in the lowest bit, least significant digit first, in
+// base 64 (the last digit from 191) or base 32 (the last from 95).
+QByteArray Encoded(double value, int base = 64, int fraction = 0)
+{
+    const qint64 v = qint64(std::llround(std::ldexp(value, fraction)));
+    quint64 u = v >= 0 ? quint64(v) * 2 : quint64(-v) * 2 + 1;
+    QByteArray out;
+    for (;;) {
+        const int d = int(u % quint64(base));
+        u /= quint64(base);
+        if (u == 0)
+            return out + char(d + (base == 64 ? 191 : 95));
+        out += char(d + 63);
+    }
+}
+
+QByteArray Pairs(std::initializer_list<Point2> points, int base = 64, int fraction = 0)
+{
+    QByteArray out;
+    for (const Point2 &p : points)
+        out += Encoded(p.x, base, fraction) + Encoded(p.y, base, fraction);
+    return out;
+}
+
+} // namespace
+
+// Encoded polylines (PE) in both number bases, with pen-up moves, absolute points, a pen
+// change and line breaks inside the data: the strokes hp2xx reads in true size, committed
+// and, where hp2xx is installed, read now.
+TEST(HpglImport, EncodedPolylinesMatchHp2xx)
+{
+    ImportEnv env;
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/pe.hpgl"));
+    QFile g(QStringLiteral(KX_TEST_DATA_DIR "/pe.hp2xx.hpgl"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly) && g.open(QIODevice::ReadOnly));
+    HPGLTranslator t;
+    const QByteArray bytes = f.readAll();
+    std::unique_ptr<Shape> shape(t.Import(bytes.constData(), bytes.size()));
+    ASSERT_TRUE(shape);
+    EXPECT_TRUE(t.Warning().isEmpty()) << t.Warning().toStdString();
+    const auto kids = Children(shape.get());
+    ASSERT_EQ(kids.size(), 3u);
+    EXPECT_EQ(kids[0]->cutSetting, CutSettingForLayer(1, false));
+    EXPECT_EQ(kids[2]->cutSetting, CutSettingForLayer(2, false));
+    const auto ours = Segments(shape.get());
+    {
+        SCOPED_TRACE("committed hp2xx reading");
+        ExpectTrueSizeMatch(g.readAll(), ours);
+    }
+    const QByteArray live =
+        RunHp2xx({QStringLiteral("-t"), QStringLiteral("-x"), QStringLiteral("0"),
+                  QStringLiteral("-X"), QStringLiteral("80000"), QStringLiteral("-y"),
+                  QStringLiteral("0"), QStringLiteral("-Y"), QStringLiteral("80000")},
+                 QStringLiteral("pe.hpgl"));
+    if (live.isEmpty())
+        GTEST_SKIP() << "hp2xx is not installed; checked the committed reading only";
+    SCOPED_TRACE("hp2xx run now");
+    ExpectTrueSizeMatch(live, ours);
+}
+
+// The forms of PE one at a time: the points of each stroke in millimetres. Fractional bits
+// divide the coordinates that follow (hp2xx multiplies by them, which no plotter does).
+TEST(HpglImport, EncodedPolylineForms)
+{
+    ImportEnv env;
+    const struct {
+        QByteArray plot;
+        std::vector<std::vector<Point2>> strokes;
+    } cases[] = {
+        // Relative to the pen; drawn whatever the pen state before.
+        {"PU400,400;PE" + Pairs({{400, 0}, {0, -400}}) + ";PU;", {{{10, 10}, {20, 10}, {20, 0}}}},
+        // "=" makes one point absolute, "<" one move pen-up.
+        {"PE<=" + Pairs({{400, 400}}) + Pairs({{400, 0}}) + "=" + Pairs({{0, 0}}) + "<"
+             + Pairs({{800, 0}}) + Pairs({{0, 400}}) + ";",
+         {{{10, 10}, {20, 10}, {0, 0}}, {{20, 0}, {20, 10}}}},
+        // The pen stays down after PE.
+        {"PE<=" + Pairs({{0, 0}, {400, 0}}) + ";PA800,0;", {{{0, 0}, {10, 0}, {20, 0}}}},
+        // Base 32 after "7"; negative and long numbers.
+        {"PE7<=" + Pairs({{40000, -40000}}, 32) + Pairs({{-40000, 40000}}, 32) + ";PU;",
+         {{{1000, -1000}, {0, 0}}}},
+        // Fractional bits: two, so the numbers count quarters.
+        {"PE>" + Encoded(2) + "<=" + Pairs({{40.25f, 0}}, 64, 2) + Pairs({{-0.5f, 40}}, 64, 2)
+             + ";PU;",
+         {{{1.00625f, 0}, {0.99375f, 1}}}},
+        // Blanks and line breaks inside the data; the numbers of a flag are no points.
+        {"PE<=" + Pairs({{0, 0}}) + " \r\n" + Encoded(400) + "\n" + Encoded(0) + ":" + Encoded(3)
+             + Pairs({{0, 400}}) + ";PU;",
+         {{{0, 0}, {10, 0}, {10, 10}}}},
+        // An empty PE draws nothing; one cut off by the end draws what it holds.
+        {"PU0,0;PE;PD400,0;PE" + Pairs({{400, 0}}) + Encoded(99),
+         {{{0, 0}, {10, 0}, {20, 0}}}},
+    };
+    for (const auto &c : cases) {
+        HPGLTranslator t;
+        std::unique_ptr<Shape> shape(t.Import(c.plot.constData(), c.plot.size()));
+        ASSERT_TRUE(shape) << c.plot.toStdString();
+        EXPECT_TRUE(t.Warning().isEmpty()) << t.Warning().toStdString();
+        const auto kids = Children(shape.get());
+        ASSERT_EQ(kids.size(), c.strokes.size()) << c.plot.toStdString();
+        for (size_t i = 0; i < kids.size(); ++i) {
+            SCOPED_TRACE(c.plot.toStdString() + " stroke " + std::to_string(i));
+            ExpectPoints(Points(kids[i]), c.strokes[i]);
+        }
+    }
+    // The pen a PE selects is the layer of what follows.
+    const QByteArray plot = "SP1;PE:" + Encoded(3) + "<=" + Pairs({{0, 0}, {400, 0}}) + ";";
+    auto shape = ImportHpgl(plot);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(Children(shape.get())[0]->cutSetting, CutSettingForLayer(3, false));
 }

@@ -2,6 +2,7 @@
 // window's Open, Import, drop and paste: each is refused aloud and the design stays; artwork
 // that opens is read once.
 #include "core/document/ArtLibrary.h"
+#include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "translators/TranslatorRegistry.h"
@@ -22,6 +23,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -353,4 +355,72 @@ TEST(LargeFiles, OpeningArtworkReadsItOnce)
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
     EXPECT_EQ(rig.Shapes(), 1); // the square: imports are not grouped unless asked
     EXPECT_EQ(gImports, 1);
+}
+
+namespace {
+
+// Every number of a shape's placement and outline is finite.
+bool AllFinite(Shape *shape)
+{
+    const Rect2 b = shape->Bounds();
+    if (!std::isfinite(b.x) || !std::isfinite(b.y) || !std::isfinite(b.width) || !std::isfinite(b.height))
+        return false;
+    for (const float v : {shape->xform.m11, shape->xform.m12, shape->xform.m21, shape->xform.m22,
+                          shape->xform.dx, shape->xform.dy})
+        if (!std::isfinite(v))
+            return false;
+    if (PathShape *outline = shape->OutlinePath())
+        for (const Vert &v : outline->verts.Data())
+            for (const float n : {v.pos.x, v.pos.y, v.in.x, v.in.y, v.out.x, v.out.y})
+                if (!std::isfinite(n))
+                    return false;
+    return true;
+}
+
+} // namespace
+
+// Arcs, moves and transforms whose numbers reach past what a design holds (found by the
+// fuzzers) are left out on File > Import with the note of every reader; what arrives is
+// finite, saved and opened again finite.
+TEST(LargeFiles, NumbersPastTheDesignNeverReachIt)
+{
+    const QByteArray e30 = "1000000000000000000000000000000";
+    const QByteArray content = "q " + e30 + " 0 0 " + e30 + " 0 0 cm 0 0 m " + e30 + " 0 l S Q 0 0 m 10 0 l S";
+    const QByteArray pdf = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                           "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                           "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>"
+                           "\nendobj\n4 0 obj\n<< /Length "
+                           + QByteArray::number(content.size()) + " >>\nstream\n" + content
+                           + "\nendstream\nendobj\ntrailer\n<< /Root 1 0 R >>\n";
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *note;
+    } files[] = {
+        {"arcs.gcode", "G21 G90\nM3 S1000\nG1 X5 Y0\nG2 X9 Y0 R-3e38\nG3 X9 Y0 I3e38\nG1 X9 Y5\n",
+         "2 move(s) were left out: their numbers are too large for the design."},
+        {"transform.pdf", pdf, "1 shape(s) were left out: their numbers are too large for the design."},
+    };
+    WindowRig rig;
+    rig.answer = MainWindowHost::AnswerDiscard;
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        gNotices.clear();
+        const int before = rig.Shapes();
+        rig.chosen = rig.Write(QLatin1String(f.name), f.bytes);
+        rig.window->Form().actionImport->trigger();
+        EXPECT_TRUE(gNotices.join('\n').contains(QLatin1String(f.note))) << gNotices.join('\n').toStdString();
+        EXPECT_EQ(rig.Shapes(), before + 1);
+    }
+    for (Shape *s : CurrentProject()->LeafShapes(false))
+        EXPECT_TRUE(AllFinite(s));
+    rig.chosen = rig.folder + QStringLiteral("/finite.kxpt2");
+    rig.window->Form().action_Save->trigger();
+    ASSERT_TRUE(QFile::exists(rig.chosen));
+    const int shapes = rig.Shapes();
+    ASSERT_TRUE(rig.window->Host().OpenProject(rig.chosen, true, true)) << gNotices.join('\n').toStdString();
+    EXPECT_EQ(rig.Shapes(), shapes);
+    for (Shape *s : CurrentProject()->LeafShapes(false))
+        EXPECT_TRUE(AllFinite(s));
 }

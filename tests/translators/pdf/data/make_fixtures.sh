@@ -17,3 +17,10 @@ for f in cairo_art ghostscript_art inkscape_art inkscape_eps_gs; do
     /usr/bin/python3 trace_expected.py /tmp/trace.xml "$h" > "$f.p$p.expected"
   done
 done
+# Forms, media boxes off the origin and turned pages, written by hand; the page height is
+# the one mutool shows, turned and cropped.
+/usr/bin/python3 make_placement.py placement.pdf
+for p in 1 2 3 4 5; do
+  mutool trace placement.pdf "$p" > /tmp/trace.xml
+  /usr/bin/python3 trace_expected.py /tmp/trace.xml > "placement.p$p.expected"
+done

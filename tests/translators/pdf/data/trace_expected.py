@@ -1,15 +1,22 @@
 #!/usr/bin/python3
 # Turns `mutool trace` output into the expected geometry: one subpath per "path" line in
-# design millimetres (PDF points times 25.4/72, y up from the page's bottom edge).
+# design millimetres (PDF points times 25.4/72, y up from the page's bottom edge). The page's
+# height is the second argument, or without it the height of the page as mutool shows it
+# (turned and cropped).
 import re
 import sys
 import xml.etree.ElementTree as ET
 
 S = 25.4 / 72
-trace, page_height = sys.argv[1], float(sys.argv[2])
+trace = sys.argv[1]
 text = open(trace).read()
 # mutool writes the trace of every page as sibling elements: wrap them in one root.
 root = ET.fromstring("<all>" + re.sub(r"<\?xml[^>]*\?>", "", text) + "</all>")
+if len(sys.argv) > 2:
+    page_height = float(sys.argv[2])
+else:
+    box = [float(v) for v in root.find(".//page").get("mediabox").split()]
+    page_height = box[3] - box[1]
 
 
 def mapper(transform):
