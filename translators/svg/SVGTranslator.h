@@ -182,6 +182,8 @@ public:
     bool StrokeSetToNone(const QDomElement &element) const;
     // Whether the element, or what it inherits from, sets a fill that paints nothing.
     bool FillSetToNone(const QDomElement &element) const;
+    // The nearest stroke (or fill) given for the element is none or no paint.
+    bool PaintSetToNone(const QDomElement &element, bool strokeSide) const;
     // A paint value: colours, currentColor, and url() references to gradients and patterns
     // (their first colour), with the fallback after them.
     bool PaintColour(const QDomElement &element, const QString &text, QColor &colour) const;

@@ -264,34 +264,30 @@ bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bo
     return true;
 }
 
-bool SVGTranslator::StrokeSetToNone(const QDomElement &element) const
+bool SVGTranslator::PaintSetToNone(const QDomElement &element, bool strokeSide) const
 {
     QSet<QString> crossed;
     QString stroke, fill;
     for (QDomElement e = element; !e.isNull();) {
         GivenPaint(e, MatchingRules(e), stroke, fill);
-        if (!stroke.isEmpty()) {
+        const QString &given = strokeSide ? stroke : fill;
+        if (!given.isEmpty()) {
             QColor c;
-            return !PaintColour(e, stroke, c);
+            return !PaintColour(e, given, c);
         }
         e = InheritsFrom(e, crossed);
     }
-    return false; // none set
+    return false; // none set: no stroke, and the initial fill is black
+}
+
+bool SVGTranslator::StrokeSetToNone(const QDomElement &element) const
+{
+    return PaintSetToNone(element, true);
 }
 
 bool SVGTranslator::FillSetToNone(const QDomElement &element) const
 {
-    QSet<QString> crossed;
-    QString stroke, fill;
-    for (QDomElement e = element; !e.isNull();) {
-        GivenPaint(e, [&]() { return ClassStyle(e); }, stroke, fill);
-        if (!fill.isEmpty()) {
-            QColor c;
-            return !PaintColour(e, fill, c);
-        }
-        e = InheritsFrom(e, crossed);
-    }
-    return false; // the initial fill is black
+    return PaintSetToNone(element, false);
 }
 
 namespace {
