@@ -292,22 +292,25 @@ bool EditController::CanImportFile(const QString &path, QString *error)
             *error = tr("'%1' is not an image that could be read: %2").arg(info.fileName(), reader.errorString());
             return false;
         }
-        return !BitmapShape::ReportImageTooLarge(AnnouncedImageSize(head));
-    }
-    const QString suffix = info.suffix().toLower();
-    if (!FindTranslatorDescriptor(suffix, TranslatorImport) && suffix != QLatin1String("kxpt")
-        && suffix != QLatin1String("kxpt2") && suffix != QLatin1String("kxptx")) {
-        *error = tr("No importer reads '%1' files").arg(suffix);
-        return false;
-    }
-    if (file.size() > ImportByteLimit(suffix)) {
-        *error = FileTooLargeText(path, file.size(), ImportByteLimit(suffix));
-        return false;
-    }
-    const QByteArray head = file.peek(4096);
-    if (head.isEmpty() || (file.size() <= head.size() && head.trimmed().isEmpty())) {
-        *error = tr("'%1' is empty").arg(info.fileName());
-        return false;
+        if (BitmapShape::ReportImageTooLarge(AnnouncedImageSize(head)))
+            return false;
+        // Decoded aside too: a damaged image must not cost the open project.
+    } else {
+        const QString suffix = info.suffix().toLower();
+        if (!FindTranslatorDescriptor(suffix, TranslatorImport) && suffix != QLatin1String("kxpt")
+            && suffix != QLatin1String("kxpt2") && suffix != QLatin1String("kxptx")) {
+            *error = tr("No importer reads '%1' files").arg(suffix);
+            return false;
+        }
+        if (file.size() > ImportByteLimit(suffix)) {
+            *error = FileTooLargeText(path, file.size(), ImportByteLimit(suffix));
+            return false;
+        }
+        const QByteArray head = file.peek(4096);
+        if (head.isEmpty() || (file.size() <= head.size() && head.trimmed().isEmpty())) {
+            *error = tr("'%1' is empty").arg(info.fileName());
+            return false;
+        }
     }
     file.close();
     // Read into a project of its own, so that nothing of the current one changes.

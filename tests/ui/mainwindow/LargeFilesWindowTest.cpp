@@ -7,6 +7,7 @@
 #include "translators/TranslatorRegistry.h"
 #include "translators/svg/SVGTranslator.h"
 #include "ui/library/ArtBrowser.h"
+#include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -315,6 +316,45 @@ TEST(LargeFiles, ImagesThatClaimTooManyPixelsAreRefusedAloud)
                 << gNotices[0].toStdString();
             EXPECT_EQ(CurrentProject(), design);
             EXPECT_EQ(rig.Shapes(), shapes);
+        }
+    }
+}
+
+// Images whose header reads but whose pixels don't decode: refused aloud whichever way they
+// come in, and the modified project and its auto-save copy stay as they were.
+TEST(LargeFiles, DamagedImagesKeepTheProjectAndItsAutoSave)
+{
+    WindowRig rig;
+    rig.answer = MainWindowHost::AnswerDiscard;
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->Host().AutoSaves().AutoSave();
+    const QString copy = rig.window->Host().AutoSaves().AutoSavePath();
+    ASSERT_TRUE(QFile::exists(copy));
+    ASSERT_TRUE(QFile::exists(AutoSaveController::RestoreFilePath()));
+    Project *design = CurrentProject();
+    const int shapes = rig.Shapes();
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } images[] = {
+        {"broken.png", ClaimingPng(8, 8)},
+        {"broken.bmp", ClaimingBmp(8, 8)},
+    };
+    for (const auto &image : images) {
+        const QString path = rig.Write(image.name, image.bytes);
+        for (const Way &way : kWays) {
+            SCOPED_TRACE(std::string(image.name) + " by " + way.name);
+            gNotices.clear();
+            way.bring(rig, path);
+            ASSERT_EQ(gNotices.size(), 1) << gNotices.join('\n').toStdString();
+            EXPECT_TRUE(gNotices[0].contains(QStringLiteral("'%1' holds an image that could not be decoded").arg(image.name)))
+                << gNotices[0].toStdString();
+            EXPECT_EQ(CurrentProject(), design);
+            EXPECT_EQ(rig.Shapes(), shapes);
+            EXPECT_TRUE(CurrentProject()->modified);
+            EXPECT_TRUE(QFile::exists(copy));
+            EXPECT_TRUE(QFile::exists(AutoSaveController::RestoreFilePath()));
         }
     }
 }
