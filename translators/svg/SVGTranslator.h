@@ -256,6 +256,10 @@ private:
     bool clipGeometry = false; // reading a clip path: unpainted shapes count
     QSet<QString> activeClips; // ids of the clip paths being read
     int depth = 0;              // element nesting of the walk
+    // The walk's share of the progress: the document's bytes and lines, elements walked.
+    qint64 documentBytes = 0;
+    int documentLines = 1;
+    int walked = 0;
     qint64 expandedShapes = 0;  // shapes copied by "use" so far
     QString warning;
     std::vector<std::pair<Shape *, Shape *>> maskLinks;

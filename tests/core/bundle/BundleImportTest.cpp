@@ -63,6 +63,8 @@ struct ImportRig : ::testing::Test
         mine->ConnectionType = ConnKind_Serial;
         mine->DisplayName = "Home laser";
         mine->GUID = "MINE000001";
+        mine->Width = 300;
+        mine->Height = 200;
         prefs.DeviceList << mine;
         prefs.RecentFiles << "/mine/job.kxpt2";
         TheBundleHost().hotkeysImported = [this](const QString &path) { hotkeyLoads << path; };
