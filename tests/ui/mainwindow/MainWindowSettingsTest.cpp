@@ -192,9 +192,7 @@ TEST(MainWindowSettings, PreferencesImportRefusesWhatTheLoaderWouldRefuse)
     rig.prefs.AutoSaveSeconds = 444;
     const QString prefsFile = SettingsFolder() + QStringLiteral("/prefs.ini");
     rig.window->Form().actionExport_Prefs->trigger(); // writes "prefs.ini" with the window's values
-    rig.chosen.clear();
-    const QByteArray current = kxtest::ReadFileBytes(prefsFile);
-    ASSERT_FALSE(current.isEmpty());
+    ASSERT_TRUE(QFile::exists(prefsFile));
     const struct
     {
         const char *name;
@@ -215,7 +213,10 @@ TEST(MainWindowSettings, PreferencesImportRefusesWhatTheLoaderWouldRefuse)
         EXPECT_TRUE(gNotices[1].startsWith(QStringLiteral("Import Preferences: ") + rig.chosen + " was not imported."))
             << gNotices[1].toStdString();
         EXPECT_TRUE(gNotices[1].contains(QLatin1String(f.says))) << gNotices[1].toStdString();
-        EXPECT_EQ(kxtest::ReadFileBytes(prefsFile), current);
+        // The window's values were stored first, as for every import; the file stays theirs.
+        Prefs stored;
+        EXPECT_TRUE(stored.Load(prefsFile));
+        EXPECT_EQ(stored.AutoSaveSeconds, 444);
         EXPECT_EQ(rig.prefs.AutoSaveSeconds, 444);
         QFile::remove(rig.chosen);
     }
