@@ -1,7 +1,5 @@
 #include "translators/ImportProgress.h"
 
-#include <QCoreApplication>
-
 bool ImportProgress::Advance(qint64 done, qint64 total)
 {
     if (!cancelled && report && !report(done, total))
@@ -9,25 +7,16 @@ bool ImportProgress::Advance(qint64 done, qint64 total)
     return !cancelled;
 }
 
-QString ImportProgress::CancelledText()
-{
-    return QCoreApplication::translate("ImportProgress", "The import was cancelled.");
-}
-
 qint64 ProgressFile::readData(char *data, qint64 maxSize)
 {
-    if (!progress.Advance(pos(), size())) {
-        setErrorString(ImportProgress::CancelledText());
-        return -1;
-    }
+    if (!progress.Advance(pos(), size()))
+        return 0;
     return QFile::readData(data, maxSize);
 }
 
 qint64 ProgressBuffer::readData(char *data, qint64 maxSize)
 {
-    if (!progress.Advance(pos(), total)) {
-        setErrorString(ImportProgress::CancelledText());
-        return -1;
-    }
+    if (!progress.Advance(pos(), total))
+        return 0;
     return QBuffer::readData(data, maxSize);
 }

@@ -17,8 +17,6 @@ public:
     // False once cancelled.
     bool Advance(qint64 done, qint64 total);
     bool Cancelled() const { return cancelled; }
-    // The device error of a read stopped by the cancel.
-    static QString CancelledText();
 
 private:
     Report report;
@@ -26,7 +24,8 @@ private:
 };
 
 // A file whose reads tell the progress how far they have come; once the import is cancelled
-// a read fails (CancelledText), so a reader that takes its bytes as it goes stops there.
+// its data ends, so a reader that takes its bytes as it goes stops there (and its caller,
+// seeing the cancel, drops what was read).
 class ProgressFile : public QFile
 {
 public:

@@ -382,13 +382,19 @@ TEST(LargeFiles, AProgressDialogShowsAndItsCancelLosesNothing)
     // Drawings of a few megabytes: read in many steps, whichever reader.
     QByteArray dxf = "  0\nSECTION\n  2\nENTITIES\n";
     QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">\n";
+    QByteArray gcode = "G21 G90\nM3 S500\n";
+    QByteArray plot = "IN;SP1;";
     for (int i = 0; i < 40000; ++i) {
-        dxf += "  0\nLINE\n  8\n0\n 10\n" + QByteArray::number(i % 100) + "\n 20\n0\n 11\n40\n 21\n5\n";
-        svg += "<path d=\"M" + QByteArray::number(i % 100) + " 0 L40 5\" stroke=\"#ff0000\" fill=\"none\"/>\n";
+        const QByteArray x = QByteArray::number(i % 100);
+        dxf += "  0\nLINE\n  8\n0\n 10\n" + x + "\n 20\n0\n 11\n40\n 21\n5\n";
+        svg += "<path d=\"M" + x + " 0 L40 5\" stroke=\"#ff0000\" fill=\"none\"/>\n";
+        gcode += "G0 X" + x + " Y0\nG1 X40 Y5 S500\nG1 X" + x + " Y9\n";
+        plot += "PU" + x + "0,0;PD400,50,400,90;\n";
     }
     dxf += "  0\nENDSEC\n  0\nEOF\n";
     svg += "</svg>\n";
-    for (const auto &[name, bytes] : {std::pair<const char *, QByteArray>{"lines.dxf", dxf}, {"paths.svg", svg}}) {
+    for (const auto &[name, bytes] : {std::pair<const char *, QByteArray>{"lines.dxf", dxf}, {"paths.svg", svg},
+                                      {"moves.gcode", gcode}, {"strokes.plt", plot}}) {
         const QString path = rig.Write(name, bytes);
         for (const Way &way : {kWays[0], kWays[1]}) {
             SCOPED_TRACE(std::string(name) + " by " + way.name);
