@@ -276,8 +276,8 @@ Shape *EditController::ReadImportFile(const QString &path, Project &project, QSt
     if (projectFile)
         return ImportProjectAsGroup(bytes, project, error);
     // A read that takes longer than a moment shows how far it has come and may be cancelled;
-    // a cancelled one gives nothing, so the design stays as it was.
-    // The dialog is made with the first report: readers that report nothing show none.
+    // a cancelled one gives nothing, so the design stays as it was. The dialog is made with the
+    // first report: readers that report nothing show none.
     std::unique_ptr<QProgressDialog> dialog;
     ImportProgress progress([this, &dialog, &info](qint64 done, qint64 total) {
         if (!dialog) {
