@@ -1,10 +1,12 @@
 #include "app/CrashHandler.h"
 
+#include "core/platform/Folders.h"
 #include "core/undo/UndoNode.h"
 #include "core/undo/UndoStack.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <atomic>
@@ -19,7 +21,11 @@ namespace {
 const char kHeader[] = "Crash Log Stack Trace for KerfXpert v1.6.03:\n\n ";
 const size_t kTextSize = 64 * 1024;
 
+const char kLogName[] = "/KerfXpert_Crash_Log.txt";
+
+// The log's place, and the settings folder's when that can't be opened at the crash.
 char gPath[4096];
+char gFallbackPath[4096];
 // The program itself, started again to show the crash message: a signal handler can't
 // run widgets, a new process can.
 char gProgram[4096];
@@ -57,11 +63,11 @@ void WriteAll(int fd, const char *data, size_t length)
 // Shows the crash message in a new copy of the program. The crashed one does not wait for
 // it: its grabs of pointer and keyboard end with it, so the box can take the click.
 // Only async-signal-safe calls: _Fork, sigprocmask, close_range or close, execve, _exit.
-void ShowMessageOfCrash(bool logWritten)
+void ShowMessageOfCrash(char *logWritten)
 {
     if (!gProgram[0])
         return;
-    gReportArgs[2] = logWritten ? gPath : gNoLog;
+    gReportArgs[2] = logWritten ? logWritten : gNoLog;
     if (_Fork() != 0)
         return;
     sigset_t none;
@@ -75,9 +81,19 @@ void ShowMessageOfCrash(bool logWritten)
     ::_exit(127);
 }
 
+int OpenLog(const char *path)
+{
+    return path[0] ? ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
+}
+
 void OnCrash(int signal)
 {
-    const int fd = gPath[0] ? ::open(gPath, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
+    char *written = gPath;
+    int fd = OpenLog(gPath);
+    if (fd < 0) {
+        written = gFallbackPath;
+        fd = OpenLog(gFallbackPath);
+    }
     if (fd >= 0) {
         WriteAll(fd, kHeader, sizeof kHeader - 1);
         void *frames[16];
@@ -88,29 +104,53 @@ void OnCrash(int signal)
         ::fsync(fd);
         ::close(fd);
     }
-    static const char kNote[] = "KerfXpert has crashed and a crash log has been written to\n"
-                                "KerfXpert_Crash_Log.txt on your Desktop.\n";
-    if (fd >= 0)
+    static const char kNote[] = "KerfXpert has crashed and a crash log has been written to\n";
+    if (fd >= 0) {
         WriteAll(2, kNote, sizeof kNote - 1);
-    ShowMessageOfCrash(fd >= 0);
+        WriteAll(2, written, std::strlen(written));
+        WriteAll(2, "\n", 1);
+    }
+    ShowMessageOfCrash(fd >= 0 ? written : nullptr);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
 
 } // namespace
 
+QString DesktopCrashLogPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + QLatin1String(kLogName);
+}
+
+QString FallbackCrashLogPath()
+{
+    return SettingsFolder() + QLatin1String(kLogName);
+}
+
 QString CrashLogPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-           + QStringLiteral("/KerfXpert_Crash_Log.txt");
+    return QFileInfo(QFileInfo(DesktopCrashLogPath()).absolutePath()).isDir() ? DesktopCrashLogPath()
+                                                                              : FallbackCrashLogPath();
 }
+
+namespace {
+
+void CopyPath(char (&buffer)[4096], const QString &path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memset(buffer, 0, sizeof buffer);
+    if (size_t(bytes.size()) < sizeof buffer)
+        std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
+}
+
+} // namespace
 
 void InstallCrashHandler(const QString &logPath)
 {
-    const QByteArray path = QFile::encodeName(logPath);
-    std::memset(gPath, 0, sizeof gPath);
-    if (size_t(path.size()) < sizeof gPath)
-        std::memcpy(gPath, path.constData(), size_t(path.size()));
+    CopyPath(gPath, logPath);
+    // The settings folder is made now: a crash can't make folders.
+    QDir().mkpath(SettingsFolder());
+    CopyPath(gFallbackPath, FallbackCrashLogPath() == logPath ? QString() : FallbackCrashLogPath());
     Publish();
     std::memset(gProgram, 0, sizeof gProgram);
     const ssize_t n = ::readlink("/proc/self/exe", gProgram, sizeof gProgram - 1);

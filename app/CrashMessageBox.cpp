@@ -5,6 +5,7 @@
 #include "core/platform/CrashMessage.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 
@@ -40,10 +41,12 @@ void ShowCrashReport(const QString &logPath)
         ShowCrashMessage("Crash", "KerfXpert has crashed.\n\n", nullptr);
         return;
     }
-    const QByteArray text = QByteArray("KerfXpert has crashed and a crash log has been written to\n"
-                                       "KerfXpert_Crash_Log.txt on your Desktop.\n"
-                                       "Please send that file and a short description of what you "
-                                       "were doing, to:\n")
+    // A log that is not on the desktop is named by its path.
+    const QByteArray place = logPath == DesktopCrashLogPath()
+                                 ? QByteArray("KerfXpert_Crash_Log.txt on your Desktop.\n")
+                                 : QDir::toNativeSeparators(logPath).toUtf8() + "\n";
+    const QByteArray text = "KerfXpert has crashed and a crash log has been written to\n" + place
+                            + "Please send that file and a short description of what you were doing, to:\n"
                             + kSupportAddress + "\n-----\n" + trace;
     ShowCrashMessage("KerfXpert Stack Trace", "%s", text.constData());
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class GroupShape;
+class ImportProgress;
 class PathShape;
 class QIODevice;
 class Shape;
@@ -59,12 +60,15 @@ public:
     // The bytes of a whole file; a new shape owned by the caller, or null when nothing
     // could be read.
     virtual Shape *Import(const char *data, qint64 length);
-    // The same read from a device open for reading, front to back, for the formats whose
-    // import byte limit is kNoImportByteLimit; null from the others.
+    // The same read from a device open for reading, front to back, for the formats that
+    // ImportReadsAsItGoes names; null from the others.
     virtual Shape *ImportFrom(QIODevice &device);
     // Writes the shapes (not owned) to a device open for writing; false when nothing was
     // written or the format has no exporter.
     virtual bool Export(const std::vector<Shape *> &shapes, QIODevice *device);
+    // Told how far a reader that reports has come (SVG; the readers that take a device
+    // report through it); the import gives nothing once it is cancelled. Not owned.
+    void SetProgress(ImportProgress *given) { progress = given; }
 
     // --- colour buckets; a shape's originTag holds its bucket index + 1 while it is filed ---
     // Files the shape under the colour (alpha is not part of the key).
@@ -87,6 +91,8 @@ public:
 protected:
     // Forgets every filed shape and bucket (after the shapes were deleted).
     void ClearShapeColors();
+
+    ImportProgress *progress = nullptr;
 
     std::map<QRgb, int> colorMap;
     std::map<const Shape *, int> shapeMap;

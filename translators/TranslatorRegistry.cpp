@@ -6,6 +6,7 @@
 #include "translators/plot/GCodeTranslator.h"
 #include "translators/plot/HPGLTranslator.h"
 #include "translators/dxf/DXFTranslator.h"
+#include "translators/dxf/DxfLimits.h"
 #include "translators/pdf/AITranslator.h"
 #include "translators/project/KXPTTranslator.h"
 #include "translators/svg/SVGTranslator.h"
@@ -151,28 +152,50 @@ Translator *CreateTranslatorForExtension(const QString &extension, quint8 direct
     return d && d->factory ? d->factory() : nullptr;
 }
 
+namespace {
+
+constexpr qint64 MiB = qint64(1) << 20;
+
+struct ImportLimit
+{
+    const char *suffix;
+    qint64 limit;
+    bool readAsItGoes; // the reader takes the file from its device (Translator::ImportFrom)
+};
+
+// Readers that build a whole document tree get less than those that walk the bytes. DXF,
+// HPGL and G-code are read from the file as they go and hold what they draw and a window of
+// the bytes; what a DXF draws grows with the file, so it has a limit all the same.
+const ImportLimit kImportLimits[] = {
+    {"svg", 256 * MiB, false},   {"kxptx", 256 * MiB, false}, {"rd", 256 * MiB, false},
+    {"scpro2", 256 * MiB, false}, {"kxpt", 512 * MiB, false},  {"kxpt2", 512 * MiB, false},
+    {"frnx", 512 * MiB, false},  {"ai", 512 * MiB, false},    {"pdf", 512 * MiB, false},
+    {"sc", 512 * MiB, false},    {"eps", 512 * MiB, false},   {"ps", 512 * MiB, false},
+    {"dxf", kDxfMaxFileBytes, true},  {"hpgl", kNoImportByteLimit, true}, {"plt", kNoImportByteLimit, true},
+    {"gc", kNoImportByteLimit, true}, {"gcode", kNoImportByteLimit, true}, {"nc", kNoImportByteLimit, true},
+};
+
+const ImportLimit *FindImportLimit(const QString &suffix)
+{
+    const QString lower = suffix.toLower();
+    for (const auto &entry : kImportLimits)
+        if (lower == QLatin1String(entry.suffix))
+            return &entry;
+    return nullptr;
+}
+
+} // namespace
+
 qint64 ImportByteLimit(const QString &suffix)
 {
-    constexpr qint64 MiB = qint64(1) << 20;
-    // Readers that build a whole document tree get less than those that walk the bytes.
-    // DXF, HPGL and G-code are read from the file as they go and hold what they draw and a
-    // window of the bytes: no limit.
-    static const struct
-    {
-        const char *suffix;
-        qint64 limit;
-    } kLimits[] = {
-        {"svg", 256 * MiB},   {"kxptx", 256 * MiB}, {"rd", 256 * MiB},    {"scpro2", 256 * MiB},
-        {"kxpt", 512 * MiB},  {"kxpt2", 512 * MiB}, {"frnx", 512 * MiB},  {"ai", 512 * MiB},
-        {"pdf", 512 * MiB},   {"sc", 512 * MiB},    {"eps", 512 * MiB},   {"ps", 512 * MiB},
-        {"dxf", kNoImportByteLimit},  {"hpgl", kNoImportByteLimit}, {"plt", kNoImportByteLimit},
-        {"gc", kNoImportByteLimit},   {"gcode", kNoImportByteLimit}, {"nc", kNoImportByteLimit},
-    };
-    const QString lower = suffix.toLower();
-    for (const auto &entry : kLimits)
-        if (lower == QLatin1String(entry.suffix))
-            return entry.limit;
-    return 256 * MiB;
+    const ImportLimit *entry = FindImportLimit(suffix);
+    return entry ? entry->limit : 256 * MiB;
+}
+
+bool ImportReadsAsItGoes(const QString &suffix)
+{
+    const ImportLimit *entry = FindImportLimit(suffix);
+    return entry && entry->readAsItGoes;
 }
 
 const QStringList &ImageFileExtensions()

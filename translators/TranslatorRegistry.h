@@ -47,12 +47,15 @@ const TranslatorDescriptor *FindTranslatorDescriptor(const QString &extension, q
 // A new translator of that descriptor, owned by the caller; null when there is none.
 Translator *CreateTranslatorForExtension(const QString &extension, quint8 direction);
 
-// The import byte limit of the formats whose reader takes the file from its device as it
-// goes (Translator::ImportFrom): none.
+// The import byte limit of the formats whose reader holds only what it draws of a file it
+// reads as it goes (HPGL and G-code): none.
 constexpr qint64 kNoImportByteLimit = std::numeric_limits<qint64>::max();
 // The largest file an importer of the suffix (any case) reads, in bytes: what its reader
-// holds in memory at once. Project files are included.
+// holds in memory at once, or what it builds of it. Project files are included.
 qint64 ImportByteLimit(const QString &suffix);
+// The reader of the suffix takes the file from its device as it goes (Translator::ImportFrom)
+// instead of from its bytes read whole.
+bool ImportReadsAsItGoes(const QString &suffix);
 
 // "bmp", "jpg", "jpeg", "png", "gif", "tif", "tiff", "tga", "webp".
 const QStringList &ImageFileExtensions();

@@ -4,7 +4,9 @@
 #include "core/bundle/BundleHost.h"
 #include "core/bundle/ZipActionModel.h"
 #include "core/bundle/ZipReader.h"
+#include "core/base/FileRead.h"
 #include "core/device/DeviceProfile.h"
+#include "core/device/DeviceValueLimits.h"
 #include "core/device/MacroReview.h"
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
@@ -27,6 +29,8 @@ const QString kStatus = QStringLiteral("status");
 const QString kDone = QStringLiteral("done");
 const QString kMerge = QStringLiteral("merge");
 const QString kError = QStringLiteral("error");
+// Why a device row may not be imported, for the user.
+const QString kRefused = QStringLiteral("refused");
 
 QJsonObject ParseObject(const QByteArray &bytes, bool *ok = nullptr)
 {
@@ -192,13 +196,27 @@ QString PrepareImagePresetsItem(ZipReader &reader, ZipAction &row)
 QString PrepareDeviceItem(ZipReader &reader, ZipAction &row)
 {
     const Prefs *prefs = Prefs::Singleton();
-    const QJsonDocument doc = QJsonDocument::fromJson(reader.ReadEntry(row.Text(QStringLiteral("filename")), Bundle::kReadLimit));
+    const QString entry = row.Text(QStringLiteral("filename"));
+    if (reader.EntrySize(entry) > Bundle::kReadLimit) {
+        row.Set(kRefused, QObject::tr("the device file is larger than %1").arg(ByteSizeText(Bundle::kReadLimit)));
+        return SetStatus(row, kError);
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(reader.ReadEntry(entry, Bundle::kReadLimit));
     QJsonObject device;
     if (!prefs || !SingleDeviceFromList(doc.object(), device) || !doc.isObject())
         return SetStatus(row, kError);
     const QJsonValue guid = device.value(QStringLiteral("GUID"));
     if (!guid.isString())
         return SetStatus(row, kError);
+    // Values the device dialogs would not take keep the device out, and are named.
+    if (const QVector<DeviceProfile *> read = prefs->ParseDeviceList(QJsonArray{device}); read.size() == 1) {
+        const QStringList problems = DeviceValueProblems(*read.first());
+        delete read.first();
+        if (!problems.isEmpty()) {
+            row.Set(kRefused, problems.join(QStringLiteral("; ")));
+            return SetStatus(row, kError);
+        }
+    }
     const QString iconText = device.value(QStringLiteral("Settings")).toObject().value(QStringLiteral("DeviceIcon")).toString();
     if (!iconText.isEmpty() && iconText.size() <= 10485760) {
         const QImage icon = Bundle::ImageFromBase64Png(iconText);
@@ -338,6 +356,10 @@ void ImportDevice(ZipReader &reader, ZipActionModel &model, ZipAction &row, Bund
     Prefs *prefs = Prefs::Singleton();
     if (!prefs)
         return;
+    if (!row.Text(kRefused).isEmpty()) {
+        Failed(result, row, row.Text(kRefused));
+        return;
+    }
     QJsonObject wrapped;
     if (row.Text(kStatus) == kError) {
         wrapped = ParseObject(reader.ReadEntry(row.Text(QStringLiteral("filename")), Bundle::kReadLimit));
@@ -362,8 +384,9 @@ void ImportDevice(ZipReader &reader, ZipActionModel &model, ZipAction &row, Bund
         wrapped = WrapDeviceList(device);
     }
     const int before = prefs->DeviceList.size();
-    if (!prefs->AddDevicesFromJson(wrapped)) {
-        Failed(result, row, QObject::tr("the device could not be read"));
+    QStringList refused;
+    if (!prefs->AddDevicesFromJson(wrapped, &refused)) {
+        Failed(result, row, refused.isEmpty() ? QObject::tr("the device could not be read") : refused.join(QLatin1Char(' ')));
         return;
     }
     // Macros from a bundle run only after the user has seen them.
@@ -483,6 +506,12 @@ void ImportCheckedItems(ZipReader &reader, ZipActionModel &model, const std::fun
     root.ForEach([&rows](ZipAction &row) {
         if (row.Text(QStringLiteral("class")) == QLatin1String("reader") && row.Flag(QStringLiteral("checked")))
             rows.push_back(&row);
+    });
+    // A device left unchecked for values it may not hold is said so all the same.
+    root.ForEach([&result](ZipAction &row) {
+        if (row.Text(QStringLiteral("class")) == QLatin1String("reader") && !row.Flag(QStringLiteral("checked"))
+            && !row.Text(kRefused).isEmpty())
+            Failed(result, row, row.Text(kRefused));
     });
     for (ZipAction *row : rows) {
         if (importItem)

@@ -69,10 +69,13 @@ public:
     // New records from an array of device objects, owned by the caller.
     QVector<DeviceProfile *> ParseDeviceList(const QJsonValue &value) const;
     // Appends the devices of obj["DeviceList"] with unique ids and display names; the last
-    // device of the list, or null when nothing was added.
-    DeviceProfile *AddDevicesFromJson(const QJsonObject &obj);
-    // Imports a "kxdev" file; null when it can't be read, is empty or not valid JSON.
-    DeviceProfile *ImportDeviceFile(const QString &path);
+    // device of the list, or null when nothing was added. With refused, a device holding a
+    // value the device dialogs would not take (DeviceValueProblems) is left out, and a line
+    // naming it and those values is added.
+    DeviceProfile *AddDevicesFromJson(const QJsonObject &obj, QStringList *refused = nullptr);
+    // Imports a "kxdev" file, its devices checked as above; null when it can't be read, is
+    // empty or not valid JSON, or every device was refused.
+    DeviceProfile *ImportDeviceFile(const QString &path, QStringList *refused = nullptr);
     // A fresh identifier of ten letters and digits not used by any listed device.
     QString NewId() const;
     // The legacy device-type name replaced by its current one; other names unchanged.

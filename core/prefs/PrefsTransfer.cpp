@@ -1,11 +1,12 @@
 #include "core/prefs/PrefsTransfer.h"
 
+#include "core/base/FileRead.h"
+#include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsStartup.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QSaveFile>
 
 namespace PrefsTransfer {
@@ -27,18 +28,6 @@ bool Fail(QString *error, const QString &text)
     if (error)
         *error = text;
     return false;
-}
-
-// Reads a whole file; false with *error.
-bool ReadAll(const QString &path, QByteArray &bytes, QString *error)
-{
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return Fail(error, Tr("Unable to read %1: %2").arg(path, in.errorString()));
-    bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return Fail(error, Tr("Unable to read %1: %2").arg(path, in.errorString()));
-    return true;
 }
 
 // Writes bytes to a temporary file beside path and renames it over path.
@@ -65,13 +54,13 @@ bool ImportPrefsFrom(const QString &path, const QString &settingsFolder, QString
         return true;
     if (!QFileInfo::exists(path))
         return Fail(error, Tr("The preferences file %1 no longer exists.").arg(path));
+    // Only what the loader takes replaces the current file: the same read, aside.
+    QString why;
+    if (Prefs().LoadFile(path, Prefs::ReadMode::Replace, &why) != Prefs::LoadStatus::Loaded)
+        return Fail(error, Tr("%1 was not imported. %2").arg(path, why));
     QByteArray bytes;
-    if (!ReadAll(path, bytes, error))
-        return false;
-    QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
-    if (parse.error != QJsonParseError::NoError || !doc.isObject())
-        return Fail(error, Tr("%1 is not a preferences file.").arg(path));
+    if (!ReadFileWithin(path, kSettingsFileLimit, bytes, &why))
+        return Fail(error, Tr("%1 was not imported. %2").arg(path, why));
     return WriteReplacing(PrefsPath(settingsFolder), bytes, error);
 }
 

@@ -8,10 +8,11 @@ class Prefs;
 // ExportPrefsFile).
 namespace PrefsTransfer {
 
-// Puts a copy of the file in place of settingsFolder + "/prefs.ini". The file must be a
-// preferences file (a JSON object); the copy is written beside the target and renamed over
-// it, so a failed import leaves the current file as it was. An empty path does nothing and
-// succeeds; anything else that fails gives false with *error.
+// Puts a copy of the file in place of settingsFolder + "/prefs.ini". The file must be one
+// the preferences loader takes (Prefs::LoadFile: its size limit, a JSON object); the copy is
+// written beside the target and renamed over it, so a failed import leaves the current file
+// as it was. An empty path does nothing and succeeds; anything else that fails gives false
+// with *error saying why.
 bool ImportPrefsFrom(const QString &path, const QString &settingsFolder, QString *error = nullptr);
 
 // Reads "prefs.ini" again into prefs, then both "defaultprefs.ini" (settings folder, then

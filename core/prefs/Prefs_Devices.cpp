@@ -4,7 +4,9 @@
 #include "core/device/MacroReview.h"
 
 #include "core/device/DeviceProfile.h"
+#include "core/device/DeviceValueLimits.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -87,11 +89,27 @@ QVector<DeviceProfile *> Prefs::ParseDeviceList(const QJsonValue &value) const
     return result;
 }
 
-DeviceProfile *Prefs::AddDevicesFromJson(const QJsonObject &obj)
+DeviceProfile *Prefs::AddDevicesFromJson(const QJsonObject &obj, QStringList *refused)
 {
     if (!obj.contains(QStringLiteral("DeviceList")))
         return nullptr;
-    const QVector<DeviceProfile *> added = ParseDeviceList(obj.value(QStringLiteral("DeviceList")));
+    QVector<DeviceProfile *> added = ParseDeviceList(obj.value(QStringLiteral("DeviceList")));
+    if (refused) {
+        QVector<DeviceProfile *> kept;
+        for (DeviceProfile *dev : qAsConst(added)) {
+            const QStringList problems = DeviceValueProblems(*dev);
+            if (problems.isEmpty()) {
+                kept.append(dev);
+                continue;
+            }
+            const QString name = dev->DisplayName.size() > 40 ? dev->DisplayName.left(40) + QStringLiteral("...")
+                                                               : dev->DisplayName;
+            *refused << QCoreApplication::translate("Prefs", "The device \"%1\" was not imported: %2.")
+                            .arg(name, problems.join(QStringLiteral("; ")));
+            delete dev;
+        }
+        added = kept;
+    }
     if (added.isEmpty())
         return nullptr;
 
@@ -122,7 +140,7 @@ DeviceProfile *Prefs::AddDevicesFromJson(const QJsonObject &obj)
     return DeviceList.last();
 }
 
-DeviceProfile *Prefs::ImportDeviceFile(const QString &path)
+DeviceProfile *Prefs::ImportDeviceFile(const QString &path, QStringList *refused)
 {
     QByteArray bytes;
     QFile file(path);
@@ -140,7 +158,8 @@ DeviceProfile *Prefs::ImportDeviceFile(const QString &path)
         return nullptr;
     }
     const int before = DeviceList.size();
-    DeviceProfile *added = AddDevicesFromJson(doc.object());
+    QStringList unread;
+    DeviceProfile *added = AddDevicesFromJson(doc.object(), refused ? refused : &unread);
     // Macros from a file nobody here wrote are shown before they first run.
     for (int i = before; i < DeviceList.size(); ++i)
         if (DeviceList.at(i))

@@ -1,3 +1,4 @@
+#include "app/CrashHandler.h"
 #include "app/CrashMessageBox.h"
 #include "tests/support/TestSupport.h"
 
@@ -5,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -69,25 +72,31 @@ TEST(CrashMessageBox, PlainModalBoxWithOneOkButton)
 }
 
 // The message the crash handler's second copy shows for the log it names: the log's stack
-// trace under the note where to send it; the short message when there is no log to name.
+// trace under the note where to send it (the desktop, or the log's path when it is elsewhere);
+// the short message when there is no log to name.
 TEST(CrashMessageBox, CrashReportShowsTheTraceOfTheLog)
 {
     const QString folder = kxtest::MakeTempFolder("crash-report");
+    const QByteArray logText = "Crash Log Stack Trace for KerfXpert v1.6.03:\n\n "
+                               "KerfXpert(+0x1a2b) [0x55d0]\nlibc.so.6(+0x3c050) [0x7f00]\n"
+                               "\n\nUndo Stack:\n\nMove\n\nRedo Stack:\n";
     const QString log = folder + "/KerfXpert_Crash_Log.txt";
-    kxtest::WriteFileBytes(log, "Crash Log Stack Trace for KerfXpert v1.6.03:\n\n "
-                                "KerfXpert(+0x1a2b) [0x55d0]\nlibc.so.6(+0x3c050) [0x7f00]\n"
-                                "\n\nUndo Stack:\n\nMove\n\nRedo Stack:\n");
+    kxtest::WriteFileBytes(log, logText);
+    const QString desktopLog = DesktopCrashLogPath();
+    QDir().mkpath(QFileInfo(desktopLog).absolutePath());
+    kxtest::WriteFileBytes(desktopLog, logText);
     const QString other = folder + "/other.txt";
     kxtest::WriteFileBytes(other, "not a crash log");
-    const QString note = QStringLiteral(
-        "KerfXpert has crashed and a crash log has been written to\nKerfXpert_Crash_Log.txt on your "
-        "Desktop.\nPlease send that file and a short description of what you were doing, to:\n"
-        "support@kerfxpert.com\n-----\n");
+    const QString send = QStringLiteral("Please send that file and a short description of what you were doing, to:\n"
+                                        "support@kerfxpert.com\n-----\n");
+    const QString written = QStringLiteral("KerfXpert has crashed and a crash log has been written to\n");
+    const QString trace = QStringLiteral("KerfXpert(+0x1a2b) [0x55d0]\nlibc.so.6(+0x3c050) [0x7f00]\n");
     const struct
     {
         QString path, title, text;
     } cases[] = {
-        {log, "KerfXpert Stack Trace", note + "KerfXpert(+0x1a2b) [0x55d0]\nlibc.so.6(+0x3c050) [0x7f00]\n"},
+        {desktopLog, "KerfXpert Stack Trace", written + "KerfXpert_Crash_Log.txt on your Desktop.\n" + send + trace},
+        {log, "KerfXpert Stack Trace", written + log + "\n" + send + trace},
         {QString(), "Crash", "KerfXpert has crashed.\n\n"},
         {folder + "/missing.txt", "Crash", "KerfXpert has crashed.\n\n"},
         {other, "Crash", "KerfXpert has crashed.\n\n"},

@@ -324,7 +324,7 @@ QStringList CrashReportArguments(const QString &home, qint64 *pid)
 } // namespace
 
 // A crash writes the crash log and ends the program; a new copy of it shows the crash
-// message, naming the log, or no log when it could not be written (no desktop folder).
+// message, naming the log: on the desktop, or in the settings folder on a home without one.
 TEST(Startup, ACrashWritesTheCrashLogAndShowsTheCrashMessage)
 {
     // The message's copy outlives the crashed one; it comes to this process to be reaped.
@@ -335,7 +335,8 @@ TEST(Startup, ACrashWritesTheCrashLogAndShowsTheCrashMessage)
     } endSubreaper;
     for (bool desktop : {true, false}) {
         const QString home = kxtest::MakeTempFolder("start-crash");
-        const QString logPath = home + "/Desktop/KerfXpert_Crash_Log.txt";
+        const QString desktopLog = home + "/Desktop/KerfXpert_Crash_Log.txt";
+        const QString logPath = desktop ? desktopLog : home + "/settings/KerfXpert_Crash_Log.txt";
         if (desktop)
             QDir().mkpath(home + "/Desktop");
         RunningProgram run(home, {"--forcenew", "-d"});
@@ -360,14 +361,11 @@ TEST(Startup, ACrashWritesTheCrashLogAndShowsTheCrashMessage)
         } endReport{report};
         ASSERT_EQ(args.size(), 3) << "desktop " << desktop;
         EXPECT_EQ(QFileInfo(args[0]).fileName(), "KerfXpert");
-        EXPECT_EQ(args[2], desktop ? logPath : QString());
+        EXPECT_EQ(args[2], logPath);
         // It stays up with its message box.
         QThread::msleep(300);
         EXPECT_TRUE(QFile::exists(QStringLiteral("/proc/%1").arg(report)));
-        if (!desktop) {
-            EXPECT_FALSE(QFile::exists(logPath));
-            continue;
-        }
+        EXPECT_FALSE(QDir(home + "/Desktop").exists() && !desktop);
         const QByteArray log = kxtest::ReadFileBytes(logPath);
         EXPECT_TRUE(log.startsWith("Crash Log Stack Trace for KerfXpert v1.6.03:\n\n ")) << log.constData();
         EXPECT_TRUE(log.contains("\n\nUndo Stack:\n"));

@@ -4,6 +4,7 @@
 #include "core/base/FileRead.h"
 #include "core/geometry/DebugFlag.h"
 #include "core/platform/AskYesNo.h"
+#include "translators/ImportProgress.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
@@ -396,6 +397,9 @@ Shape *DXFTranslator::Read(ImportStream &in)
     if (in.Failed() || damaged || cutByLongLine) {
         result.reset();
         ClearShapeColors();
+        // The user stopped it: no error to show.
+        if (progress && progress->Cancelled())
+            return nullptr;
         if (in.Failed())
             error = Tr("The file could not be read to its end: %1").arg(in.ErrorString());
         else if (cutByLongLine)

@@ -6,6 +6,9 @@
 
 // What one DXF import expands at most: hostile files must not grow without bound.
 
+// Bytes of a file read at all: the drawing it makes grows with it (a 1 GB file would need
+// several times that in shapes).
+constexpr qint64 kDxfMaxFileBytes = qint64(512) << 20;
 // Dashes one LINE may be cut into; a line type that would make more draws the line solid.
 constexpr int kDxfMaxDashesPerLine = 100000;
 // Shapes that block inserts may copy in all, nested blocks included.

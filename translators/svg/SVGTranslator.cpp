@@ -1,5 +1,7 @@
 #include "translators/svg/SVGTranslator.h"
 
+#include "translators/ImportProgress.h"
+
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "core/geometry/DebugFlag.h"
@@ -160,8 +162,16 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
     QDomDocument doc;
     QString message;
     int line = 0, column = 0;
-    QBuffer buffer(&bytes);
-    if (!doc.setContent(&buffer, &message, &line, &column)) {
+    // Reading the document is the first half of the progress, walking it the second.
+    documentBytes = bytes.size();
+    documentLines = std::max(1, int(bytes.count('\n')) + 1);
+    walked = 0;
+    std::unique_ptr<QBuffer> buffer =
+        progress ? std::make_unique<ProgressBuffer>(&bytes, *progress, 2 * documentBytes) : std::make_unique<QBuffer>(&bytes);
+    const bool parsed = doc.setContent(buffer.get(), &message, &line, &column);
+    if (progress && progress->Cancelled())
+        return nullptr;
+    if (!parsed) {
         AskYesNo(Tr("Error parsing SVG"),
                  Tr("An error occurred while reading:\n%1 - on line %2, column %3")
                      .arg(message)
@@ -210,7 +220,7 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
     ReadDefs(root, QColor());
     ReadChildren(root, documentTransform, result.get(), QColor());
     PlaceTextGuides(result.get());
-    if (!result->FirstChild()) {
+    if (!result->FirstChild() || (progress && progress->Cancelled())) {
         // Nothing that was filed is part of a result.
         ClearShapeColors();
         maskLinks.clear();
@@ -546,6 +556,14 @@ void SVGTranslator::ReadChildren(const QDomElement &element, const XForm &parent
     const QDomElement readBefore = hadDefsRead ? FirstDefs(element) : QDomElement();
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
+        if (progress && ++walked % 256 == 0) {
+            // Where the element stands in the file: its line, or its column in a file of one line.
+            const qint64 at = documentLines > 1 ? documentBytes * child.lineNumber() / documentLines
+                                                : std::min<qint64>(child.columnNumber(), documentBytes);
+            progress->Advance(documentBytes + at, 2 * documentBytes);
+        }
+        if (progress && progress->Cancelled())
+            break;
         if (LocalName(child) == QLatin1String("defs")) {
             // Definitions may stand anywhere (plotting programs put them in groups): each is
             // read once, before what follows it.

@@ -313,6 +313,10 @@ private:
     QSet<const Shape *> outlineOnly; // drawn shapes of no fill, while they live
     int clippedReads = 0;            // content being read for a clip to cut
     int depth = 0;              // element nesting of the walk
+    // The walk's share of the progress: the document's bytes and lines, elements walked.
+    qint64 documentBytes = 0;
+    int documentLines = 1;
+    int walked = 0;
     qint64 expandedShapes = 0;  // shapes copied by "use" so far
     QString warning;
     std::vector<std::pair<Shape *, Shape *>> maskLinks;

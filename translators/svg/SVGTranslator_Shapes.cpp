@@ -146,7 +146,14 @@ void SVGTranslator::ReadPath(const QDomElement &element, const XForm &parent, Gr
     int i = 0;
     while (i < ps.size()) {
         const int first = ps[i].start;
+        // The subpath's prims run on while each starts where the last ended, up to one that
+        // closes it: room for them all at once, so that a small path holds no spare room.
+        int runEnd = i + 1;
+        while (runEnd < ps.size() && ps[runEnd].start == ps[runEnd - 1].end && ps[runEnd - 1].end != first)
+            ++runEnd;
         auto sub = std::make_unique<PathShape>();
+        sub->verts.Writable().reserve(runEnd - i + 1);
+        sub->prims.Writable().reserve(runEnd - i + 1);
         sub->verts.Writable().append(PowerFactorVert(xf.Map(vs[first].pos)));
         bool closedByIndex = false;
         do {

@@ -539,10 +539,16 @@ void DevicesDialog::on_pbImport_clicked()
     if (path.isEmpty())
         return;
     const int before = prefs->DeviceList.size();
-    if (!prefs->ImportDeviceFile(path)) {
-        AskYesNo(tr("Load Device Profile"),
-                 tr("No device could be read from \"%1\". Nothing was imported.").arg(QDir::toNativeSeparators(path)),
-                 false, true);
+    QStringList refused;
+    const bool imported = prefs->ImportDeviceFile(path, &refused);
+    // A device with values the settings would not take is named with them.
+    if (!refused.isEmpty())
+        AskYesNo(tr("Load Device Profile"), refused.join(QLatin1Char('\n')), false, true);
+    if (!imported) {
+        if (refused.isEmpty())
+            AskYesNo(tr("Load Device Profile"),
+                     tr("No device could be read from \"%1\". Nothing was imported.").arg(QDir::toNativeSeparators(path)),
+                     false, true);
         return;
     }
     // The imported devices join the list; what was changed here before stays.

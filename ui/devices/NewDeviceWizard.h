@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/DeviceLibrary.h"
 #include "core/device/DeviceProfile.h"
+#include "core/device/DeviceValueLimits.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -118,7 +119,7 @@ public:
            *lblConnName_3 = nullptr, *lblGivenName = nullptr, *lblSummary = nullptr, *lblSummary2 = nullptr;
 
     // Longest display name the wizard accepts.
-    static constexpr int MaxNameLength = 128;
+    static constexpr int MaxNameLength = kDeviceMaxNameLength;
     // The problem with a display name, empty when it may be used.
     static QString NameProblem(const QString &name);
 

@@ -1,4 +1,5 @@
 #include "ui/devicesettings/DeviceSettingsDialog.h"
+#include "core/device/DeviceValueLimits.h"
 
 #include "CoreGui/laser/ConnectionSetup.h"
 #include "CoreGui/laser/Protocol.h"
@@ -120,7 +121,7 @@ void DeviceSettingsDialog::Fill()
 
     const ProtocolDescriptor *type = ProtocolDescriptor::FindByName(proto.GetName());
     for (QDoubleSpinBox *box : {f.sbPageWidth, f.sbPageHeight}) {
-        ConfigureDistanceSpinBox(box, 10, 15000, 10, 1);
+        ConfigureDistanceSpinBox(box, kDeviceSizeMin, kDeviceSizeMax, 10, 1);
         box->setSuffix(DistanceUnitLabel);
     }
     f.sbPageWidth->setValue(ToDisplayDistance(p.Width));

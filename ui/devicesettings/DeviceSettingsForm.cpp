@@ -1,4 +1,5 @@
 #include "ui/devicesettings/DeviceSettingsForm.h"
+#include "core/device/DeviceValueLimits.h"
 
 #include "ui/devicesettings/CornerWidget.h"
 #include "ui/devicesettings/GenericGCodeConfig.h"
@@ -119,9 +120,9 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     grpLayout = Named(new QGroupBox(T("Working Size"), tpBasicSettings), "grpLayout");
     auto *size = new QGridLayout(grpLayout);
     lblWidth = Label(grpLayout, "lblWidth", "Width");
-    sbPageWidth = Spin(grpLayout, "sbPageWidth", 10, 15000, 10, 1);
+    sbPageWidth = Spin(grpLayout, "sbPageWidth", kDeviceSizeMin, kDeviceSizeMax, 10, 1);
     lblHeight = Label(grpLayout, "lblHeight", "Height");
-    sbPageHeight = Spin(grpLayout, "sbPageHeight", 10, 15000, 10, 1);
+    sbPageHeight = Spin(grpLayout, "sbPageHeight", kDeviceSizeMin, kDeviceSizeMax, 10, 1);
     cbNegativeWorkspace = Check(grpLayout, "cbNegativeWorkspace", "CNC Machine",
                                 "Enable this setting if you use a CNC machine with a rear-right origin, and negative workspace coordinates");
     size->addWidget(lblWidth, 0, 0);
@@ -150,9 +151,9 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     cbEnableProcessOffset = Check(groupBox_2, "cbEnableProcessOffset", "Enable pointer offset",
                                   "Enables an offset from your laser to your red-dot pointer");
     label = Label(groupBox_2, "label", "X", offsetTip);
-    sbProcessOffsetX = Spin(groupBox_2, "sbProcessOffsetX", -1000, 1000, 1, 2, offsetTip);
+    sbProcessOffsetX = Spin(groupBox_2, "sbProcessOffsetX", -kDeviceProcessOffsetMax, kDeviceProcessOffsetMax, 1, 2, offsetTip);
     label_2 = Label(groupBox_2, "label_2", "Y", offsetTip);
-    sbProcessOffsetY = Spin(groupBox_2, "sbProcessOffsetY", -1000, 1000, 1, 2, offsetTip);
+    sbProcessOffsetY = Spin(groupBox_2, "sbProcessOffsetY", -kDeviceProcessOffsetMax, kDeviceProcessOffsetMax, 1, 2, offsetTip);
     lblZFocus = Label(groupBox_2, "lblZFocus", "Z Focus Offset", offsetTip);
     sbZFocusOffset = Spin(groupBox_2, "sbZFocusOffset", -50, 50, 0.1, 2, offsetTip);
     for (QDoubleSpinBox *b : {sbProcessOffsetX, sbProcessOffsetY, sbZFocusOffset})
@@ -374,9 +375,9 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
          "the controller to correct for the offset when using the 2nd tube."},
     });
     lblFinishPosX_2 = Label(pgDSP, "lblFinishPosX_2", "X:");
-    sbLaser2OffsetX = Spin(pgDSP, "sbLaser2OffsetX", -5000, 5000, 5, 2);
+    sbLaser2OffsetX = Spin(pgDSP, "sbLaser2OffsetX", -kDeviceLaser2OffsetMax, kDeviceLaser2OffsetMax, 5, 2);
     lblFinishPosY_2 = Label(pgDSP, "lblFinishPosY_2", "Y:");
-    sbLaser2OffsetY = Spin(pgDSP, "sbLaser2OffsetY", -5000, 5000, 5, 2);
+    sbLaser2OffsetY = Spin(pgDSP, "sbLaser2OffsetY", -kDeviceLaser2OffsetMax, kDeviceLaser2OffsetMax, 5, 2);
     PlaceRow(d, r++, {lblFinishPosX_2, sbLaser2OffsetX, lblFinishPosY_2, sbLaser2OffsetY});
     AddCheckRows(this, d, pgDSP, r, {
         {&Ui_DeviceSettingsDialog::cbAutoIncrementUploads, "cbAutoIncrementUploads", "Increment filename on Send",

@@ -1,6 +1,7 @@
 // The galvo device settings dialog: construction, the load and store sequences, the field,
 // red dot, jump, delay and other options, the simulation page and the checklist.
 #include "ui/devicesettings/GalvoDeviceSettingsDialog.h"
+#include "core/device/DeviceValueLimits.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
@@ -239,7 +240,7 @@ void DeviceSettingsDialog_Galvo::PutBool(const char *key, bool value)
 void DeviceSettingsDialog_Galvo::LoadWorkArea()
 {
     for (QDoubleSpinBox *box : {ui->sbPageWidth, ui->sbPageHeight}) {
-        ConfigureDistanceSpinBox(box, 10, 15000, 10, 2);
+        ConfigureDistanceSpinBox(box, kDeviceSizeMin, kDeviceSizeMax, 10, 2);
         box->setSuffix(DistanceUnitLabel);
     }
     if (!WorkAreaEditable()) {
@@ -247,7 +248,7 @@ void DeviceSettingsDialog_Galvo::LoadWorkArea()
         ui->sbPageHeight->setEnabled(false);
     }
     const double width = double(device->Width), height = double(device->Height);
-    const auto usable = [](double mm) { return std::isfinite(mm) && mm >= 10.0 && mm <= 15000.0; };
+    const auto usable = [](double mm) { return std::isfinite(mm) && mm >= kDeviceSizeMin && mm <= kDeviceSizeMax; };
     if (!usable(width) || !usable(height)) {
         Refuse(QStringLiteral("Width"), tr("Width"), ui->sbPageWidth);
         return;

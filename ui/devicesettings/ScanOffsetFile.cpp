@@ -1,4 +1,5 @@
 #include "ui/devicesettings/ScanOffsetFile.h"
+#include "core/device/DeviceValueLimits.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -19,9 +20,7 @@ namespace ScanOffsetFile {
 
 bool RowPlausible(const ReverseInterval &row)
 {
-    const auto finite = [](float v) { return std::isfinite(v); };
-    return finite(row.Speed) && finite(row.LineShift) && finite(row.StartAdjust) && row.Speed >= 0.0f
-           && row.Speed <= 3000.0f && std::fabs(row.LineShift) <= 30.0f && std::fabs(row.StartAdjust) <= 30.0f;
+    return ScanOffsetRowPlausible(row);
 }
 
 int FirstImplausibleRow(const QVector<ReverseInterval> &rows)

@@ -28,6 +28,7 @@
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
 #include "translators/ExportFormat.h"
+#include "translators/ImportProgress.h"
 #include "translators/Translator.h"
 #include "translators/TranslatorRegistry.h"
 #include "geometry/vector/ShapeArrange.h"
@@ -58,6 +59,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -257,19 +259,59 @@ Shape *EditController::ReadImportFile(const QString &path, Project &project, QSt
         *error = UnknownExtensionMessage(suffix, path);
         return nullptr;
     }
-    // Formats without a limit are read from the file as the reader goes.
-    const bool streamed = translator && ImportByteLimit(suffix) == kNoImportByteLimit;
+    // Some formats are read from the file as the reader goes; their limit is on the file.
+    const bool streamed = translator && ImportReadsAsItGoes(suffix);
     QByteArray bytes;
+    if (streamed && file.size() > ImportByteLimit(suffix)) {
+        *error = FileTooLargeText(path, file.size(), ImportByteLimit(suffix));
+        return nullptr;
+    }
     if (!streamed && !ReadFileWithin(file, ImportByteLimit(suffix), bytes, error))
         return nullptr;
     if (streamed ? file.size() == 0 : bytes.isEmpty()) {
         *error = tr("'%1' is empty").arg(info.fileName());
         return nullptr;
     }
+    file.close();
     if (projectFile)
         return ImportProjectAsGroup(bytes, project, error);
-    Shape *shape = streamed ? translator->ImportFrom(file) : translator->Import(bytes.constData(), bytes.size());
-    file.close();
+    // A read that takes longer than a moment shows how far it has come and may be cancelled;
+    // a cancelled one gives nothing, so the design stays as it was. The dialog is made with the
+    // first report: readers that report nothing show none.
+    std::unique_ptr<QProgressDialog> dialog;
+    ImportProgress progress([this, &dialog, &info](qint64 done, qint64 total) {
+        if (!dialog) {
+            dialog = std::make_unique<QProgressDialog>(tr("Importing '%1'...").arg(info.fileName()), tr("Cancel"),
+                                                       0, 1000, Parent());
+            dialog->setWindowModality(Qt::WindowModal);
+            dialog->setMinimumDuration(importProgressDelay);
+            dialog->setAutoClose(false);
+            dialog->setAutoReset(false);
+        }
+        // While the dialog lets the window paint, it shows its own project, not the one read into.
+        CurrentProjectScope shown(docCtx.Core().project);
+        dialog->setValue(int(std::clamp<qint64>(1000 * done / std::max<qint64>(total, 1), 0, 1000)));
+        return !dialog->wasCanceled();
+    });
+    translator->SetProgress(&progress);
+    Shape *shape = nullptr;
+    if (streamed) {
+        ProgressFile reading(path, progress);
+        if (!reading.open(QIODevice::ReadOnly)) {
+            *error = tr("The file '%1' could not be opened").arg(path);
+            return nullptr;
+        }
+        shape = translator->ImportFrom(reading);
+    } else {
+        shape = translator->Import(bytes.constData(), bytes.size());
+    }
+    dialog.reset();
+    if (progress.Cancelled()) {
+        delete shape;
+        error->clear();
+        statusCtx.SetStatusText(tr("Import of '%1' cancelled").arg(info.fileName()), false);
+        return nullptr;
+    }
     if (!shape)
         *error = tr("'%1' holds nothing that could be imported").arg(info.fileName());
     return shape;
@@ -292,22 +334,25 @@ bool EditController::CanImportFile(const QString &path, QString *error)
             *error = tr("'%1' is not an image that could be read: %2").arg(info.fileName(), reader.errorString());
             return false;
         }
-        return !BitmapShape::ReportImageTooLarge(AnnouncedImageSize(head));
-    }
-    const QString suffix = info.suffix().toLower();
-    if (!FindTranslatorDescriptor(suffix, TranslatorImport) && suffix != QLatin1String("kxpt")
-        && suffix != QLatin1String("kxpt2") && suffix != QLatin1String("kxptx")) {
-        *error = UnknownExtensionMessage(suffix, path);
-        return false;
-    }
-    if (file.size() > ImportByteLimit(suffix)) {
-        *error = FileTooLargeText(path, file.size(), ImportByteLimit(suffix));
-        return false;
-    }
-    const QByteArray head = file.peek(4096);
-    if (head.isEmpty() || (file.size() <= head.size() && head.trimmed().isEmpty())) {
-        *error = tr("'%1' is empty").arg(info.fileName());
-        return false;
+        if (BitmapShape::ReportImageTooLarge(AnnouncedImageSize(head)))
+            return false;
+        // Decoded aside too: a damaged image must not cost the open project.
+    } else {
+        const QString suffix = info.suffix().toLower();
+        if (!FindTranslatorDescriptor(suffix, TranslatorImport) && suffix != QLatin1String("kxpt")
+            && suffix != QLatin1String("kxpt2") && suffix != QLatin1String("kxptx")) {
+            *error = UnknownExtensionMessage(suffix, path);
+            return false;
+        }
+        if (file.size() > ImportByteLimit(suffix)) {
+            *error = FileTooLargeText(path, file.size(), ImportByteLimit(suffix));
+            return false;
+        }
+        const QByteArray head = file.peek(4096);
+        if (head.isEmpty() || (file.size() <= head.size() && head.trimmed().isEmpty())) {
+            *error = tr("'%1' is empty").arg(info.fileName());
+            return false;
+        }
     }
     file.close();
     // Read into a project of its own, so that nothing of the current one changes.

@@ -44,8 +44,11 @@ public:
     void SetupFieldUndo();
 
     // --- import and export ---
-    // A new shape of the file's content, owned by the caller; null with *error.
+    // A new shape of the file's content, owned by the caller; null with *error (empty when
+    // the user cancelled the read in its progress dialog).
     Shape *ReadImportFile(const QString &path, Project &project, QString *error);
+    // Milliseconds a read goes on before its progress dialog shows.
+    int importProgressDelay = 1000;
     // Reads the file aside, without changing the current project; what it read is kept for
     // the ImportFile of an Open that follows, so the file is read once.
     bool CanImportFile(const QString &path, QString *error);

@@ -18,6 +18,7 @@
 #include "core/prefs/PrefsExport.h"
 #include "core/prefs/PrefsStartup.h"
 #include "core/projectio/ProjectFile.h"
+#include "core/projectio/SaveBackup.h"
 #include "core/shapes/Shape.h"
 #include "geometry/raster/JobThumbnail.h"
 #include "core/undo/UndoStack.h"
@@ -37,7 +38,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -336,23 +336,9 @@ bool FileController::SaveProjectAs(const QString &path)
         prefs->LastProjectPath = info.absolutePath();
 
     // A copy of the old file stays until the new one is in place.
-    QString backup;
-    if (info.exists()) {
-        static const char *const kSuffixes[] = {"kxpt", "kxpt2", "kxptx"};
-        QTemporaryFile temp(info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
-                            + QStringLiteral("_XXXXXX.")
-                            + QLatin1String(kSuffixes[ProjectFormatForPath(path)]));
-        if (temp.open()) {
-            backup = temp.fileName();
-            temp.close();
-            temp.remove();
-        }
-        if (backup.isEmpty() || !QFile::copy(path, backup)) {
-            statusCtx.ShowMessage(tr("Save failed"),
-                        tr("%1 was unable to make a backup copy of '%2'").arg(Product(), path));
-            backup.clear();
-        }
-    }
+    if (info.exists() && SaveBackup::Make(path, ProjectFormatForPath(path)).isEmpty())
+        statusCtx.ShowMessage(tr("Save failed"),
+                    tr("%1 was unable to make a backup copy of '%2'").arg(Product(), path));
     QString error;
     const QString previousCopy = autoSaveCtx.AutoSavePath();
     const QString previousName = project->filePath;
@@ -367,7 +353,8 @@ bool FileController::SaveProjectAs(const QString &path)
     }
     if (prefs)
         prefs->ProjectSaveVersion = path.toLower().endsWith(QLatin1String("kxpt")) ? 0 : 1;
-    if (!backup.isEmpty() && !QFile::remove(backup))
+    // This save's copy goes, and those of saves of this project that never finished.
+    for (const QString &backup : SaveBackup::RemoveLeftovers(path))
         statusCtx.ShowMessage(tr("Couldn't remove backup"),
                     tr("%1 was unable to remove the backup file '%2'").arg(Product(), backup));
     autoSaveCtx.DiscardAutoSave();

@@ -63,6 +63,8 @@ struct ImportRig : ::testing::Test
         mine->ConnectionType = ConnKind_Serial;
         mine->DisplayName = "Home laser";
         mine->GUID = "MINE000001";
+        mine->Width = 300;
+        mine->Height = 200;
         prefs.DeviceList << mine;
         prefs.RecentFiles << "/mine/job.kxpt2";
         TheBundleHost().hotkeysImported = [this](const QString &path) { hotkeyLoads << path; };
@@ -197,6 +199,73 @@ TEST_F(ImportRig, HostileBundleWritesOnlyInsideItsFolders)
     EXPECT_FALSE(QFileInfo::exists(DocumentsFolder() + "/outside.ckx"));
     EXPECT_FALSE(QFileInfo::exists("/tmp/kx-absolute.ckx"));
     EXPECT_FALSE(prefs.MaterialLibraries.contains(QString()));
+}
+
+// A device holding values the device dialogs would not take stays out, checked or not, and
+// the failures name it with those values; a sound device of the same bundle comes in.
+TEST_F(ImportRig, DevicesWithValuesTheDialogsRefuseStayOutAndAreNamed)
+{
+    ZipReader reader(Fixture("absurd.kxzip"));
+    ASSERT_TRUE(OpenBundleRows(reader, model, {}));
+    EXPECT_EQ(Row("WIDE123456.kxdev")->Text("status"), "error");
+    EXPECT_EQ(Row("long.kxdev")->Text("status"), "error");
+    EXPECT_EQ(Row("FINE123456.kxdev")->Text("status"), "merge");
+    for (bool checked : {false, true}) {
+        SCOPED_TRACE(checked);
+        if (checked)
+            CheckAll();
+        BundleImportResult result;
+        ImportCheckedItems(reader, model, {}, result);
+        ASSERT_EQ(result.failures.size(), 2) << qPrintable(result.failures.join('\n'));
+        const QString wide = result.failures.filter("Wide laser").value(0);
+        for (const char *says : {"Width 3.402823e+38 is outside 10 to 15000", "Height -5 is outside 10 to 15000",
+                                 "BaudRate -9600 is outside 9600 to 2000000"})
+            EXPECT_TRUE(wide.contains(QLatin1String(says))) << qPrintable(wide);
+        EXPECT_TRUE(result.failures.filter("Long laser").value(0).contains("the device file is larger than 1.0 MB"))
+            << qPrintable(result.failures.join('\n'));
+    }
+    QStringList names;
+    for (const DeviceProfile *d : prefs.DeviceList)
+        names << d->DisplayName;
+    EXPECT_EQ(names, QStringList({"Home laser", "Fine laser", "Fine laser (1)"}));
+}
+
+// The values themselves, as a device file brings them: each refused one is named.
+TEST_F(ImportRig, DeviceFilesWithRefusedValuesSayWhichOnes)
+{
+    const QString folder = kxtest::MakeTempFolder("device-values");
+    QJsonArray rows;
+    for (int i = 0; i < 1001; ++i)
+        rows.append(QJsonObject{{"Speed", 100}, {"LineShift", 0.1}, {"StartAdjust", 0}});
+    const struct
+    {
+        const char *name;
+        QJsonObject device;
+        const char *says;
+    } cases[] = {
+        {"name", {{"DisplayName", QString(129, 'n')}}, "the name has 129 characters, more than 128"},
+        {"control", {{"DisplayName", "two\nlines"}}, "the name holds control characters"},
+        {"id", {{"GUID", "../../escape"}}, "the identifier \"../../escape\" is not one"},
+        {"rows", {{"ReverseIntervals", rows}}, "1001 scanning offsets, more than 1000"},
+        {"row", {{"ReverseIntervals", QJsonArray{QJsonObject{{"Speed", 100}, {"LineShift", 31}}}}},
+         "scanning offset row 1 is outside"},
+        {"offset", {{"ProcessOffsetX", -2000}}, "ProcessOffsetX -2000 is outside -1000 to 1000"},
+        {"port", {{"Settings", QJsonObject{{"NetworkPort", 70000}}}}, "NetworkPort 70000 is outside 0 to 65535"},
+        {"text", {{"Settings", QJsonObject{{"BaudRate", "fast"}}}}, "BaudRate is not a number"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject device{{"Name", "GRBL"}, {"DisplayName", "Laser"}, {"GUID", "OK12345678"}, {"Type", "Serial"}};
+        for (auto it = c.device.begin(); it != c.device.end(); ++it)
+            device.insert(it.key(), it.value());
+        const QString path = folder + "/" + c.name + ".kxdev";
+        kxtest::WriteFileBytes(path, Json({{"DeviceList", QJsonArray{device}}}));
+        QStringList refused;
+        EXPECT_EQ(prefs.ImportDeviceFile(path, &refused), nullptr);
+        ASSERT_EQ(refused.size(), 1);
+        EXPECT_TRUE(refused[0].contains(QLatin1String(c.says))) << qPrintable(refused[0]);
+        EXPECT_EQ(prefs.DeviceList.size(), 1);
+    }
 }
 
 TEST_F(ImportRig, ConfiguredDeviceIsACloneUnlessItDiffers)

@@ -76,6 +76,13 @@ TEST_F(PrefsTransferRig, ImportReplacesOnlyWithAPreferencesFile)
     const QString garbage = other + QStringLiteral("/garbage.kxprefs");
     kxtest::WriteFileBytes(garbage, "\x89PNG not json");
     EXPECT_FALSE(PrefsTransfer::ImportPrefsFrom(garbage, settings, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("is damaged"))) << error.toStdString();
+    // A preferences object over the loader's limit would be written and then never load.
+    const QString huge = other + QStringLiteral("/huge.kxprefs");
+    kxtest::WriteFileBytes(huge, "{\"AutoSaveSeconds\": 600, \"Notes\": \"" + QByteArray(65 << 20, 'x') + "\"}");
+    EXPECT_FALSE(PrefsTransfer::ImportPrefsFrom(huge, settings, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("files of this kind are read up to 64.0 MB"))) << error.toStdString();
+    QFile::remove(huge);
     EXPECT_EQ(kxtest::ReadFileBytes(PrefsFile()), current);
 
     Prefs chosen;

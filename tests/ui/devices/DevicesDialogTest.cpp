@@ -314,6 +314,7 @@ TEST(DevicesDialog, ABadDeviceFileIsRefusedAndChangesNothing)
     {
         const char *name;
         QByteArray bytes;
+        const char *says = "Load Device Profile: No device could be read";
     } cases[] = {
         {"empty", ""},
         {"not json", "{\"DeviceList\": [ {\"Name\": "},
@@ -322,6 +323,12 @@ TEST(DevicesDialog, ABadDeviceFileIsRefusedAndChangesNothing)
         {"empty list", "{\"DeviceList\": []}"},
         {"unknown kind", "{\"DeviceList\": [{\"Name\": \"GRBL\", \"Type\": \"Telepathy\"}]}"},
         {"array root", "[{\"Name\": \"GRBL\", \"Type\": \"Serial\"}]"},
+        // Values the settings dialog would not take are named.
+        {"absurd values",
+         "{\"DeviceList\": [{\"Name\": \"GRBL\", \"DisplayName\": \"Wide\", \"Type\": \"Serial\", \"Width\": 1e308, "
+         "\"Height\": -5, \"Settings\": {\"BaudRate\": -9600}}]}",
+         "Load Device Profile: The device \"Wide\" was not imported: Width 3.402823e+38 is outside 10 to 15000; "
+         "Height -5 is outside 10 to 15000; BaudRate -9600 is outside 9600 to 2000000."},
     };
     for (const auto &c : cases) {
         DialogRig rig;
@@ -332,7 +339,7 @@ TEST(DevicesDialog, ABadDeviceFileIsRefusedAndChangesNothing)
         EXPECT_EQ(rig.Rows(), (QStringList{"Bench", "*Big", "Alpha"})) << c.name;
         EXPECT_EQ(rig.Stored(), (QStringList{"Bench", "Big", "Alpha"})) << c.name;
         ASSERT_EQ(gMessages.size(), 1) << c.name;
-        EXPECT_TRUE(gMessages.first().startsWith("Load Device Profile: No device could be read")) << c.name;
+        EXPECT_TRUE(gMessages.first().startsWith(QLatin1String(c.says))) << c.name << ": " << gMessages.first().toStdString();
     }
     DialogRig rig;
     rig.Open();

@@ -8,6 +8,8 @@
 #include "translators/TranslatorRegistry.h"
 #include "translators/svg/SVGTranslator.h"
 #include "ui/library/ArtBrowser.h"
+#include "ui/mainwindow/AutoSaveController.h"
+#include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -19,6 +21,9 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUrl>
@@ -173,6 +178,7 @@ TEST(LargeFiles, FilesOverTheirFormatsLimitAreRefusedWithTheSizeAndTheLimit)
         {"long.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\">", 300 * MiB,
          "'long.svg' is 300.0 MB; files of this kind are read up to 256.0 MB."},
         {"long.ai", "%!PS-Adobe-3.0\n", 600 * MiB, "'long.ai' is 600.0 MB; files of this kind are read up to 512.0 MB."},
+        {"long.dxf", "  0\nSECTION\n", 1100 * MiB, "'long.dxf' is 1.1 GB; files of this kind are read up to 512.0 MB."},
     };
     WindowRig rig;
     rig.answer = MainWindowHost::AnswerDiscard;
@@ -234,7 +240,8 @@ TEST(LargeFiles, HugeProjectFilesAreRefusedAndTheDesignStays)
 }
 
 // DXF, HPGL and G-code are read from the file as the reader goes: a drawing followed by more
-// zeros than any limit held is read like the drawing alone, whichever way it comes in.
+// zeros than a reader could hold is read like the drawing alone, whichever way it comes in
+// (HPGL and G-code have no limit; DXF's is on the file).
 TEST(LargeFiles, PaddedDrawingsAreReadAsTheyGo)
 {
     QTemporaryDir big;
@@ -243,11 +250,13 @@ TEST(LargeFiles, PaddedDrawingsAreReadAsTheyGo)
     {
         const char *name;
         QByteArray drawing;
+        qint64 size;
     } files[] = {
         {"padded.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n40\n 21\n0\n"
-                       "  0\nCIRCLE\n  8\n0\n 10\n20\n 20\n20\n 40\n5\n  0\nENDSEC\n  0\nEOF\n"},
-        {"padded.plt", "IN;SP1;PU0,0;PD400,0,400,400;PU800,800;CI100;"},
-        {"padded.gcode", "G21 G90\nM3 S500\nG1 X10 Y0\nG1 X10 Y10\n"},
+                       "  0\nCIRCLE\n  8\n0\n 10\n20\n 20\n20\n 40\n5\n  0\nENDSEC\n  0\nEOF\n",
+         qint64(500) << 20},
+        {"padded.plt", "IN;SP1;PU0,0;PD400,0,400,400;PU800,800;CI100;", qint64(600) << 20},
+        {"padded.gcode", "G21 G90\nM3 S500\nG1 X10 Y0\nG1 X10 Y10\n", qint64(600) << 20},
     };
     WindowRig rig;
     rig.answer = MainWindowHost::AnswerDiscard;
@@ -258,7 +267,7 @@ TEST(LargeFiles, PaddedDrawingsAreReadAsTheyGo)
         rig.window->Form().action_Open->trigger();
         const int drawn = rig.Shapes();
         ASSERT_GT(drawn, 0);
-        const QString path = Sparse(big, f.name, f.drawing, qint64(600) << 20);
+        const QString path = Sparse(big, f.name, f.drawing, f.size);
         for (const Way &way : kWays) {
             SCOPED_TRACE(way.name);
             gNotices.clear();
@@ -270,7 +279,7 @@ TEST(LargeFiles, PaddedDrawingsAreReadAsTheyGo)
         QFile::remove(path);
     }
     // Zeros where a DXF line should be end the data there, and the file is refused saying so.
-    const QString zeros = Sparse(big, "zeros.dxf", "  0\nSECTION\n", qint64(3) << 30);
+    const QString zeros = Sparse(big, "zeros.dxf", "  0\nSECTION\n", qint64(500) << 20);
     Project *design = CurrentProject();
     const int shapes = rig.Shapes();
     for (const Way &way : kWays) {
@@ -317,6 +326,101 @@ TEST(LargeFiles, ImagesThatClaimTooManyPixelsAreRefusedAloud)
                 << gNotices[0].toStdString();
             EXPECT_EQ(CurrentProject(), design);
             EXPECT_EQ(rig.Shapes(), shapes);
+        }
+    }
+}
+
+// Images whose header reads but whose pixels don't decode: refused aloud whichever way they
+// come in, and the modified project and its auto-save copy stay as they were.
+TEST(LargeFiles, DamagedImagesKeepTheProjectAndItsAutoSave)
+{
+    WindowRig rig;
+    rig.answer = MainWindowHost::AnswerDiscard;
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->Host().AutoSaves().AutoSave();
+    const QString copy = rig.window->Host().AutoSaves().AutoSavePath();
+    ASSERT_TRUE(QFile::exists(copy));
+    ASSERT_TRUE(QFile::exists(AutoSaveController::RestoreFilePath()));
+    Project *design = CurrentProject();
+    const int shapes = rig.Shapes();
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } images[] = {
+        {"broken.png", ClaimingPng(8, 8)},
+        {"broken.bmp", ClaimingBmp(8, 8)},
+    };
+    for (const auto &image : images) {
+        const QString path = rig.Write(image.name, image.bytes);
+        for (const Way &way : kWays) {
+            SCOPED_TRACE(std::string(image.name) + " by " + way.name);
+            gNotices.clear();
+            way.bring(rig, path);
+            ASSERT_EQ(gNotices.size(), 1) << gNotices.join('\n').toStdString();
+            EXPECT_TRUE(gNotices[0].contains(QStringLiteral("'%1' holds an image that could not be decoded").arg(image.name)))
+                << gNotices[0].toStdString();
+            EXPECT_EQ(CurrentProject(), design);
+            EXPECT_EQ(rig.Shapes(), shapes);
+            EXPECT_TRUE(CurrentProject()->modified);
+            EXPECT_TRUE(QFile::exists(copy));
+            EXPECT_TRUE(QFile::exists(AutoSaveController::RestoreFilePath()));
+        }
+    }
+}
+
+// A read that goes on shows a progress dialog (here at once rather than after a second); its
+// Cancel stops the read, and neither Open nor Import has changed anything then.
+TEST(LargeFiles, AProgressDialogShowsAndItsCancelLosesNothing)
+{
+    WindowRig rig;
+    rig.answer = MainWindowHost::AnswerDiscard;
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->Host().AutoSaves().AutoSave();
+    const QString copy = rig.window->Host().AutoSaves().AutoSavePath();
+    Project *design = CurrentProject();
+    const int shapes = rig.Shapes();
+    rig.window->Host().Edits().importProgressDelay = 0;
+    // Drawings of a few megabytes: read in many steps, whichever reader.
+    QByteArray dxf = "  0\nSECTION\n  2\nENTITIES\n";
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">\n";
+    QByteArray gcode = "G21 G90\nM3 S500\n";
+    QByteArray plot = "IN;SP1;";
+    for (int i = 0; i < 40000; ++i) {
+        const QByteArray x = QByteArray::number(i % 100);
+        dxf += "  0\nLINE\n  8\n0\n 10\n" + x + "\n 20\n0\n 11\n40\n 21\n5\n";
+        svg += "<path d=\"M" + x + " 0 L40 5\" stroke=\"#ff0000\" fill=\"none\"/>\n";
+        gcode += "G0 X" + x + " Y0\nG1 X40 Y5 S500\nG1 X" + x + " Y9\n";
+        plot += "PU" + x + "0,0;PD400,50,400,90;\n";
+    }
+    dxf += "  0\nENDSEC\n  0\nEOF\n";
+    svg += "</svg>\n";
+    for (const auto &[name, bytes] : {std::pair<const char *, QByteArray>{"lines.dxf", dxf}, {"paths.svg", svg},
+                                      {"moves.gcode", gcode}, {"strokes.plt", plot}}) {
+        const QString path = rig.Write(name, bytes);
+        for (const Way &way : {kWays[0], kWays[1]}) {
+            SCOPED_TRACE(std::string(name) + " by " + way.name);
+            gNotices.clear();
+            // The user presses Cancel as soon as the dialog shows.
+            bool shown = false;
+            QTimer press;
+            QObject::connect(&press, &QTimer::timeout, [&shown] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *dialog = qobject_cast<QProgressDialog *>(w); dialog && dialog->isVisible()) {
+                        shown = true;
+                        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+                            QTest::mouseClick(b, Qt::LeftButton);
+                    }
+            });
+            press.start(5);
+            way.bring(rig, path);
+            press.stop();
+            EXPECT_TRUE(shown);
+            EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
+            EXPECT_EQ(CurrentProject(), design);
+            EXPECT_EQ(rig.Shapes(), shapes);
+            EXPECT_TRUE(CurrentProject()->modified);
+            EXPECT_TRUE(QFile::exists(copy));
         }
     }
 }

@@ -2,7 +2,10 @@
 #include "WindowRig.h"
 
 #include "core/bundle/ZipActionModel.h"
+#include "core/device/DeviceProfile.h"
 #include "core/platform/Folders.h"
+#include "core/prefs/PrefsAppLink.h"
+#include "ui/mainwindow/AutoSaveController.h"
 #include "ui/bundles/BundleExportDialog.h"
 #include "ui/bundles/BundleImportDialog.h"
 #include "ui/mainwindow/BundleController.h"
@@ -18,6 +21,11 @@ namespace {
 QString PlainBundle()
 {
     return QDir::cleanPath(QString::fromUtf8(KX_TEST_DATA_DIR) + "/../../../core/bundle/data/plain.kxzip");
+}
+
+QString AbsurdBundle()
+{
+    return QDir::cleanPath(QString::fromUtf8(KX_TEST_DATA_DIR) + "/../../../core/bundle/data/absurd.kxzip");
 }
 
 struct BundleWindowRig : WindowRig
@@ -79,4 +87,42 @@ TEST(MainWindowBundles, ImportActionAndOpeningABundleFile)
     EXPECT_EQ(rig.window->Form().actionUndo->shortcut(), QKeySequence("Ctrl+Alt+Z"));
     EXPECT_EQ(rig.prefs.DefaultFontName, "Courier");
     EXPECT_TRUE(rig.prefs.MaterialLibraries.contains(DocumentsFolder() + "/KerfXpert/MaterialLibraries/Wood.ckx"));
+}
+
+// A bundle whose devices hold values the device settings would refuse, opened over a modified
+// project: the refused devices are named with their values, none becomes the current device,
+// and the project and its auto-save copy stay.
+TEST(MainWindowBundles, DevicesWithRefusedValuesAreNamedAndTheProjectStays)
+{
+    BundleWindowRig rig;
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->Host().AutoSaves().AutoSave();
+    const QString copy = rig.window->Host().AutoSaves().AutoSavePath();
+    ASSERT_TRUE(QFile::exists(copy));
+    Project *design = CurrentProject();
+    const int devices = rig.prefs.DeviceList.size();
+    const QString current = PrefsAppLink::CurrentDevice() ? PrefsAppLink::CurrentDevice()->GUID : QString();
+    // The sound device is left out here: an imported device becomes the current one.
+    rig.window->Host().Bundles().runBundleDialog = [&rig](QDialog &dialog) {
+        ++rig.runs;
+        auto &import = static_cast<BundleImportDialog &>(dialog);
+        import.Model().Root().FindFirst("filename", QStringLiteral("FINE123456.kxdev"))->Set("checked", false);
+        dialog.show();
+        dialog.accept();
+    };
+    gNotices.clear();
+    rig.chosen = AbsurdBundle();
+    rig.window->Form().action_Open->trigger();
+    EXPECT_EQ(rig.runs, 1);
+    const QString notices = gNotices.join('\n');
+    EXPECT_TRUE(notices.contains("Wide laser: Width 3.402823e+38 is outside 10 to 15000; Height -5 is outside "
+                                 "10 to 15000; BaudRate -9600 is outside 9600 to 2000000"))
+        << notices.toStdString();
+    EXPECT_TRUE(notices.contains("Long laser: the device file is larger than 1.0 MB")) << notices.toStdString();
+    EXPECT_EQ(rig.prefs.DeviceList.size(), devices);
+    EXPECT_EQ(PrefsAppLink::CurrentDevice() ? PrefsAppLink::CurrentDevice()->GUID : QString(), current);
+    EXPECT_EQ(CurrentProject(), design);
+    EXPECT_TRUE(CurrentProject()->modified);
+    EXPECT_EQ(rig.Shapes(), 1);
+    EXPECT_TRUE(QFile::exists(copy));
 }

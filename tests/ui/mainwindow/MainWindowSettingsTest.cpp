@@ -184,6 +184,44 @@ TEST(MainWindowSettings, PreferencesImportIsRefusedWithAProject)
     EXPECT_EQ(rig.prefs.AutoSaveSeconds, 999);
 }
 
+// A file the preferences loader would refuse never replaces "prefs.ini": the import says why
+// and the preferences stay as they were.
+TEST(MainWindowSettings, PreferencesImportRefusesWhatTheLoaderWouldRefuse)
+{
+    WindowRig rig;
+    rig.prefs.AutoSaveSeconds = 444;
+    const QString prefsFile = SettingsFolder() + QStringLiteral("/prefs.ini");
+    rig.window->Form().actionExport_Prefs->trigger(); // writes "prefs.ini" with the window's values
+    ASSERT_TRUE(QFile::exists(prefsFile));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *says;
+    } files[] = {
+        {"huge.kxprefs", "{\"AutoSaveSeconds\": 600, \"Notes\": \"" + QByteArray(65 << 20, 'x') + "\"}",
+         "files of this kind are read up to 64.0 MB"},
+        {"array.kxprefs", "[1, 2, 3]", "does not hold a JSON object"},
+        {"cut.kxprefs", "{\"AutoSaveSeconds\": 600", "is damaged"},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        rig.chosen = rig.Write(QLatin1String(f.name), f.bytes);
+        gNotices.clear();
+        rig.window->Form().actionImport_Prefs->trigger();
+        ASSERT_EQ(gNotices.size(), 2) << gNotices.join('\n').toStdString(); // the question, then why
+        EXPECT_TRUE(gNotices[1].startsWith(QStringLiteral("Import Preferences: ") + rig.chosen + " was not imported."))
+            << gNotices[1].toStdString();
+        EXPECT_TRUE(gNotices[1].contains(QLatin1String(f.says))) << gNotices[1].toStdString();
+        // The window's values were stored first, as for every import; the file stays theirs.
+        Prefs stored;
+        EXPECT_TRUE(stored.Load(prefsFile));
+        EXPECT_EQ(stored.AutoSaveSeconds, 444);
+        EXPECT_EQ(rig.prefs.AutoSaveSeconds, 444);
+        QFile::remove(rig.chosen);
+    }
+}
+
 TEST(MainWindowSettings, ContextHelpOpensThePageUnderTheMouse)
 {
     WindowRig rig;

@@ -5,6 +5,7 @@
 #include "core/platform/AskYesNo.h"
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
+#include "core/projectio/SaveBackup.h"
 #include "core/shapes/Shape.h"
 #include "core/undo/UndoStack.h"
 #include "ui/mainwindow/AutoSaveController.h"
@@ -295,6 +296,36 @@ TEST(MainWindow, AutoSaveCopyAndRestoreFileGoAwayWithASaveAndComeBackAfterACrash
     rig.window->Host().askSave = [](const QString &, const QString &, const QString &) {
         return MainWindowHost::AnswerDiscard;
     };
+}
+
+// A save killed after it copied the old file ("sign_XXXXXX.kxpt2") leaves that copy; the next
+// save of the project removes it, and no file of a like name that no save of it made.
+TEST(MainWindow, TheNextSaveRemovesTheCopyAKilledSaveLeft)
+{
+    WindowRig rig;
+    const QString project = rig.folder + "/sign.kxpt2";
+    const QString other = rig.folder + "/other.kxpt2";
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(other));
+    ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(project));
+    const QStringList saved = QDir(rig.folder).entryList({"*.kxpt2"}, QDir::Files);
+    EXPECT_EQ(saved, QStringList({"other.kxpt2", "sign.kxpt2"})) << "a save left its copy";
+    // The copies two killed saves left, one of each project; and a copy the user made.
+    const QString left = SaveBackup::Make(project, 1);
+    const QString otherLeft = SaveBackup::Make(other, 1);
+    ASSERT_TRUE(QFileInfo(left).fileName().startsWith("sign_"));
+    ASSERT_TRUE(QFile::exists(left));
+    ASSERT_TRUE(QFile::copy(project, rig.folder + "/sign_Final1.kxpt2"));
+    rig.window->Form().actionDuplicate->trigger();
+    gNotices.clear();
+    ASSERT_TRUE(rig.window->Host().SaveProject(false));
+    EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_TRUE(QFile::exists(otherLeft));
+    EXPECT_TRUE(QFile::exists(rig.folder + "/sign_Final1.kxpt2"));
+    ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(other));
+    EXPECT_FALSE(QFile::exists(otherLeft));
+    EXPECT_TRUE(QFile::exists(rig.folder + "/sign_Final1.kxpt2"));
 }
 
 TEST(MainWindow, AnUntitledAutoSaveNeverBecomesAFileName)

@@ -85,5 +85,30 @@ def hostile():
         add(z, "KerfXpertSoftware.json", manifest(rows))
 
 
+def absurd():
+    """Devices with values no device dialog takes: one that would become the current device,
+    one whose entry is too large to be read at all."""
+    wide = json.dumps({"DeviceList": [{
+        "Name": "GRBL", "DisplayName": "Wide laser", "GUID": "WIDE123456", "Type": "Serial",
+        "Width": 1e308, "Height": -5, "Settings": {"BaudRate": -9600}}]}, indent=4)
+    long = json.dumps({"DeviceList": [{
+        "Name": "GRBL", "DisplayName": "L" * 100000, "GUID": "../../escape", "Type": "Serial",
+        "ReverseIntervals": [{"Speed": 100, "LineShift": 0.1, "StartAdjust": 0}] * 100000}]})
+    fine = json.dumps({"DeviceList": [{
+        "Name": "GRBL", "DisplayName": "Fine laser", "GUID": "FINE123456", "Type": "Serial",
+        "Width": 600, "Height": 400, "Settings": {"BaudRate": 115200}}]}, indent=4)
+    rows = [
+        row("import-device", "Wide laser", "WIDE123456.kxdev", "Devices", len(wide)),
+        row("import-device", "Long laser", "long.kxdev", "Devices", len(long)),
+        row("import-device", "Fine laser", "FINE123456.kxdev", "Devices", len(fine)),
+    ]
+    with zipfile.ZipFile("absurd.kxzip", "w") as z:
+        add(z, "WIDE123456.kxdev", wide)
+        add(z, "long.kxdev", long)
+        add(z, "FINE123456.kxdev", fine)
+        add(z, "KerfXpertSoftware.json", manifest(rows))
+
+
 plain()
 hostile()
+absurd()
