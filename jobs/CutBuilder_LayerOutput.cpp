@@ -61,12 +61,6 @@ ReverseIntervalValue ReverseIntervalAt(const DeviceProfile *profile, float s)
 }
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("CutBuilder", text);
-}
-
 bool Positive(float v)
 {
     return std::isfinite(v) && v > 0.0f;
@@ -110,7 +104,7 @@ struct Stage
     {
         if (!ctx.progress)
             return;
-        ctx.progress->SetLabelText(Tr(label));
+        ctx.progress->SetLabelText(QCoreApplication::translate("CutBuilder", label));
         ctx.progress->SetValue(ProgressValue());
     }
     void SetReverseInterval(const SubLayer &p)
@@ -150,11 +144,11 @@ struct Stage
         auto *bitmap = dynamic_cast<BitmapShape *>(source);
         QString text;
         if (!layerText && bitmap && !bitmap->sourcePath.isEmpty())
-            text = Tr("Out of memory attempting to rasterize image '%1' on layer '%2'")
+            text = QCoreApplication::translate("CutBuilder", "Out of memory attempting to rasterize image '%1' on layer '%2'")
                        .arg(QFileInfo(bitmap->sourcePath).fileName(), cs.name);
         else
-            text = Tr("Out of memory attempting to rasterize output for layer '%1'").arg(cs.name);
-        plan.warnings.append(Tr("Out of memory error") + QStringLiteral(": ") + text);
+            text = QCoreApplication::translate("CutBuilder", "Out of memory attempting to rasterize output for layer '%1'").arg(cs.name);
+        plan.warnings.append(QCoreApplication::translate("CutBuilder", "Out of memory error") + QStringLiteral(": ") + text);
     }
 
     // One scan of list; null after a memory failure. The result takes the first shape's
@@ -543,7 +537,7 @@ GroupShape *AsGroup(Shape *s)
 
 QString BadSetting(const CutSetting &cs, const QString &what)
 {
-    return Tr("Layer '%1' cannot be engraved: its %2 must be above 0.").arg(cs.name, what);
+    return QCoreApplication::translate("CutBuilder", "Layer '%1' cannot be engraved: its %2 must be above 0.").arg(cs.name, what);
 }
 
 // Refuses settings that would make a scan or offset fill divide by zero or never end.
@@ -552,13 +546,13 @@ bool CheckScanSetting(const CutSetting &cs, bool bitmap, QString *error)
     const SubLayer &p = cs.Primary();
     QString what;
     if (!Positive(p.speed))
-        what = Tr("speed");
+        what = QCoreApplication::translate("CutBuilder", "speed");
     else if (bitmap && !Positive(cs.dpi))
-        what = Tr("resolution");
+        what = QCoreApplication::translate("CutBuilder", "resolution");
     else if (!bitmap && !Positive(p.interval))
-        what = Tr("line interval");
+        what = QCoreApplication::translate("CutBuilder", "line interval");
     else if (bitmap && p.crossHatch && !Positive(p.interval))
-        what = Tr("line interval");
+        what = QCoreApplication::translate("CutBuilder", "line interval");
     if (what.isEmpty())
         return true;
     if (error)

@@ -15,12 +15,6 @@
 #include <unordered_set>
 
 namespace {
-
-QString Tr(const char *text, const char *comment = nullptr)
-{
-    return QCoreApplication::translate("CutBuilder", text, comment);
-}
-
 bool HasFillPass(const CutSetting &cs)
 {
     return std::any_of(cs.subLayers.begin(), cs.subLayers.end(), [](const SubLayer &s) {
@@ -80,13 +74,13 @@ bool CutBuilder::RemoveOpenFillShapes(CutPlan &plan, PreflightUi *ui)
     std::reverse(problem.begin(), problem.end());
 
     PreflightQuestion q;
-    q.title = Tr("Open shapes skipped", "shapes that were unconnected / left open will be skipped");
-    q.text = Tr("%1 shape(s) were set to fill, but weren't closed.\nThese have been removed as "
+    q.title = QCoreApplication::translate("CutBuilder", "Open shapes skipped", "shapes that were unconnected / left open will be skipped");
+    q.text = QCoreApplication::translate("CutBuilder", "%1 shape(s) were set to fill, but weren't closed.\nThese have been removed as "
                 "they cause problems.\n\nContinue?")
                  .arg(open);
-    q.buttons = {{Tr("Continue"), PreflightQuestion::AcceptRole},
-                 {Tr("Cancel"), PreflightQuestion::RejectRole},
-                 {Tr("Show me", "show me what is causing the problem"),
+    q.buttons = {{QCoreApplication::translate("CutBuilder", "Continue"), PreflightQuestion::AcceptRole},
+                 {QCoreApplication::translate("CutBuilder", "Cancel"), PreflightQuestion::RejectRole},
+                 {QCoreApplication::translate("CutBuilder", "Show me", "show me what is causing the problem"),
                   PreflightQuestion::ActionRole}};
     q.defaultButton = 2;
     q.minimumWidth = 500;
@@ -108,7 +102,7 @@ bool CutBuilder::RemoveOpenFillShapes(CutPlan &plan, PreflightUi *ui)
                                  [&](Shape *s) { return generated.count(s) != 0; }),
                   problem.end());
     if (ui)
-        ui->SelectProblemShapes(Tr("Select open shapes"), inGroups, problem);
+        ui->SelectProblemShapes(QCoreApplication::translate("CutBuilder", "Select open shapes"), inGroups, problem);
     plan.showProblemShapes = true;
     return false;
 }
@@ -123,7 +117,7 @@ bool CutBuilder::CheckLayerSettings(CutPlan &plan, const JobProtocolInfo *protoc
         const bool hasCut = std::any_of(cs->subLayers.begin(), cs->subLayers.end(),
                                         [](const SubLayer &s) { return s.type == CutType_Cut; });
         if (hasCut && (p.leadIn || p.leadOut) && p.leadLength < 0.01f)
-            plan.warnings.append(Tr("Layer %0 (%1) has Lead In/Out enabled, but with zero length")
+            plan.warnings.append(QCoreApplication::translate("CutBuilder", "Layer %0 (%1) has Lead In/Out enabled, but with zero length")
                                      .replace(QLatin1String("%0"), QString::number(LayerNumber(*cs)))
                                      .replace(QLatin1String("%1"), cs->name));
     }
@@ -152,7 +146,7 @@ bool CutBuilder::CheckLayerSettings(CutPlan &plan, const JobProtocolInfo *protoc
         }
     }
     if (!images.empty() || !vectors.empty()) {
-        plan.warnings.append(Tr("Shapes on the following layers have power scale applied,\nbut "
+        plan.warnings.append(QCoreApplication::translate("CutBuilder", "Shapes on the following layers have power scale applied,\nbut "
                                 "Min Power is set equal to Max Power:"));
         for (const auto *list : {&vectors, &images}) {
             for (CutSetting *cs : *list)
@@ -165,11 +159,11 @@ bool CutBuilder::CheckLayerSettings(CutPlan &plan, const JobProtocolInfo *protoc
     if (ui)
         ui->SuspendProgress();
     PreflightQuestion q;
-    q.title = Tr("Troubleshooting");
+    q.title = QCoreApplication::translate("CutBuilder", "Troubleshooting");
     for (const QString &w : plan.warnings)
         q.text += w + QLatin1Char('\n');
-    q.text += QLatin1Char('\n') + Tr("Do you wish to continue?");
-    q.buttons = {{Tr("Yes"), PreflightQuestion::YesRole}, {Tr("No"), PreflightQuestion::NoRole}};
+    q.text += QLatin1Char('\n') + QCoreApplication::translate("CutBuilder", "Do you wish to continue?");
+    q.buttons = {{QCoreApplication::translate("CutBuilder", "Yes"), PreflightQuestion::YesRole}, {QCoreApplication::translate("CutBuilder", "No"), PreflightQuestion::NoRole}};
     q.defaultButton = 1;
     const int answer = ui ? ui->Ask(q) : q.defaultButton;
     if (answer != 0)

@@ -9,12 +9,6 @@
 #include <cmath>
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("GCodeBlockCheck", text);
-}
-
 // Stands for a value in the rebuilt lines.
 const QChar kValue(0x01);
 
@@ -229,7 +223,7 @@ QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, bool fanD
 
     for (const SentLine &l : lines) {
         if (l.controlByte >= 0 && (!immediate || !IsAllowedControlByte(l.controlByte)))
-            return Tr("it sends the control byte \\x%1 (\"%2\"), which the controller acts on at once; "
+            return QCoreApplication::translate("GCodeBlockCheck", "it sends the control byte \\x%1 (\"%2\"), which the controller acts on at once; "
                       "only \\x18, \\x84, \\x85 and \\x87 may be sent, and only from the abort, pause, "
                       "resume and position blocks")
                 .arg(QStringLiteral("%1").arg(l.controlByte, 2, 16, QLatin1Char('0')).toUpper(), shown(l));
@@ -245,12 +239,12 @@ QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, bool fanD
                 || cmd == QLatin1String("HZ") || cmd.startsWith(QLatin1String("J=")))
                 moves = true;
             else if (!OneOf(cmd, {"$", "#", "G", "I", "N", "X"})) // $X only lifts the alarm lock
-                return Tr("it sends a controller command that changes the controller's own settings "
+                return QCoreApplication::translate("GCodeBlockCheck", "it sends a controller command that changes the controller's own settings "
                           "or state (\"%1\")").arg(shown(l));
         }
         for (const char rt : {'?', '!', '~'}) {
             if (!immediate && code.contains(QLatin1Char(rt)))
-                return Tr("it sends a real-time character (\"%1\") that acts at once on whatever the "
+                return QCoreApplication::translate("GCodeBlockCheck", "it sends a real-time character (\"%1\") that acts at once on whatever the "
                           "machine is doing; only the abort, pause, resume and position blocks may")
                     .arg(shown(l));
         }
@@ -263,10 +257,10 @@ QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, bool fanD
             if (w.letter == QLatin1Char('G') && !w.variable) {
                 if (t == 100 || (t >= 920 && t <= 929) || t == 281 || t == 301 || (t >= 540 && t <= 599)
                     || (t >= 430 && t <= 439) || t == 520 || t == 930 || t == 950)
-                    return Tr("it changes how every later move is read (\"%1\"): work offsets and "
+                    return QCoreApplication::translate("GCodeBlockCheck", "it changes how every later move is read (\"%1\"): work offsets and "
                               "feed modes are not set by templates").arg(shown(l));
                 if ((t == 200 || t == 210 || t == 900 || t == 910) && name != QLatin1String("start_user"))
-                    return Tr("it sets the units or the distance mode (\"%1\"), which the job sets "
+                    return QCoreApplication::translate("GCodeBlockCheck", "it sets the units or the distance mode (\"%1\"), which the job sets "
                               "itself; use |REL| or |ABS|, which the block undoes at its end")
                         .arg(shown(l));
                 if (t == 280 || t == 300 || (t >= 380 && t <= 389))
@@ -316,14 +310,14 @@ QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, bool fanD
                 fires = true;
         }
         if (moves && !MayMove(name))
-            return Tr("it moves the machine (\"%1\"); only the home, focus, user script and move "
+            return QCoreApplication::translate("GCodeBlockCheck", "it moves the machine (\"%1\"); only the home, focus, user script and move "
                       "blocks may").arg(shown(l));
         if (fires && !MayFire(name) && m106)
-            return Tr("it switches the laser on or sets its power (\"%1\"): this device's laser blocks "
+            return QCoreApplication::translate("GCodeBlockCheck", "it switches the laser on or sets its power (\"%1\"): this device's laser blocks "
                       "drive the laser with M106 on fan 0; only the tool on, fire on, pierce, cut and "
                       "raster blocks may").arg(shown(l));
         if (fires && !MayFire(name))
-            return Tr("it switches the laser on or sets its power (\"%1\"); only the tool on, fire "
+            return QCoreApplication::translate("GCodeBlockCheck", "it switches the laser on or sets its power (\"%1\"); only the tool on, fire "
                       "on, pierce, cut and raster blocks may").arg(shown(l));
 
         // A value must be the number of a word, not a command number nor part of another.
@@ -339,7 +333,7 @@ QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, bool fanD
             const bool runsOn = after.isDigit() || after == QLatin1Char('.') || after == QLatin1Char('-')
                 || after == QLatin1Char('+') || after == kValue;
             if (!letterBefore || runsOn)
-                return Tr("a value stands where it is not the number of a word (\"%1\"): write it "
+                return QCoreApplication::translate("GCodeBlockCheck", "a value stands where it is not the number of a word (\"%1\"): write it "
                           "right after its letter, as in X{x}").arg(shown(l));
         }
     }
@@ -348,7 +342,7 @@ QString GCodeBlockHazard(const QString &name, const GCodeBlock &block, bool fanD
     for (int i = 0; i < modes.size(); ++i)
         (modes[i] == 2 ? lastRestore : lastSwitch) = i;
     if (lastSwitch > lastRestore)
-        return Tr("it switches the distance mode after its last |RESTORE|, so the mode would stay "
+        return QCoreApplication::translate("GCodeBlockCheck", "it switches the distance mode after its last |RESTORE|, so the mode would stay "
                   "changed after the block");
     return QString();
 }

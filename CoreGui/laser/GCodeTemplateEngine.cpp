@@ -11,7 +11,6 @@
 #include <cstring>
 
 namespace {
-
 struct CatalogueRow
 {
     const char *name;
@@ -64,11 +63,6 @@ const struct
     {"tool", 10}, {"freq", 12}, {"qpulse", 13},
 };
 
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("GCodeTemplate", text);
-}
-
 bool IsCommandLetter(QChar c)
 {
     return TemplateLetters().contains(c);
@@ -94,7 +88,7 @@ QString At(const char *message, const QString &text, int index)
 {
     const int lineStart = text.lastIndexOf(QLatin1Char('\n'), index - 1) + 1;
     const int line = text.left(index).count(QLatin1Char('\n')) + 1;
-    return Tr(message).arg(line).arg(index - lineStart + 1);
+    return QCoreApplication::translate("GCodeTemplate", message).arg(line).arg(index - lineStart + 1);
 }
 
 double RoundHalfAway(double v)
@@ -146,7 +140,7 @@ void GCodeTemplateEngine::InitTables()
     for (const CatalogueRow &row : kCatalogue) {
         if (!row.listed)
             continue;
-        catalogue.insert(QLatin1String(row.name), {Tr(row.title), Tr(row.description)});
+        catalogue.insert(QLatin1String(row.name), {QCoreApplication::translate("GCodeTemplate", row.title), QCoreApplication::translate("GCodeTemplate", row.description)});
         blockOrder << QLatin1String(row.name);
     }
     fallbacks = {{QStringLiteral("raster"), QStringLiteral("move_cut")}};
@@ -294,15 +288,15 @@ bool GCodeTemplateEngine::ParseToken(const QString &token, int position, const Q
         }
     }
     if (!name.isEmpty() && !variableNames.contains(name)) {
-        error = Tr("Unknown variable provided: {%1}\nPlease see the documentation for valid variables.").arg(name);
+        error = QCoreApplication::translate("GCodeTemplate", "Unknown variable provided: {%1}\nPlease see the documentation for valid variables.").arg(name);
         return false;
     }
     if (inOptional) {
-        error = Tr("Failed to escape command: %1\nMust be end with a ]").arg(letter);
+        error = QCoreApplication::translate("GCodeTemplate", "Failed to escape command: %1\nMust be end with a ]").arg(letter);
         return false;
     }
     if (inVariable) {
-        error = Tr("Failed to close variable: {%1\nMust be end with a }").arg(name);
+        error = QCoreApplication::translate("GCodeTemplate", "Failed to close variable: {%1\nMust be end with a }").arg(name);
         return false;
     }
     part.variable = !name.isEmpty();

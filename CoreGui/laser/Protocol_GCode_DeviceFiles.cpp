@@ -18,10 +18,6 @@
 #include <cmath>
 
 namespace {
-
-QString Tr(const char *text) { return QCoreApplication::translate("gcode_thread", text); }
-
-
 void Log(const char *text)
 {
     if (DebugLogging)
@@ -73,7 +69,7 @@ bool Protocol_GCode_Base::UploadDeviceFile(const QByteArray &folder, const QByte
     payload += char(26);
     if (!SendConfirmed(payload)) {
         if (report)
-            PostMessage(Tr("Upload failed"), 2);
+            PostMessage(QCoreApplication::translate("gcode_thread", "Upload failed"), 2);
         return false;
     }
     WaitProcessingEvents(2000);
@@ -113,7 +109,7 @@ bool Protocol_GCode_Base::ReadFocusFrom(bool system, float &offset)
     const double value = v.toDouble();
     // The offset moves the head: a corrupt or hostile file must not drive it into the bed.
     if (!std::isfinite(value) || std::fabs(value) > double(kMaxCalibrationZOffset)) {
-        PostMessage(Tr("The focus calibration on the machine (%1 mm) is out of range; it was not used")
+        PostMessage(QCoreApplication::translate("gcode_thread", "The focus calibration on the machine (%1 mm) is out of range; it was not used")
                         .arg(value),
                     2);
         return false;
@@ -276,8 +272,8 @@ bool Protocol_GCode_Base::UpdateFirmware(const QByteArray &folder, const char *m
     if (firmware.isEmpty() || !IsConnected() || IsBusy())
         return false;
     if (!ShowMessageBoxForProtocol(
-            Tr("Firmware update"),
-            Tr("Update the firmware of the machine now? Do not power it off or disconnect it "
+            QCoreApplication::translate("gcode_thread", "Firmware update"),
+            QCoreApplication::translate("gcode_thread", "Update the firmware of the machine now? Do not power it off or disconnect it "
                "until the update has finished."),
             true, false))
         return false;
@@ -298,29 +294,29 @@ bool Protocol_GCode_Base::UpdateFirmware(const QByteArray &folder, const char *m
     auto run = [&](const QByteArray &command) { return SendConfirmed(command + '\n'); };
     if (sent[2]) {
         if (!run("rm " + folder + "config"))
-            PostMessage(Tr("delete of existing config file failed"), 2);
+            PostMessage(QCoreApplication::translate("gcode_thread", "delete of existing config file failed"), 2);
         if (!run("mv " + folder + "config.temp " + folder + "config")) {
-            PostMessage(Tr("Rename/move of config file failed"), 2);
+            PostMessage(QCoreApplication::translate("gcode_thread", "Rename/move of config file failed"), 2);
             return false;
         }
     }
     if (sent[1]) {
         if (!run("rm " + folder + "on_boot.gcode"))
-            PostMessage(Tr("delete of existing calibrate file failed"), 2);
+            PostMessage(QCoreApplication::translate("gcode_thread", "delete of existing calibrate file failed"), 2);
         if (!run("mv " + folder + "on_boot.temp " + folder + "on_boot.gcode")) {
-            PostMessage(Tr("Rename/move of calibrate file failed"), 2);
+            PostMessage(QCoreApplication::translate("gcode_thread", "Rename/move of calibrate file failed"), 2);
             return false;
         }
     }
     if (!run("mv " + folder + "firmware.fwu " + folder + "firmware.bin")) {
-        PostMessage(Tr("Rename/move of firmware failed"), 2);
+        PostMessage(QCoreApplication::translate("gcode_thread", "Rename/move of firmware failed"), 2);
         return false;
     }
     if (!run("reset")) {
-        PostMessage(Tr("Reset command failed"), 2);
+        PostMessage(QCoreApplication::translate("gcode_thread", "Reset command failed"), 2);
         return false;
     }
-    PostMessage(Tr("Firmware update successful"), 2);
+    PostMessage(QCoreApplication::translate("gcode_thread", "Firmware update successful"), 2);
     return true;
 }
 

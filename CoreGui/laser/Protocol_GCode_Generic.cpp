@@ -13,15 +13,6 @@
 #include <QJsonObject>
 #include <QThread>
 
-namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("CoreGui/laser/protocol_gcode_generic", text);
-}
-
-} // namespace
-
 Protocol_GCode_Generic::Protocol_GCode_Generic() : profiles(engine)
 {
     sScale = 1000.0f;
@@ -197,7 +188,7 @@ bool Protocol_GCode_Generic::Connect()
     if (!CreateStreamingThreadAllowed())
         return false;
     if (!ConfirmDeviceScripts()) {
-        PostMessage(Tr("The device's G-code templates were not accepted; not connecting"), 2);
+        PostMessage(QCoreApplication::translate("CoreGui/laser/protocol_gcode_generic", "The device's G-code templates were not accepted; not connecting"), 2);
         return false;
     }
     thread = CreateStreamingThread();
@@ -209,7 +200,7 @@ bool Protocol_GCode_Generic::CreateStreamingThreadAllowed()
 {
     if (Flavor() >= 1 && Flavor() <= 6)
         return true;
-    PostMessage(Tr("Choose a G-code flavour for this device before connecting"), 2);
+    PostMessage(QCoreApplication::translate("CoreGui/laser/protocol_gcode_generic", "Choose a G-code flavour for this device before connecting"), 2);
     return false;
 }
 

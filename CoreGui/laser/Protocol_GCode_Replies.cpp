@@ -9,12 +9,6 @@
 #include <cstring>
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("gcode_thread", text);
-}
-
 struct GrblText
 {
     int code;
@@ -148,7 +142,7 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
         // once per alarm: a reset in alarm repeats the controller's notice.
         owner->unlockRequested = true;
         if (!lockNoticeShown)
-            Post(Tr("The machine is locked after an alarm; check it, then unlock it or home it"), 2);
+            Post(QCoreApplication::translate("gcode_thread", "The machine is locked after an alarm; check it, then unlock it or home it"), 2);
         lockNoticeShown = true;
     }
     if (line.size() >= 2 && line.startsWith("ok")) {
@@ -220,7 +214,7 @@ bool Protocol_GCode_Thread::HandleReply(QByteArray line, bool postOk)
             } else if (owner->IsGrblDialect()) {
                 // Never reset a machine unasked: the user decides.
                 owner->resetRequested = true;
-                Post(Tr("The controller asks for a reset before it continues; reset it from the machine controls"), 2);
+                Post(QCoreApplication::translate("gcode_thread", "The controller asks for a reset before it continues; reset it from the machine controls"), 2);
             } else {
                 resetPending = true;
             }
@@ -337,9 +331,9 @@ void Protocol_GCode_Thread::ReadReplies()
                     passes = !v.isEmpty() && v[0] > '1';
                 }
                 if (!passes && owner->variablePowerMode == 1) {
-                    Post(Tr("Your Grbl may not support Variable Power mode (M4)"), 2);
-                    Post(Tr("If your laser does not turn off between cuts,"), 2);
-                    Post(Tr("switch to the GRBL-M3 device"), 2);
+                    Post(QCoreApplication::translate("gcode_thread", "Your Grbl may not support Variable Power mode (M4)"), 2);
+                    Post(QCoreApplication::translate("gcode_thread", "If your laser does not turn off between cuts,"), 2);
+                    Post(QCoreApplication::translate("gcode_thread", "switch to the GRBL-M3 device"), 2);
                 }
             } else if (line.startsWith("Smoothie")) {
                 welcomeSeen = true;
@@ -374,11 +368,11 @@ void Protocol_GCode_Thread::ReadReplies()
             // A field that does not read keeps the size: a buffer of 0 could send nothing.
             if (digits > 0 && value > 0) {
                 targetBufferSize = int(qMin<qint64>(value, kMaxControllerBuffer));
-                Post(Tr("Target buffer size found"), 0);
+                Post(QCoreApplication::translate("gcode_thread", "Target buffer size found"), 0);
             }
         } else if (line.startsWith("[CLUSTER:")) {
             clusterSize = int(qBound<qint64>(1, ReadDecimal(line, 9, nullptr), 16));
-            Post(Tr("Cluster size found"), 0);
+            Post(QCoreApplication::translate("gcode_thread", "Cluster size found"), 0);
         }
     }
     if (!any) {
@@ -407,7 +401,7 @@ void Protocol_GCode_Thread::ReadStreamReplies()
                 halted = true;
             }
             if (halted && (line.startsWith("error") || line.startsWith("ALARM:")))
-                Post(Tr("On or near line %1:").arg(oks), 1);
+                Post(QCoreApplication::translate("gcode_thread", "On or near line %1:").arg(oks), 1);
             if (!ack)
                 continue;
         } else if (line == "ok") {
@@ -449,7 +443,6 @@ bool ParseAxisValues(const QByteArray &text, float v[4])
 }
 
 namespace {
-
 QList<QByteArray> StatusParts(QByteArray text)
 {
     if (text.startsWith('<'))

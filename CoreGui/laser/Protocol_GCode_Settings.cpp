@@ -15,13 +15,7 @@
 #include <algorithm>
 
 namespace {
-
 constexpr qint32 kBit = 65536;
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("MachineSettings", text);
-}
 
 MachineSettingDef Row(qint32 id, const QString &label, int type, double maximum = 0.0,
                       int decimals = 0)
@@ -37,7 +31,7 @@ MachineSettingDef Row(qint32 id, const QString &label, int type, double maximum 
 
 MachineSettingDef Heading(qint32 id, const char *label)
 {
-    return Row(id, Tr(label), MachineSettingDef::Heading);
+    return Row(id, QCoreApplication::translate("MachineSettings", label), MachineSettingDef::Heading);
 }
 
 MachineSettingDef Preferred(MachineSettingDef d, double value)
@@ -81,37 +75,37 @@ void GetGrblMachineSettingsTable(MachineSettingTable &t)
     using D = MachineSettingDef;
     t.clear();
     t << Heading(0, "General config");
-    D status = Preferred(Row(10 * kBit + 0, Tr("Status: Position reporting ($10)"), D::Choice), 0);
-    status.choices = {{0, Tr("Workspace Position")}, {1, Tr("Machine Position")}};
-    t << status << Row(10 * kBit + 1, Tr("Status: Show buffer data ($10)"), D::Bool)
-      << Row(11, Tr("Junction deviation (mm) ($11)"), D::Real, 5, 4)
-      << Row(12, Tr("Arc tolerance (mm) ($12)"), D::Real, 5, 4)
-      << Preferred(Row(13, Tr("Report inches ($13)"), D::Bool), 0)
+    D status = Preferred(Row(10 * kBit + 0, QCoreApplication::translate("MachineSettings", "Status: Position reporting ($10)"), D::Choice), 0);
+    status.choices = {{0, QCoreApplication::translate("MachineSettings", "Workspace Position")}, {1, QCoreApplication::translate("MachineSettings", "Machine Position")}};
+    t << status << Row(10 * kBit + 1, QCoreApplication::translate("MachineSettings", "Status: Show buffer data ($10)"), D::Bool)
+      << Row(11, QCoreApplication::translate("MachineSettings", "Junction deviation (mm) ($11)"), D::Real, 5, 4)
+      << Row(12, QCoreApplication::translate("MachineSettings", "Arc tolerance (mm) ($12)"), D::Real, 5, 4)
+      << Preferred(Row(13, QCoreApplication::translate("MachineSettings", "Report inches ($13)"), D::Bool), 0)
       << Heading(0, "Homing and Limits")
-      << Row(20, Tr("Soft limits ($20)"), D::Bool) << Row(21, Tr("Hard limits ($21)"), D::Bool)
-      << Row(22, Tr("Homing cycle ($22)"), D::Bool)
-      << Row(24, Tr("Homing feed rate (slow) (mm/min) ($24)"), D::Real, 10000, 2)
-      << Row(25, Tr("Homing seek rate (fast) (mm/min) ($25)"), D::Real, 10000, 2)
-      << Row(26, Tr("Homing debounce (ms) ($26)"), D::Integer, 1000)
-      << Row(27, Tr("Homing pull-off (mm) ($27)"), D::Real, 100, 3)
-      << Row(30, Tr("Max spindle speed (RPM), S-Value max ($30)"), D::Integer, 60000)
-      << Row(31, Tr("Min spindle speed (RPM), S-Value min ($31)"), D::Integer, 60000)
-      << Preferred(Row(32, Tr("Laser mode enable ($32)"), D::Bool), 1)
-      << Row(33, Tr("PWM Frequency (hz) ($33)"), D::Integer, 20000)
-      << Row(34, Tr("PWM off value (%) ($34)"), D::Integer, 100)
-      << Row(35, Tr("PWM min value (%) ($35)"), D::Integer, 100)
-      << Row(36, Tr("PWM max value (%) ($36)"), D::Integer, 100)
+      << Row(20, QCoreApplication::translate("MachineSettings", "Soft limits ($20)"), D::Bool) << Row(21, QCoreApplication::translate("MachineSettings", "Hard limits ($21)"), D::Bool)
+      << Row(22, QCoreApplication::translate("MachineSettings", "Homing cycle ($22)"), D::Bool)
+      << Row(24, QCoreApplication::translate("MachineSettings", "Homing feed rate (slow) (mm/min) ($24)"), D::Real, 10000, 2)
+      << Row(25, QCoreApplication::translate("MachineSettings", "Homing seek rate (fast) (mm/min) ($25)"), D::Real, 10000, 2)
+      << Row(26, QCoreApplication::translate("MachineSettings", "Homing debounce (ms) ($26)"), D::Integer, 1000)
+      << Row(27, QCoreApplication::translate("MachineSettings", "Homing pull-off (mm) ($27)"), D::Real, 100, 3)
+      << Row(30, QCoreApplication::translate("MachineSettings", "Max spindle speed (RPM), S-Value max ($30)"), D::Integer, 60000)
+      << Row(31, QCoreApplication::translate("MachineSettings", "Min spindle speed (RPM), S-Value min ($31)"), D::Integer, 60000)
+      << Preferred(Row(32, QCoreApplication::translate("MachineSettings", "Laser mode enable ($32)"), D::Bool), 1)
+      << Row(33, QCoreApplication::translate("MachineSettings", "PWM Frequency (hz) ($33)"), D::Integer, 20000)
+      << Row(34, QCoreApplication::translate("MachineSettings", "PWM off value (%) ($34)"), D::Integer, 100)
+      << Row(35, QCoreApplication::translate("MachineSettings", "PWM min value (%) ($35)"), D::Integer, 100)
+      << Row(36, QCoreApplication::translate("MachineSettings", "PWM max value (%) ($36)"), D::Integer, 100)
       << Heading(-2, "Outputs setup")
-      << Row(0, Tr("Step pulse (microseconds) ($0)"), D::Integer, 10000)
-      << Row(1, Tr("Step idle delay (ms) ($1)"), D::Integer, 1000)
-      << Row(4, Tr("Step enable invert ($4)"), D::Bool)
-      << Row(5, Tr("Limit pins invert ($5)"), D::Bool)
-      << Row(6, Tr("Probe pin invert ($6)"), D::Bool);
+      << Row(0, QCoreApplication::translate("MachineSettings", "Step pulse (microseconds) ($0)"), D::Integer, 10000)
+      << Row(1, QCoreApplication::translate("MachineSettings", "Step idle delay (ms) ($1)"), D::Integer, 1000)
+      << Row(4, QCoreApplication::translate("MachineSettings", "Step enable invert ($4)"), D::Bool)
+      << Row(5, QCoreApplication::translate("MachineSettings", "Limit pins invert ($5)"), D::Bool)
+      << Row(6, QCoreApplication::translate("MachineSettings", "Probe pin invert ($6)"), D::Bool);
     const char axes[] = "XYZA";
     for (int a = 0; a < 4; ++a) {
         const QString l{QLatin1Char(axes[a])};
         auto label = [&](const char *text, int n) {
-            return Tr(text).arg(l).arg(n);
+            return QCoreApplication::translate("MachineSettings", text).arg(l).arg(n);
         };
         t << Row(2 * kBit + a, label("%1 Step pin invert ($%2)", 2), D::Bool)
           << Row(3 * kBit + a, label("%1 Direction pin invert ($%2)", 3), D::Bool)
@@ -131,25 +125,25 @@ void GetMarlinMachineSettingsTable(MachineSettingTable &t)
         return Row(id, label, D::Real, maximum, 3);
     };
     t.clear();
-    t << Heading(0, "General config") << Row(1, Tr("Marlin Unit Type"), D::ReadOnlyText)
+    t << Heading(0, "General config") << Row(1, QCoreApplication::translate("MachineSettings", "Marlin Unit Type"), D::ReadOnlyText)
       << Heading(0, "Homing and Limits");
     const char axes[] = "XYZ";
     for (int a = 0; a < 3; ++a) {
         const QString l{QLatin1Char(axes[a])};
-        t << real(256 + 16 * a, Tr("%1 Steps per <unit>").arg(l), 10000)
-          << real(257 + 16 * a, Tr("%1 Max feedrate (<unit>/sec)").arg(l), 100000)
-          << real(258 + 16 * a, Tr("%1 Max Acceleration (<unit>/sec^2)").arg(l), 100000)
-          << Row(368 + a, Tr("%1 Home Offset").arg(l), D::Real, 100000, 3);
+        t << real(256 + 16 * a, QCoreApplication::translate("MachineSettings", "%1 Steps per <unit>").arg(l), 10000)
+          << real(257 + 16 * a, QCoreApplication::translate("MachineSettings", "%1 Max feedrate (<unit>/sec)").arg(l), 100000)
+          << real(258 + 16 * a, QCoreApplication::translate("MachineSettings", "%1 Max Acceleration (<unit>/sec^2)").arg(l), 100000)
+          << Row(368 + a, QCoreApplication::translate("MachineSettings", "%1 Home Offset").arg(l), D::Real, 100000, 3);
         t.last().minimum = -100000; // M206 offsets are signed
     }
-    t << real(304, Tr("Tool starting acceleration (<unit>/s^2)"), 10000)
-      << real(305, Tr("Travel starting acceleration (<unit>/s^2)"), 10000)
+    t << real(304, QCoreApplication::translate("MachineSettings", "Tool starting acceleration (<unit>/s^2)"), 10000)
+      << real(305, QCoreApplication::translate("MachineSettings", "Travel starting acceleration (<unit>/s^2)"), 10000)
       << Heading(0, "Advanced Settings")
-      << real(336, Tr("Minimum segment time (µs)"), 1000000)
-      << real(337, Tr("Minimum tool feedrate (<unit>/s)"), 10000)
-      << real(338, Tr("Minimum travel feedrate (<unit>/s)"), 10000)
-      << real(339, Tr("Junction deviation"), 10000) << real(340, Tr("X jerk"), 10000)
-      << real(341, Tr("Y jerk"), 10000) << real(342, Tr("Z jerk"), 10000);
+      << real(336, QCoreApplication::translate("MachineSettings", "Minimum segment time (µs)"), 1000000)
+      << real(337, QCoreApplication::translate("MachineSettings", "Minimum tool feedrate (<unit>/s)"), 10000)
+      << real(338, QCoreApplication::translate("MachineSettings", "Minimum travel feedrate (<unit>/s)"), 10000)
+      << real(339, QCoreApplication::translate("MachineSettings", "Junction deviation"), 10000) << real(340, QCoreApplication::translate("MachineSettings", "X jerk"), 10000)
+      << real(341, QCoreApplication::translate("MachineSettings", "Y jerk"), 10000) << real(342, QCoreApplication::translate("MachineSettings", "Z jerk"), 10000);
 }
 
 void GrblSettingsToValues(const QMap<int, float> &settings, MachineSettingValues &values)

@@ -12,12 +12,6 @@
 #include <cstring>
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("gcode_thread", text);
-}
-
 QString DurationText(qint64 ms)
 {
     const qint64 s = ms / 1000;
@@ -127,7 +121,7 @@ void Protocol_GCode_Thread::run()
     lockNoticeShown = false;
     statusPollTimer.invalidate();
     wakeText = owner->GetConnectText();
-    Post(Tr("Waiting for connection..."), 0);
+    Post(QCoreApplication::translate("gcode_thread", "Waiting for connection..."), 0);
     TraceState("starting");
 
     while (!stopRequested) {
@@ -144,7 +138,7 @@ void Protocol_GCode_Thread::run()
                 QThread::msleep(20);
                 auto *serial = qobject_cast<Connection_Serial *>(connection);
                 if (serial && serial->PortFailed() && !portFailureReported) {
-                    Post(Tr("Port failed to open - already in use?"), 0);
+                    Post(QCoreApplication::translate("gcode_thread", "Port failed to open - already in use?"), 0);
                     portFailureReported = true;
                 }
             }
@@ -199,7 +193,7 @@ void Protocol_GCode_Thread::run()
                 idleStep = 2;
                 owner->OnIdleAfterConnect();
                 if (owner->homeOnConnect) {
-                    Post(Tr("Homing"), 0);
+                    Post(QCoreApplication::translate("gcode_thread", "Homing"), 0);
                     SendOutgoing(owner->GetHomeCommand());
                     TraceState("Waiting for response...");
                 } else {
@@ -217,7 +211,7 @@ void Protocol_GCode_Thread::run()
             } else {
                 const QByteArray text = owner->commandText;
                 owner->commandPending = false;
-                Post(Tr("Starting stream"), 0);
+                Post(QCoreApplication::translate("gcode_thread", "Starting stream"), 0);
                 state = Streaming;
                 {
                     QMutexLocker lock(&queueMutex);
@@ -437,7 +431,7 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
             const int cost = len + 1;
             const bool comment = len > 0 && p[pos] == ';';
             if (!comment && cost >= target && len > 0) {
-                Post(Tr("A line is too long for the controller's buffer: %1 characters")
+                Post(QCoreApplication::translate("gcode_thread", "A line is too long for the controller's buffer: %1 characters")
                          .arg(len), 2);
                 halted = true;
                 break;
@@ -536,9 +530,9 @@ void Protocol_GCode_Thread::FinishStream(bool textRemains, qint64 ms, int linesS
     const bool lost = !ConnectionOpen();
     if (textRemains && !stopRequested) {
         if (halted || abortRequested || !lost) {
-            Post(Tr("Job halted"), 2);
+            Post(QCoreApplication::translate("gcode_thread", "Job halted"), 2);
         } else {
-            Post(Tr("Connection lost"), 2);
+            Post(QCoreApplication::translate("gcode_thread", "Connection lost"), 2);
             // Whatever the link still holds of this job must never go out by itself.
             if (connection)
                 connection->DiscardHeldOutput();
@@ -546,11 +540,11 @@ void Protocol_GCode_Thread::FinishStream(bool textRemains, qint64 ms, int linesS
     }
     // The status line says how the job ended, so that it never keeps the job's last text.
     if (!textRemains && !halted && !abortRequested && !stopRequested)
-        Post(Tr("Stream completed in %1").arg(DurationText(ms)), -1);
+        Post(QCoreApplication::translate("gcode_thread", "Stream completed in %1").arg(DurationText(ms)), -1);
     else if (stopRequested)
-        Post(Tr("Job stopped after %1").arg(DurationText(ms)), -1);
+        Post(QCoreApplication::translate("gcode_thread", "Job stopped after %1").arg(DurationText(ms)), -1);
     else
-        Post(Tr("Job halted after %1").arg(DurationText(ms)), -1);
+        Post(QCoreApplication::translate("gcode_thread", "Job halted after %1").arg(DurationText(ms)), -1);
     KeepSystemAwake(true);
     paused = false;
     progress = 1.0f;
@@ -617,7 +611,7 @@ void Protocol_GCode_Thread::PollStatus()
 
 void Protocol_GCode_Thread::ReportNoReply()
 {
-    Post(Tr("No reply from the controller"), 2);
+    Post(QCoreApplication::translate("gcode_thread", "No reply from the controller"), 2);
     answering = false;
 }
 
@@ -643,7 +637,7 @@ void Protocol_GCode_Thread::WaitUntilIdle(const StreamTexts &words, bool &pauseA
     auto timedOut = [&] {
         if (Holding(words) || replyTimer.elapsed() <= owner->ReplyTimeout())
             return false;
-        Post(Tr("The controller did not report Idle after the job"), 2);
+        Post(QCoreApplication::translate("gcode_thread", "The controller did not report Idle after the job"), 2);
         return true;
     };
     const QByteArray finish = FinishMovesCommand();

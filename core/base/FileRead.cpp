@@ -9,20 +9,11 @@
 #include <limits>
 #include <new>
 
-namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("FileRead", text);
-}
-
-} // namespace
-
 QString ByteSizeText(qint64 bytes)
 {
     static const char *const kUnits[] = {"KB", "MB", "GB", "TB"};
     if (bytes < 1024)
-        return Tr("%1 bytes").arg(bytes);
+        return QCoreApplication::translate("FileRead", "%1 bytes").arg(bytes);
     double value = double(bytes);
     int unit = -1;
     while (value >= 1024.0 && unit < 3) {
@@ -34,7 +25,7 @@ QString ByteSizeText(qint64 bytes)
 
 QString FileTooLargeText(const QString &path, qint64 size, qint64 limit)
 {
-    return Tr("'%1' is %2; files of this kind are read up to %3.")
+    return QCoreApplication::translate("FileRead", "'%1' is %2; files of this kind are read up to %3.")
         .arg(QFileInfo(path).fileName(), ByteSizeText(size), ByteSizeText(limit));
 }
 
@@ -52,7 +43,7 @@ bool ReadFileWithin(QFile &file, qint64 limit, QByteArray &bytes, QString *error
     bytes = file.read(cap + 1);
     if (file.error() != QFileDevice::NoError) {
         if (error)
-            *error = Tr("'%1' could not be read: %2").arg(file.fileName(), file.errorString());
+            *error = QCoreApplication::translate("FileRead", "'%1' could not be read: %2").arg(file.fileName(), file.errorString());
         bytes.clear();
         return false;
     }
@@ -72,7 +63,7 @@ bool ReadFileWithin(const QString &path, qint64 limit, QByteArray &bytes, QStrin
     if (!file.open(QIODevice::ReadOnly)) {
         bytes.clear();
         if (error)
-            *error = Tr("'%1' could not be opened: %2").arg(path, file.errorString());
+            *error = QCoreApplication::translate("FileRead", "'%1' could not be opened: %2").arg(path, file.errorString());
         return false;
     }
     return ReadFileWithin(file, limit, bytes, error);
@@ -84,13 +75,13 @@ bool GuardFileOperation(const QString &what, const std::function<bool()> &operat
     try {
         return operation();
     } catch (const std::bad_alloc &) {
-        why = Tr("there was not enough memory");
+        why = QCoreApplication::translate("FileRead", "there was not enough memory");
     } catch (const std::exception &e) {
         why = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        why = Tr("an unexpected error occurred");
+        why = QCoreApplication::translate("FileRead", "an unexpected error occurred");
     }
     if (error)
-        *error = Tr("%1 failed: %2.").arg(what, why);
+        *error = QCoreApplication::translate("FileRead", "%1 failed: %2.").arg(what, why);
     return false;
 }

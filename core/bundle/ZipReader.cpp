@@ -15,13 +15,7 @@
 #include <zip.h>
 
 namespace {
-
 constexpr qint64 kChunk = 1 << 16;
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("ZipReader", text);
-}
 
 } // namespace
 
@@ -50,14 +44,14 @@ ZipReader::~ZipReader()
 
 qint64 ZipReader::Locate(const QString &entryName, qint64 limit, qint64 *size)
 {
-    error = Tr("the bundle has no entry '%1'").arg(entryName);
+    error = QCoreApplication::translate("ZipReader", "the bundle has no entry '%1'").arg(entryName);
     if (state != StateOpen || entryName.isEmpty())
         return -1;
     const zip_int64_t index = zip_name_locate(archive, entryName.toUtf8().constData(),
                                               ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
     if (index < 0)
         return -1;
-    error = Tr("the entry '%1' is a link or could not be read").arg(entryName);
+    error = QCoreApplication::translate("ZipReader", "the entry '%1' is a link or could not be read").arg(entryName);
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, zip_uint64_t(index), 0, &system, &attributes) == 0
@@ -68,7 +62,7 @@ qint64 ZipReader::Locate(const QString &entryName, qint64 limit, qint64 *size)
     if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         return -1;
     if (st.size > zip_uint64_t(limit)) {
-        error = Tr("the entry '%1' inflates to %2, more than the %3 an entry of its kind may hold")
+        error = QCoreApplication::translate("ZipReader", "the entry '%1' inflates to %2, more than the %3 an entry of its kind may hold")
                     .arg(entryName, ByteSizeText(qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(std::numeric_limits<qint64>::max())))),
                          ByteSizeText(limit));
         return -1;
@@ -120,7 +114,7 @@ QByteArray ZipReader::ReadEntry(const QString &entryName, qint64 limit)
             bytes.append(data, int(n));
             return true;
         })) {
-        error = Tr("the entry '%1' is damaged").arg(entryName);
+        error = QCoreApplication::translate("ZipReader", "the entry '%1' is damaged").arg(entryName);
         return QByteArray();
     }
     return bytes;
@@ -133,7 +127,7 @@ bool ZipReader::ExtractEntry(const QString &entryName, const QString &target, qi
     if (index < 0)
         return false;
     if (QFileInfo(target).isSymLink() || QFileInfo(target).isDir()) {
-        error = Tr("'%1' is a link or a folder").arg(target);
+        error = QCoreApplication::translate("ZipReader", "'%1' is a link or a folder").arg(target);
         return false;
     }
     QSaveFile out(target);
@@ -146,7 +140,7 @@ bool ZipReader::ExtractEntry(const QString &entryName, const QString &target, qi
             written = out.write(data, n) == n;
             return written;
         })) {
-        error = written ? Tr("the entry '%1' is damaged").arg(entryName) : out.errorString();
+        error = written ? QCoreApplication::translate("ZipReader", "the entry '%1' is damaged").arg(entryName) : out.errorString();
         out.cancelWriting();
         return false;
     }

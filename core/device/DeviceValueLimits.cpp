@@ -8,12 +8,6 @@
 #include <cmath>
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("DeviceValueLimits", text);
-}
-
 struct Range
 {
     const char *key;
@@ -37,7 +31,7 @@ bool Within(double v, double minimum, double maximum)
 QString Outside(const QString &name, double v, double minimum, double maximum)
 {
     const auto text = [](double x) { return QString::number(x, 'g', 7); };
-    return Tr("%1 %2 is outside %3 to %4").arg(name, text(v), text(minimum), text(maximum));
+    return QCoreApplication::translate("DeviceValueLimits", "%1 %2 is outside %3 to %4").arg(name, text(v), text(minimum), text(maximum));
 }
 
 bool HasControlCharacter(const QString &text)
@@ -62,15 +56,15 @@ QStringList DeviceValueProblems(const DeviceProfile &device)
     QStringList problems;
     const QString name = device.DisplayName.trimmed();
     if (name.isEmpty())
-        problems << Tr("the name is empty");
+        problems << QCoreApplication::translate("DeviceValueLimits", "the name is empty");
     else if (name.size() > kDeviceMaxNameLength)
-        problems << Tr("the name has %1 characters, more than %2").arg(name.size()).arg(kDeviceMaxNameLength);
+        problems << QCoreApplication::translate("DeviceValueLimits", "the name has %1 characters, more than %2").arg(name.size()).arg(kDeviceMaxNameLength);
     else if (HasControlCharacter(name))
-        problems << Tr("the name holds control characters");
+        problems << QCoreApplication::translate("DeviceValueLimits", "the name holds control characters");
     const QString &id = device.GUID;
     if (id.size() > kDeviceMaxIdLength || id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('\\'))
         || id.contains(QLatin1String("..")) || HasControlCharacter(id))
-        problems << Tr("the identifier \"%1\" is not one").arg(id.size() > 40 ? id.left(40) + QStringLiteral("...") : id);
+        problems << QCoreApplication::translate("DeviceValueLimits", "the identifier \"%1\" is not one").arg(id.size() > 40 ? id.left(40) + QStringLiteral("...") : id);
     const struct
     {
         const char *name;
@@ -90,15 +84,15 @@ QStringList DeviceValueProblems(const DeviceProfile &device)
         if (v.isUndefined())
             continue;
         if (!v.isDouble())
-            problems << Tr("%1 is not a number").arg(QLatin1String(r.key));
+            problems << QCoreApplication::translate("DeviceValueLimits", "%1 is not a number").arg(QLatin1String(r.key));
         else if (!Within(v.toDouble(), r.minimum, r.maximum))
             problems << Outside(QLatin1String(r.key), v.toDouble(), r.minimum, r.maximum);
     }
     if (device.ReverseIntervals.size() > kDeviceMaxScanOffsets)
-        problems << Tr("%1 scanning offsets, more than %2").arg(device.ReverseIntervals.size()).arg(kDeviceMaxScanOffsets);
+        problems << QCoreApplication::translate("DeviceValueLimits", "%1 scanning offsets, more than %2").arg(device.ReverseIntervals.size()).arg(kDeviceMaxScanOffsets);
     for (int i = 0; i < device.ReverseIntervals.size(); ++i)
         if (!ScanOffsetRowPlausible(device.ReverseIntervals[i])) {
-            problems << Tr("scanning offset row %1 is outside speed 0 to %2 mm/s, shifts -%3 to %3 mm")
+            problems << QCoreApplication::translate("DeviceValueLimits", "scanning offset row %1 is outside speed 0 to %2 mm/s, shifts -%3 to %3 mm")
                             .arg(i + 1).arg(double(kScanOffsetSpeedMax)).arg(double(kScanOffsetShiftMax));
             break;
         }

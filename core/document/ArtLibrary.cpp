@@ -21,12 +21,6 @@
 #include <cstring>
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("ArtLibrary", text);
-}
-
 quint32 ReadU32(const char *p)
 {
     const auto *u = reinterpret_cast<const uchar *>(p);
@@ -137,28 +131,28 @@ bool ArtLibrary::Load(const QString &file)
     SetPath(file);
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
-        lastError = Tr("The art library \"%1\" could not be opened: %2").arg(file, f.errorString());
+        lastError = QCoreApplication::translate("ArtLibrary", "The art library \"%1\" could not be opened: %2").arg(file, f.errorString());
         return false;
     }
     auto damaged = [&](const QString &why) {
-        lastError = Tr("The art library \"%1\" is damaged (%2) and was not opened.").arg(file, why);
+        lastError = QCoreApplication::translate("ArtLibrary", "The art library \"%1\" is damaged (%2) and was not opened.").arg(file, why);
         return false;
     };
     const qint64 size = f.size();
     const QByteArray header = f.read(8);
     if (header.size() != 8)
-        return damaged(Tr("it is shorter than its header"));
+        return damaged(QCoreApplication::translate("ArtLibrary", "it is shorter than its header"));
     const quint32 indexOffset = ReadU32(header.constData());
     const quint32 count = ReadU32(header.constData() + 4);
     if (count > kMaxEntries)
-        return damaged(Tr("it claims %1 graphics").arg(count));
+        return damaged(QCoreApplication::translate("ArtLibrary", "it claims %1 graphics").arg(count));
     if (indexOffset < 8 || qint64(indexOffset) + qint64(count) * kIndexRecordSize > size)
-        return damaged(Tr("its index lies outside the file"));
+        return damaged(QCoreApplication::translate("ArtLibrary", "its index lies outside the file"));
     if (!f.seek(indexOffset))
-        return damaged(Tr("its index cannot be read"));
+        return damaged(QCoreApplication::translate("ArtLibrary", "its index cannot be read"));
     const QByteArray index = f.read(qint64(count) * kIndexRecordSize);
     if (index.size() != int(qint64(count) * kIndexRecordSize))
-        return damaged(Tr("its index is cut short"));
+        return damaged(QCoreApplication::translate("ArtLibrary", "its index is cut short"));
 
     std::vector<ArtLibraryEntry> read;
     read.reserve(count);
@@ -181,12 +175,12 @@ bool ArtLibrary::Load(const QString &file)
         const double h = ReadDouble(p + 128);
         if (!FitsInFile(e.thumbnailOffset, e.thumbnailLength, size)
             || !FitsInFile(e.dataOffset, e.dataLength, size))
-            return damaged(Tr("graphic \"%1\" lies outside the file").arg(entryName));
+            return damaged(QCoreApplication::translate("ArtLibrary", "graphic \"%1\" lies outside the file").arg(entryName));
         // The size is kept as a float: a double beyond its range would be saved as infinity.
         e.width = float(w);
         e.height = float(h);
         if (!std::isfinite(e.width) || !std::isfinite(e.height))
-            return damaged(Tr("graphic \"%1\" has no valid size").arg(entryName));
+            return damaged(QCoreApplication::translate("ArtLibrary", "graphic \"%1\" has no valid size").arg(entryName));
         read.push_back(std::move(e));
     }
     // Sorted once; of names equal under the name order the first in the file stays.
@@ -438,13 +432,13 @@ bool ArtLibrary::Save()
                    || !CopyRange(source, e.dataOffset, e.dataLength, target, buffer)) {
             // The old file no longer holds what its index said: nothing is written.
             target.cancelWriting();
-            lastError = Tr("The art library \"%1\" changed on disk while it was saved.").arg(path);
+            lastError = QCoreApplication::translate("ArtLibrary", "The art library \"%1\" changed on disk while it was saved.").arg(path);
             return false;
         }
         offset += qint64(e.thumbnailLength) + e.dataLength;
         if (offset > qint64(0xFFFFFFFFu)) {
             target.cancelWriting();
-            lastError = Tr("An art library cannot exceed 4 GiB.");
+            lastError = QCoreApplication::translate("ArtLibrary", "An art library cannot exceed 4 GiB.");
             return false;
         }
         e.thumbnailOffset = quint32(thumbAt);
@@ -452,7 +446,7 @@ bool ArtLibrary::Save()
     }
     if (offset + qint64(written.size()) * kIndexRecordSize > qint64(0xFFFFFFFFu)) {
         target.cancelWriting();
-        lastError = Tr("An art library cannot exceed 4 GiB.");
+        lastError = QCoreApplication::translate("ArtLibrary", "An art library cannot exceed 4 GiB.");
         return false;
     }
     out.setFloatingPointPrecision(QDataStream::DoublePrecision);

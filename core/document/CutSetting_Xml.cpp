@@ -13,7 +13,6 @@
 using namespace CutFields;
 
 namespace {
-
 // More sub-layers than any layer uses; a file with more is damaged or hostile.
 constexpr size_t kMaxSubLayers = 1024;
 
@@ -31,11 +30,6 @@ void Warn(QStringList *warnings, const QString &text)
 {
     if (warnings)
         warnings->append(text);
-}
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("CutSetting", text);
 }
 
 // A kind from "type": the file names, Scan+Cut only where the legacy form is allowed.
@@ -165,7 +159,7 @@ void CutSetting::ReadXml(QXmlStreamReader &reader, CutSetting *target, QStringLi
             XmlReadValueInt(reader, index);
             if (index < 0) {
                 if (!target) {
-                    Warn(warnings, Tr("A layer setting without a valid layer index was not loaded."));
+                    Warn(warnings, QCoreApplication::translate("CutSetting", "A layer setting without a valid layer index was not loaded."));
                     reader.skipCurrentElement(); // to the end of "index"
                     reader.skipCurrentElement(); // to the end of the layer element
                     return;
@@ -181,7 +175,7 @@ void CutSetting::ReadXml(QXmlStreamReader &reader, CutSetting *target, QStringLi
                     w->ResetToDefaults();
                 } else {
                     if (!scratch) {
-                        Warn(warnings, Tr("Image settings of layer %1 were not loaded: the layer "
+                        Warn(warnings, QCoreApplication::translate("CutSetting", "Image settings of layer %1 were not loaded: the layer "
                                           "has no image settings.").arg(index));
                     }
                     scratch.reset(new CutSetting);
@@ -200,7 +194,7 @@ void CutSetting::ReadXml(QXmlStreamReader &reader, CutSetting *target, QStringLi
             SubLayer sub;
             const int subIndex = SubLayer::ReadXml(sub, reader);
             if (subIndex <= 0) {
-                Warn(warnings, Tr("A sub-layer of layer \"%1\" without a valid index was dropped.")
+                Warn(warnings, QCoreApplication::translate("CutSetting", "A sub-layer of layer \"%1\" without a valid index was dropped.")
                                    .arg(w->name));
             } else if (subs.size() >= kMaxSubLayers && !subs.count(subIndex)) {
                 tooMany = true;
@@ -220,11 +214,11 @@ void CutSetting::ReadXml(QXmlStreamReader &reader, CutSetting *target, QStringLi
     }
 
     if (!w) {
-        Warn(warnings, Tr("A layer setting without a layer index was not loaded."));
+        Warn(warnings, QCoreApplication::translate("CutSetting", "A layer setting without a layer index was not loaded."));
         return;
     }
     if (tooMany) {
-        Warn(warnings, Tr("Layer \"%1\" has more than %2 sub-layers; the others were dropped.")
+        Warn(warnings, QCoreApplication::translate("CutSetting", "Layer \"%1\" has more than %2 sub-layers; the others were dropped.")
                            .arg(w->name).arg(kMaxSubLayers));
     }
     for (const auto &entry : subs)

@@ -2,23 +2,14 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-QString MaterialTestText(const char *text)
-{
-    return QCoreApplication::translate("MaterialTest", text);
-}
-
-} // namespace
-
 // Filled before main runs, so the names keep their untranslated texts.
 const QMap<int, QString> MaterialTestParamNames = {
-    {0, MaterialTestText(QT_TRANSLATE_NOOP("MaterialTest", "Speed"))},
-    {1, MaterialTestText(QT_TRANSLATE_NOOP("MaterialTest", "Power"))},
-    {2, MaterialTestText(QT_TRANSLATE_NOOP("MaterialTest", "Interval"))},
-    {3, MaterialTestText(QT_TRANSLATE_NOOP("MaterialTest", "Passes"))},
-    {4, MaterialTestText(QT_TRANSLATE_NOOP("MaterialTest", "Frequency"))},
-    {5, MaterialTestText(QT_TRANSLATE_NOOP("MaterialTest", "Q-Pulse"))},
+    {0, QCoreApplication::translate("MaterialTest", QT_TRANSLATE_NOOP("MaterialTest", "Speed"))},
+    {1, QCoreApplication::translate("MaterialTest", QT_TRANSLATE_NOOP("MaterialTest", "Power"))},
+    {2, QCoreApplication::translate("MaterialTest", QT_TRANSLATE_NOOP("MaterialTest", "Interval"))},
+    {3, QCoreApplication::translate("MaterialTest", QT_TRANSLATE_NOOP("MaterialTest", "Passes"))},
+    {4, QCoreApplication::translate("MaterialTest", QT_TRANSLATE_NOOP("MaterialTest", "Frequency"))},
+    {5, QCoreApplication::translate("MaterialTest", QT_TRANSLATE_NOOP("MaterialTest", "Q-Pulse"))},
 };
 
 const QMap<int, QString> MaterialTestKeySuffixes = {

@@ -9,12 +9,6 @@
 #include <QLocale>
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("BackupBrowser", text);
-}
-
 QDir PrefsBackupDir(const QString &path)
 {
     QDir dir(path);
@@ -43,10 +37,10 @@ QString PrefsBackupHandler::Describe(const QFileInfo &file) const
     QString error;
     if (backup.LoadFile(file.absoluteFilePath(), Prefs::ReadMode::Replace, &error) != Prefs::LoadStatus::Loaded)
         backup.ClearDevices();
-    QString text = Tr("<b>Backup Created:</b> %1\n\n").arg(BackupTimestampName(file));
+    QString text = QCoreApplication::translate("BackupBrowser", "<b>Backup Created:</b> %1\n\n").arg(BackupTimestampName(file));
     if (backup.DeviceList.isEmpty())
-        return text + Tr("No configured devices found.\n\n");
-    text += Tr("<h2>Devices:</h2>\n\n<ul>\n");
+        return text + QCoreApplication::translate("BackupBrowser", "No configured devices found.\n\n");
+    text += QCoreApplication::translate("BackupBrowser", "<h2>Devices:</h2>\n\n<ul>\n");
     for (const DeviceProfile *device : qAsConst(backup.DeviceList))
         text += QStringLiteral("<li>%1 (%2)</li>\n").arg(device->DisplayName.toHtmlEscaped(), device->Name.toHtmlEscaped());
     return text + QStringLiteral("</ul>\n");
@@ -54,5 +48,5 @@ QString PrefsBackupHandler::Describe(const QFileInfo &file) const
 
 QString PrefsBackupHandler::LoadTitle() const
 {
-    return Tr("Load Preferences Backup");
+    return QCoreApplication::translate("BackupBrowser", "Load Preferences Backup");
 }

@@ -15,15 +15,6 @@
 
 #include <limits>
 
-namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("JsonFile", text);
-}
-
-} // namespace
-
 QJsonObject JsonFile::MapToObject(const QVariantMap &map)
 {
     QJsonObject obj;
@@ -193,18 +184,18 @@ bool JsonFile::Load(const QString &path)
     // A pipe or device named like a document would block the read or never end.
     const QFileInfo info(Path);
     if (info.exists() && !info.isFile()) {
-        Error = Tr("Unable to open file: %1\n%2").arg(Path, Tr("Not a regular file"));
+        Error = QCoreApplication::translate("JsonFile", "Unable to open file: %1\n%2").arg(Path, QCoreApplication::translate("JsonFile", "Not a regular file"));
         return false;
     }
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Error = Tr("Unable to open file: %1\n%2").arg(Path, file.errorString());
+        Error = QCoreApplication::translate("JsonFile", "Unable to open file: %1\n%2").arg(Path, file.errorString());
         return false;
     }
     QByteArray bytes;
     QString why;
     if (!ReadFileWithin(file, kSettingsFileLimit, bytes, &why)) {
-        Error = Tr("Unable to read file: %1\n%2").arg(Path, why);
+        Error = QCoreApplication::translate("JsonFile", "Unable to read file: %1\n%2").arg(Path, why);
         return false;
     }
     const int nul = bytes.indexOf('\0');
@@ -224,17 +215,17 @@ bool JsonFile::Save(const QString &path)
     // An empty document would replace the file with nothing readable.
     const QJsonDocument doc = ToDocument(Root);
     if (doc.isNull()) {
-        Error = Tr("Unable to save file: %1\n%2").arg(Path, Tr("There is no document to save."));
+        Error = QCoreApplication::translate("JsonFile", "Unable to save file: %1\n%2").arg(Path, QCoreApplication::translate("JsonFile", "There is no document to save."));
         return false;
     }
     QSaveFile file(Path);
     if (!file.open(QIODevice::WriteOnly)) {
-        Error = Tr("Unable to open file: %1").arg(Path);
+        Error = QCoreApplication::translate("JsonFile", "Unable to open file: %1").arg(Path);
         return false;
     }
     const QByteArray data = ToJsonText(true).toUtf8();
     if (file.write(data) != data.size() || !file.commit()) {
-        Error = Tr("Unable to write file: %1\n%2").arg(Path, file.errorString());
+        Error = QCoreApplication::translate("JsonFile", "Unable to write file: %1\n%2").arg(Path, file.errorString());
         file.cancelWriting();
         return false;
     }

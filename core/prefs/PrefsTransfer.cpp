@@ -10,17 +10,10 @@
 #include <QSaveFile>
 
 namespace PrefsTransfer {
-
 namespace {
-
 QString PrefsPath(const QString &settingsFolder)
 {
     return settingsFolder + QStringLiteral("/prefs.ini");
-}
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("PrefsTransfer", text);
 }
 
 bool Fail(QString *error, const QString &text)
@@ -35,14 +28,14 @@ bool WriteReplacing(const QString &path, const QByteArray &bytes, QString *error
 {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
-        return Fail(error, Tr("Unable to write %1: %2").arg(path, out.errorString()));
+        return Fail(error, QCoreApplication::translate("PrefsTransfer", "Unable to write %1: %2").arg(path, out.errorString()));
     if (out.write(bytes) != bytes.size()) {
         const QString why = out.errorString();
         out.cancelWriting();
-        return Fail(error, Tr("Unable to write %1: %2").arg(path, why));
+        return Fail(error, QCoreApplication::translate("PrefsTransfer", "Unable to write %1: %2").arg(path, why));
     }
     if (!out.commit())
-        return Fail(error, Tr("Unable to write %1: %2").arg(path, out.errorString()));
+        return Fail(error, QCoreApplication::translate("PrefsTransfer", "Unable to write %1: %2").arg(path, out.errorString()));
     return true;
 }
 
@@ -53,14 +46,14 @@ bool ImportPrefsFrom(const QString &path, const QString &settingsFolder, QString
     if (path.isEmpty())
         return true;
     if (!QFileInfo::exists(path))
-        return Fail(error, Tr("The preferences file %1 no longer exists.").arg(path));
+        return Fail(error, QCoreApplication::translate("PrefsTransfer", "The preferences file %1 no longer exists.").arg(path));
     // Only what the loader takes replaces the current file: the same read, aside.
     QString why;
     if (Prefs().LoadFile(path, Prefs::ReadMode::Replace, &why) != Prefs::LoadStatus::Loaded)
-        return Fail(error, Tr("%1 was not imported. %2").arg(path, why));
+        return Fail(error, QCoreApplication::translate("PrefsTransfer", "%1 was not imported. %2").arg(path, why));
     QByteArray bytes;
     if (!ReadFileWithin(path, kSettingsFileLimit, bytes, &why))
-        return Fail(error, Tr("%1 was not imported. %2").arg(path, why));
+        return Fail(error, QCoreApplication::translate("PrefsTransfer", "%1 was not imported. %2").arg(path, why));
     return WriteReplacing(PrefsPath(settingsFolder), bytes, error);
 }
 

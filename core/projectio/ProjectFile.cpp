@@ -29,12 +29,6 @@
 #include <vector>
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("ProjectFile", text);
-}
-
 // Newer when the file's stamp is at least ours and differs from it.
 bool IsNewer(const QString &fileVersion)
 {
@@ -54,18 +48,18 @@ std::unique_ptr<Project> OpenJsonProject(const QString &path, const QByteArray &
     QJsonParseError parse;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
     if (parse.error != QJsonParseError::NoError)
-        return fail(Tr("%1 is damaged or incomplete: %2 (offset %3).")
+        return fail(QCoreApplication::translate("ProjectFile", "%1 is damaged or incomplete: %2 (offset %3).")
                         .arg(path, parse.errorString())
                         .arg(parse.offset));
     const QJsonObject root = doc.object();
     const QJsonObject object = root.value(QLatin1String("Project")).toObject();
     if (!root.contains(QLatin1String("AppVersion")) || object.isEmpty())
-        return fail(Tr("%1 is not a project file.").arg(path));
+        return fail(QCoreApplication::translate("ProjectFile", "%1 is not a project file.").arg(path));
     const QJsonValue stamp = root.value(QLatin1String("AppVersion"));
     const QString version = stamp.isString() ? stamp.toString() : QString();
     if (!version.isEmpty() && IsNewer(version)
         && !(options.acceptNewer && options.acceptNewer(version)))
-        return fail(Tr("%1 was written by a newer version (%2) of the program.").arg(path, version));
+        return fail(QCoreApplication::translate("ProjectFile", "%1 was written by a newer version (%2) of the program.").arg(path, version));
 
     if (options.beforeRead)
         options.beforeRead();
@@ -132,7 +126,6 @@ bool OnlySpace(const QByteArray &bytes)
 } // namespace
 
 namespace {
-
 // A file no longer than this that holds only white space is empty.
 constexpr qint64 kEmptyCheckBytes = 4096;
 // The JSON form is parsed whole, so it is read only up to this size.
@@ -162,13 +155,13 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
     };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(Tr("Could not open %1: %2").arg(path, file.errorString()));
+        return fail(QCoreApplication::translate("ProjectFile", "Could not open %1: %2").arg(path, file.errorString()));
     const qint64 total = file.size();
     const QByteArray head = file.peek(kEmptyCheckBytes);
     if (file.error() != QFileDevice::NoError)
-        return fail(Tr("Could not read %1: %2").arg(path, file.errorString()));
+        return fail(QCoreApplication::translate("ProjectFile", "Could not read %1: %2").arg(path, file.errorString()));
     if (total <= kEmptyCheckBytes && OnlySpace(head))
-        return fail(Tr("%1 is empty.").arg(path));
+        return fail(QCoreApplication::translate("ProjectFile", "%1 is empty.").arg(path));
     if (ProjectFormatForPath(path) == 2) {
         QByteArray bytes;
         QString why;
@@ -187,7 +180,7 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
         try {
             const QByteArray bytes = file.readAll();
             if (file.error() != QFileDevice::NoError)
-                return fail(Tr("Could not read %1: %2").arg(path, file.errorString()));
+                return fail(QCoreApplication::translate("ProjectFile", "Could not read %1: %2").arg(path, file.errorString()));
             const QByteArray lifted = pathTexts.Lift(bytes);
             pathTexts.ParseVertListsAhead();
             source.setData(lifted.isNull() ? bytes : lifted);
@@ -196,25 +189,25 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
         } catch (const std::bad_alloc &) {
             pathTexts.Clear();
             if (!file.seek(0))
-                return fail(Tr("Could not read %1: %2").arg(path, file.errorString()));
+                return fail(QCoreApplication::translate("ProjectFile", "Could not read %1: %2").arg(path, file.errorString()));
         }
     }
     QXmlStreamReader reader(input);
     if (!reader.readNextStartElement())
-        return fail(Tr("%1 is not a project file.").arg(path));
+        return fail(QCoreApplication::translate("ProjectFile", "%1 is not a project file.").arg(path));
     if (reader.name() != QLatin1String("KerfXpertProject"))
-        return fail(Tr("%1 is not a project file.").arg(path));
+        return fail(QCoreApplication::translate("ProjectFile", "%1 is not a project file.").arg(path));
     const QString version = reader.attributes().value(QLatin1String("AppVersion")).toString();
     if (!version.isEmpty() && IsNewer(version)
         && !(options.acceptNewer && options.acceptNewer(version)))
-        return fail(Tr("%1 was written by a newer version (%2) of the program.").arg(path, version));
+        return fail(QCoreApplication::translate("ProjectFile", "%1 was written by a newer version (%2) of the program.").arg(path, version));
 
     // One pass reads and checks the rest. Only the new project changes while it goes; what
     // the file says of program-wide state waits until the whole file has been read.
     LayerTables &tables = LayerTables::Current();
     const UseCounts counts = TakeUseCounts(tables);
     auto damaged = [&](const QXmlStreamReader &r) {
-        return fail(Tr("%1 is damaged or incomplete: %2 (line %3).")
+        return fail(QCoreApplication::translate("ProjectFile", "%1 is damaged or incomplete: %2 (line %3).")
                         .arg(path, r.errorString())
                         .arg(r.lineNumber()));
     };
@@ -253,7 +246,7 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
             // rest of the file is checked on its own.
             if (!input->seek(0)) {
                 drop();
-                return fail(Tr("Could not read %1: %2").arg(path, input->errorString()));
+                return fail(QCoreApplication::translate("ProjectFile", "Could not read %1: %2").arg(path, input->errorString()));
             }
             QXmlStreamReader check(input);
             while (!check.atEnd())
@@ -266,7 +259,7 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
         }
     } catch (const std::bad_alloc &) {
         drop();
-        return fail(Tr("%1 could not be read: there was not enough memory.").arg(path));
+        return fail(QCoreApplication::translate("ProjectFile", "%1 could not be read: there was not enough memory.").arg(path));
     }
     if (!wellFormed) {
         drop();
@@ -291,21 +284,21 @@ bool SaveProjectFile(Project &project, const QString &path, QString *error,
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = Tr("Could not write %1: %2").arg(path, file.errorString());
+            *error = QCoreApplication::translate("ProjectFile", "Could not write %1: %2").arg(path, file.errorString());
         return false;
     }
     const bool written = project.Save(file, format);
     if (!written || file.error() != QFileDevice::NoError) {
         const QString why = file.error() != QFileDevice::NoError ? file.errorString()
-                                                                 : Tr("the project could not be written");
+                                                                 : QCoreApplication::translate("ProjectFile", "the project could not be written");
         file.cancelWriting();
         if (error)
-            *error = Tr("Could not save %1: %2").arg(path, why);
+            *error = QCoreApplication::translate("ProjectFile", "Could not save %1: %2").arg(path, why);
         return false;
     }
     if (!file.commit()) {
         if (error)
-            *error = Tr("Could not save %1: %2").arg(path, file.errorString());
+            *error = QCoreApplication::translate("ProjectFile", "Could not save %1: %2").arg(path, file.errorString());
         return false;
     }
     project.filePath = path;

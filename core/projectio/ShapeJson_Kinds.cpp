@@ -22,9 +22,6 @@
 #include <QImage>
 
 namespace {
-
-QString Tr(const char *text) { return QCoreApplication::translate("Project", text); }
-
 void Put(QJsonObject &obj, const char *key, float value)
 {
     obj.insert(QLatin1String(key), double(value));
@@ -123,7 +120,7 @@ bool FinishPath(Shape &s, ShapeJsonRead &r)
             path.verts = verts;
             pathlists::StoreVerts(project, r.vertNumber, path);
         } else {
-            r.Warn(Tr("bad number in path data"));
+            r.Warn(QCoreApplication::translate("Project", "bad number in path data"));
         }
     }
     if (JsonReadString(r.obj, QStringLiteral("PrimList"), text)) {
@@ -131,11 +128,11 @@ bool FinishPath(Shape &s, ShapeJsonRead &r)
         int dropped = 0;
         if (ParsePrimList(QStringView(text), path.verts.size(), prims, &dropped)) {
             if (dropped > 0)
-                r.Warn(Tr("Error: prim uses bad vert index"));
+                r.Warn(QCoreApplication::translate("Project", "Error: prim uses bad vert index"));
             path.prims = prims;
             pathlists::StorePrims(project, r.primNumber, path);
         } else {
-            r.Warn(Tr("bad number in path data"));
+            r.Warn(QCoreApplication::translate("Project", "bad number in path data"));
         }
     }
     if (r.primNumber >= 0 && path.prims.isEmpty()) {
@@ -149,12 +146,12 @@ bool FinishPath(Shape &s, ShapeJsonRead &r)
     }
     // A list taken by number may name vertices this path does not have.
     if (!path.HasValidIndices()) {
-        r.Warn(Tr("Error: prim uses bad vert index"));
+        r.Warn(QCoreApplication::translate("Project", "Error: prim uses bad vert index"));
         return false;
     }
     if (path.verts.isEmpty() || path.prims.isEmpty()) {
         if (!r.warned)
-            r.Warn(Tr("path without vertices or primitives dropped"));
+            r.Warn(QCoreApplication::translate("Project", "path without vertices or primitives dropped"));
         return false;
     }
     project.RegisterPathShape(&path);
@@ -256,7 +253,7 @@ bool FinishModel(Shape &s, ShapeJsonRead &r)
     if (ok && JsonReadString(r.obj, QStringLiteral("FaceList"), text))
         ok = ParseFaceList(text.toUtf8(), faces);
     if (!ok)
-        r.Warn(Tr("bad number in model data"));
+        r.Warn(QCoreApplication::translate("Project", "bad number in model data"));
     else
         m.SetMesh(vertices, faces);
     return true;
@@ -309,7 +306,7 @@ void ReadBitmap(Shape &s, ShapeJsonRead &r)
     if (read == shapeforms::BitmapImageRead::Drop)
         r.drop = true;
     else if (read == shapeforms::BitmapImageRead::Missing)
-        r.Warn(Tr("The image %1 of a bitmap is missing or cannot be read.")
+        r.Warn(QCoreApplication::translate("Project", "The image %1 of a bitmap is missing or cannot be read.")
                    .arg(givenPath.isEmpty() ? QStringLiteral("(embedded)") : givenPath));
     b.halfWidth = halfWidth;
     b.halfHeight = halfHeight;

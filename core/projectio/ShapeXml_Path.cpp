@@ -12,10 +12,7 @@
 #include <cmath>
 
 namespace {
-
 const char *const kBadPrimIndex = QT_TRANSLATE_NOOP("Project", "Error: prim uses bad vert index (line %0)");
-
-QString Tr(const char *text) { return QCoreApplication::translate("Project", text); }
 
 int SharedNumber(const PathDataCache &pool, const QByteArray &digest)
 {
@@ -179,7 +176,7 @@ bool ReadPathChild(Shape &shape, ShapeXmlRead &r)
             ReadVertElement(reader.attributes(), path.verts.Writable());
         } else if (name == QLatin1String("P")) {
             if (!ReadPrimElement(reader.attributes(), path.verts.size(), path.prims.Writable()))
-                r.Warn(Tr(kBadPrimIndex), r.Line());
+                r.Warn(QCoreApplication::translate("Project", kBadPrimIndex), r.Line());
         } else {
             return false;
         }
@@ -230,7 +227,7 @@ bool ReadPathChild(Shape &shape, ShapeXmlRead &r)
                 path.verts = verts;
         }
         if (!good) {
-            r.Warn(Tr("bad number in path data (line %0)"), line);
+            r.Warn(QCoreApplication::translate("Project", "bad number in path data (line %0)"), line);
             return true;
         }
         pathlists::StoreVerts(project, r.vertNumber, path);
@@ -244,11 +241,11 @@ bool ReadPathChild(Shape &shape, ShapeXmlRead &r)
         const bool parsed = fromBytes ? ParsePrimList(body, path.verts.size(), prims, &dropped)
                                       : ParsePrimList(text, path.verts.size(), prims, &dropped);
         if (!parsed) {
-            r.Warn(Tr("bad number in path data (line %0)"), line);
+            r.Warn(QCoreApplication::translate("Project", "bad number in path data (line %0)"), line);
             return true;
         }
         if (dropped > 0)
-            r.Warn(Tr(kBadPrimIndex), line);
+            r.Warn(QCoreApplication::translate("Project", kBadPrimIndex), line);
         path.prims = prims;
         pathlists::StorePrims(project, r.primNumber, path);
     }
@@ -260,7 +257,7 @@ bool FinishPathRead(Shape &shape, ShapeXmlRead &r)
     auto &path = static_cast<PathShape &>(shape);
     Project &project = r.project;
     if (r.formatVersion == 1 && r.vertNumber >= 0 && path.verts.isEmpty() && !r.warned)
-        r.Warn(Tr("shared vertex list %0 not defined before line %1"),
+        r.Warn(QCoreApplication::translate("Project", "shared vertex list %0 not defined before line %1"),
                QString::number(r.vertNumber), r.Line());
     if (r.formatVersion == 1 && r.primNumber >= 0 && path.prims.isEmpty()) {
         if (project.PoolSharing()) {
@@ -271,18 +268,18 @@ bool FinishPathRead(Shape &shape, ShapeXmlRead &r)
                 path.prims = it->second;
         }
         if (path.prims.isEmpty() && !r.warned)
-            r.Warn(Tr("shared primitive list %0 not defined before line %1"),
+            r.Warn(QCoreApplication::translate("Project", "shared primitive list %0 not defined before line %1"),
                    QString::number(r.primNumber), r.Line());
     }
     // Every path operation trusts the indices: a list that names vertices the path does not
     // have (a shared list of another path, a damaged file) never gets past here.
     if (!path.HasValidIndices()) {
-        r.Warn(Tr(kBadPrimIndex), r.Line());
+        r.Warn(QCoreApplication::translate("Project", kBadPrimIndex), r.Line());
         return false;
     }
     if (path.verts.isEmpty() || path.prims.isEmpty()) {
         if (!r.warned)
-            r.Warn(Tr("path without vertices or primitives dropped (line %0)"), r.Line());
+            r.Warn(QCoreApplication::translate("Project", "path without vertices or primitives dropped (line %0)"), r.Line());
         return false;
     }
     project.RegisterPathShape(&path);

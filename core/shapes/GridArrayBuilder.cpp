@@ -10,13 +10,7 @@
 #include <QRandomGenerator>
 
 namespace {
-
 constexpr double kTwoPi = 6.2831854820251465; // 2 pi as a float, widened
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("GridArrayBuilder", text);
-}
 
 } // namespace
 
@@ -86,11 +80,11 @@ bool GridArrayBuilder::Generate()
     if ((rows < 2 && columns < 2) || sources.empty())
         return false;
     if (rows < 1 || columns < 1) {
-        lastError = Tr("The array needs at least one column and one row.");
+        lastError = QCoreApplication::translate("GridArrayBuilder", "The array needs at least one column and one row.");
         return false;
     }
     if (qint64(rows) * qint64(columns) > MaxCells) {
-        lastError = Tr("The array has too many cells (%1 columns by %2 rows; at most %3 cells).")
+        lastError = QCoreApplication::translate("GridArrayBuilder", "The array has too many cells (%1 columns by %2 rows; at most %3 cells).")
                         .arg(columns).arg(rows).arg(MaxCells);
         return false;
     }
@@ -165,7 +159,7 @@ bool GridArrayBuilder::Build(bool selectedOnly)
     }
     const qint64 cells = qint64(rows) * qint64(columns) - 1;
     if (cells * qint64(set.size()) > MaxCopies) {
-        lastError = Tr("The array would make too many copies (%1; at most %2).")
+        lastError = QCoreApplication::translate("GridArrayBuilder", "The array would make too many copies (%1; at most %2).")
                         .arg(cells * qint64(set.size())).arg(MaxCopies);
         return false;
     }

@@ -16,7 +16,6 @@
 #include <cmath>
 
 namespace {
-
 struct FieldRow { UndoChangeCutSetting::ValueType type; bool layer; const char *name; };
 
 using VT = UndoChangeCutSetting::ValueType;
@@ -94,11 +93,6 @@ const char *TypeWord(VT t)
     }
 }
 
-QString Tr(const char *context, const char *text)
-{
-    return QCoreApplication::translate(context, text);
-}
-
 // Layers out of the cut order (priority -1) stay out, whatever the range.
 void ShiftPriorities(int low, int high, int d)
 {
@@ -134,7 +128,7 @@ UndoReplaceCutSetting::~UndoReplaceCutSetting() = default;
 
 QString UndoReplaceCutSetting::Name() const
 {
-    return Tr("UndoReplaceCutSetting", "Change cut settings");
+    return QCoreApplication::translate("UndoReplaceCutSetting", "Change cut settings");
 }
 
 void UndoReplaceCutSetting::Swap()
@@ -217,10 +211,10 @@ void UndoChangeCutSetting::Init(ValueType given, const QVariant &value)
 QString UndoChangeCutSetting::Name() const
 {
     if (fieldId == kLinkPathId && newValue.toString().isEmpty())
-        return Tr("UndoChangeCutSetting", "Unlink from cut library");
+        return QCoreApplication::translate("UndoChangeCutSetting", "Unlink from cut library");
     const char *name =
         fieldId >= 0 && fieldId < kRowCount ? kRows[fieldId].name : "Set cut ???";
-    return Tr("UndoChangeCutSetting", name);
+    return QCoreApplication::translate("UndoChangeCutSetting", name);
 }
 
 void UndoChangeCutSetting::Apply(const QVariant &value)
@@ -247,7 +241,7 @@ UndoChangeCutPriority::UndoChangeCutPriority(CutSetting *s, qint32 np)
 
 QString UndoChangeCutPriority::Name() const
 {
-    return Tr("UndoChangeCutPriority", "Change cut priority");
+    return QCoreApplication::translate("UndoChangeCutPriority", "Change cut priority");
 }
 
 void UndoChangeCutPriority::Redo()
@@ -284,7 +278,7 @@ UndoChangeCutPriority_Bulk::UndoChangeCutPriority_Bulk(const std::vector<CutSett
 
 QString UndoChangeCutPriority_Bulk::Name() const
 {
-    return Tr("UndoChangeCutPriority_Bulk", "Sort Layer Order");
+    return QCoreApplication::translate("UndoChangeCutPriority_Bulk", "Sort Layer Order");
 }
 
 void UndoChangeCutPriority_Bulk::Set(const std::vector<qint32> &values)
@@ -307,7 +301,7 @@ UndoEditMaterialHeight::UndoEditMaterialHeight(float nh, float oh) : oldHeight(o
 
 QString UndoEditMaterialHeight::Name() const
 {
-    return Tr("UndoEditMaterialHeight", "Set Material Height");
+    return QCoreApplication::translate("UndoEditMaterialHeight", "Set Material Height");
 }
 
 static void SetMaterialHeight(float h)
@@ -331,7 +325,7 @@ UndoChangeCutIndex::UndoChangeCutIndex(qint32 oi, qint32 ni, const QVector<Shape
 
 QString UndoChangeCutIndex::Name() const
 {
-    return Tr("UndoChangeCutIndex", "Select new cut index");
+    return QCoreApplication::translate("UndoChangeCutIndex", "Select new cut index");
 }
 
 void UndoChangeCutIndex::Apply(bool forward)

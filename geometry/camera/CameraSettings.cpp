@@ -32,12 +32,6 @@ const char *const FileKeys[11] = {IsFisheye,     CameraMatrix,  DistortionMatrix
 } // namespace CameraKeys
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("CameraSettings", text);
-}
-
 // The numbers of an array value, or false when it is no array of count numbers (count
 // 0: any length) that are all finite and within +-limit.
 bool Numbers(const QJsonValue &v, int count, double limit, QVector<double> &out)
@@ -56,10 +50,10 @@ bool Numbers(const QJsonValue &v, int count, double limit, QVector<double> &out)
 QString NumberProblem(const QJsonValue &v, double lo, double hi, bool above)
 {
     if (!v.isDouble())
-        return Tr("not a number");
+        return QCoreApplication::translate("CameraSettings", "not a number");
     const double x = v.toDouble();
     if (!std::isfinite(x) || x > hi || (above ? x <= lo : x < lo))
-        return Tr("%1 is outside %2 to %3").arg(x).arg(lo).arg(hi);
+        return QCoreApplication::translate("CameraSettings", "%1 is outside %2 to %3").arg(x).arg(lo).arg(hi);
     return QString();
 }
 
@@ -75,31 +69,31 @@ QString CameraKeyProblem(const QString &key, const QJsonValue &v)
     using namespace CameraKeys;
     QVector<double> n;
     if (key == QLatin1String(IsFisheye) || key == QLatin1String(IsHeadCamera))
-        return v.isBool() ? QString() : Tr("not true or false");
+        return v.isBool() ? QString() : QCoreApplication::translate("CameraSettings", "not true or false");
     if (key == QLatin1String(CameraMatrix)) {
         if (!Numbers(v, 9, kMaxPixels, n))
-            return Tr("not nine finite numbers");
+            return QCoreApplication::translate("CameraSettings", "not nine finite numbers");
         // Columns: fx, 0, 0, skew, fy, 0, cx, cy, 1.
         if (!(n[0] > 0) || !(n[4] > 0) || n[2] != 0 || n[5] != 0 || std::fabs(n[8] - 1) > 1e-9)
-            return Tr("not a camera matrix (positive focal lengths, last row 0, 0, 1)");
+            return QCoreApplication::translate("CameraSettings", "not a camera matrix (positive focal lengths, last row 0, 0, 1)");
         return QString();
     }
     if (key == QLatin1String(DistortionMatrix)) {
         if (!Numbers(v, 0, kMaxCoefficient, n) || n.size() < 4 || n.size() > 14)
-            return Tr("not 4 to 14 finite coefficients");
+            return QCoreApplication::translate("CameraSettings", "not 4 to 14 finite coefficients");
         return QString();
     }
     if (key == QLatin1String(InversePerspective)) {
         if (!Numbers(v, 9, kMaxPerspective, n))
-            return Tr("not nine finite numbers");
+            return QCoreApplication::translate("CameraSettings", "not nine finite numbers");
         const double det = n[0] * (n[4] * n[8] - n[7] * n[5]) - n[3] * (n[1] * n[8] - n[7] * n[2])
                            + n[6] * (n[1] * n[5] - n[4] * n[2]);
         if (!std::isfinite(det) || det == 0)
-            return Tr("not an invertible matrix");
+            return QCoreApplication::translate("CameraSettings", "not an invertible matrix");
         return QString();
     }
     if (key == QLatin1String(BackgroundAdjust))
-        return Numbers(v, 4, 1e4, n) ? QString() : Tr("not four numbers");
+        return Numbers(v, 4, 1e4, n) ? QString() : QCoreApplication::translate("CameraSettings", "not four numbers");
     if (key == QLatin1String(MapScale))
         return NumberProblem(v, 0, 1e3, true);
     if (key == QLatin1String(CameraScale))
@@ -112,7 +106,6 @@ QString CameraKeyProblem(const QString &key, const QJsonValue &v)
 }
 
 namespace {
-
 // A key of the device that is present and usable.
 bool Usable(const DeviceProfile &device, const char *key)
 {
@@ -275,17 +268,17 @@ QByteArray CameraFileText(const QJsonObject &fileObject)
 bool ImportCameraFileText(const QByteArray &text, QJsonObject &settings, QString &error)
 {
     if (text.size() > kMaxCameraFileBytes) {
-        error = Tr("The file is too large to be camera calibration data.");
+        error = QCoreApplication::translate("CameraSettings", "The file is too large to be camera calibration data.");
         return false;
     }
     QJsonParseError parse;
     const QJsonDocument doc = QJsonDocument::fromJson(text, &parse);
     if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
         error = parse.error != QJsonParseError::NoError
-                    ? Tr("The file is not camera calibration data: %1 at offset %2.")
+                    ? QCoreApplication::translate("CameraSettings", "The file is not camera calibration data: %1 at offset %2.")
                           .arg(parse.errorString())
                           .arg(parse.offset)
-                    : Tr("The file is not camera calibration data.");
+                    : QCoreApplication::translate("CameraSettings", "The file is not camera calibration data.");
         return false;
     }
     const QJsonObject root = doc.object();
@@ -294,14 +287,14 @@ bool ImportCameraFileText(const QByteArray &text, QJsonObject &settings, QString
         if (root.contains(QLatin1String(key)))
             taken.insert(QLatin1String(key), root.value(QLatin1String(key)));
     if (taken.isEmpty()) {
-        error = Tr("The file holds no camera calibration data.");
+        error = QCoreApplication::translate("CameraSettings", "The file holds no camera calibration data.");
         return false;
     }
     // One damaged value refuses the whole file: a calibration is only good as a whole.
     for (auto it = taken.constBegin(); it != taken.constEnd(); ++it) {
         const QString why = CameraKeyProblem(it.key(), it.value());
         if (!why.isEmpty()) {
-            error = Tr("The file's \"%1\" is not usable (%2); nothing was imported.").arg(it.key(), why);
+            error = QCoreApplication::translate("CameraSettings", "The file's \"%1\" is not usable (%2); nothing was imported.").arg(it.key(), why);
             return false;
         }
     }

@@ -23,12 +23,6 @@
 using namespace ClipperLib;
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("BooleanBuilder", text);
-}
-
 // Runs of line prims as integer polygons; a line not starting at the previous one's end
 // starts a new run. Other prim kinds are skipped. False for a coordinate that is not finite
 // or too large for the library.
@@ -118,7 +112,7 @@ ArrayShape *BooleanBuilder::ResultArray(const Shape *a, const Shape *b, int op)
 bool BooleanBuilder::CombineSelection(UndoStack &stack, const QVector<Shape *> &selection, int op)
 {
     if (selection.size() < 2) {
-        error = Tr("Select two shapes to combine.");
+        error = QCoreApplication::translate("BooleanBuilder", "Select two shapes to combine.");
         return false;
     }
     subject = selection[0];
@@ -135,7 +129,7 @@ bool BooleanBuilder::Commit(UndoStack &stack, const QVector<Shape *> &selected, 
         return false;
     // A locked operand would stay beside the result and be cut twice.
     if ((subject && subject->IsLocked()) || (clip && clip->IsLocked())) {
-        error = Tr("Unlock the shapes to combine them.");
+        error = QCoreApplication::translate("BooleanBuilder", "Unlock the shapes to combine them.");
         return false;
     }
     Shape *made = result.release();
@@ -199,7 +193,7 @@ bool BooleanBuilder::Run(int op, bool runCoarse, bool runFitArcs)
     error.clear();
     result.reset();
     if (!subject || !clip) {
-        error = Tr("Select two shapes to combine.");
+        error = QCoreApplication::translate("BooleanBuilder", "Select two shapes to combine.");
         return false;
     }
     coarse = runCoarse;
@@ -219,7 +213,7 @@ bool BooleanBuilder::Run(int op, bool runCoarse, bool runFitArcs)
         inRange = AddRuns(*p, clipPolys) && inRange;
     }
     if (!inRange) {
-        error = Tr("The shapes lie too far out to be combined.");
+        error = QCoreApplication::translate("BooleanBuilder", "The shapes lie too far out to be combined.");
         return false;
     }
 
@@ -234,7 +228,7 @@ bool BooleanBuilder::Run(int op, bool runCoarse, bool runFitArcs)
         clipper.AddPaths(clipPolys, ptClip, true);
         clipper.Execute(type, solution, pftEvenOdd, pftEvenOdd);
     } catch (const std::exception &) {
-        error = Tr("The shapes could not be combined.");
+        error = QCoreApplication::translate("BooleanBuilder", "The shapes could not be combined.");
         return false;
     }
 
@@ -286,8 +280,8 @@ bool BooleanBuilder::Run(int op, bool runCoarse, bool runFitArcs)
             group->AddChild(p.release(), false);
         result = std::move(group);
     } else {
-        error = op == Boolean_Intersection ? Tr("The shapes have no area in common: nothing is left to keep.")
-                                           : Tr("Combining the shapes leaves nothing.");
+        error = op == Boolean_Intersection ? QCoreApplication::translate("BooleanBuilder", "The shapes have no area in common: nothing is left to keep.")
+                                           : QCoreApplication::translate("BooleanBuilder", "Combining the shapes leaves nothing.");
     }
     return true;
 }

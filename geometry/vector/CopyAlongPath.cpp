@@ -14,15 +14,6 @@
 
 #include <cmath>
 
-namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("CopyAlongPath", text);
-}
-
-} // namespace
-
 CopyAlongPath::~CopyAlongPath()
 {
     ClearCopies();
@@ -59,22 +50,22 @@ bool CopyAlongPath::Build()
     error.clear();
     PathShape *outline = path ? path->OutlinePath() : nullptr;
     if (!source || !outline || outline->prims.isEmpty()) {
-        error = Tr("Select a shape to copy and a path to copy it along.");
+        error = QCoreApplication::translate("CopyAlongPath", "Select a shape to copy and a path to copy it along.");
         return false;
     }
     if (!HasFiniteCoordinates(source) || !HasFiniteCoordinates(path)) {
-        error = Tr("The shape to copy or the path has invalid coordinates.");
+        error = QCoreApplication::translate("CopyAlongPath", "The shape to copy or the path has invalid coordinates.");
         return false;
     }
     const float length = float(outline->Length());
     if (!(length > 0.0f) || !std::isfinite(length)) {
-        error = Tr("The path has no length.");
+        error = QCoreApplication::translate("CopyAlongPath", "The path has no length.");
         return false;
     }
     if (byCount ? (count < 1 || count > kMaxCopies)
                 : (!(spacing >= kMinSpacing) || !std::isfinite(spacing))) {
-        error = byCount ? Tr("The number of copies must be between 1 and 100000.")
-                        : Tr("The spacing must be at least 0.001 mm.");
+        error = byCount ? QCoreApplication::translate("CopyAlongPath", "The number of copies must be between 1 and 100000.")
+                        : QCoreApplication::translate("CopyAlongPath", "The spacing must be at least 0.001 mm.");
         return false;
     }
     const bool closed = outline->UpdateClosed();
@@ -89,7 +80,7 @@ bool CopyAlongPath::Build()
     } else {
         const double n = std::floor(double(length) / step) + 1.0;
         if (n > kMaxCopies) {
-            error = Tr("The spacing is too small for the length of the path.");
+            error = QCoreApplication::translate("CopyAlongPath", "The spacing is too small for the length of the path.");
             return false;
         }
         shownCount = int(n);

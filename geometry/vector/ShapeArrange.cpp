@@ -19,14 +19,7 @@
 #include <cmath>
 
 namespace ShapeArrange {
-
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("ShapeArrange", text);
-}
-
 float MinEdge(const Rect2 &r, int axis) { return axis == 0 ? r.x : r.y; }
 float Size(const Rect2 &r, int axis) { return axis == 0 ? r.width : r.height; }
 float MaxEdge(const Rect2 &r, int axis) { return MinEdge(r, axis) + Size(r, axis); }
@@ -48,7 +41,7 @@ void AlignShapes(UndoStack &undo, const QVector<Shape *> &selection, int mode, c
     const QVector<Shape *> list = CollectAlignShapes(selection);
     if (list.size() < 2)
         return;
-    UndoGroupScope group(undo, Tr("Align ") + variant);
+    UndoGroupScope group(undo, QCoreApplication::translate("ShapeArrange", "Align ") + variant);
     const float target = Edge(list.last()->Bounds(), axis, mode);
     for (Shape *s : list) {
         const float offset = target - Edge(s->Bounds(), axis, mode);
@@ -64,7 +57,7 @@ void MakeSameSize(UndoStack &undo, const QVector<Shape *> &selection, bool propo
     const QVector<Shape *> list = CollectAlignShapes(selection);
     if (list.size() < 2)
         return;
-    UndoGroupScope group(undo, axis == 0 ? Tr("Make same width") : Tr("Make same height"));
+    UndoGroupScope group(undo, axis == 0 ? QCoreApplication::translate("ShapeArrange", "Make same width") : QCoreApplication::translate("ShapeArrange", "Make same height"));
     const float reference = Size(list.last()->Bounds(), axis);
     for (Shape *s : list) {
         const float size = Size(s->Bounds(), axis);
@@ -124,7 +117,7 @@ void AlignShapeCenters(UndoStack &undo, const QVector<Shape *> &selection)
     const QVector<Shape *> list = CollectAlignShapes(selection);
     if (list.size() < 2)
         return;
-    UndoGroupScope group(undo, Tr("Align centers"));
+    UndoGroupScope group(undo, QCoreApplication::translate("ShapeArrange", "Align centers"));
     const Point2 target = list.last()->Bounds().Centre();
     for (Shape *s : list)
         undo.Push(new UndoMoveShapes(s, target - s->Bounds().Centre()));
@@ -136,7 +129,7 @@ void DistributeShapes(UndoStack &undo, int variant, const QVector<Shape *> &sele
     const QVector<Shape *> list = CollectMovableShapes(selection, true, true);
     if (list.size() < 3)
         return;
-    UndoGroupScope group(undo, Tr("Distribute ") + variantText);
+    UndoGroupScope group(undo, QCoreApplication::translate("ShapeArrange", "Distribute ") + variantText);
     struct Entry
     {
         Shape *shape;
@@ -193,7 +186,7 @@ void MoveShapesTogether(UndoStack &undo, const QVector<Shape *> &selection, char
     if (list.size() < 2)
         return;
     const int axis = axisLetter == 'h' ? 0 : 1;
-    UndoGroupScope group(undo, Tr("Move together ") + (axis == 0 ? Tr("horizontally") : Tr("vertically")));
+    UndoGroupScope group(undo, QCoreApplication::translate("ShapeArrange", "Move together ") + (axis == 0 ? QCoreApplication::translate("ShapeArrange", "horizontally") : QCoreApplication::translate("ShapeArrange", "vertically")));
     const Rect2 ref = list.last()->Bounds();
     const float a = MinEdge(ref, axis), b = MaxEdge(ref, axis), c = (a + b) * 0.5f;
     struct Item
@@ -321,7 +314,7 @@ bool ChangeDrawOrder(UndoStack &undo, const QVector<Shape *> &selection, bool fo
 
 void BreakApartShapes(UndoStack &undo, const QVector<Shape *> &selection)
 {
-    UndoGroupScope group(undo, Tr("Break apart"));
+    UndoGroupScope group(undo, QCoreApplication::translate("ShapeArrange", "Break apart"));
     QVector<Shape *> allPieces;
     for (Shape *s : selection) {
         if (s->IsLocked())

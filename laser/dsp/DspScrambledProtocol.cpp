@@ -7,6 +7,8 @@
 #include "laser/dsp/DspFrame.h"
 #include "laser/dsp/DspNumbers.h"
 
+#include <QCoreApplication>
+
 bool DspScrambledProtocol::IsConnected()
 {
     return connection && connection->IsOpen();
@@ -36,7 +38,7 @@ bool DspScrambledProtocol::ReadRegisterBatch(QByteArray packet, quint8 tag, cons
                                              int expected, RegisterValueList &registers)
 {
     registers.clear();
-    progress.Open(DspSettings::Tr("Reading controller settings..."), 3, false);
+    progress.Open(QCoreApplication::translate("RuidaProtocol", "Reading controller settings..."), 3, false);
     DspSettings::AppendReads(packet, tag, list);
     progress.SetValue(1);
     progress.SetValue(2);

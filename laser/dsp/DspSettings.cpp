@@ -9,12 +9,6 @@
 #include <cmath>
 
 namespace DspSettings {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("RuidaProtocol", text);
-}
-
 QString HoursText(qint64 s)
 {
     return QString::asprintf("%d:%02d:%02d", int(s / 3600), int(s / 60 % 60), int(s % 60));
@@ -23,8 +17,8 @@ QString HoursText(qint64 s)
 void AppendAxisGroups(DspSettingsLayout &s, int count, const QVector<AxisBit> &bits,
                       const QVector<AxisReal> &reals)
 {
-    const QVector<MachineSettingChoice> negPos{{0, Tr("Negative")}, {1, Tr("Positive")}};
-    const QVector<MachineSettingChoice> edges{{0, Tr("Falling Edge")}, {1, Tr("Rising Edge")}};
+    const QVector<MachineSettingChoice> negPos{{0, QCoreApplication::translate("RuidaProtocol", "Negative")}, {1, QCoreApplication::translate("RuidaProtocol", "Positive")}};
+    const QVector<MachineSettingChoice> edges{{0, QCoreApplication::translate("RuidaProtocol", "Falling Edge")}, {1, QCoreApplication::translate("RuidaProtocol", "Rising Edge")}};
     const char letters[5] = {'X', 'Y', 'Z', 'U', 'V'};
     const char *groups[5] = {"X Axis Settings", "Y Axis Settings", "Z Axis Settings",
                              "U Axis Settings", "V Axis Settings"};
@@ -34,9 +28,9 @@ void AppendAxisGroups(DspSettingsLayout &s, int count, const QVector<AxisBit> &b
         s.Heading(-1, groups[a]);
         for (const AxisBit &bit : bits) {
             if (bit.kind == AxisBit::OnOff)
-                s.OnOff(b, bit.mask, A + Tr(bit.label));
+                s.OnOff(b, bit.mask, A + QCoreApplication::translate("RuidaProtocol", bit.label));
             else
-                s.Choice(b, bit.mask, A + Tr(bit.label), bit.kind == AxisBit::Edge ? edges : negPos,
+                s.Choice(b, bit.mask, A + QCoreApplication::translate("RuidaProtocol", bit.label), bit.kind == AxisBit::Edge ? edges : negPos,
                          DspSettingsLayout::BitChoice);
         }
         for (const AxisReal &r : reals) {
@@ -100,7 +94,7 @@ void DspSettingsLayout::Heading(qint32 id, const char *label)
 {
     MachineSettingDef d;
     d.id = id;
-    d.label = DspSettings::Tr(label);
+    d.label = QCoreApplication::translate("RuidaProtocol", label);
     d.type = MachineSettingDef::Heading;
     table.append(d);
 }
@@ -110,7 +104,7 @@ void DspSettingsLayout::Real(quint16 reg, const char *label, double minimum, dou
 {
     MachineSettingDef d;
     d.id = reg;
-    d.label = DspSettings::Tr(label);
+    d.label = QCoreApplication::translate("RuidaProtocol", label);
     d.type = MachineSettingDef::Real;
     d.minimum = minimum;
     d.maximum = maximum;
@@ -124,7 +118,7 @@ void DspSettingsLayout::Whole(quint16 reg, const char *label, double minimum, do
 {
     MachineSettingDef d;
     d.id = reg;
-    d.label = DspSettings::Tr(label);
+    d.label = QCoreApplication::translate("RuidaProtocol", label);
     d.type = MachineSettingDef::Integer;
     d.minimum = minimum;
     d.maximum = maximum;
@@ -167,7 +161,7 @@ void DspSettingsLayout::ShiftedWhole(quint16 reg, const char *label,
 {
     MachineSettingDef d;
     d.id = reg;
-    d.label = DspSettings::Tr(label);
+    d.label = QCoreApplication::translate("RuidaProtocol", label);
     d.type = MachineSettingDef::Choice;
     d.choices = choices;
     table.append(d);
@@ -234,7 +228,7 @@ bool DspSettingsLayout::ToRegisters(const MachineSettingValues &values, Register
             else
                 scaled = std::trunc(it.value().toDouble() * s->scale);
             if (!(scaled >= -2147483648.0 && scaled <= 2147483647.0)) {
-                error = DspSettings::Tr("The value %1 of register 0x%2 does not fit in the "
+                error = QCoreApplication::translate("RuidaProtocol", "The value %1 of register 0x%2 does not fit in the "
                                         "controller's 32 bits.")
                             .arg(it.value().toString())
                             .arg(reg, 4, 16, QLatin1Char('0'));
@@ -258,7 +252,7 @@ bool DspSettingsLayout::ToRegisters(const MachineSettingValues &values, Register
             continue;
         if (!wordTable.contains(reg)) {
             // Without the register's own word the other bits would be lost.
-            error = DspSettings::Tr("The setting 0x%1 came without the value of its register.")
+            error = QCoreApplication::translate("RuidaProtocol", "The setting 0x%1 came without the value of its register.")
                         .arg(it.key(), 8, 16, QLatin1Char('0'));
             return false;
         }

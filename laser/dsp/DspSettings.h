@@ -100,7 +100,6 @@ bool WriteValues(Device &device, const DspSettingsLayout &layout, const MachineS
 void ParseRecords(const QByteArray &reply, int offset, quint8 tag, RegisterValueList &out);
 // Asks each register with <tag> 00 <address>, after the packet's head bytes.
 void AppendReads(QByteArray &packet, quint8 tag, const QVector<quint16> &registers);
-QString Tr(const char *text);
 
 // A row of each axis group: a bit of the axis word (base register)...
 struct AxisBit

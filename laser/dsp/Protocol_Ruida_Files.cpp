@@ -16,13 +16,7 @@
 #include <QThread>
 
 namespace {
-
 constexpr int kSettleMs = 150;
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("RuidaProtocol", text);
-}
 
 QByteArray Command(std::initializer_list<quint8> bytes)
 {
@@ -72,11 +66,11 @@ int Protocol_Ruida::TransferJob(QByteArray &bytes, bool fromFile, bool named, bo
     if (qint64(free) < size) {
         PlayTransferErrorSound();
         const QString text =
-            Tr("Your file is %1 KB, but your controller has only %2 KB free.  Continue?\n\n"
+            QCoreApplication::translate("RuidaProtocol", "Your file is %1 KB, but your controller has only %2 KB free.  Continue?\n\n"
                "(If you are overwriting a file of the same size it is likely safe to ignore this)")
                 .arg(double(size) / 1024.0, 0, 'f', 1)
                 .arg(double(free) / 1024.0, 0, 'f', 1);
-        if (!ShowMessageBoxForProtocol(Tr("Possible low controller memory"), text, true, true))
+        if (!ShowMessageBoxForProtocol(QCoreApplication::translate("RuidaProtocol", "Possible low controller memory"), text, true, true))
             return 1;
     }
     if (!ReadRegisterValue(0x0405, fileCount) || !ReadRegisterValue(0x057E, unused)
@@ -88,7 +82,7 @@ int Protocol_Ruida::TransferJob(QByteArray &bytes, bool fromFile, bool named, bo
         bool overwrite = true;
         if (profile)
             profile->GetBool("overwriteFileByDefault", overwrite);
-        if (!PromptTargetFilename(this, Tr("Enter a name for the target file"),
+        if (!PromptTargetFilename(this, QCoreApplication::translate("RuidaProtocol", "Enter a name for the target file"),
                                   QCoreApplication::translate("RuidaProtocol", "Filename: ",
                                                               "enter filename prompt"),
                                   8, name, overwrite, true))
@@ -107,16 +101,16 @@ int Protocol_Ruida::TransferJob(QByteArray &bytes, bool fromFile, bool named, bo
             if (fileCount >= 99) {
                 PlayTransferErrorSound();
                 ShowMessageBoxForProtocol(
-                    Tr("Too many files"),
-                    Tr("Your controller has 99 files stored, and will reject new files unless "
+                    QCoreApplication::translate("RuidaProtocol", "Too many files"),
+                    QCoreApplication::translate("RuidaProtocol", "Your controller has 99 files stored, and will reject new files unless "
                        "some are deleted."),
                     false, true);
                 return 1;
             }
         } else {
             if (!overwrite
-                && !ShowMessageBoxForProtocol(Tr("Overwrite?"),
-                                              Tr("File exists already - overwrite it?"), true,
+                && !ShowMessageBoxForProtocol(QCoreApplication::translate("RuidaProtocol", "Overwrite?"),
+                                              QCoreApplication::translate("RuidaProtocol", "File exists already - overwrite it?"), true,
                                               true))
                 return 1;
             if (!SendCommand(FileCommand(0xE8, 0x00, {position + 1, position + 1})))
@@ -214,19 +208,19 @@ int Protocol_Ruida::UploadJob(const QByteArray &bytes, int fromFile, int startAf
     if (result == 0 && !startAfter) {
         connection->WaitForDrain(1000);
         if (!SendCommand(Command({0xE7, 0x00, 0xD7}))) {
-            PostMessage(Tr("File upload failed"), 0);
+            PostMessage(QCoreApplication::translate("RuidaProtocol", "File upload failed"), 0);
             return 2;
         }
     }
     if (result != 0)
-        PostMessage(Tr("File upload failed"), 0);
+        PostMessage(QCoreApplication::translate("RuidaProtocol", "File upload failed"), 0);
     return result;
 }
 
 bool Protocol_Ruida::ReadFileList(ControllerFileList &list, bool times)
 {
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
-    progress.Open(Tr("Getting file list..."), 10000, false);
+    progress.Open(QCoreApplication::translate("RuidaProtocol", "Getting file list..."), 10000, false);
     if (keySearchPending && !Connect())
         return false;
     qint32 count = 0;
@@ -261,7 +255,7 @@ bool Protocol_Ruida::ListFiles(ControllerFileList &files, int flags)
 bool Protocol_Ruida::FindFile(const QByteArray &name, int &position)
 {
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
-    progress.Open(Tr("Looking for file..."), 10000, false);
+    progress.Open(QCoreApplication::translate("RuidaProtocol", "Looking for file..."), 10000, false);
     position = -1;
     if (keySearchPending && !Connect())
         return false;
@@ -311,7 +305,7 @@ bool Protocol_Ruida::DeleteFileByIndex(int index)
 
 bool Protocol_Ruida::WaitForDeletion()
 {
-    progress.Open(Tr("Waiting for file deletion..."), 1000, true);
+    progress.Open(QCoreApplication::translate("RuidaProtocol", "Waiting for file deletion..."), 1000, true);
     QElapsedTimer timer;
     timer.start();
     bool answered = false, cancelled = false;

@@ -11,14 +11,8 @@
 #include <cmath>
 
 namespace {
-
 constexpr int kSettleMs = 150;
 using S = DspSettingsLayout;
-
-QString T(const char *text)
-{
-    return DspSettings::Tr(text);
-}
 
 bool WideModel(int model)
 {
@@ -53,14 +47,14 @@ DspSettingsLayout RuidaLayout(int model)
     s.Real(0x000B, "Facula Size (50 - 99%)", 50, 99, 3, 10);
     s.Whole(0x0237, "Engraving factor % (0 to 100)", 0, 100);
     s.Heading(0, "Rotary Parameters");
-    s.OnOff(0x0226, 0x1, T("Enable Rotary"));
+    s.OnOff(0x0226, 0x1, QCoreApplication::translate("RuidaProtocol", "Enable Rotary"));
     s.Real(0x021F, "Pulses per rotation", 0, 1e8, 3, 1000);
     s.Real(0x0221, "Diameter", 0, 1000000, 3, 1000);
     s.Heading(0, "Miscellaneous");
     s.Real(0x020E, "Focus Distance", 0, 1000000, 3, 1000);
     s.Real(0x002B, "X Axis Backlash (mm)", -1000, 1000, 3, 1000);
     s.Real(0x003B, "Y Axis Backlash (mm)", -1000, 1000, 3, 1000);
-    s.OnOff(0x0226, 0x4, T("Enable wireless panel speed shift"));
+    s.OnOff(0x0226, 0x4, QCoreApplication::translate("RuidaProtocol", "Enable wireless panel speed shift"));
     s.Real(0x0231, "Wireless panel speed fast (mm/sec)", 0, 1000000, 3, 1000);
     s.Real(0x0232, "Wireless panel speed slow (mm/sec)", 0, 1000000, 3, 1000);
     if (m) {
@@ -71,43 +65,43 @@ DspSettingsLayout RuidaLayout(int model)
         s.Real(0x0238, "Status on delay (ms)", 0, 1000, 3, 1000);
         s.Real(0x0351, "Status off delay (ms)", 0, 1000, 3, 1000);
         s.Real(0x0352, "Finish delay (ms)", 0, 1000, 3, 1000);
-        s.OnOff(0x030F, 0x1, T("Focus Enabled"));
-        s.OnOff(0x030F, 0x8, T("Z Axis return to docking"));
-        s.Choice(0x030F, 0x600, T("Air Assist Mode"),
-                 {{0, T("On/off with laser")}, {1, T("On/off by layer")}}, S::Shifted, 9);
+        s.OnOff(0x030F, 0x1, QCoreApplication::translate("RuidaProtocol", "Focus Enabled"));
+        s.OnOff(0x030F, 0x8, QCoreApplication::translate("RuidaProtocol", "Z Axis return to docking"));
+        s.Choice(0x030F, 0x600, QCoreApplication::translate("RuidaProtocol", "Air Assist Mode"),
+                 {{0, QCoreApplication::translate("RuidaProtocol", "On/off with laser")}, {1, QCoreApplication::translate("RuidaProtocol", "On/off by layer")}}, S::Shifted, 9);
     } else {
         s.HiddenField(0x030F, 0x1, S::Bit);
         s.HiddenField(0x030F, 0x8, S::Bit);
         s.HiddenField(0x030F, 0x600, S::Shifted, 9);
     }
-    s.Choice(0x0010, 0x400, T("Engraving Mode"), {{0, T("Common Mode")}, {1, T("Special Mode")}},
+    s.Choice(0x0010, 0x400, QCoreApplication::translate("RuidaProtocol", "Engraving Mode"), {{0, QCoreApplication::translate("RuidaProtocol", "Common Mode")}, {1, QCoreApplication::translate("RuidaProtocol", "Special Mode")}},
              S::Shifted, 10);
     QVector<MachineSettingChoice> returns{
-        {0, T("Absolute Origin")}, {1, T("No Return")}, {2, T("Origin")}};
+        {0, QCoreApplication::translate("RuidaProtocol", "Absolute Origin")}, {1, QCoreApplication::translate("RuidaProtocol", "No Return")}, {2, QCoreApplication::translate("RuidaProtocol", "Origin")}};
     if (m)
-        returns.append({3, T("Docking point")});
+        returns.append({3, QCoreApplication::translate("RuidaProtocol", "Docking point")});
     s.ShiftedWhole(0x0200, "Return Position", returns, 14);
 
     s.Heading(-2, "Vendor Settings");
     s.Real(0x000C, "Homing Speed (mm/sec)", 0, 1000000, 3, 1000);
-    const QVector<MachineSettingChoice> lowHigh{{0, T("Low")}, {1, T("High")}};
-    s.Choice(0x0004, 0x200, T("Laser 1 Output Signal"), lowHigh, S::BitChoice);
-    s.Choice(0x0004, 0x400, T("Laser 2 Output Signal"), lowHigh, S::BitChoice);
-    s.OnOff(0x0004, 0x20, T("Water Protect Enable, Laser 1"));
-    s.OnOff(0x0004, 0x40, T("Water Protect Enable, Laser 2"));
-    s.OnOff(0x0004, 0x2, T("Enable air-assist output"));
-    s.OnOff(0x0004, 0x1, T("Enable door open protect"));
+    const QVector<MachineSettingChoice> lowHigh{{0, QCoreApplication::translate("RuidaProtocol", "Low")}, {1, QCoreApplication::translate("RuidaProtocol", "High")}};
+    s.Choice(0x0004, 0x200, QCoreApplication::translate("RuidaProtocol", "Laser 1 Output Signal"), lowHigh, S::BitChoice);
+    s.Choice(0x0004, 0x400, QCoreApplication::translate("RuidaProtocol", "Laser 2 Output Signal"), lowHigh, S::BitChoice);
+    s.OnOff(0x0004, 0x20, QCoreApplication::translate("RuidaProtocol", "Water Protect Enable, Laser 1"));
+    s.OnOff(0x0004, 0x40, QCoreApplication::translate("RuidaProtocol", "Water Protect Enable, Laser 2"));
+    s.OnOff(0x0004, 0x2, QCoreApplication::translate("RuidaProtocol", "Enable air-assist output"));
+    s.OnOff(0x0004, 0x1, QCoreApplication::translate("RuidaProtocol", "Enable door open protect"));
     const char *axisGroups[4] = {"X Axis Settings", "Y Axis Settings", "Z Axis Settings",
                                  "U Axis Settings"};
     for (int a = 0; a < 4; ++a) {
         const quint16 b = quint16(0x0020 + 0x10 * a);
         s.Heading(-1, axisGroups[a]);
-        s.OnOff(b, 8, T("Enable Homing"), S::AxisIndex);
-        s.OnOff(b, 6, T("Limit Trigger"), S::AxisIndex);
-        s.OnOff(b, 5, T("Invert Keypad Direction"), S::AxisIndex);
-        s.OnOff(b, 4, T("PWM Rising Edge Valid"), S::AxisIndex);
-        s.OnOff(b, 3, T("Limiter Polarity"), S::AxisIndex);
-        s.OnOff(b, 2, T("Direction Polarity"), S::AxisIndex);
+        s.OnOff(b, 8, QCoreApplication::translate("RuidaProtocol", "Enable Homing"), S::AxisIndex);
+        s.OnOff(b, 6, QCoreApplication::translate("RuidaProtocol", "Limit Trigger"), S::AxisIndex);
+        s.OnOff(b, 5, QCoreApplication::translate("RuidaProtocol", "Invert Keypad Direction"), S::AxisIndex);
+        s.OnOff(b, 4, QCoreApplication::translate("RuidaProtocol", "PWM Rising Edge Valid"), S::AxisIndex);
+        s.OnOff(b, 3, QCoreApplication::translate("RuidaProtocol", "Limiter Polarity"), S::AxisIndex);
+        s.OnOff(b, 2, QCoreApplication::translate("RuidaProtocol", "Direction Polarity"), S::AxisIndex);
         for (qint32 index : {1, 7})
             s.HiddenField(b, index, S::AxisIndex);
         s.Real(quint16(b + 1), "Step length (um)", 0, 10000, 6, 1000000);
@@ -129,13 +123,13 @@ DspSettingsLayout RuidaLayout(int model)
     }
     s.Heading(-1, "Laser Settings");
     const QVector<MachineSettingChoice> tubes{
-        {0, T("Glass Tube")}, {1, T("RF (no pre-ignition)")}, {2, T("RF (with pre-ignition)")}};
-    s.Choice(0x0010, 0x3, T("Tube Type"), tubes, S::Shifted, 0);
+        {0, QCoreApplication::translate("RuidaProtocol", "Glass Tube")}, {1, QCoreApplication::translate("RuidaProtocol", "RF (no pre-ignition)")}, {2, QCoreApplication::translate("RuidaProtocol", "RF (with pre-ignition)")}};
+    s.Choice(0x0010, 0x3, QCoreApplication::translate("RuidaProtocol", "Tube Type"), tubes, S::Shifted, 0);
     if (model == 18)
-        s.Choice(0x0010, 0xC, T("Tube 2 Type"), tubes, S::Shifted, 2);
-    s.OnOff(0x0010, 0x8000, T("Multi-Tube Enable"));
-    s.OnOff(0x0010, 0x2000, T("Laser 1 Enabled"));
-    s.OnOff(0x0010, 0x4000, T("Laser 2 Enabled"));
+        s.Choice(0x0010, 0xC, QCoreApplication::translate("RuidaProtocol", "Tube 2 Type"), tubes, S::Shifted, 2);
+    s.OnOff(0x0010, 0x8000, QCoreApplication::translate("RuidaProtocol", "Multi-Tube Enable"));
+    s.OnOff(0x0010, 0x2000, QCoreApplication::translate("RuidaProtocol", "Laser 1 Enabled"));
+    s.OnOff(0x0010, 0x4000, QCoreApplication::translate("RuidaProtocol", "Laser 2 Enabled"));
     s.Whole(0x0012, "Laser 1 minimum power (%)", 0, 100);
     s.Whole(0x0013, "Laser 1 maximum power (%)", 0, 100);
     s.Whole(0x0011, "Laser 1 frequency (hz)", 0, 100000);
@@ -182,7 +176,7 @@ bool Protocol_Ruida::ReadSettingRegisters(RegisterValueList &registers)
         return false;
     const QVector<quint16> list = RuidaSettingRegisters(modelIndex);
     registers.clear();
-    progress.Open(T("Reading controller settings..."), list.size(), false);
+    progress.Open(QCoreApplication::translate("RuidaProtocol", "Reading controller settings..."), list.size(), false);
     for (int i = 0; i < list.size(); ++i) {
         qint32 v = 0;
         if (!ReadRegisterValue(list[i], v)) {
@@ -206,7 +200,7 @@ bool Protocol_Ruida::WriteSettingRegisters(const RegisterValueList &registers)
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
     if (!EnsureReady() || !DetectKey())
         return false;
-    progress.Open(T("Writing controller settings..."), registers.size(), false);
+    progress.Open(QCoreApplication::translate("RuidaProtocol", "Writing controller settings..."), registers.size(), false);
     for (int i = 0; i < registers.size(); ++i) {
         if (!WriteRegister(registers[i].first, registers[i].second)) {
             progress.Close();
@@ -264,16 +258,16 @@ bool Protocol_Ruida::GetControllerInfo(QString &text)
         firmware.truncate(zero);
     const qint64 p = quint32(previous);
     QStringList lines{
-        T("Total 'on' time (HH:MM:SS): ") + DspSettings::HoursText(quint32(on)),
-        T("Total job processing time (HH:MM:SS): ") + DspSettings::HoursText(quint32(total)),
-        T("Previous job processing time (HH:MM:SS.msec): ")
+        QCoreApplication::translate("RuidaProtocol", "Total 'on' time (HH:MM:SS): ") + DspSettings::HoursText(quint32(on)),
+        QCoreApplication::translate("RuidaProtocol", "Total job processing time (HH:MM:SS): ") + DspSettings::HoursText(quint32(total)),
+        QCoreApplication::translate("RuidaProtocol", "Previous job processing time (HH:MM:SS.msec): ")
             + QString::asprintf("%d:%02d:%02d.%3d", int(p / 3600000), int(p / 60000 % 60),
                                 int(p / 1000 % 60), int(p % 1000)),
-        T("Total 'job 'laser on' time (HH:MM:SS): ") + DspSettings::HoursText(quint32(laserOn)),
-        T("Total job count: ") + QString::number(count),
-        T("X Total travel (M): ") + QString::number(travelX),
-        T("Y Total travel (M): ") + QString::number(travelY),
-        T("Mainboard firmware version: ") + QString::fromLatin1(firmware)};
+        QCoreApplication::translate("RuidaProtocol", "Total 'job 'laser on' time (HH:MM:SS): ") + DspSettings::HoursText(quint32(laserOn)),
+        QCoreApplication::translate("RuidaProtocol", "Total job count: ") + QString::number(count),
+        QCoreApplication::translate("RuidaProtocol", "X Total travel (M): ") + QString::number(travelX),
+        QCoreApplication::translate("RuidaProtocol", "Y Total travel (M): ") + QString::number(travelY),
+        QCoreApplication::translate("RuidaProtocol", "Mainboard firmware version: ") + QString::fromLatin1(firmware)};
     text += lines.join(QLatin1Char('\n'));
     return true;
 }
@@ -291,7 +285,7 @@ bool Protocol_Ruida::WriteScanOffsets(const QVector<ReverseInterval> &rows)
         const double speed = std::trunc(double(r.Speed) * 1000.0);
         if (!(speed >= -2147483648.0 && speed <= 2147483647.0)
             || std::fabs(r.LineShift) > 32.767f || std::fabs(r.StartAdjust) > 32.767f) {
-            PostMessage(T("A scanning offset does not fit the controller's registers."), 0);
+            PostMessage(QCoreApplication::translate("RuidaProtocol", "A scanning offset does not fit the controller's registers."), 0);
             return false;
         }
         const qint32 shift = DspRound(r.LineShift * 1000.0f);

@@ -14,7 +14,6 @@
 #include <QThread>
 
 namespace {
-
 constexpr int kSettleMs = 150;
 constexpr int kRelayNoAckSize = 500;
 constexpr int kRefusalResends = 3;
@@ -30,11 +29,6 @@ QByteArray Packet(std::initializer_list<quint8> bytes)
 void LogNonAck()
 {
     qDebug() << "Comm received a non-ack - bad";
-}
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("RuidaProtocol", text);
 }
 
 } // namespace
@@ -367,11 +361,11 @@ bool Protocol_Ruida::Connect()
     LoadDeviceSettings();
     auto *relay = qobject_cast<Connection_TCP_Relay *>(connection);
     if (relay && relay->ConnectFailed()) {
-        PostMessage(Tr("KerfXpert Bridge not found"), 0);
+        PostMessage(QCoreApplication::translate("RuidaProtocol", "KerfXpert Bridge not found"), 0);
         return false;
     }
     if (!DetectKey()) {
-        PostMessage(relay ? Tr("No device connected to KerfXpert Bridge") : Tr("No device found"),
+        PostMessage(relay ? QCoreApplication::translate("RuidaProtocol", "No device connected to KerfXpert Bridge") : QCoreApplication::translate("RuidaProtocol", "No device found"),
                     0);
         if (DebugLogging)
             qDebug() << "StartCommand failed";

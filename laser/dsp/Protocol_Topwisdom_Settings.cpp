@@ -3,11 +3,11 @@
 #include "CoreGui/laser/PortOpenGuard.h"
 #include "laser/dsp/DspNumbers.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 using S = DspSettingsLayout;
-
-using DspSettings::Tr;
 
 DspSettingsLayout TopwisdomLayout()
 {
@@ -24,9 +24,9 @@ DspSettingsLayout TopwisdomLayout()
     s.Real(0x000C, "Rotary diameter (mm)", 0, 10000, 3, 1000);
     s.Real(0x000A, "Reference diameter (mm)", 0, 100000, 3, 1000);
     s.Real(0x000B, "Reference resolution", 0, 1000000, 8, 1e8);
-    s.Choice(0x0001, 0x70, Tr("Machine Mode (rotary, etc)"),
-             {{0, Tr("Normal")}, {32, Tr("Rotary mode")}, {48, Tr("Metal cutting")},
-              {64, Tr("Rotating knife")}},
+    s.Choice(0x0001, 0x70, QCoreApplication::translate("RuidaProtocol", "Machine Mode (rotary, etc)"),
+             {{0, QCoreApplication::translate("RuidaProtocol", "Normal")}, {32, QCoreApplication::translate("RuidaProtocol", "Rotary mode")}, {48, QCoreApplication::translate("RuidaProtocol", "Metal cutting")},
+              {64, QCoreApplication::translate("RuidaProtocol", "Rotating knife")}},
              S::Masked);
     s.Heading(-2, "Manufacturer Settings");
     using Bit = DspSettings::AxisBit;
@@ -43,12 +43,12 @@ DspSettingsLayout TopwisdomLayout()
                                    {6, "Range (mm)", 0, 10000, 3, 1000},
                                    {8, "Max Jerk (mm/sec^3)", 0, 100000, 3, 1000}});
     s.Heading(-1, "Laser Settings");
-    s.Choice(0x0010, 0x18, Tr("Tube Type"), {{0, Tr("Glass Tube")}, {8, Tr("Coherent")}, {16, Tr("RF")}},
+    s.Choice(0x0010, 0x18, QCoreApplication::translate("RuidaProtocol", "Tube Type"), {{0, QCoreApplication::translate("RuidaProtocol", "Glass Tube")}, {8, QCoreApplication::translate("RuidaProtocol", "Coherent")}, {16, QCoreApplication::translate("RuidaProtocol", "RF")}},
              S::Masked);
     s.Whole(0x0011, "Laser pwm rate (hz)", 0, 100);
     s.Whole(0x0012, "Laser minimum power (%)", 0, 100);
     s.Whole(0x0013, "Laser maximum power (%)", 0, 100);
-    s.Choice(0x0016, 0x1, Tr("PWM polarity"), {{0, Tr("Negative")}, {1, Tr("Positive")}}, S::Masked);
+    s.Choice(0x0016, 0x1, QCoreApplication::translate("RuidaProtocol", "PWM polarity"), {{0, QCoreApplication::translate("RuidaProtocol", "Negative")}, {1, QCoreApplication::translate("RuidaProtocol", "Positive")}}, S::Masked);
     s.HiddenField(0x0004, 0x1, S::Bit);
     s.HiddenField(0x0004, 0x4, S::Bit);
     for (quint16 reg : {0x0001, 0x0010, 0x0016})

@@ -13,9 +13,6 @@
 #include <limits>
 
 namespace {
-
-QString Tr(const char *text) { return QCoreApplication::translate("EZCadConfig", text); }
-
 int AsInt(const QVariant &v)
 {
     const double d = std::trunc(v.toDouble());
@@ -129,7 +126,7 @@ const QMap<QString, EZCadKeyInfo> &EZCadConfig::KeyTable()
         for (const Row &r : rows)
             map.insert(QString::fromLatin1(r.ezcad),
                        EZCadKeyInfo{QByteArray(r.device), r.type, QString::fromUtf8(r.unit),
-                                    Tr(r.label)});
+                                    QCoreApplication::translate("EZCadConfig", r.label)});
         return map;
     }();
     return table;
@@ -188,7 +185,7 @@ QString EZCadConfig::DescribeValue(const QVariant &value, const EZCadKeyInfo &in
     const QByteArray &key = info.deviceKey;
     const QString green = QStringLiteral("<span style='color:green;'><b>%1</b></span>");
     const QString invalidType = QStringLiteral("<span style='color:red;'>%1</span>")
-                                    .arg(Tr("Invalid Laser Type"));
+                                    .arg(QCoreApplication::translate("EZCadConfig", "Invalid Laser Type"));
     if (key == "Laser_Type") {
         const int t = v.toInt();
         if (t == 0 || t == 1 || t == 2) {
@@ -196,7 +193,7 @@ QString EZCadConfig::DescribeValue(const QVariant &value, const EZCadKeyInfo &in
             isUV = t == 2;
             return green.arg(GalvoLaserTypeNames().value(t));
         }
-        errors += Tr("No valid laser type found.<br/>");
+        errors += QCoreApplication::translate("EZCadConfig", "No valid laser type found.<br/>");
         return invalidType;
     }
     if (key == "Laser_FiberType") {
@@ -209,9 +206,9 @@ QString EZCadConfig::DescribeValue(const QVariant &value, const EZCadKeyInfo &in
                 return QStringLiteral("<span style='color:blue;'><b>%1</b></span>").arg(name);
             errors += UnsupportedLaserTypeText().arg(name);
             return QStringLiteral("<span style='color:red;'>%1</span>")
-                .arg(Tr("%1 (Unsupported)").arg(name));
+                .arg(QCoreApplication::translate("EZCadConfig", "%1 (Unsupported)").arg(name));
         }
-        errors += Tr("No valid laser type found.<br/>");
+        errors += QCoreApplication::translate("EZCadConfig", "No valid laser type found.<br/>");
         return invalidType;
     }
     if (key == "CorrectionFile") {
@@ -221,37 +218,37 @@ QString EZCadConfig::DescribeValue(const QVariant &value, const EZCadKeyInfo &in
             return corFileName.toHtmlEscaped();
         const QString source = corSourcePath.toHtmlEscaped();
         if (corTooLarge)
-            corNotes += Tr("The COR file %1 is larger than %2 KB; its correction tables cannot "
+            corNotes += QCoreApplication::translate("EZCadConfig", "The COR file %1 is larger than %2 KB; its correction tables cannot "
                            "be read, so it was not copied.<br/>")
                             .arg(source)
                             .arg(GalvoCorrectionFile::MaxFileSize / 1024);
         else if (corInvalid)
-            corNotes += Tr("Data in specified COR file appears to be corrupt:<br/>%1<br/>").arg(source);
+            corNotes += QCoreApplication::translate("EZCadConfig", "Data in specified COR file appears to be corrupt:<br/>%1<br/>").arg(source);
         else
-            corNotes += Tr("Unable to locate specified COR file: %1<br/>You will have to manually "
+            corNotes += QCoreApplication::translate("EZCadConfig", "Unable to locate specified COR file: %1<br/>You will have to manually "
                            "load your COR file in Device Settings.<br/>")
                             .arg(source);
         return QStringLiteral("<span style='color:red;'>%1</span>")
-            .arg(Tr("Invalid COR file: %1").arg(source));
+            .arg(QCoreApplication::translate("EZCadConfig", "Invalid COR file: %1").arg(source));
     }
     if (key == "EnableCorFile")
         return QString();
     if (key == "UserDeviceDef.Size" && !UsableFieldSize(v.toFloat())) {
-        errors += Tr("The field size must be above 0 mm.<br/>");
+        errors += QCoreApplication::translate("EZCadConfig", "The field size must be above 0 mm.<br/>");
         return QStringLiteral("<span style='color:red;'>%1</span>")
             .arg(QString::number(double(v.toFloat()), 'g', 6));
     }
     if (key == "Galvo_1_Sign" || key == "Galvo_2_Sign")
-        return v.toFloat() < 0.0f ? Tr("Yes") : Tr("No");
+        return v.toFloat() < 0.0f ? QCoreApplication::translate("EZCadConfig", "Yes") : QCoreApplication::translate("EZCadConfig", "No");
     if (key.endsWith("BitHigh"))
-        return v.toBool() ? Tr("High") : Tr("Low");
+        return v.toBool() ? QCoreApplication::translate("EZCadConfig", "High") : QCoreApplication::translate("EZCadConfig", "Low");
     if (!isCO2
         && (key == "Laser_CO2FPKStart" || key == "Laser_CO2FPKIncrement"
             || key == "Laser_CO2FPKEnable" || key == "Laser_TickleEnable"
             || key == "Laser_TickleFreq" || key == "Laser_TicklePulse"))
         return QString();
     if (key.endsWith("PortBit"))
-        return v.toDouble() == -1.0 ? Tr("None") : QString::number(AsInt(v));
+        return v.toDouble() == -1.0 ? QCoreApplication::translate("EZCadConfig", "None") : QString::number(AsInt(v));
     switch (info.type) {
     case 1:
         return QString::number(double(v.toFloat()), 'g', 6);
@@ -260,7 +257,7 @@ QString EZCadConfig::DescribeValue(const QVariant &value, const EZCadKeyInfo &in
     case 3:
         return v.toString().toHtmlEscaped();
     default:
-        return AsBool(v) ? Tr("Yes") : Tr("No");
+        return AsBool(v) ? QCoreApplication::translate("EZCadConfig", "Yes") : QCoreApplication::translate("EZCadConfig", "No");
     }
 }
 
@@ -268,7 +265,7 @@ QString EZCadConfig::SummaryHtml()
 {
     errors.clear();
     corNotes.clear();
-    QString text = Tr("<h4>EZCad Config Summary:</h4> Click Next if settings are correct.<br/>"
+    QString text = QCoreApplication::translate("EZCadConfig", "<h4>EZCad Config Summary:</h4> Click Next if settings are correct.<br/>"
                       "Otherwise import another config or cancel.<ul>");
     QStringList order = SummaryKeys();
     for (auto it = KeyTable().cbegin(); it != KeyTable().cend(); ++it)

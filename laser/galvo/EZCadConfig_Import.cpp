@@ -17,9 +17,6 @@
 #include <cmath>
 
 namespace {
-
-QString Tr(const char *text) { return QCoreApplication::translate("EZCadConfig", text); }
-
 void Log(const QString &text)
 {
     if (DebugLogging)
@@ -47,7 +44,7 @@ bool ReadLines(const QString &path, QStringList &lines, bool &tooLarge)
 
 QString TooLargeText(const QString &path)
 {
-    return Tr("%1 is larger than %2 KB and was not read.")
+    return QCoreApplication::translate("EZCadConfig", "%1 is larger than %2 KB and was not read.")
         .arg(QDir::toNativeSeparators(path))
         .arg(EZCadConfig::MaxTextFileSize / 1024);
 }

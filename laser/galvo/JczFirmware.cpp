@@ -6,30 +6,23 @@
 #include <QFile>
 
 namespace Jcz {
-
-namespace {
-
-QString Tr(const char *text) { return QCoreApplication::translate("jcz_fiber_thread", text); }
-
-} // namespace
-
 bool LoadFirmware(const QString &path, QVector<JczFirmwareRecord> &records, QString &error)
 {
     records.clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = Tr("Board firmware file not found: %1").arg(path);
+        error = QCoreApplication::translate("jcz_fiber_thread", "Board firmware file not found: %1").arg(path);
         return false;
     }
     const QByteArray data = file.read(64 * 1024 + 1);
     if (data.size() > 64 * 1024) {
-        error = Tr("Board firmware file is damaged: %1").arg(path);
+        error = QCoreApplication::translate("jcz_fiber_thread", "Board firmware file is damaged: %1").arg(path);
         return false;
     }
     int total = 0;
     for (int at = 0; at < data.size();) {
         if (at + 3 > data.size()) {
-            error = Tr("Board firmware file is damaged: %1").arg(path);
+            error = QCoreApplication::translate("jcz_fiber_thread", "Board firmware file is damaged: %1").arg(path);
             records.clear();
             return false;
         }
@@ -39,7 +32,7 @@ bool LoadFirmware(const QString &path, QVector<JczFirmwareRecord> &records, QStr
         at += 3;
         if (length < 1 || length > 16 || at + length > data.size()
             || r.address + length - 1 > FirmwareTopAddress) {
-            error = Tr("Board firmware file is damaged: %1").arg(path);
+            error = QCoreApplication::translate("jcz_fiber_thread", "Board firmware file is damaged: %1").arg(path);
             records.clear();
             return false;
         }
@@ -49,7 +42,7 @@ bool LoadFirmware(const QString &path, QVector<JczFirmwareRecord> &records, QStr
         records.append(r);
     }
     if (records.size() != FirmwareRecordCount || total != FirmwareByteCount) {
-        error = Tr("Board firmware file is damaged: %1").arg(path);
+        error = QCoreApplication::translate("jcz_fiber_thread", "Board firmware file is damaged: %1").arg(path);
         records.clear();
         return false;
     }

@@ -69,12 +69,6 @@ const AciColour AciColorTable[256] = {
 };
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("DXFTranslator", text);
-}
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
@@ -298,8 +292,8 @@ void DXFTranslator::ReportLeftOut()
             kinds << QStringLiteral("%1 %2").arg(entry.second).arg(QString::fromLatin1(entry.first));
     const auto rest = leftOut.find(QByteArray());
     if (rest != leftOut.end())
-        kinds << Tr("%1 of other kinds").arg(rest->second);
-    NoteLimit(Tr("Entities not imported: %1.").arg(kinds.join(QStringLiteral(", "))));
+        kinds << QCoreApplication::translate("DXFTranslator", "%1 of other kinds").arg(rest->second);
+    NoteLimit(QCoreApplication::translate("DXFTranslator", "Entities not imported: %1.").arg(kinds.join(QStringLiteral(", "))));
     leftOut.clear();
 }
 
@@ -339,9 +333,9 @@ Shape *DXFTranslator::Read(ImportStream &in)
     static const char binaryMark[] = "AutoCAD Binary DXF";
     if (in.Ensure(sizeof(binaryMark) - 1) >= qint64(sizeof(binaryMark) - 1)
         && std::memcmp(in.Here(), binaryMark, sizeof(binaryMark) - 1) == 0) {
-        error = Tr("The file is a binary DXF file. Only DXF files saved as text can be "
+        error = QCoreApplication::translate("DXFTranslator", "The file is a binary DXF file. Only DXF files saved as text can be "
                    "imported.");
-        AskYesNo(Tr("Error reading DXF"), error, false, false);
+        AskYesNo(QCoreApplication::translate("DXFTranslator", "Error reading DXF"), error, false, false);
         return nullptr;
     }
     IndexSections();
@@ -401,21 +395,21 @@ Shape *DXFTranslator::Read(ImportStream &in)
         if (progress && progress->Cancelled())
             return nullptr;
         if (in.Failed())
-            error = Tr("The file could not be read to its end: %1").arg(in.ErrorString());
+            error = QCoreApplication::translate("DXFTranslator", "The file could not be read to its end: %1").arg(in.ErrorString());
         else if (cutByLongLine)
-            error = Tr("The file is damaged or no DXF text: the line at byte %1 is longer than %2.")
+            error = QCoreApplication::translate("DXFTranslator", "The file is damaged or no DXF text: the line at byte %1 is longer than %2.")
                         .arg(longLineAt - origin)
                         .arg(ByteSizeText(kDxfMaxLineBytes));
         else
-            error = Tr("The file is damaged or incomplete: its %1 section does not end.")
+            error = QCoreApplication::translate("DXFTranslator", "The file is damaged or incomplete: its %1 section does not end.")
                         .arg(damagedSection);
-        AskYesNo(Tr("Error reading DXF"), error, false, false);
+        AskYesNo(QCoreApplication::translate("DXFTranslator", "Error reading DXF"), error, false, false);
         return nullptr;
     }
     if (!result || !result->FirstChild()) {
         ClearShapeColors();
         if (!warning.isEmpty())
-            AskYesNo(Tr("DXF import"), warning, false, false);
+            AskYesNo(QCoreApplication::translate("DXFTranslator", "DXF import"), warning, false, false);
         return nullptr;
     }
 
@@ -431,7 +425,7 @@ Shape *DXFTranslator::Read(ImportStream &in)
     result->InvalidateChildren();
     result->NotifyOwner();
     if (!warning.isEmpty())
-        AskYesNo(Tr("DXF import"), warning, false, false);
+        AskYesNo(QCoreApplication::translate("DXFTranslator", "DXF import"), warning, false, false);
     return result.release();
 }
 

@@ -17,7 +17,6 @@
 #include <cstring>
 
 namespace {
-
 constexpr float kPointMm = 0.35277778f;
 
 PdfPageAsker g_pageAsker = nullptr;
@@ -30,11 +29,6 @@ bool ControlHeld()
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
     return false;
-}
-
-QString FileTr(const char *text)
-{
-    return QCoreApplication::translate("File_Import", text);
 }
 
 float NumberOf(const PDFObject *o, bool &ok)
@@ -141,8 +135,8 @@ Shape *AITranslator::Import(const char *bytes, qint64 size)
         static const uchar dosEps[4] = {0xC5, 0xD0, 0xD3, 0xC6};
         if (std::memcmp(data, dosEps, 4) != 0) {
             if (nestingLevel == 0)
-                AskYesNo(FileTr("Unsupported file type"),
-                         FileTr("This file does not appear to be an Adobe Illustrator file"),
+                AskYesNo(QCoreApplication::translate("File_Import", "Unsupported file type"),
+                         QCoreApplication::translate("File_Import", "This file does not appear to be an Adobe Illustrator file"),
                          false, false);
             return nullptr;
         }
@@ -321,7 +315,6 @@ PDFObject *AITranslator::InheritedEntry(PDFObject_Dictionary *page, const QByteA
 }
 
 namespace {
-
 // A rectangle [x0 y0 x1 y1] ordered low to high; false for anything else or one of no area.
 bool ReadBox(const PDFObject *object, float box[4])
 {

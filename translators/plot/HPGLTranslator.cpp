@@ -28,7 +28,6 @@
 #include <vector>
 
 namespace {
-
 constexpr double kMmPerUnit = 25.4 / 1016.0;
 
 // User units (SC) onto plotter units: plotter = offset + factor × user, per axis.
@@ -451,7 +450,6 @@ Shape *PlotReader::Finish()
 } // namespace
 
 namespace {
-
 bool IsLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -460,11 +458,6 @@ bool IsLetter(char c)
 bool IsLetter(int c)
 {
     return c >= 0 && IsLetter(char(c));
-}
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("HPGLTranslator", text);
 }
 
 // Parameters a command keeps; no command reads more than seven. Pen moves take theirs in
@@ -731,7 +724,7 @@ Shape *HPGLTranslator::Read(ImportStream &in)
             reader.Command(mnemonic, params);
     }
     if (in.Failed()) {
-        AskYesNo(Tr("HPGL import"), Tr("The file could not be read to its end: %1").arg(in.ErrorString()),
+        AskYesNo(QCoreApplication::translate("HPGLTranslator", "HPGL import"), QCoreApplication::translate("HPGLTranslator", "The file could not be read to its end: %1").arg(in.ErrorString()),
                  false, false);
         return nullptr;
     }
@@ -740,8 +733,8 @@ Shape *HPGLTranslator::Read(ImportStream &in)
         QStringList kinds;
         for (const auto &entry : reader.skipped)
             kinds << QStringLiteral("%1 %2").arg(entry.second).arg(QString::fromLatin1(entry.first));
-        warning = Tr("Commands not imported: %1.").arg(kinds.join(QStringLiteral(", ")));
-        AskYesNo(Tr("HPGL import"), warning, false, false);
+        warning = QCoreApplication::translate("HPGLTranslator", "Commands not imported: %1.").arg(kinds.join(QStringLiteral(", ")));
+        AskYesNo(QCoreApplication::translate("HPGLTranslator", "HPGL import"), warning, false, false);
     }
     return result.release();
 }

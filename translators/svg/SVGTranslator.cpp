@@ -28,7 +28,6 @@
 #include <set>
 
 namespace {
-
 enum class InflateResult { Ok, Damaged, TooLarge };
 
 // Inflates gzip data, refusing output beyond limit bytes.
@@ -108,15 +107,6 @@ int CountLeaves(const Shape *shape)
 
 } // namespace
 
-namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("SVGTranslator", text);
-}
-
-} // namespace
-
 SVGTranslator::SVGTranslator()
     : inflateLimit(kSvgMaxInflatedBytes), useCopyLimit(kSvgMaxUseCopies)
 {
@@ -142,11 +132,11 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
         QByteArray inflated;
         const InflateResult inflate = Inflate(data, length, inflated, inflateLimit);
         if (inflate != InflateResult::Ok) {
-            AskYesNo(Tr("Error parsing SVG"),
+            AskYesNo(QCoreApplication::translate("SVGTranslator", "Error parsing SVG"),
                      inflate == InflateResult::TooLarge
-                         ? Tr("The compressed file unpacks to more than %1 bytes.")
+                         ? QCoreApplication::translate("SVGTranslator", "The compressed file unpacks to more than %1 bytes.")
                                .arg(inflateLimit)
-                         : Tr("The compressed file is damaged."),
+                         : QCoreApplication::translate("SVGTranslator", "The compressed file is damaged."),
                      false, false);
             return nullptr;
         }
@@ -154,8 +144,8 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
     }
 
     if (NestsDeeperThan(bytes, kSvgMaxParseDepth)) {
-        AskYesNo(Tr("Error parsing SVG"),
-                 Tr("The file nests its elements more than %1 deep.").arg(kSvgMaxParseDepth),
+        AskYesNo(QCoreApplication::translate("SVGTranslator", "Error parsing SVG"),
+                 QCoreApplication::translate("SVGTranslator", "The file nests its elements more than %1 deep.").arg(kSvgMaxParseDepth),
                  false, false);
         return nullptr;
     }
@@ -172,8 +162,8 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
     if (progress && progress->Cancelled())
         return nullptr;
     if (!parsed) {
-        AskYesNo(Tr("Error parsing SVG"),
-                 Tr("An error occurred while reading:\n%1 - on line %2, column %3")
+        AskYesNo(QCoreApplication::translate("SVGTranslator", "Error parsing SVG"),
+                 QCoreApplication::translate("SVGTranslator", "An error occurred while reading:\n%1 - on line %2, column %3")
                      .arg(message)
                      .arg(line)
                      .arg(column),
@@ -241,7 +231,7 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
         for (const auto &link : maskLinks)
             project->AddShapeLink(link.first, link.second);
     if (!warning.isEmpty())
-        AskYesNo(Tr("SVG import"), warning, false, false);
+        AskYesNo(QCoreApplication::translate("SVGTranslator", "SVG import"), warning, false, false);
     result->SetPlacementMarks();
     result->MarkChanged();
     result->InvalidateChildren();
@@ -897,7 +887,7 @@ void SVGTranslator::ReadUseTarget(const QDomElement &use, const QDomElement &tar
         return;
     }
     if (expandedShapes >= useCopyLimit) {
-        NoteLimit(Tr("The file repeats shapes through \"use\" references more than %1 times; "
+        NoteLimit(QCoreApplication::translate("SVGTranslator", "The file repeats shapes through \"use\" references more than %1 times; "
                      "the copies beyond that were left out.")
                       .arg(useCopyLimit));
         return;
@@ -976,7 +966,7 @@ void SVGTranslator::ReadSymbol(const QDomElement &element, const QColor &colour)
 
 void SVGTranslator::NoteDepthLimit()
 {
-    NoteLimit(Tr("Elements nested more than %1 deep were left out.").arg(kSvgMaxDepth));
+    NoteLimit(QCoreApplication::translate("SVGTranslator", "Elements nested more than %1 deep were left out.").arg(kSvgMaxDepth));
 }
 
 void SVGTranslator::NoteLimit(const QString &text)

@@ -15,14 +15,8 @@
 #include <vector>
 
 namespace {
-
 // The content's box is measured this finely (millimetres).
 constexpr float kBoxTolerance = 0.005f;
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("SVGTranslator", text);
-}
 
 QString LocalName(const QDomElement &e)
 {
@@ -68,7 +62,7 @@ void SVGTranslator::ClipContent(const QDomElement &element, const QString &id,
     area->parent = nullptr;
     const XForm xf = XForm::Multiply(area->xform, place);
     if (!FiniteXForm(xf)) {
-        NoteLimit(Tr("A clip path could not be applied; what it clips is imported whole."));
+        NoteLimit(QCoreApplication::translate("SVGTranslator", "A clip path could not be applied; what it clips is imported whole."));
         return;
     }
     area->SetXForm(xf);
@@ -127,12 +121,12 @@ void SVGTranslator::ClipToShape(Shape *area, GroupShape *content)
     const ImportClipArea prepared(area);
     ClipToArea(*this, content, prepared, hooks, report);
     if (report.text)
-        NoteLimit(Tr("Clip paths cannot cut text: clipped text is imported whole."));
+        NoteLimit(QCoreApplication::translate("SVGTranslator", "Clip paths cannot cut text: clipped text is imported whole."));
     if (report.maskedPictures)
-        NoteLimit(Tr("Pictures that have a clip path of their own inside a clipped group keep "
+        NoteLimit(QCoreApplication::translate("SVGTranslator", "Pictures that have a clip path of their own inside a clipped group keep "
                      "only their own clip."));
     if (report.failed)
-        NoteLimit(Tr("Some shapes could not be clipped and are imported whole."));
+        NoteLimit(QCoreApplication::translate("SVGTranslator", "Some shapes could not be clipped and are imported whole."));
 }
 
 void SVGTranslator::ReadClipPath(const QDomElement &element)

@@ -19,7 +19,6 @@
 #include <memory>
 
 namespace {
-
 // The first family of a list, without the single quotes around it.
 QString FamilyOf(QString family)
 {
@@ -53,11 +52,6 @@ QString RunText(const QDomNode &node)
 {
     const QString text = node.nodeValue();
     return text.contains(QLatin1Char('\n')) ? text.trimmed() : text;
-}
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("SVGTranslator", text);
 }
 
 KXFont FontFor(const QString &family)
@@ -208,7 +202,7 @@ void SVGTranslator::ReadTextAttributes(const QDomElement &e, Point2 &pen, SvgTex
         const bool reached = style.alignH == 0 && first.isCharacterData()
                              && RunText(first).size() >= shifts;
         if (!reached)
-            NoteLimit(Tr("Text shifted character by character (dx or dy lists) beyond its "
+            NoteLimit(QCoreApplication::translate("SVGTranslator", "Text shifted character by character (dx or dy lists) beyond its "
                          "first characters, or not anchored at its start, was moved by the "
                          "first shift of each list only."));
     }
@@ -338,7 +332,7 @@ void SVGTranslator::ReadTextPath(const QDomElement &element, Point2 &pen,
     }
     const double length = guide ? guide->Length() : 0.0;
     if (!guide || !(length > 0.0)) {
-        NoteLimit(Tr("Text on a path that is not in the file, or is not a path, was placed "
+        NoteLimit(QCoreApplication::translate("SVGTranslator", "Text on a path that is not in the file, or is not a path, was placed "
                      "as plain text."));
         for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
             ReadTextNode(child, pen, style, group);
@@ -360,7 +354,7 @@ void SVGTranslator::ReadTextPath(const QDomElement &element, Point2 &pen,
             Point2 unused = pen; // positions do not apply along a path
             ReadTextAttributes(inner, unused, own);
         } else {
-            NoteLimit(Tr("Text on a path takes the style of its textPath; the tspans inside it "
+            NoteLimit(QCoreApplication::translate("SVGTranslator", "Text on a path takes the style of its textPath; the tspans inside it "
                          "were laid as one run."));
         }
     }
@@ -375,7 +369,7 @@ void SVGTranslator::ReadTextPath(const QDomElement &element, Point2 &pen,
         at = unit == UnitPercent ? v / 100.0 : TextLength(v, unit) * scale / length;
     const double wanted = own.alignH == 1 ? 0.5 : own.alignH == 2 ? 1.0 : 0.0;
     if (std::fabs(at - wanted) * length > 0.01)
-        NoteLimit(Tr("Text on a path is laid from the start of its path, centred on it or "
+        NoteLimit(QCoreApplication::translate("SVGTranslator", "Text on a path is laid from the start of its path, centred on it or "
                      "ended at its end by its anchor; a start offset beyond that was not "
                      "kept."));
 

@@ -90,7 +90,6 @@ QVector<QPair<QString, QString>> ProtocolLogoTable()
 }
 
 namespace {
-
 QLabel *AddRow(QFormLayout *form, int width, const QString &caption, QLabel *label)
 {
     label->setWordWrap(true);
@@ -161,11 +160,11 @@ void AddVendorView(QLayout *layout, const QJsonObject &info, bool placeholders, 
     form->setFormAlignment(Qt::AlignHCenter);
     form->setContentsMargins(0, 0, 0, 0);
     auto hint = [placeholders](const char *t) { return placeholders ? QObject::tr(t) : QString(); };
-    AddVendorTextRow(form, 640, QObject::tr("Vendor"), text("vendor_name"), hint(QT_TR_NOOP("<no vendor name>")));
-    AddVendorTextRow(form, 640, QObject::tr("About"), text("vendor_about"), hint(QT_TR_NOOP("<no vendor about>")));
-    AddVendorLinkRow(form, 640, QObject::tr("WebSite"), text("vendor_url"), hint(QT_TR_NOOP("<no website url>")));
-    AddVendorLinkRow(form, 640, QObject::tr("Resources"), text("support_url"), hint(QT_TR_NOOP("<no resources url>")));
-    AddVendorLinkRow(form, 640, QObject::tr("EMail"), text("support_email"), hint(QT_TR_NOOP("<no email address>")));
+    AddVendorTextRow(form, 640, QObject::tr("Vendor"), text("vendor_name"), hint(QT_TRANSLATE_NOOP("QObject", "<no vendor name>")));
+    AddVendorTextRow(form, 640, QObject::tr("About"), text("vendor_about"), hint(QT_TRANSLATE_NOOP("QObject", "<no vendor about>")));
+    AddVendorLinkRow(form, 640, QObject::tr("WebSite"), text("vendor_url"), hint(QT_TRANSLATE_NOOP("QObject", "<no website url>")));
+    AddVendorLinkRow(form, 640, QObject::tr("Resources"), text("support_url"), hint(QT_TRANSLATE_NOOP("QObject", "<no resources url>")));
+    AddVendorLinkRow(form, 640, QObject::tr("EMail"), text("support_email"), hint(QT_TRANSLATE_NOOP("QObject", "<no email address>")));
 
     auto *row = new QWidget;
     auto *h = new QHBoxLayout(row);

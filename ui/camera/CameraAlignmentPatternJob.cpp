@@ -27,12 +27,6 @@ static void InitAlignmentResources()
 }
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("CameraAlignmentWizard", text);
-}
-
 // Every setting the pattern's Start forces, remembered on construction and put back when
 // the scope ends, on every way out of it.
 class ForcedJobSettings
@@ -220,8 +214,8 @@ bool CameraAlignmentPatternJob::PrepareTargets()
     const WorkArea &area = ProgramWorkArea();
     const double extent = 2 * kPatternHalfExtent * TargetScale();
     if (!(TargetScale() > 0) || extent > double(area.width) || extent > double(area.height)) {
-        AskYesNo(Tr("Pattern too large"),
-                 Tr("At %1 % the alignment pattern does not fit the work area.\nPlease choose a "
+        AskYesNo(QCoreApplication::translate("CameraAlignmentWizard", "Pattern too large"),
+                 QCoreApplication::translate("CameraAlignmentWizard", "At %1 % the alignment pattern does not fit the work area.\nPlease choose a "
                     "smaller scale.").arg(fields.scalePercent),
                  false, true);
         return false;
@@ -257,10 +251,10 @@ void CameraAlignmentPatternJob::Start()
     Protocol *p = App().CurrentProtocol;
     bool rotary = false;
     if (p && p->SupportsRotary() && p->GetRotaryEnabled(rotary) && rotary) {
-        if (AskYesNo(Tr("Rotary mode enabled"),
-                     Tr("You have rotary mode enabled. Would you like me to disable it?"), true, true)
+        if (AskYesNo(QCoreApplication::translate("CameraAlignmentWizard", "Rotary mode enabled"),
+                     QCoreApplication::translate("CameraAlignmentWizard", "You have rotary mode enabled. Would you like me to disable it?"), true, true)
             && !p->SetRotaryEnabled(false)) {
-            AskYesNo(Tr("Rotary mode enabled"), Tr("Disabling of rotary mode did not work"), false, true);
+            AskYesNo(QCoreApplication::translate("CameraAlignmentWizard", "Rotary mode enabled"), QCoreApplication::translate("CameraAlignmentWizard", "Disabling of rotary mode did not work"), false, true);
             return;
         }
     }

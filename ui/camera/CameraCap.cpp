@@ -22,7 +22,6 @@
 #include <QUdpSocket>
 
 namespace {
-
 const char kNetworkPrefix[] = "KXUDP:";
 constexpr quint16 kDiscoveryPort = 31330;
 const char kDiscoveryGroup[] = "239.116.112.116";
@@ -43,11 +42,6 @@ QString NetworkBaseUrl(const QString &address)
 {
     const bool withPort = address.count(QLatin1Char(':')) == 1;
     return QStringLiteral("http://") + address + (withPort ? QString() : QStringLiteral(":8001"));
-}
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("CameraCap", text);
 }
 
 // Decodes a frame from a camera: sizes beyond the image limits are refused unread.
@@ -452,7 +446,7 @@ void CameraCap::thumb_downloadError(QNetworkReply::NetworkError)
         qDebug() << "thumb_downloadError:" << reply->errorString();
     thumbBytes.clear();
     if (networkPreviewRunning)
-        ShowThumbnailText(Tr("The network camera does not answer"));
+        ShowThumbnailText(QCoreApplication::translate("CameraCap", "The network camera does not answer"));
 }
 
 void CameraCap::thumb_downloadFinished()
@@ -508,7 +502,7 @@ void CameraCap::capture_downloadError(QNetworkReply::NetworkError)
     if (DebugLogging)
         qDebug() << "capture_downloadError" << text;
     frameBytes.clear();
-    emit displayCaptureError(Tr("The network camera did not deliver a frame: %1").arg(text));
+    emit displayCaptureError(QCoreApplication::translate("CameraCap", "The network camera did not deliver a frame: %1").arg(text));
     emit readyForCapture(true);
 }
 
@@ -527,7 +521,7 @@ void CameraCap::capture_downloadFinished()
         emit processCapturedImage(nextCaptureId, image);
         ++nextCaptureId;
     } else if (!failed) {
-        emit displayCaptureError(Tr("The network camera sent a frame that is not a readable image"));
+        emit displayCaptureError(QCoreApplication::translate("CameraCap", "The network camera sent a frame that is not a readable image"));
     }
     emit readyForCapture(true);
 }

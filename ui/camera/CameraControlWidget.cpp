@@ -31,7 +31,6 @@ KXCamInfo KXCamInfo::FromVariant(const QVariant &value)
 }
 
 namespace {
-
 QDoubleSpinBox *AdjustBox(QWidget *parent, const char *name, double limit, const char *suffix)
 {
     auto *box = new QDoubleSpinBox(parent);
@@ -192,21 +191,20 @@ void CameraControlWidget::BuildForm()
 
 void CameraControlWidget::Retranslate()
 {
-    auto tr = [](const char *text) { return QCoreApplication::translate("CameraControlWidget", text); };
-    setWindowTitle(tr("Camera Control"));
-    actionExport_Camera_Settings->setText(tr("Export Camera Settings"));
-    actionImport_Camera_Settings->setText(tr("Import Camera Settings"));
-    lblCamera->setText(tr("Camera:"));
-    pbUpdateOverlay->setText(tr("Update Overlay"));
-    pbUpdateOverlay->setToolTip(tr("Update the background camera capture"));
-    pbTrace->setText(tr("Trace"));
-    pbTrace->setToolTip(tr("Capture then trace the captured camera image"));
-    pbSave->setText(tr("Save Settings"));
-    pbSave->setToolTip(tr("Save the Shift and Size adjustments"));
-    cbAutoExposure->setText(tr("Auto Exposure"));
-    cbAutoBrightness->setText(tr("Auto Brightness"));
-    cbFade->setText(tr("Fade"));
-    cbFade->setToolTip(tr("Fade the background camera image, making it easier to see your project.\n"
+    setWindowTitle(QCoreApplication::translate("CameraControlWidget", "Camera Control"));
+    actionExport_Camera_Settings->setText(QCoreApplication::translate("CameraControlWidget", "Export Camera Settings"));
+    actionImport_Camera_Settings->setText(QCoreApplication::translate("CameraControlWidget", "Import Camera Settings"));
+    lblCamera->setText(QCoreApplication::translate("CameraControlWidget", "Camera:"));
+    pbUpdateOverlay->setText(QCoreApplication::translate("CameraControlWidget", "Update Overlay"));
+    pbUpdateOverlay->setToolTip(QCoreApplication::translate("CameraControlWidget", "Update the background camera capture"));
+    pbTrace->setText(QCoreApplication::translate("CameraControlWidget", "Trace"));
+    pbTrace->setToolTip(QCoreApplication::translate("CameraControlWidget", "Capture then trace the captured camera image"));
+    pbSave->setText(QCoreApplication::translate("CameraControlWidget", "Save Settings"));
+    pbSave->setToolTip(QCoreApplication::translate("CameraControlWidget", "Save the Shift and Size adjustments"));
+    cbAutoExposure->setText(QCoreApplication::translate("CameraControlWidget", "Auto Exposure"));
+    cbAutoBrightness->setText(QCoreApplication::translate("CameraControlWidget", "Auto Brightness"));
+    cbFade->setText(QCoreApplication::translate("CameraControlWidget", "Fade"));
+    cbFade->setToolTip(QCoreApplication::translate("CameraControlWidget", "Fade the background camera image, making it easier to see your project.\n"
                           "Turn this off to get a clearer camera image"));
     const struct
     {
@@ -221,12 +219,12 @@ void CameraControlWidget::Retranslate()
         {label_5, sbYShift, "Y Shift", "Shift the camera capture vertically to fine tune placement, if necessary"},
     };
     for (const auto &a : adjust) {
-        a.label->setText(tr(a.text));
-        a.label->setToolTip(tr(a.tip));
-        a.box->setToolTip(tr(a.tip));
+        a.label->setText(QCoreApplication::translate("CameraControlWidget", a.text));
+        a.label->setToolTip(QCoreApplication::translate("CameraControlWidget", a.tip));
+        a.box->setToolTip(QCoreApplication::translate("CameraControlWidget", a.tip));
     }
-    cbShowBackground->setText(tr("Show"));
-    cbShowBackground->setToolTip(tr("Toggle to show or hide the background camera capture image."));
+    cbShowBackground->setText(QCoreApplication::translate("CameraControlWidget", "Show"));
+    cbShowBackground->setToolTip(QCoreApplication::translate("CameraControlWidget", "Toggle to show or hide the background camera capture image."));
     lblStatus->clear();
     lblImg->clear();
 }

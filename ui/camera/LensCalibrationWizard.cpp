@@ -33,15 +33,9 @@
 #include <QVBoxLayout>
 
 namespace {
-
 const char kContext[] = "LensCalibrationWizard";
 const char kVantorex2[] = "Vantorex 2 / Core";
 const char kPatternPage[] = "https://docs.kerfxpert.com/camera/circle-pattern";
-
-QString Tr(const char *text, const char *disambiguation = nullptr)
-{
-    return QCoreApplication::translate(kContext, text, disambiguation);
-}
 
 bool Rotate90()
 {
@@ -88,7 +82,7 @@ LensCalibrationWizard::~LensCalibrationWizard()
 void LensCalibrationWizard::BuildPresets()
 {
     presets.clear();
-    presets.append({Tr("(None - do full calibration)"), 0, 0, QString()});
+    presets.append({QCoreApplication::translate("LensCalibrationWizard", "(None - do full calibration)"), 0, 0, QString()});
     const struct
     {
         const char *label;
@@ -264,36 +258,36 @@ void LensCalibrationWizard::SetupUi()
 
 void LensCalibrationWizard::RetranslateUi()
 {
-    setWindowTitle(Tr("Lens Calibration Wizard"));
-    label_2->setText(Tr("Camera view:"));
-    label->setText(Tr("Please select your camera from the list below:"));
-    rbStandardLens->setText(Tr("Standard Lens"));
-    rbStandardLens->setToolTip(Tr("Select this if your camera uses a standard, non distorting lens"));
-    rbFisheyeLens->setText(Tr("Fisheye Lens"));
-    rbFisheyeLens->setToolTip(Tr("Select this option if your camera has a high-distortion fisheye lens"));
-    lblUsePreset->setText(Tr("Use Preset:"));
+    setWindowTitle(QCoreApplication::translate("LensCalibrationWizard", "Lens Calibration Wizard"));
+    label_2->setText(QCoreApplication::translate("LensCalibrationWizard", "Camera view:"));
+    label->setText(QCoreApplication::translate("LensCalibrationWizard", "Please select your camera from the list below:"));
+    rbStandardLens->setText(QCoreApplication::translate("LensCalibrationWizard", "Standard Lens"));
+    rbStandardLens->setToolTip(QCoreApplication::translate("LensCalibrationWizard", "Select this if your camera uses a standard, non distorting lens"));
+    rbFisheyeLens->setText(QCoreApplication::translate("LensCalibrationWizard", "Fisheye Lens"));
+    rbFisheyeLens->setToolTip(QCoreApplication::translate("LensCalibrationWizard", "Select this option if your camera has a high-distortion fisheye lens"));
+    lblUsePreset->setText(QCoreApplication::translate("LensCalibrationWizard", "Use Preset:"));
     lblUsePresetDesc->setText(
-        Tr("You can use one of the presets if you have an official KerfXpert camera, though full calibration may "
+        QCoreApplication::translate("LensCalibrationWizard", "You can use one of the presets if you have an official KerfXpert camera, though full calibration may "
            "give slightly better results.\n\nIf you wish to use a preset, choose the one for your camera type and "
            "lens, then click the 'Next' button below."));
-    label_3->setText(Tr("Place the \"circles pattern\" card in the camera view roughly as shown, and click "
+    label_3->setText(QCoreApplication::translate("LensCalibrationWizard", "Place the \"circles pattern\" card in the camera view roughly as shown, and click "
                         "'Capture'. Try to get the lowest score possible - 0.3 or less is ideal.  With a score of "
                         "1.0 or less, you can click next to continue."));
     label_8->setText(QStringLiteral("<a href=\"%1\"><span style=\"text-decoration: underline; color:#0000ff;\">%2"
                                     "</span></a>")
-                         .arg(QLatin1String(kPatternPage), Tr("Click here to download the circle pattern image")));
-    pbCapture->setText(Tr("Capture", "Capture calibration image button"));
-    cbHoneycombCheck->setText(Tr("Honeycomb check enabled"));
-    cbHoneycombCheck->setToolTip(Tr("Turn this off if you keep getting \"Honeycomb visible\" but you do not have "
+                         .arg(QLatin1String(kPatternPage), QCoreApplication::translate("LensCalibrationWizard", "Click here to download the circle pattern image")));
+    pbCapture->setText(QCoreApplication::translate("LensCalibrationWizard", "Capture", "Capture calibration image button"));
+    cbHoneycombCheck->setText(QCoreApplication::translate("LensCalibrationWizard", "Honeycomb check enabled"));
+    cbHoneycombCheck->setToolTip(QCoreApplication::translate("LensCalibrationWizard", "Turn this off if you keep getting \"Honeycomb visible\" but you do not have "
                                     "a honeycomb bed showing"));
-    label_5->setText(Tr("That's it!  You're finished!"));
-    label_6->setText(Tr("Click Finish to close the wizard and store your camera calibration"));
-    label_7->setText(Tr("We recommend that you run the camera alignment wizard next.\nClick the Align Camera button "
+    label_5->setText(QCoreApplication::translate("LensCalibrationWizard", "That's it!  You're finished!"));
+    label_6->setText(QCoreApplication::translate("LensCalibrationWizard", "Click Finish to close the wizard and store your camera calibration"));
+    label_7->setText(QCoreApplication::translate("LensCalibrationWizard", "We recommend that you run the camera alignment wizard next.\nClick the Align Camera button "
                         "below to go there next."));
-    pbAlignCamera->setText(Tr("Align Camera"));
-    pbCancel->setText(Tr("Cancel"));
-    pbBack->setText(Tr("Back"));
-    pbNext->setText(Tr("Next"));
+    pbAlignCamera->setText(QCoreApplication::translate("LensCalibrationWizard", "Align Camera"));
+    pbCancel->setText(QCoreApplication::translate("LensCalibrationWizard", "Cancel"));
+    pbBack->setText(QCoreApplication::translate("LensCalibrationWizard", "Back"));
+    pbNext->setText(QCoreApplication::translate("LensCalibrationWizard", "Next"));
 }
 
 void LensCalibrationWizard::showEvent(QShowEvent *event)
@@ -304,7 +298,7 @@ void LensCalibrationWizard::showEvent(QShowEvent *event)
     vantorexMode = protocol && protocol->GetName() == QLatin1String(kVantorex2);
     CameraCap &cap = CameraCap::Instance();
     lvCameras->clear();
-    lvCameras->addItem(Tr("None"));
+    lvCameras->addItem(QCoreApplication::translate("LensCalibrationWizard", "None"));
     const int count = cap.EnumerateCameras();
     int preselect = 0;
     for (int i = 0; i < count; ++i) {
@@ -419,7 +413,7 @@ void LensCalibrationWizard::readyForCapture(bool ready)
 void LensCalibrationWizard::GoToFinishPage()
 {
     stackedWidget->setCurrentIndex(2);
-    pbNext->setText(Tr("Finish", "Finish the calibration / close the window"));
+    pbNext->setText(QCoreApplication::translate("LensCalibrationWizard", "Finish", "Finish the calibration / close the window"));
 }
 
 void LensCalibrationWizard::on_pbNext_clicked()
@@ -445,7 +439,7 @@ void LensCalibrationWizard::on_pbNext_clicked()
     if (stackedWidget->currentIndex() != 1 || CapturePosition() < 5 || lens.AverageError() > 0.3f)
         pbNext->setEnabled(false);
     else
-        pbNext->setText(Tr("Skip", "Skip this calibration step"));
+        pbNext->setText(QCoreApplication::translate("LensCalibrationWizard", "Skip", "Skip this calibration step"));
     UpdatePage();
 }
 
@@ -459,7 +453,7 @@ void LensCalibrationWizard::on_pbBack_clicked()
             lens.SetImagesToKeep(CapturePosition() - 1);
     } else if (page == 2) {
         stackedWidget->setCurrentIndex(1);
-        pbNext->setText(Tr("Next"));
+        pbNext->setText(QCoreApplication::translate("LensCalibrationWizard", "Next"));
     }
     pbNext->setEnabled(false);
     UpdatePage();
@@ -475,7 +469,7 @@ void LensCalibrationWizard::on_pbCapture_clicked()
 {
     if (!CameraCap::Instance().Capture(true))
         return;
-    pbCapture->setText(Tr("Capturing image..."));
+    pbCapture->setText(QCoreApplication::translate("LensCalibrationWizard", "Capturing image..."));
     pbCapture->setEnabled(false);
 }
 
@@ -484,17 +478,17 @@ void LensCalibrationWizard::DisplayCaptureError(QString message)
     if (stackedWidget->currentIndex() != 1)
         return;
     lblCaptureStatus->setText(message);
-    pbCapture->setText(Tr("Capture", "Capture calibration image button"));
+    pbCapture->setText(QCoreApplication::translate("LensCalibrationWizard", "Capture", "Capture calibration image button"));
 }
 
 void LensCalibrationWizard::processCapturedImage(int requestId, QImage image)
 {
     if (requestId == lastRequestId) {
-        pbCapture->setText(Tr("Capture", "Capture calibration image button"));
+        pbCapture->setText(QCoreApplication::translate("LensCalibrationWizard", "Capture", "Capture calibration image button"));
         pbCapture->setEnabled(true);
         return;
     }
-    pbCapture->setText(Tr("Processing image..."));
+    pbCapture->setText(QCoreApplication::translate("LensCalibrationWizard", "Processing image..."));
     pbCapture->repaint();
     lastRequestId = requestId;
     Log(QStringLiteral("reqID %1").arg(requestId));
@@ -505,13 +499,13 @@ void LensCalibrationWizard::processCapturedImage(int requestId, QImage image)
     bool found = false;
     const float score = lens.AddCalibrationImage(image, undistorted, found, rotate, cbHoneycombCheck->isChecked());
 
-    QString status = found ? Tr("Pattern found", "circle pattern detected")
-                           : Tr("Pattern NOT found", "circle pattern not detected");
+    QString status = found ? QCoreApplication::translate("LensCalibrationWizard", "Pattern found", "circle pattern detected")
+                           : QCoreApplication::translate("LensCalibrationWizard", "Pattern NOT found", "circle pattern not detected");
     if (score == LensCalibrator::kScoreTooTextured)
-        status = Tr("Noisy image (honeycomb visible?)");
+        status = QCoreApplication::translate("LensCalibrationWizard", "Noisy image (honeycomb visible?)");
     const int w = rotate ? image.height() : image.width();
     const int h = rotate ? image.width() : image.height();
-    QString text = Tr("Image %1 (%2 x %3) : %4",
+    QString text = QCoreApplication::translate("LensCalibrationWizard", "Image %1 (%2 x %3) : %4",
                       "Calibration feedback - capture index, width x height, pattern status)")
                        .arg(lens.ImageCount())
                        .arg(w)
@@ -520,14 +514,14 @@ void LensCalibrationWizard::processCapturedImage(int requestId, QImage image)
     if (found) {
         text += QString::asprintf(" - Score: %1.2f", double(score));
         if (score > 1.0f) {
-            text += Tr(" - try again");
+            text += QCoreApplication::translate("LensCalibrationWizard", " - try again");
         } else {
-            text += double(score) < 0.3 ? Tr(" - Great! Click Next") : Tr(" - Not bad! Click Next");
-            pbNext->setText(Tr("Next", "advance to the next capture"));
+            text += double(score) < 0.3 ? QCoreApplication::translate("LensCalibrationWizard", " - Great! Click Next") : QCoreApplication::translate("LensCalibrationWizard", " - Not bad! Click Next");
+            pbNext->setText(QCoreApplication::translate("LensCalibrationWizard", "Next", "advance to the next capture"));
             pbNext->setEnabled(true);
         }
     } else {
-        text += Tr(" - try again");
+        text += QCoreApplication::translate("LensCalibrationWizard", " - try again");
         if (CapturePosition() < 5)
             pbNext->setEnabled(false);
     }
@@ -538,7 +532,7 @@ void LensCalibrationWizard::processCapturedImage(int requestId, QImage image)
         lblCapResult->setPixmap(
             QPixmap::fromImage(undistorted.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     }
-    pbCapture->setText(Tr("Capture", "Capture calibration image button"));
+    pbCapture->setText(QCoreApplication::translate("LensCalibrationWizard", "Capture", "Capture calibration image button"));
     pbCapture->setEnabled(true);
 }
 

@@ -28,9 +28,6 @@ static void InitBooleanIconResources()
 }
 
 namespace {
-
-QString Tr(const char *text) { return QCoreApplication::translate("BooleanHelper", text); }
-
 // The four operations: the window's code and whether B comes first.
 struct Operation
 {
@@ -109,14 +106,14 @@ void BooleanHelper::SetupForm()
         button->setIcon(QIcon(QLatin1String(d.icon)));
         button->setIconSize(QSize(48, 48));
         button->setMaximumSize(64, 64);
-        button->setToolTip(Tr(d.tip));
+        button->setToolTip(QCoreApplication::translate("BooleanHelper", d.tip));
         button->setCheckable(d.member != &BooleanHelper::pbReset);
         this->*d.member = button;
         connect(button, &QPushButton::clicked, this, d.click);
         connect(button, &HoverPushButton::HoverTrigger, this, d.hover);
         auto *label = Named<QLabel>(this, d.labelName);
         label->setAlignment(Qt::AlignCenter);
-        label->setText(Tr(d.label));
+        label->setText(QCoreApplication::translate("BooleanHelper", d.label));
         grid->addWidget(button, 0, column, Qt::AlignHCenter);
         grid->addWidget(label, 1, column);
         ++column;
@@ -125,7 +122,7 @@ void BooleanHelper::SetupForm()
     grid->addWidget(Line(this), 2, 0, 1, column);
     label_5 = Named<QLabel>(this, "label_5");
     label_5->setWordWrap(true);
-    label_5->setText(Tr("Press a button to view the action.\nPress 'Ok' to keep the result, or 'Cancel' to discard it."));
+    label_5->setText(QCoreApplication::translate("BooleanHelper", "Press a button to view the action.\nPress 'Ok' to keep the result, or 'Cancel' to discard it."));
     grid->addWidget(label_5, 3, 0, 1, column);
     buttonBox = Named<QDialogButtonBox>(this, "buttonBox");
     buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -136,7 +133,7 @@ void BooleanHelper::SetupForm()
     setTabOrder(pbIntersection, pbDiff1);
     setTabOrder(pbDiff1, pbDiff2);
     setTabOrder(pbDiff2, pbReset);
-    setWindowTitle(Tr("Boolean Assistant"));
+    setWindowTitle(QCoreApplication::translate("BooleanHelper", "Boolean Assistant"));
     // The wrapped hint needs more height than the form's size in larger fonts.
     resize(size().expandedTo(QSize(447, heightForWidth(447))));
     QMetaObject::connectSlotsByName(this);

@@ -13,12 +13,6 @@
 
 using namespace designforms;
 
-namespace {
-
-QString Tr(const char *text) { return QCoreApplication::translate("CloseShapesWidget", text); }
-
-} // namespace
-
 CloseShapesWidget::CloseShapesWidget(QWidget *parent, const QVector<Shape *> &selection)
     : QDialog(parent)
 {
@@ -51,10 +45,10 @@ void CloseShapesWidget::SetupForm()
     auto *grid = new QGridLayout(this);
     lblDistanceThreshold = Named<QLabel>(this, "lblDistanceThreshold");
     lblDistanceThreshold->setAlignment(Qt::AlignCenter);
-    lblDistanceThreshold->setText(Tr("Distance Threshold:"));
+    lblDistanceThreshold->setText(QCoreApplication::translate("CloseShapesWidget", "Distance Threshold:"));
     lblTolerance = Named<QLabel>(this, "lblTolerance");
     lblTolerance->setAlignment(Qt::AlignCenter);
-    lblTolerance->setText(Tr("0.5 mm"));
+    lblTolerance->setText(QCoreApplication::translate("CloseShapesWidget", "0.5 mm"));
     grid->addWidget(lblDistanceThreshold, 0, 0);
     grid->addWidget(lblTolerance, 0, 1);
     hsTolerance = Named<QSlider>(this, "hsTolerance");
@@ -63,21 +57,21 @@ void CloseShapesWidget::SetupForm()
     hsTolerance->setValue(0);
     grid->addWidget(hsTolerance, 1, 0, 1, 2);
     rbMoveEndsTogether = Named<QRadioButton>(this, "rbMoveEndsTogether");
-    rbMoveEndsTogether->setText(Tr("Move Ends Together"));
+    rbMoveEndsTogether->setText(QCoreApplication::translate("CloseShapesWidget", "Move Ends Together"));
     rbMoveEndsTogether->setChecked(true);
     rbJoinWithLine = Named<QRadioButton>(this, "rbJoinWithLine");
-    rbJoinWithLine->setText(Tr("Join with Line"));
+    rbJoinWithLine->setText(QCoreApplication::translate("CloseShapesWidget", "Join with Line"));
     grid->addWidget(rbMoveEndsTogether, 2, 0);
     grid->addWidget(rbJoinWithLine, 2, 1);
     lblResults = Named<QLabel>(this, "lblResults");
     lblResults->setAlignment(Qt::AlignCenter);
-    lblResults->setText(Tr("Results:"));
+    lblResults->setText(QCoreApplication::translate("CloseShapesWidget", "Results:"));
     grid->addWidget(lblResults, 3, 0, 1, 2);
     buttonBox = Named<QDialogButtonBox>(this, "buttonBox");
     buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     grid->addWidget(buttonBox, 4, 0, 1, 2);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    setWindowTitle(Tr("Close Paths"));
+    setWindowTitle(QCoreApplication::translate("CloseShapesWidget", "Close Paths"));
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -105,7 +99,7 @@ void CloseShapesWidget::Recompute()
     if (threshold > 0.0f)
         applied = closer.Run(threshold, rbMoveEndsTogether->isChecked());
     const int closed = applied ? closer.closed : 0;
-    lblResults->setText(Tr("Found %1 open shapes, closed %2 shapes, %3 remain")
+    lblResults->setText(QCoreApplication::translate("CloseShapesWidget", "Found %1 open shapes, closed %2 shapes, %3 remain")
                             .arg(found)
                             .arg(closed)
                             .arg(found - closed));

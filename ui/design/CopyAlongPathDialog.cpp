@@ -20,12 +20,6 @@
 
 using namespace designforms;
 
-namespace {
-
-QString Tr(const char *text) { return QCoreApplication::translate("CopyAlongPathDialog", text); }
-
-} // namespace
-
 CopyAlongPathDialog::CopyAlongPathDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -72,12 +66,12 @@ void CopyAlongPathDialog::SetupForm()
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    setWindowTitle(Tr("Copy Along Path"));
-    cbRotateCopies->setText(Tr("Rotate Copies"));
-    rbCopies->setText(Tr("Number of Copies"));
-    rbSpacing->setText(Tr("Space Between Copies"));
-    lblDimension->setText(Tr("mm"));
-    cbIncVariableText->setText(Tr("Auto-Increment variable text"));
+    setWindowTitle(QCoreApplication::translate("CopyAlongPathDialog", "Copy Along Path"));
+    cbRotateCopies->setText(QCoreApplication::translate("CopyAlongPathDialog", "Rotate Copies"));
+    rbCopies->setText(QCoreApplication::translate("CopyAlongPathDialog", "Number of Copies"));
+    rbSpacing->setText(QCoreApplication::translate("CopyAlongPathDialog", "Space Between Copies"));
+    lblDimension->setText(QCoreApplication::translate("CopyAlongPathDialog", "mm"));
+    cbIncVariableText->setText(QCoreApplication::translate("CopyAlongPathDialog", "Auto-Increment variable text"));
     QMetaObject::connectSlotsByName(this);
 }
 

@@ -27,9 +27,6 @@
 using namespace designforms;
 
 namespace {
-
-QString Tr(const char *text) { return QCoreApplication::translate("GridArrayDialog", text); }
-
 float Scale() { return DistanceUnitScale; }
 
 } // namespace
@@ -201,39 +198,39 @@ void GridArrayDialog::SetupForm()
     for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    setWindowTitle(Tr("Create Grid Array"));
-    gbHorizontal->setTitle(Tr("Horizontal"));
-    gbVertical->setTitle(Tr("Vertical"));
+    setWindowTitle(QCoreApplication::translate("GridArrayDialog", "Create Grid Array"));
+    gbHorizontal->setTitle(QCoreApplication::translate("GridArrayDialog", "Horizontal"));
+    gbVertical->setTitle(QCoreApplication::translate("GridArrayDialog", "Vertical"));
     const char *labels[][2] = {{"lblColumns", "X Columns"},      {"lblColumns_2", "Total Width"},
                                {"lblColumnSpacing", "X Spacing"}, {"label", "X Column Shift"},
                                {"lblRows", "Y Rows"},            {"lblRows_2", "Total Height"},
                                {"lblColumnSpacing_2", "Y Spacing"}, {"label_2", "Y Row Shift"}};
     for (const auto &l : labels)
-        findChild<QLabel *>(QLatin1String(l[0]))->setText(Tr(l[1]));
-    sbTotalWidth->setToolTip(Tr("<html><head/><body><p>Automatically generate enough columns to fill the given width. </p><p><span style=\" font-weight:600;\">Note:</span> This just calculates the required column count. Virtual arrays will not maintain this width if shapes are changed after the fact.</p></body></html>"));
-    sbTotalHeight->setToolTip(Tr("<html><head/><body><p>Automatically generate enough rows to fill the given height. </p><p><span style=\" font-weight:600;\">Note:</span> This just calculates the required row count. Virtual arrays will not maintain this height if shapes are changed after the fact.</p></body></html>"));
+        findChild<QLabel *>(QLatin1String(l[0]))->setText(QCoreApplication::translate("GridArrayDialog", l[1]));
+    sbTotalWidth->setToolTip(QCoreApplication::translate("GridArrayDialog", "<html><head/><body><p>Automatically generate enough columns to fill the given width. </p><p><span style=\" font-weight:600;\">Note:</span> This just calculates the required column count. Virtual arrays will not maintain this width if shapes are changed after the fact.</p></body></html>"));
+    sbTotalHeight->setToolTip(QCoreApplication::translate("GridArrayDialog", "<html><head/><body><p>Automatically generate enough rows to fill the given height. </p><p><span style=\" font-weight:600;\">Note:</span> This just calculates the required row count. Virtual arrays will not maintain this height if shapes are changed after the fact.</p></body></html>"));
     for (QRadioButton *b : {rbColSpaceCenters, rbRowSpaceCenters})
-        b->setText(Tr("Distance from center to center"));
+        b->setText(QCoreApplication::translate("GridArrayDialog", "Distance from center to center"));
     for (QRadioButton *b : {rbColSpaceEdges, rbRowSpaceEdges})
-        b->setText(Tr("Padding between edges"));
+        b->setText(QCoreApplication::translate("GridArrayDialog", "Padding between edges"));
     for (QCheckBox *b : {cbColReverse, cbRowReverse})
-        b->setText(Tr("Reverse direction"));
+        b->setText(QCoreApplication::translate("GridArrayDialog", "Reverse direction"));
     for (QCheckBox *b : {cbColShiftHalf, cbRowShiftHalf})
-        b->setText(Tr("Shift by half"));
-    cbColMirrorAltsX->setText(Tr("Mirror alternate cols in X"));
-    cbColMirrorAltsY->setText(Tr("Mirror alternate cols in Y"));
-    cbRowMirrorAltsX->setText(Tr("Mirror alternate rows in X"));
-    cbRowMirrorAltsY->setText(Tr("Mirror alternate rows in Y"));
-    cbRandomOrientation->setText(Tr("Random orientation"));
-    cbIncVariableText->setText(Tr("Auto-Increment variable text"));
-    cbIncVariableText->setToolTip(Tr("When using variable text objects automatically increment the Offset value for each duplicated text entry"));
-    sbVariableInc->setToolTip(Tr("Amount to incremement variable text entries, when Auto-Increment is enabled"));
-    lblTotalSize->setText(Tr("Total Size:"));
-    cbVirtualArray->setText(Tr("Create Virtual Array"));
-    cbGroupResults->setText(Tr("Group Results"));
-    cbGroupResults->setToolTip(Tr("Group the shapes created by this window"));
-    cbSelectResults->setText(Tr("Select Results"));
-    cbSelectResults->setToolTip(Tr("Select the resulting shapes when the dialog closes"));
+        b->setText(QCoreApplication::translate("GridArrayDialog", "Shift by half"));
+    cbColMirrorAltsX->setText(QCoreApplication::translate("GridArrayDialog", "Mirror alternate cols in X"));
+    cbColMirrorAltsY->setText(QCoreApplication::translate("GridArrayDialog", "Mirror alternate cols in Y"));
+    cbRowMirrorAltsX->setText(QCoreApplication::translate("GridArrayDialog", "Mirror alternate rows in X"));
+    cbRowMirrorAltsY->setText(QCoreApplication::translate("GridArrayDialog", "Mirror alternate rows in Y"));
+    cbRandomOrientation->setText(QCoreApplication::translate("GridArrayDialog", "Random orientation"));
+    cbIncVariableText->setText(QCoreApplication::translate("GridArrayDialog", "Auto-Increment variable text"));
+    cbIncVariableText->setToolTip(QCoreApplication::translate("GridArrayDialog", "When using variable text objects automatically increment the Offset value for each duplicated text entry"));
+    sbVariableInc->setToolTip(QCoreApplication::translate("GridArrayDialog", "Amount to incremement variable text entries, when Auto-Increment is enabled"));
+    lblTotalSize->setText(QCoreApplication::translate("GridArrayDialog", "Total Size:"));
+    cbVirtualArray->setText(QCoreApplication::translate("GridArrayDialog", "Create Virtual Array"));
+    cbGroupResults->setText(QCoreApplication::translate("GridArrayDialog", "Group Results"));
+    cbGroupResults->setToolTip(QCoreApplication::translate("GridArrayDialog", "Group the shapes created by this window"));
+    cbSelectResults->setText(QCoreApplication::translate("GridArrayDialog", "Select Results"));
+    cbSelectResults->setToolTip(QCoreApplication::translate("GridArrayDialog", "Select the resulting shapes when the dialog closes"));
     QMetaObject::connectSlotsByName(this);
     // The dialog's own finished signals by name.
     connect(this, &QDialog::rejected, this, &GridArrayDialog::on_GridArrayDialog_cancelled);
@@ -397,7 +394,7 @@ void GridArrayDialog::UpdatePreview()
         sbTotalWidth->setValue(size.width * Scale());
         sbTotalHeight->setValue(size.height * Scale());
     }
-    lblTotalSize->setText(Tr("Total Size: %1 %3 x %2 %3  (Count: %4)")
+    lblTotalSize->setText(QCoreApplication::translate("GridArrayDialog", "Total Size: %1 %3 x %2 %3  (Count: %4)")
                               .arg(double(size.width * Scale()), 0, 'g', 6)
                               .arg(double(size.height * Scale()), 0, 'g', 6)
                               .arg(DistanceUnitLabel)
@@ -522,9 +519,9 @@ void GridArrayDialog::accept()
 {
     if (virtualMode && sbCols->value() == 1 && sbRows->value() == 1) {
         const QString text = editing
-            ? Tr("A virtual array cannot be of 1x1 size.\nIf you continue, the virtual array will be removed.\nAre you sure you want to continue?\nClick Yes to continue and remove.\nClick No to return and alter the size.")
-            : Tr("A virtual array cannot be of 1x1 size.\nIf you continue, no virtual array will be created.\nAre you sure you want to continue?\nClick Yes to cancel array creation.\nClick No to return and alter the size.");
-        if (!AskYesNo(Tr("Invalid virtual array size"), text, true, false))
+            ? QCoreApplication::translate("GridArrayDialog", "A virtual array cannot be of 1x1 size.\nIf you continue, the virtual array will be removed.\nAre you sure you want to continue?\nClick Yes to continue and remove.\nClick No to return and alter the size.")
+            : QCoreApplication::translate("GridArrayDialog", "A virtual array cannot be of 1x1 size.\nIf you continue, no virtual array will be created.\nAre you sure you want to continue?\nClick Yes to cancel array creation.\nClick No to return and alter the size.");
+        if (!AskYesNo(QCoreApplication::translate("GridArrayDialog", "Invalid virtual array size"), text, true, false))
             return;
     }
     if (Prefs *prefs = Prefs::Singleton()) {

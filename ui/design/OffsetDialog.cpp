@@ -25,9 +25,6 @@
 using namespace designforms;
 
 namespace {
-
-QString Tr(const char *text) { return QCoreApplication::translate("OffsetDialog", text); }
-
 constexpr float kMmPerInch = 25.4f;
 
 } // namespace
@@ -86,23 +83,23 @@ void OffsetDialog::SetupForm()
         box->layout()->addWidget(b);
         return b;
     };
-    QGroupBox *direction = group("gbDirection", Tr("Direction"));
-    rbOutward = radio(direction, "rbOutward", Tr("Outward (left)"));
-    rbInward = radio(direction, "rbInward", Tr("Inward (right)"));
-    rbBoth = radio(direction, "rbBoth", Tr("Both"));
-    QGroupBox *corners = group("gb_Corners", Tr("Corner Style"));
-    rbRoundCorner = radio(corners, "rbRoundCorner", Tr("Round"));
-    rbSquareCorner = radio(corners, "rbSquareCorner", Tr("Bevel"));
-    rbMiteredCorner = radio(corners, "rbMiteredCorner", Tr("Corner"));
-    QGroupBox *options = group("groupBox", Tr("Options"));
-    cbOuterOnly = check(options, "cbOuterOnly", Tr("Outer shapes only"),
-                        Tr("Only offset the outer shapes - useful when you just want an outline"));
-    cbSelectResult = check(options, "cbSelectResult", Tr("Select resulting objects"),
-                           Tr("After offsetting, the resulting shapes will replace the current selection"));
-    cbDeleteOriginal = check(options, "cbDeleteOriginal", Tr("Delete original objects"),
-                             Tr("After offsetting, the original shapes will be deleted"));
-    cbOptimize = check(options, "cbOptimize", Tr("Optimize / Simplify results"),
-                       Tr("After offsetting, the resulting curves will be processed with a curve fitter to reduce the complexity of the output"));
+    QGroupBox *direction = group("gbDirection", QCoreApplication::translate("OffsetDialog", "Direction"));
+    rbOutward = radio(direction, "rbOutward", QCoreApplication::translate("OffsetDialog", "Outward (left)"));
+    rbInward = radio(direction, "rbInward", QCoreApplication::translate("OffsetDialog", "Inward (right)"));
+    rbBoth = radio(direction, "rbBoth", QCoreApplication::translate("OffsetDialog", "Both"));
+    QGroupBox *corners = group("gb_Corners", QCoreApplication::translate("OffsetDialog", "Corner Style"));
+    rbRoundCorner = radio(corners, "rbRoundCorner", QCoreApplication::translate("OffsetDialog", "Round"));
+    rbSquareCorner = radio(corners, "rbSquareCorner", QCoreApplication::translate("OffsetDialog", "Bevel"));
+    rbMiteredCorner = radio(corners, "rbMiteredCorner", QCoreApplication::translate("OffsetDialog", "Corner"));
+    QGroupBox *options = group("groupBox", QCoreApplication::translate("OffsetDialog", "Options"));
+    cbOuterOnly = check(options, "cbOuterOnly", QCoreApplication::translate("OffsetDialog", "Outer shapes only"),
+                        QCoreApplication::translate("OffsetDialog", "Only offset the outer shapes - useful when you just want an outline"));
+    cbSelectResult = check(options, "cbSelectResult", QCoreApplication::translate("OffsetDialog", "Select resulting objects"),
+                           QCoreApplication::translate("OffsetDialog", "After offsetting, the resulting shapes will replace the current selection"));
+    cbDeleteOriginal = check(options, "cbDeleteOriginal", QCoreApplication::translate("OffsetDialog", "Delete original objects"),
+                             QCoreApplication::translate("OffsetDialog", "After offsetting, the original shapes will be deleted"));
+    cbOptimize = check(options, "cbOptimize", QCoreApplication::translate("OffsetDialog", "Optimize / Simplify results"),
+                       QCoreApplication::translate("OffsetDialog", "After offsetting, the resulting curves will be processed with a curve fitter to reduce the complexity of the output"));
     rbOutward->setChecked(true);
     rbRoundCorner->setChecked(true);
     column->addLayout(groups);
@@ -117,9 +114,9 @@ void OffsetDialog::SetupForm()
     for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    setWindowTitle(Tr("Offset"));
-    label->setText(Tr("Offset Distance"));
-    sbDistance->setToolTip(Tr("How far the generated offset curve will be from the source shapes"));
+    setWindowTitle(QCoreApplication::translate("OffsetDialog", "Offset"));
+    label->setText(QCoreApplication::translate("OffsetDialog", "Offset Distance"));
+    sbDistance->setToolTip(QCoreApplication::translate("OffsetDialog", "How far the generated offset curve will be from the source shapes"));
     QMetaObject::connectSlotsByName(this);
 }
 

@@ -15,9 +15,6 @@
 using namespace designforms;
 
 namespace {
-
-QString Tr(const char *text) { return QCoreApplication::translate("OptimizeShapesDialog", text); }
-
 constexpr float kSmoothStep = 0.025f; // mm per slider step: 0 to 5 mm
 constexpr float kFitStep = 0.002f;    // mm per slider step: 0 to 0.4 mm
 
@@ -73,11 +70,11 @@ void OptimizeShapesDialog::SetupForm()
                    const char *sliderName, QCheckBox *&box, QLabel *&label, QSlider *&slider) {
         auto *line = new QHBoxLayout;
         box = Named<QCheckBox>(this, boxName);
-        box->setText(Tr(text));
+        box->setText(QCoreApplication::translate("OptimizeShapesDialog", text));
         box->setChecked(checked);
         label = Named<QLabel>(this, labelName);
         label->setAlignment(Qt::AlignCenter);
-        label->setText(Tr("0.5 mm"));
+        label->setText(QCoreApplication::translate("OptimizeShapesDialog", "0.5 mm"));
         line->addWidget(box);
         line->addWidget(label);
         column->addLayout(line);
@@ -95,7 +92,7 @@ void OptimizeShapesDialog::SetupForm()
         lblArcTolerance, hsArcFit);
     lblResults = Named<QLabel>(this, "lblResults");
     lblResults->setAlignment(Qt::AlignCenter);
-    lblResults->setText(Tr("Results:"));
+    lblResults->setText(QCoreApplication::translate("OptimizeShapesDialog", "Results:"));
     column->addWidget(lblResults);
     lblResults_stats = Named<QLabel>(this, "lblResults_stats");
     lblResults_stats->setAlignment(Qt::AlignCenter);
@@ -105,7 +102,7 @@ void OptimizeShapesDialog::SetupForm()
     column->addWidget(buttonBox);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    setWindowTitle(Tr("Optimize Shapes"));
+    setWindowTitle(QCoreApplication::translate("OptimizeShapesDialog", "Optimize Shapes"));
     QMetaObject::connectSlotsByName(this);
 }
 
@@ -137,12 +134,12 @@ void OptimizeShapesDialog::Recompute()
     } else {
         resultStats = sourceStats;
     }
-    lblResults->setText(Tr("%1 points  -=>  %2 points").arg(sourceStats.points).arg(resultStats.points));
+    lblResults->setText(QCoreApplication::translate("OptimizeShapesDialog", "%1 points  -=>  %2 points").arg(sourceStats.points).arg(resultStats.points));
     if (!optimizer.error.isEmpty()) {
         lblResults_stats->setText(optimizer.error);
         return;
     }
-    lblResults_stats->setText(Tr("%1 lines / %2 curves -=>  %3 lines / %4 curves")
+    lblResults_stats->setText(QCoreApplication::translate("OptimizeShapesDialog", "%1 lines / %2 curves -=>  %3 lines / %4 curves")
                                   .arg(sourceStats.lines)
                                   .arg(sourceStats.curves)
                                   .arg(resultStats.lines)

@@ -20,9 +20,6 @@
 #include <vector>
 
 namespace {
-
-QString Tr(const char *text) { return QCoreApplication::translate("QrCodeWidget", text); }
-
 const char *const kAuthTypes[] = {"WPA", "WEP", "nopass"};
 
 QLabel *FieldLabel(QWidget *parent, const char *name)
@@ -151,31 +148,31 @@ void QrCodeWidget::SetupForm()
 
 void QrCodeWidget::Retranslate()
 {
-    setWindowTitle(Tr("QR Code Properties"));
-    twTabs->setTabText(0, Tr("Raw Content"));
-    twTabs->setTabText(1, Tr("WIFI"));
-    twTabs->setTabText(2, Tr("Contact"));
-    lCharactersRemaining->setText(Tr("%1 / %2"));
-    cbVariableText->setText(Tr("Use Variable Text Merge/CSV"));
-    findChild<QLabel *>(QStringLiteral("label_2"))->setText(Tr("Variable Offset:"));
-    findChild<QLabel *>(QStringLiteral("label_11"))->setText(Tr("Error Correction level:"));
+    setWindowTitle(QCoreApplication::translate("QrCodeWidget", "QR Code Properties"));
+    twTabs->setTabText(0, QCoreApplication::translate("QrCodeWidget", "Raw Content"));
+    twTabs->setTabText(1, QCoreApplication::translate("QrCodeWidget", "WIFI"));
+    twTabs->setTabText(2, QCoreApplication::translate("QrCodeWidget", "Contact"));
+    lCharactersRemaining->setText(QCoreApplication::translate("QrCodeWidget", "%1 / %2"));
+    cbVariableText->setText(QCoreApplication::translate("QrCodeWidget", "Use Variable Text Merge/CSV"));
+    findChild<QLabel *>(QStringLiteral("label_2"))->setText(QCoreApplication::translate("QrCodeWidget", "Variable Offset:"));
+    findChild<QLabel *>(QStringLiteral("label_11"))->setText(QCoreApplication::translate("QrCodeWidget", "Error Correction level:"));
     const char *levels[] = {"Low", "Medium", "High", "Very High"};
     for (int i = 0; i < 4; ++i)
-        cbErrorCorrect->setItemText(i, Tr(levels[i]));
-    findChild<QLabel *>(QStringLiteral("label"))->setText(Tr("Network name / SSID:"));
-    findChild<QLabel *>(QStringLiteral("label_3"))->setText(Tr("Password:"));
-    findChild<QLabel *>(QStringLiteral("label_4"))->setText(Tr("Authentication type:"));
+        cbErrorCorrect->setItemText(i, QCoreApplication::translate("QrCodeWidget", levels[i]));
+    findChild<QLabel *>(QStringLiteral("label"))->setText(QCoreApplication::translate("QrCodeWidget", "Network name / SSID:"));
+    findChild<QLabel *>(QStringLiteral("label_3"))->setText(QCoreApplication::translate("QrCodeWidget", "Password:"));
+    findChild<QLabel *>(QStringLiteral("label_4"))->setText(QCoreApplication::translate("QrCodeWidget", "Authentication type:"));
     const char *auth[] = {"WPA / WPA2", "WEP", "None (no password)"};
     for (int i = 0; i < 3; ++i)
-        cbAuthType->setItemText(i, Tr(auth[i]));
-    cbHidden->setText(Tr("Hidden network"));
+        cbAuthType->setItemText(i, QCoreApplication::translate("QrCodeWidget", auth[i]));
+    cbHidden->setText(QCoreApplication::translate("QrCodeWidget", "Hidden network"));
     const char *contact[][2] = {{"label_5", "First name:"}, {"label_6", "Last name:"},
                                 {"label_7", "Address:"},    {"label_8", "Phone:"},
                                 {"label_9", "Email:"},      {"label_10", "Note:"},
                                 {"label_19", "URL"}};
     for (const auto &c : contact)
-        findChild<QLabel *>(QLatin1String(c[0]))->setText(Tr(c[1]));
-    findChild<QLabel *>(QStringLiteral("label_10"))->setToolTip(Tr("Often used for company name or nickname"));
+        findChild<QLabel *>(QLatin1String(c[0]))->setText(QCoreApplication::translate("QrCodeWidget", c[1]));
+    findChild<QLabel *>(QStringLiteral("label_10"))->setToolTip(QCoreApplication::translate("QrCodeWidget", "Often used for company name or nickname"));
 }
 
 QList<QLineEdit *> QrCodeWidget::ContactFields() const
@@ -231,7 +228,7 @@ void QrCodeWidget::done(int result)
 
 void QrCodeWidget::UpdateLengthLabel(int remaining)
 {
-    lCharactersRemaining->setText(Tr("%1 / %2").arg(remaining).arg(MaxPayload));
+    lCharactersRemaining->setText(QCoreApplication::translate("QrCodeWidget", "%1 / %2").arg(remaining).arg(MaxPayload));
     QPalette palette = this->palette();
     if (remaining < 0)
         palette.setColor(QPalette::WindowText, QColor(140, 0, 0));

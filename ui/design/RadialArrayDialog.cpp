@@ -17,9 +17,6 @@
 using namespace designforms;
 
 namespace {
-
-QString Tr(const char *text) { return QCoreApplication::translate("RadialArrayDialog", text); }
-
 QDoubleSpinBox *AngleBox(QWidget *parent, const char *name, double min, double max, double value)
 {
     auto *box = SpinBox<QDoubleSpinBox>(parent, name);
@@ -69,7 +66,7 @@ void RadialArrayDialog::SetupForm()
     QWidget *fields[] = {sbStart, sbEnd, sbStep, sbCopies, sbCenterX};
     for (int i = 0; i < 5; ++i) {
         auto *label = Named<QLabel>(this, labels[i][0]);
-        label->setText(Tr(labels[i][1]));
+        label->setText(QCoreApplication::translate("RadialArrayDialog", labels[i][1]));
         grid->addWidget(label, i, 0);
         grid->addWidget(fields[i], i, 1);
     }
@@ -100,15 +97,15 @@ void RadialArrayDialog::SetupForm()
     for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    setWindowTitle(Tr("Circular Array"));
-    sbCenterX->setSuffix(Tr("x"));
-    sbCenterY->setSuffix(Tr("y"));
-    cbUseLastSelected->setText(Tr("Use last selected object position as center"));
-    cbRotateObjects->setText(Tr("Rotate object copies"));
-    cbIncVariableText->setText(Tr("Auto-Increment variable text"));
-    cbIncVariableText->setToolTip(Tr("When using variable text objects automatically increment the Offset value for each duplicated text entry"));
-    cbGroupResults->setText(Tr("Group Results"));
-    cbSelectResults->setText(Tr("Select Results"));
+    setWindowTitle(QCoreApplication::translate("RadialArrayDialog", "Circular Array"));
+    sbCenterX->setSuffix(QCoreApplication::translate("RadialArrayDialog", "x"));
+    sbCenterY->setSuffix(QCoreApplication::translate("RadialArrayDialog", "y"));
+    cbUseLastSelected->setText(QCoreApplication::translate("RadialArrayDialog", "Use last selected object position as center"));
+    cbRotateObjects->setText(QCoreApplication::translate("RadialArrayDialog", "Rotate object copies"));
+    cbIncVariableText->setText(QCoreApplication::translate("RadialArrayDialog", "Auto-Increment variable text"));
+    cbIncVariableText->setToolTip(QCoreApplication::translate("RadialArrayDialog", "When using variable text objects automatically increment the Offset value for each duplicated text entry"));
+    cbGroupResults->setText(QCoreApplication::translate("RadialArrayDialog", "Group Results"));
+    cbSelectResults->setText(QCoreApplication::translate("RadialArrayDialog", "Select Results"));
     QMetaObject::connectSlotsByName(this);
     loading = false;
 }

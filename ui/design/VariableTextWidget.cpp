@@ -29,10 +29,7 @@
 #include <QSpinBox>
 
 namespace {
-
 const char kContext[] = "VariableTextWidget";
-
-QString Tr(const char *text) { return QCoreApplication::translate(kContext, text); }
 
 VariableTextData &Data() { return VariableTextData::Global(); }
 
@@ -124,7 +121,7 @@ void VariableTextWidget::SetupForm()
     groupBox->setObjectName(QStringLiteral("groupBox"));
     KeepText(groupBox, kContext, "CSV File");
     auto *g = new QGridLayout(groupBox);
-    lblFilename = new QLabel(Tr("(None)"), groupBox);
+    lblFilename = new QLabel(QCoreApplication::translate("VariableTextWidget", "(None)"), groupBox);
     lblFilename->setObjectName(QStringLiteral("lblFilename"));
     g->addWidget(lblFilename, 0, 0, 1, 2);
     pbBrowse = button("pbBrowse", "Browse", "Open a new CSV file for CSV/Merge text fields", nullptr, groupBox);
@@ -226,8 +223,8 @@ bool VariableTextWidget::ProjectHasVariableTextOrSay()
     const Project *project = CurrentProject();
     if (project && project->UsesVariableText())
         return true;
-    Say(Tr("No variable text"),
-        Tr("No text or barcode in this project uses variable text. Choose a variable text mode in a "
+    Say(QCoreApplication::translate("VariableTextWidget", "No variable text"),
+        QCoreApplication::translate("VariableTextWidget", "No text or barcode in this project uses variable text. Choose a variable text mode in a "
            "text's or barcode's properties first."));
     return false;
 }
@@ -243,7 +240,7 @@ void VariableTextWidget::on_pbReset_clicked()
 void VariableTextWidget::on_pbClear_clicked()
 {
     if (Data().fileName.isEmpty()) {
-        Say(Tr("No CSV file"), Tr("No CSV file is loaded: there is nothing to clear."));
+        Say(QCoreApplication::translate("VariableTextWidget", "No CSV file"), QCoreApplication::translate("VariableTextWidget", "No CSV file is loaded: there is nothing to clear."));
         return;
     }
     Data().Clear();
@@ -260,8 +257,8 @@ void VariableTextWidget::on_pbBrowse_clicked()
     if (chooseCsvFile) {
         path = chooseCsvFile(folder);
     } else {
-        const QStringList chosen = ShowFileDialog(this, Tr("Open CSV file"),
-                                                  Tr("CSV files (*.csv *.txt)"), folder, OpenFile);
+        const QStringList chosen = ShowFileDialog(this, QCoreApplication::translate("VariableTextWidget", "Open CSV file"),
+                                                  QCoreApplication::translate("VariableTextWidget", "CSV files (*.csv *.txt)"), folder, OpenFile);
         path = chosen.value(0);
     }
     if (path.isEmpty())
@@ -271,12 +268,12 @@ void VariableTextWidget::on_pbBrowse_clicked()
         prefs->LastCSVPath = QFileInfo(path).absolutePath();
     auto say = [this](const QString &title, const QString &text) { Say(title, text); };
     if (result == 2) {
-        say(Tr("Bad CSV formatting"), Tr("The CSV file had an error on line %1").arg(Data().recordCount));
+        say(QCoreApplication::translate("VariableTextWidget", "Bad CSV formatting"), QCoreApplication::translate("VariableTextWidget", "The CSV file had an error on line %1").arg(Data().recordCount));
     } else if (result == 1) {
-        say(Tr("CSV file not found"), Tr("The CSV file was not found, or could not be opened"));
+        say(QCoreApplication::translate("VariableTextWidget", "CSV file not found"), QCoreApplication::translate("VariableTextWidget", "The CSV file was not found, or could not be opened"));
     } else if (result == 3) {
-        say(Tr("CSV file too large"),
-            Tr("The CSV file is larger than %1 MB or has more than %2 records")
+        say(QCoreApplication::translate("VariableTextWidget", "CSV file too large"),
+            QCoreApplication::translate("VariableTextWidget", "The CSV file is larger than %1 MB or has more than %2 records")
                 .arg(VariableTextData::MaxCsvBytes / (1024 * 1024))
                 .arg(VariableTextData::MaxCsvRecords));
     } else {

@@ -28,9 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString T(const char *text) { return QCoreApplication::translate("DeviceSettingsDialog", text); }
-
 template <typename W>
 W *Named(W *w, const char *name, const QString &tip = QString())
 {
@@ -42,12 +39,12 @@ W *Named(W *w, const char *name, const QString &tip = QString())
 
 QCheckBox *Check(QWidget *parent, const char *name, const char *text, const char *tip = nullptr)
 {
-    return Named(new QCheckBox(T(text), parent), name, tip ? T(tip) : QString());
+    return Named(new QCheckBox(QCoreApplication::translate("DeviceSettingsDialog", text), parent), name, tip ? QCoreApplication::translate("DeviceSettingsDialog", tip) : QString());
 }
 
 QLabel *Label(QWidget *parent, const char *name, const char *text, const QString &tip = QString())
 {
-    return Named(new QLabel(text ? T(text) : QString(), parent), name, tip);
+    return Named(new QLabel(text ? QCoreApplication::translate("DeviceSettingsDialog", text) : QString(), parent), name, tip);
 }
 
 QDoubleSpinBox *Spin(QWidget *parent, const char *name, double min, double max, double step, int decimals,
@@ -91,7 +88,7 @@ void AddCheckRows(Ui_DeviceSettingsDialog *form, QGridLayout *grid, QWidget *par
 
 QPushButton *Button(QWidget *parent, const char *name, const char *text, const char *tip = nullptr)
 {
-    return Named(new QPushButton(T(text), parent), name, tip ? T(tip) : QString());
+    return Named(new QPushButton(QCoreApplication::translate("DeviceSettingsDialog", text), parent), name, tip ? QCoreApplication::translate("DeviceSettingsDialog", tip) : QString());
 }
 
 } // namespace
@@ -100,7 +97,7 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
 {
     dialog->setObjectName(QStringLiteral("DeviceSettingsDialog"));
     dialog->resize(657, 710);
-    dialog->setWindowTitle(T("Device Settings"));
+    dialog->setWindowTitle(QCoreApplication::translate("DeviceSettingsDialog", "Device Settings"));
     auto *main = new QVBoxLayout(dialog);
     main->setSpacing(3);
     main->setContentsMargins(2, 3, 2, 3);
@@ -112,12 +109,12 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
 
     // --- Basic Settings ---
     tpBasicSettings = Named(new QWidget, "tpBasicSettings");
-    twTabs->addTab(tpBasicSettings, T("Basic Settings"));
+    twTabs->addTab(tpBasicSettings, QCoreApplication::translate("DeviceSettingsDialog", "Basic Settings"));
     auto *basic = new QVBoxLayout(tpBasicSettings);
     auto *top = new QHBoxLayout;
     basic->addLayout(top);
 
-    grpLayout = Named(new QGroupBox(T("Working Size"), tpBasicSettings), "grpLayout");
+    grpLayout = Named(new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog", "Working Size"), tpBasicSettings), "grpLayout");
     auto *size = new QGridLayout(grpLayout);
     lblWidth = Label(grpLayout, "lblWidth", "Width");
     sbPageWidth = Spin(grpLayout, "sbPageWidth", kDeviceSizeMin, kDeviceSizeMax, 10, 1);
@@ -133,10 +130,10 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     top->addWidget(grpLayout);
 
     // A serial device's port, typed: also a device path the system does not list.
-    grpCommPort = Named(new QGroupBox(T("Serial Port"), tpBasicSettings), "grpCommPort");
+    grpCommPort = Named(new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog", "Serial Port"), tpBasicSettings), "grpCommPort");
     auto *portRow = new QHBoxLayout(grpCommPort);
     leCommPort = Named(new QLineEdit(grpCommPort), "leCommPort",
-                       T("The port of the laser; a device path such as /dev/rfcomm0 may be typed"));
+                       QCoreApplication::translate("DeviceSettingsDialog", "The port of the laser; a device path such as /dev/rfcomm0 may be typed"));
     leCommPort->setPlaceholderText(QStringLiteral("/dev/ttyUSB0"));
     portRow->addWidget(leCommPort);
 
@@ -145,8 +142,8 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     top->addWidget(cwOrigin);
 
     auto *offsetColumn = new QVBoxLayout;
-    const QString offsetTip = T("Offset amount from your laser to your red dot pointer");
-    groupBox_2 = Named(new QGroupBox(T("Laser Offset"), tpBasicSettings), "groupBox_2");
+    const QString offsetTip = QCoreApplication::translate("DeviceSettingsDialog", "Offset amount from your laser to your red dot pointer");
+    groupBox_2 = Named(new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog", "Laser Offset"), tpBasicSettings), "groupBox_2");
     auto *offset = new QGridLayout(groupBox_2);
     cbEnableProcessOffset = Check(groupBox_2, "cbEnableProcessOffset", "Enable pointer offset",
                                   "Enables an offset from your laser to your red-dot pointer");
@@ -173,7 +170,7 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
 
     basic->addWidget(grpCommPort);
 
-    grpZControl = Named(new QGroupBox(T("Z Control"), tpBasicSettings), "grpZControl");
+    grpZControl = Named(new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog", "Z Control"), tpBasicSettings), "grpZControl");
     auto *z = new QVBoxLayout(grpZControl);
     cbEnableZ = Check(grpZControl, "cbEnableZ", "Enable Z axis", "Enable the use of Material Height, Z Offset, and Z per pass");
     cbNegativeZ = Check(grpZControl, "cbNegativeZ", "Reverse Z direction", "Reverse the direction of Z axis moves");
@@ -191,9 +188,9 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     basic->addLayout(middle);
     auto *left = new QVBoxLayout;
     middle->addLayout(left);
-    groupBox_5 = Named(new QGroupBox(T("General Options"), tpBasicSettings), "groupBox_5");
+    groupBox_5 = Named(new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog", "General Options"), tpBasicSettings), "groupBox_5");
     auto *general = new QGridLayout(groupBox_5);
-    const QString pulseTip = T("When using partially cut tabs, use this base pulse width.");
+    const QString pulseTip = QCoreApplication::translate("DeviceSettingsDialog", "When using partially cut tabs, use this base pulse width.");
     lblTabPulseWidth = Label(groupBox_5, "lblTabPulseWidth", "Tab Pulse Width (mm)", pulseTip);
     sbTabPulseWidth = Spin(groupBox_5, "sbTabPulseWidth", 0.05, 1, 0.025, 3, pulseTip);
     cbChecklist = Check(groupBox_5, "cbChecklist", "Enable job checklist", "Enable a customized checklist of pre-job tasks");
@@ -211,7 +208,7 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     general->addWidget(cbSwapXYOutput, 4, 0, 1, 2);
     left->addWidget(groupBox_5);
 
-    grpScanCompensation = Named(new QGroupBox(T("Scanning Offset Adjust"), tpBasicSettings), "grpScanCompensation");
+    grpScanCompensation = Named(new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog", "Scanning Offset Adjust"), tpBasicSettings), "grpScanCompensation");
     auto *scan = new QVBoxLayout(grpScanCompensation);
     cbEnableReverseInterval = Check(grpScanCompensation, "cbEnableReverseInterval", "Enable Scanning Offset Adjustment");
     scan->addWidget(cbEnableReverseInterval);
@@ -234,7 +231,7 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     }
     left->addWidget(grpScanCompensation);
 
-    grpControllerStacks = Named(new QGroupBox(T("Other options"), tpBasicSettings), "grpControllerStacks");
+    grpControllerStacks = Named(new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog", "Other options"), tpBasicSettings), "grpControllerStacks");
     auto *stackLayout = new QVBoxLayout(grpControllerStacks);
     swControllerStack = Named(new QStackedWidget(grpControllerStacks), "swControllerStack");
     stackLayout->addWidget(swControllerStack);
@@ -252,7 +249,7 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
          "When enabled, uses the speed below to scan over the non-cut areas of an image, if this speed is faster than the engraving speed"},
     });
     sbWhiteSkip = Spin(pgGCode, "sbWhiteSkip", 0, 1500, 25, 1,
-                       T("The minimum speed to scan over blank areas of an image, if Fast Whitespace Scan is enabled"));
+                       QCoreApplication::translate("DeviceSettingsDialog", "The minimum speed to scan over blank areas of an image, if Fast Whitespace Scan is enabled"));
     lblSkipSpeed = Label(pgGCode, "lblSkipSpeed", nullptr);
     g->addWidget(sbWhiteSkip, r, 1);
     g->addWidget(lblSkipSpeed, r++, 2);
@@ -269,7 +266,7 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
                                  "<html><head/><body><p>Checking this box will automatically fire the laser while framing, but is incredibly dangerous for CO2 lasers.</p>"
                                  "<p>If you enable this, be EXTREMELY careful and use the lowest power setting you can.</p></body></html>");
     cbLaserOnWhenFraming->setChecked(true);
-    sbFirePower = Spin(pgGCode, "sbFirePower", 0, 20, 0.5, 2, T("Power value to use when framing"));
+    sbFirePower = Spin(pgGCode, "sbFirePower", 0, 20, 0.5, 2, QCoreApplication::translate("DeviceSettingsDialog", "Power value to use when framing"));
     sbFirePower->setSuffix(QStringLiteral("%"));
     g->addWidget(cbLaserOnWhenFraming, r, 0, 1, 2);
     g->addWidget(sbFirePower, r++, 2, 1, 2);
@@ -283,7 +280,7 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
          "Smoothieware does not support 'Instant Pause'\n"
          "By breaking long moves into several smaller ones, pause delay is reduced.", true},
     });
-    const QString finishTip = T("After completing a job, return to this location");
+    const QString finishTip = QCoreApplication::translate("DeviceSettingsDialog", "After completing a job, return to this location");
     cbUseFinishPosition = Check(pgGCode, "cbUseFinishPosition", "Return to Finish Position");
     cbUseFinishPosition->setToolTip(finishTip);
     lblFinishPosX = Label(pgGCode, "lblFinishPosX", "X:", finishTip);
@@ -292,21 +289,21 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     sbFinishPosY = Spin(pgGCode, "sbFinishPosY", 0, 1000, 1, 1, finishTip);
     g->addWidget(cbUseFinishPosition, r++, 0, 1, 4);
     PlaceRow(g, r++, {lblFinishPosX, sbFinishPosX, lblFinishPosY, sbFinishPosY});
-    grpMarlinLaserControl = Named(new QGroupBox(T("Laser Control Commands"), pgGCode), "grpMarlinLaserControl");
+    grpMarlinLaserControl = Named(new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog", "Laser Control Commands"), pgGCode), "grpMarlinLaserControl");
     auto *marlin = new QHBoxLayout(grpMarlinLaserControl);
-    rbM106M107 = Named(new QRadioButton(T("M106 / M107"), grpMarlinLaserControl), "rbM106M107",
-                       T("Use M106 / M107 commands to control PWM output"));
-    rbM3M5 = Named(new QRadioButton(T("M03 / M05"), grpMarlinLaserControl), "rbM3M5",
-                   T("Use M03 / M05 commands to control PWM output"));
-    rbInlinePower = Named(new QRadioButton(T("Inline"), grpMarlinLaserControl), "rbInlinePower",
-                          T("Use M03 / M05 commands to turn the laser on & off, with inline power commands on G1 moves\n"
+    rbM106M107 = Named(new QRadioButton(QCoreApplication::translate("DeviceSettingsDialog", "M106 / M107"), grpMarlinLaserControl), "rbM106M107",
+                       QCoreApplication::translate("DeviceSettingsDialog", "Use M106 / M107 commands to control PWM output"));
+    rbM3M5 = Named(new QRadioButton(QCoreApplication::translate("DeviceSettingsDialog", "M03 / M05"), grpMarlinLaserControl), "rbM3M5",
+                   QCoreApplication::translate("DeviceSettingsDialog", "Use M03 / M05 commands to control PWM output"));
+    rbInlinePower = Named(new QRadioButton(QCoreApplication::translate("DeviceSettingsDialog", "Inline"), grpMarlinLaserControl), "rbInlinePower",
+                          QCoreApplication::translate("DeviceSettingsDialog", "Use M03 / M05 commands to turn the laser on & off, with inline power commands on G1 moves\n"
                             "This requires Marlin 2.0 firmware with LASER_POWER_INLINE set at compile time"));
     for (QRadioButton *b : {rbM106M107, rbM3M5, rbInlinePower})
         marlin->addWidget(b);
     g->addWidget(grpMarlinLaserControl, r++, 0, 1, 4);
-    grpAirAssist = Named(new QGroupBox(T("Air Assist"), pgGCode), "grpAirAssist");
+    grpAirAssist = Named(new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog", "Air Assist"), pgGCode), "grpAirAssist");
     auto *air = new QHBoxLayout(grpAirAssist);
-    const QString airTip = T("Select the command generated to enable air assist.\n"
+    const QString airTip = QCoreApplication::translate("DeviceSettingsDialog", "Select the command generated to enable air assist.\n"
                              "Note that most versions of GRBL do not support the M7 command.");
     cbAirAssistM7 = Named(new QRadioButton(QStringLiteral("M7"), grpAirAssist), "cbAirAssistM7", airTip);
     cbAirAssistM8 = Named(new QRadioButton(QStringLiteral("M8"), grpAirAssist), "cbAirAssistM8", airTip);
@@ -318,7 +315,7 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     lnSeparator->setFrameShape(QFrame::HLine);
     lnSeparator->setFrameShadow(QFrame::Sunken);
     g->addWidget(lnSeparator, r++, 0, 1, 4);
-    const QString sTip = T("The maximum spindle speed value KerfXpert will output, corresponding to 100% power\n"
+    const QString sTip = QCoreApplication::translate("DeviceSettingsDialog", "The maximum spindle speed value KerfXpert will output, corresponding to 100% power\n"
                            "This must match the $30 setting in GRBL.");
     lblSRange = Label(pgGCode, "lblSRange", "S-value max", sTip);
     sbSValueMax = IntSpin(pgGCode, "sbSValueMax", 0, 100000, 10, sTip);
@@ -333,21 +330,21 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     cbBaudRate->setCurrentIndex(4);
     g->addWidget(lblBaudRate, r, 0, 1, 2);
     g->addWidget(cbBaudRate, r++, 2, 1, 2);
-    const QString portTip = T("Set the network port value used for IP connections (23 is Telnet)");
+    const QString portTip = QCoreApplication::translate("DeviceSettingsDialog", "Set the network port value used for IP connections (23 is Telnet)");
     lblNetworkPort = Label(pgGCode, "lblNetworkPort", "Network Port", portTip);
     sbNetworkPort = IntSpin(pgGCode, "sbNetworkPort", 0, 65535, 1, portTip);
     sbNetworkPort->setValue(23);
     g->addWidget(lblNetworkPort, r, 0, 1, 2);
     g->addWidget(sbNetworkPort, r++, 2, 1, 2);
-    const QString toolTip = T("Sets the laser output index for Marlin devices");
+    const QString toolTip = QCoreApplication::translate("DeviceSettingsDialog", "Sets the laser output index for Marlin devices");
     lblToolIndex = Label(pgGCode, "lblToolIndex", "Tool Index", toolTip);
     sbToolIndex = IntSpin(pgGCode, "sbToolIndex", 0, 6, 1, toolTip);
     g->addWidget(lblToolIndex, r, 0, 1, 2);
     g->addWidget(sbToolIndex, r++, 2, 1, 2);
     lblTransferMode = Label(pgGCode, "lblTransferMode", "Transfer mode");
     cbTransferMode = Named(new QComboBox(pgGCode), "cbTransferMode");
-    cbTransferMode->addItem(T("Buffered"));
-    cbTransferMode->addItem(T("Synchronous"));
+    cbTransferMode->addItem(QCoreApplication::translate("DeviceSettingsDialog", "Buffered"));
+    cbTransferMode->addItem(QCoreApplication::translate("DeviceSettingsDialog", "Synchronous"));
     g->addWidget(lblTransferMode, r, 0, 1, 2);
     g->addWidget(cbTransferMode, r++, 2, 1, 2);
     g->setRowStretch(r, 1);
@@ -357,12 +354,12 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     swControllerStack->addWidget(pgDSP);
     auto *d = new QGridLayout(pgDSP);
     r = 0;
-    const QString startTip = T("Delay the start of the job to allow time for exhaust fans or other accessories to start.");
+    const QString startTip = QCoreApplication::translate("DeviceSettingsDialog", "Delay the start of the job to allow time for exhaust fans or other accessories to start.");
     lblStartDelay = Label(pgDSP, "lblStartDelay", "Start Delay:", startTip);
     sbStartDelay = Spin(pgDSP, "sbStartDelay", 0, 60, 1, 1, startTip);
     lblStartDelayUnits = Label(pgDSP, "lblStartDelayUnits", "secs", startTip);
     PlaceRow(d, r++, {lblStartDelay, sbStartDelay, lblStartDelayUnits});
-    const QString endTip = T("Delay after the job completes to allow time for smoke to clear");
+    const QString endTip = QCoreApplication::translate("DeviceSettingsDialog", "Delay after the job completes to allow time for smoke to clear");
     lblEndDelay = Label(pgDSP, "lblEndDelay", "End Delay:", endTip);
     sbEndDelay = Spin(pgDSP, "sbEndDelay", 0, 60, 1, 1, endTip);
     lblEndDelayUnits = Label(pgDSP, "lblEndDelayUnits", "secs", endTip);
@@ -388,7 +385,7 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
         {&Ui_DeviceSettingsDialog::cbFrameBoundsCheck, "cbFrameBoundsCheck", "Check bounds when framing",
          "Check that frame moves will be within bounds, if possible"},
     });
-    const QString timeoutTip = T("How long to wait for a controller response before giving up - 5000ms is typical");
+    const QString timeoutTip = QCoreApplication::translate("DeviceSettingsDialog", "How long to wait for a controller response before giving up - 5000ms is typical");
     lblNetTimeout = Label(pgDSP, "lblNetTimeout", "Network Timeout", timeoutTip);
     sbNetTimeout = IntSpin(pgDSP, "sbNetTimeout", 500, 19999, 250, timeoutTip);
     sbNetTimeout->setSuffix(QStringLiteral("ms"));
@@ -405,9 +402,9 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
 
     // --- GCode ---
     tpGCode = Named(new QWidget, "tpGCode");
-    twTabs->addTab(tpGCode, T("GCode"));
+    twTabs->addTab(tpGCode, QCoreApplication::translate("DeviceSettingsDialog", "GCode"));
     auto *gcode = new QVBoxLayout(tpGCode);
-    groupBox_4 = Named(new QGroupBox(T("Start / End Scripts"), tpGCode), "groupBox_4");
+    groupBox_4 = Named(new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog", "Start / End Scripts"), tpGCode), "groupBox_4");
     auto *scripts = new QVBoxLayout(groupBox_4);
     label_24 = Label(groupBox_4, "label_24",
                      "The following GCode will be added to the start and end of each job output. No validation is performed and it is up to the user to ensure the commands will not damage their machine.");
@@ -419,7 +416,7 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     for (QWidget *w : std::initializer_list<QWidget *>{label_24, label_25, txtPreGcode, label_26, txtPostGCode})
         scripts->addWidget(w);
     gcode->addWidget(groupBox_4);
-    groupBox = Named(new QGroupBox(T("Additional GCode Settings"), tpGCode), "groupBox");
+    groupBox = Named(new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog", "Additional GCode Settings"), tpGCode), "groupBox");
     auto *extra = new QVBoxLayout(groupBox);
     cbUseG0ForOverscan = Check(groupBox, "cbUseG0ForOverscan", "Use G0 moves for overscan");
     cbForceSParamOutput = Check(groupBox, "cbForceSParamOutput", "Emit S value with every G1 command",
@@ -430,20 +427,20 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
 
     // --- Custom GCode ---
     tpGenericGCode = Named(new QWidget, "tpGenericGCode");
-    twTabs->addTab(tpGenericGCode, T("Custom GCode"));
+    twTabs->addTab(tpGenericGCode, QCoreApplication::translate("DeviceSettingsDialog", "Custom GCode"));
     auto *generic = new QVBoxLayout(tpGenericGCode);
     genericGenericConfig = Named(new GenericGCodeConfig(tpGenericGCode), "genericGenericConfig");
     generic->addWidget(genericGenericConfig);
 
     // --- Additional Settings ---
     tpSimulation = Named(new QWidget, "tpSimulation");
-    twTabs->addTab(tpSimulation, T("Additional Settings"));
+    twTabs->addTab(tpSimulation, QCoreApplication::translate("DeviceSettingsDialog", "Additional Settings"));
     auto *simPage = new QVBoxLayout(tpSimulation);
-    groupBox_3 = Named(new QGroupBox(T("Simulation Settings"), tpSimulation), "groupBox_3");
+    groupBox_3 = Named(new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog", "Simulation Settings"), tpSimulation), "groupBox_3");
     auto *sim = new QGridLayout(groupBox_3);
     r = 0;
     for (const char *note : {"These settings are to adjust preview / simulation timing.", "They do not affect your controller."}) {
-        auto *l = new QLabel(T(note), groupBox_3);
+        auto *l = new QLabel(QCoreApplication::translate("DeviceSettingsDialog", note), groupBox_3);
         l->setStyleSheet(QStringLiteral("color: rgb(140, 0, 0);"));
         sim->addWidget(l, r++, 0, 1, 5);
     }
@@ -456,11 +453,11 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     line();
     auto simRow = [&](const char *text, QDoubleSpinBox *&x, const char *xName, QDoubleSpinBox **y, const char *yName,
                       const char *units, double min, double max, double step, int decimals) {
-        sim->addWidget(new QLabel(T(text), groupBox_3), r, 0);
+        sim->addWidget(new QLabel(QCoreApplication::translate("DeviceSettingsDialog", text), groupBox_3), r, 0);
         x = Spin(groupBox_3, xName, min, max, step, decimals);
         sim->addWidget(x, r, 1);
         if (y) {
-            sim->addWidget(new QLabel(T("Y:"), groupBox_3), r, 2);
+            sim->addWidget(new QLabel(QCoreApplication::translate("DeviceSettingsDialog", "Y:"), groupBox_3), r, 2);
             *y = Spin(groupBox_3, yName, min, max, step, decimals);
             sim->addWidget(*y, r, 3);
         }
@@ -476,10 +473,10 @@ void Ui_DeviceSettingsDialog::setupUi(QDialog *dialog)
     line();
     simRow("Cut Speed Scale:", sbCutSpeedScale, "sbCutSpeedScale", nullptr, nullptr, "%", 5, 500, 5, 1);
     simRow("Global Speed Scale:", sbGlobalSpeedScale, "sbGlobalSpeedScale", nullptr, nullptr, "%", 5, 500, 5, 1);
-    sbCutSpeedScale->setToolTip(T("Used to fine tune the simulation - scales the cut speed by this percentage in the simulation"));
-    sbGlobalSpeedScale->setToolTip(T("Used to fine tune the simulation - scales all motion by this percentage in the simulation"));
+    sbCutSpeedScale->setToolTip(QCoreApplication::translate("DeviceSettingsDialog", "Used to fine tune the simulation - scales the cut speed by this percentage in the simulation"));
+    sbGlobalSpeedScale->setToolTip(QCoreApplication::translate("DeviceSettingsDialog", "Used to fine tune the simulation - scales all motion by this percentage in the simulation"));
     for (int row : {r - 2, r - 1})
-        sim->itemAtPosition(row, 0)->widget()->setToolTip(T("Used to fine tune the simulation"));
+        sim->itemAtPosition(row, 0)->widget()->setToolTip(QCoreApplication::translate("DeviceSettingsDialog", "Used to fine tune the simulation"));
     pbReadSimParams = Button(groupBox_3, "pbReadSimParams", "Read From Controller");
     sim->addWidget(pbReadSimParams, r++, 0, 1, 5);
     simPage->addWidget(groupBox_3);

@@ -18,12 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("DeviceSettingsDialog_Galvo", text);
-}
-
 const GalvoPortRowDef kPortRows[GalvoPortRowCount] = {
     {"Ready Light", "cbReadyPort", "pbReadyHiLo", "ReadyPortBit", "ReadyBitHigh",
      "Control the ready light with this IO output (if supported by the machine)"},
@@ -54,7 +48,7 @@ QDoubleSpinBox *Real(const char *name, double low, double high, double step, int
     box->setSingleStep(step);
     box->setSuffix(suffix);
     if (tip)
-        box->setToolTip(Tr(tip));
+        box->setToolTip(QCoreApplication::translate("DeviceSettingsDialog_Galvo", tip));
     return box;
 }
 
@@ -65,18 +59,18 @@ QSpinBox *Whole(const char *name, int low, int high, int step, const char *tip =
     box->setRange(low, high);
     box->setSingleStep(step);
     if (tip)
-        box->setToolTip(Tr(tip));
+        box->setToolTip(QCoreApplication::translate("DeviceSettingsDialog_Galvo", tip));
     return box;
 }
 
 QLabel *Label(const char *text, const char *name = nullptr, const char *tip = nullptr,
               bool right = false)
 {
-    auto *label = new QLabel(Tr(text));
+    auto *label = new QLabel(QCoreApplication::translate("DeviceSettingsDialog_Galvo", text));
     if (name)
         label->setObjectName(QLatin1String(name));
     if (tip)
-        label->setToolTip(Tr(tip));
+        label->setToolTip(QCoreApplication::translate("DeviceSettingsDialog_Galvo", tip));
     if (right)
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
@@ -84,19 +78,19 @@ QLabel *Label(const char *text, const char *name = nullptr, const char *tip = nu
 
 QCheckBox *Check(const char *name, const char *text, const char *tip = nullptr)
 {
-    auto *box = new QCheckBox(Tr(text));
+    auto *box = new QCheckBox(QCoreApplication::translate("DeviceSettingsDialog_Galvo", text));
     box->setObjectName(QLatin1String(name));
     if (tip)
-        box->setToolTip(Tr(tip));
+        box->setToolTip(QCoreApplication::translate("DeviceSettingsDialog_Galvo", tip));
     return box;
 }
 
 QPushButton *Button(const char *name, const char *text, const char *tip = nullptr)
 {
-    auto *button = new QPushButton(Tr(text));
+    auto *button = new QPushButton(QCoreApplication::translate("DeviceSettingsDialog_Galvo", text));
     button->setObjectName(QLatin1String(name));
     if (tip)
-        button->setToolTip(Tr(tip));
+        button->setToolTip(QCoreApplication::translate("DeviceSettingsDialog_Galvo", tip));
     return button;
 }
 
@@ -134,16 +128,16 @@ void GalvoDeviceSettingsForm::setupUi(QDialog *dialog)
 {
     dialog->setObjectName(QStringLiteral("DeviceSettingsDialog_Galvo"));
     dialog->resize(751, 691);
-    dialog->setWindowTitle(Tr("Device Settings"));
+    dialog->setWindowTitle(QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Device Settings"));
     gridLayout_14 = new QGridLayout(dialog);
     gridLayout_14->setObjectName(QStringLiteral("gridLayout_14"));
     gridLayout_14->setContentsMargins(2, 3, 2, 3);
     twTabs = new QTabWidget(dialog);
     twTabs->setObjectName(QStringLiteral("twTabs"));
     twTabs->setDocumentMode(true);
-    twTabs->addTab(BuildBasicPage(), Tr("Galvo and Basic Settings"));
-    twTabs->addTab(BuildPortsPage(), Tr("Ports and Laser Settings"));
-    twTabs->addTab(BuildSimulationPage(), Tr("Additional Settings"));
+    twTabs->addTab(BuildBasicPage(), QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Galvo and Basic Settings"));
+    twTabs->addTab(BuildPortsPage(), QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Ports and Laser Settings"));
+    twTabs->addTab(BuildSimulationPage(), QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Additional Settings"));
     gridLayout_14->addWidget(twTabs, 0, 0);
     lblRefused = new QLabel(dialog);
     lblRefused->setObjectName(QStringLiteral("lblRefused"));
@@ -164,7 +158,7 @@ QWidget *GalvoDeviceSettingsForm::BuildBasicPage()
     tpBasicSettings->setObjectName(QStringLiteral("tpBasicSettings"));
     auto *page = new QVBoxLayout(tpBasicSettings);
 
-    grpLayout = new QGroupBox(Tr("Field"));
+    grpLayout = new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Field"));
     grpLayout->setObjectName(QStringLiteral("grpLayout"));
     auto *field = new QGridLayout(grpLayout);
     sbPageWidth = Real("sbPageWidth", 10, 15000, 10, 2);
@@ -172,8 +166,8 @@ QWidget *GalvoDeviceSettingsForm::BuildBasicPage()
     sbPageHeight->setEnabled(false);
     sbPageHeight->setReadOnly(true);
     pbCalibrateField = NarrowButton("pbCalibrateField");
-    sbOffsetX = Real("sbOffsetX", -40, 40, 0.5, 2, "Fine adjustment for field X home position", Tr("mm"));
-    sbOffsetY = Real("sbOffsetY", -40, 40, 0.5, 2, "Fine adjustment for field Y home position", Tr("mm"));
+    sbOffsetX = Real("sbOffsetX", -40, 40, 0.5, 2, "Fine adjustment for field X home position", QCoreApplication::translate("DeviceSettingsDialog_Galvo", "mm"));
+    sbOffsetY = Real("sbOffsetY", -40, 40, 0.5, 2, "Fine adjustment for field Y home position", QCoreApplication::translate("DeviceSettingsDialog_Galvo", "mm"));
     sbRotAngle = Real("sbRotAngle", -360, 360, 0.25, 3,
                       "Rotate entire field by this angle to correct angular offset from work area",
                       QStringLiteral("°"));
@@ -191,22 +185,22 @@ QWidget *GalvoDeviceSettingsForm::BuildBasicPage()
     for (int c : {0, 1, 3, 4})
         field->setColumnStretch(c, 1);
 
-    groupBox = new QGroupBox(Tr("Red Dot"));
+    groupBox = new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Red Dot"));
     groupBox->setObjectName(QStringLiteral("groupBox"));
     auto *dot = new QGridLayout(groupBox);
     const char *xyTip = "Offset amount from your laser to your red dot pointer";
     sbPointerOffsetX = Real("sbPointerOffsetX", -40, 40, 0.5, 2,
-                            "X offset amount from your laser to your red dot pointer", Tr("mm"));
+                            "X offset amount from your laser to your red dot pointer", QCoreApplication::translate("DeviceSettingsDialog_Galvo", "mm"));
     sbPointerOffsetY = Real("sbPointerOffsetY", -40, 40, 0.5, 2,
-                            "Y offset amount from your laser to your red dot pointer", Tr("mm"));
+                            "Y offset amount from your laser to your red dot pointer", QCoreApplication::translate("DeviceSettingsDialog_Galvo", "mm"));
     sbPointerScaleX = Real("sbPointerScaleX", 0.5, 1.5, 0.01, 3,
                            "X scale amount from laser output size to red do frame size");
     sbPointerScaleY = Real("sbPointerScaleY", 0.5, 1.5, 0.01, 3,
                            "Y scale amount from laser output size to red do frame size");
     sbPointerRestX = Real("sbPointerRestX", -500, 500, 1, 2,
-                          "X position to move red do to when not framing (0 is center of field)", Tr("mm"));
+                          "X position to move red do to when not framing (0 is center of field)", QCoreApplication::translate("DeviceSettingsDialog_Galvo", "mm"));
     sbPointerRestY = Real("sbPointerRestY", -500, 500, 1, 2,
-                          "Y position to move red do to when not framing (0 is center of field)", Tr("mm"));
+                          "Y position to move red do to when not framing (0 is center of field)", QCoreApplication::translate("DeviceSettingsDialog_Galvo", "mm"));
     const struct { const char *label; QDoubleSpinBox *x, *y; } dotRows[] = {
         {"Offset:", sbPointerOffsetX, sbPointerOffsetY},
         {"Scale:", sbPointerScaleX, sbPointerScaleY},
@@ -229,7 +223,7 @@ QWidget *GalvoDeviceSettingsForm::BuildBasicPage()
 
     auto *lower = new QGridLayout;
     lower->setObjectName(QStringLiteral("gridLayout_3"));
-    grpControllerStacks = new QGroupBox(Tr("Galvo Configuration"));
+    grpControllerStacks = new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Galvo Configuration"));
     grpControllerStacks->setObjectName(QStringLiteral("grpControllerStacks"));
     auto *stacks = new QGridLayout(grpControllerStacks);
     stacks->setObjectName(QStringLiteral("gridLayout1"));
@@ -238,7 +232,7 @@ QWidget *GalvoDeviceSettingsForm::BuildBasicPage()
     leCorFilePath = new QLineEdit;
     leCorFilePath->setObjectName(QStringLiteral("leCorFilePath"));
     leCorFilePath->setReadOnly(true);
-    leCorFilePath->setToolTip(Tr("COR file path"));
+    leCorFilePath->setToolTip(QCoreApplication::translate("DeviceSettingsDialog_Galvo", "COR file path"));
     stacks->addWidget(pbLoadCorFile, 0, 0);
     stacks->addWidget(pbClearCorFile, 0, 1);
     stacks->addWidget(leCorFilePath, 1, 0, 1, 2);
@@ -249,7 +243,7 @@ QWidget *GalvoDeviceSettingsForm::BuildBasicPage()
     stacks->addWidget(sbFrameSpeed, 4, 1);
     lower->addWidget(grpControllerStacks, 0, 0, 3, 1);
 
-    groupBox_5 = new QGroupBox(Tr("Jump Setting Defaults"));
+    groupBox_5 = new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Jump Setting Defaults"));
     groupBox_5->setObjectName(QStringLiteral("groupBox_5"));
     auto *jump = new QGridLayout(groupBox_5);
     sbJumpSpeed = Whole("sbJumpSpeed", 10, 20000, 100, "Travel speed when jumping between marking points");
@@ -270,7 +264,7 @@ QWidget *GalvoDeviceSettingsForm::BuildBasicPage()
     }
     lower->addWidget(groupBox_5, 0, 1);
 
-    groupBox2 = new QGroupBox(Tr("Delay Defaults"));
+    groupBox2 = new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Delay Defaults"));
     groupBox2->setObjectName(QStringLiteral("groupBox2"));
     auto *delays = new QGridLayout(groupBox2);
     sbLaserOnTC = Whole("sbLaserOnTC", -20000, 20000, 1,
@@ -292,7 +286,7 @@ QWidget *GalvoDeviceSettingsForm::BuildBasicPage()
     }
     lower->addWidget(groupBox2, 1, 1);
 
-    groupBox_7 = new QGroupBox(Tr("Other Options"));
+    groupBox_7 = new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Other Options"));
     groupBox_7->setObjectName(QStringLiteral("groupBox_7"));
     auto *other = new QVBoxLayout(groupBox_7);
     cbJobFinishedSound = Check("cbJobFinishedSound", "Play sound on job finished");
@@ -316,7 +310,7 @@ QWidget *GalvoDeviceSettingsForm::BuildBasicPage()
 QGroupBox *GalvoDeviceSettingsForm::BuildGalvoGroup(int galvo)
 {
     const bool one = galvo == 1;
-    auto *box = new QGroupBox(one ? Tr("Galvo 1") : Tr("Galvo 2"));
+    auto *box = new QGroupBox(one ? QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Galvo 1") : QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Galvo 2"));
     box->setObjectName(one ? QStringLiteral("gbGalvo1") : QStringLiteral("gbGalvo2"));
     auto *grid = new QGridLayout(box);
     QCheckBox *isX = Check(one ? "cbGalvo1IsX" : "cbGalvo2IsX",
@@ -384,7 +378,7 @@ QWidget *GalvoDeviceSettingsForm::BuildPortsPage()
     tbPortAndLaserSettings->setObjectName(QStringLiteral("tbPortAndLaserSettings"));
     auto *page = new QHBoxLayout(tbPortAndLaserSettings);
 
-    groupBox_6 = new QGroupBox(Tr("IO Ports"));
+    groupBox_6 = new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog_Galvo", "IO Ports"));
     groupBox_6->setObjectName(QStringLiteral("groupBox_6"));
     auto *grid = new QGridLayout(groupBox_6);
     grid->setColumnStretch(0, 4);
@@ -395,7 +389,7 @@ QWidget *GalvoDeviceSettingsForm::BuildPortsPage()
     lblPortsDebug->setMinimumSize(224, 12);
     int row = 0;
     grid->addWidget(lblPortsDebug, row++, 0, 1, 3);
-    QStringList items{Tr("None")};
+    QStringList items{QCoreApplication::translate("DeviceSettingsDialog_Galvo", "None")};
     for (int bit = 0; bit < 16; ++bit)
         items << QString::number(bit);
     for (int i = 0; i < GalvoPortRowCount; ++i) {
@@ -403,7 +397,7 @@ QWidget *GalvoDeviceSettingsForm::BuildPortsPage()
         portLabel[i] = Label(def.label, nullptr, def.toolTip);
         portCombo[i] = new QComboBox;
         portCombo[i]->setObjectName(QLatin1String(def.combo));
-        portCombo[i]->setToolTip(Tr(def.toolTip));
+        portCombo[i]->setToolTip(QCoreApplication::translate("DeviceSettingsDialog_Galvo", def.toolTip));
         portCombo[i]->addItems(items);
         levelButton[i] = Button(def.button, "High");
         levelButton[i]->setCheckable(true);
@@ -468,23 +462,23 @@ QWidget *GalvoDeviceSettingsForm::BuildPortsPage()
 
 QGroupBox *GalvoDeviceSettingsForm::BuildLaserGroup()
 {
-    groupBox_4 = new QGroupBox(Tr("Laser Source Configuration"));
+    groupBox_4 = new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Laser Source Configuration"));
     groupBox_4->setObjectName(QStringLiteral("groupBox_4"));
     auto *grid = new QGridLayout(groupBox_4);
     lblLaserType = Label("Laser Type", "lblLaserType", "Laser source type", true);
     cbLaserType = new QComboBox;
     cbLaserType->setObjectName(QStringLiteral("cbLaserType"));
-    cbLaserType->setToolTip(Tr("Laser source type"));
-    cbLaserType->addItems({Tr("CO2"), Tr("Fiber"), Tr("UV"), Tr("SPI")});
+    cbLaserType->setToolTip(QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Laser source type"));
+    cbLaserType->addItems({QCoreApplication::translate("DeviceSettingsDialog_Galvo", "CO2"), QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Fiber"), QCoreApplication::translate("DeviceSettingsDialog_Galvo", "UV"), QCoreApplication::translate("DeviceSettingsDialog_Galvo", "SPI")});
     lblFiberType = Label("Fiber Type", "lblFiberType", "Fiber laser type", true);
     cbFiberType = new QComboBox;
     cbFiberType->setObjectName(QStringLiteral("cbFiberType"));
-    cbFiberType->setToolTip(Tr("Fiber laser type"));
+    cbFiberType->setToolTip(QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Fiber laser type"));
     cbEnableQPulseWidth = RightCheck("cbEnableQPulseWidth", "Enable Q-Pulse Width Setting",
                                      "Show the Q-Pulse Width option in cut settings.");
     cbEnableOnDemand = RightCheck("cbEnableOnDemand", "MO enabled ONLY when running");
-    cbEnableOnDemand->setToolTip(Tr("Similar to Laser Leak Handle in EZCad, only enable") + QLatin1Char('\n')
-                                 + Tr("the oscillator when a job is executing, not on connection"));
+    cbEnableOnDemand->setToolTip(QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Similar to Laser Leak Handle in EZCad, only enable") + QLatin1Char('\n')
+                                 + QCoreApplication::translate("DeviceSettingsDialog_Galvo", "the oscillator when a job is executing, not on connection"));
     lblOpenMODelay = Label("Open MO Delay (ms)", "lblOpenMODelay", nullptr, true);
     sbOpenMODelay = Real("sbOpenMODelay", 0, 20, 1, 3);
     cbEnablePWM = RightCheck("cbEnablePWM", "Enable PWM", "Enable variable output PWM");
@@ -551,7 +545,7 @@ QWidget *GalvoDeviceSettingsForm::BuildSimulationPage()
     tpSimulation = new QWidget;
     tpSimulation->setObjectName(QStringLiteral("tpSimulation"));
     auto *page = new QVBoxLayout(tpSimulation);
-    groupBox_3 = new QGroupBox(Tr("Simulation Settings"));
+    groupBox_3 = new QGroupBox(QCoreApplication::translate("DeviceSettingsDialog_Galvo", "Simulation Settings"));
     groupBox_3->setObjectName(QStringLiteral("groupBox_3"));
     auto *grid = new QGridLayout(groupBox_3);
     int row = 0;

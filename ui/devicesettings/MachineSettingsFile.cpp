@@ -15,12 +15,6 @@
 #include <cmath>
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("MachineSettings", text);
-}
-
 constexpr int kMaxBackups = 50;
 
 bool IsNumber(const QVariant &v)
@@ -41,7 +35,6 @@ bool IsNumber(const QVariant &v)
 } // namespace
 
 namespace MachineSettingsFile {
-
 QString IdText(qint32 id)
 {
     return QStringLiteral("0x") + QString::number(quint32(id), 16);
@@ -68,20 +61,20 @@ QString CheckValue(const MachineSettingDef &row, const QVariant &value)
             return QString();
         if (IsNumber(value) && (value.toDouble() == 0.0 || value.toDouble() == 1.0))
             return QString();
-        return Tr("not on or off");
+        return QCoreApplication::translate("MachineSettings", "not on or off");
     case MachineSettingDef::Integer:
     case MachineSettingDef::Real:
     case MachineSettingDef::Choice: {
         if (row.type == MachineSettingDef::Choice && value.userType() == QMetaType::Bool)
             return QString(); // one bit picking one of two choices
         if (!IsNumber(value))
-            return Tr("not a number");
+            return QCoreApplication::translate("MachineSettings", "not a number");
         const double v = value.toDouble();
         if (!std::isfinite(v))
-            return Tr("not a finite number");
+            return QCoreApplication::translate("MachineSettings", "not a finite number");
         if (row.type == MachineSettingDef::Choice) {
             if (v < -2147483648.0 || v > 2147483647.0)
-                return Tr("out of range");
+                return QCoreApplication::translate("MachineSettings", "out of range");
             return QString();
         }
         double lo = row.minimum, hi = row.maximum;
@@ -90,7 +83,7 @@ QString CheckValue(const MachineSettingDef &row, const QVariant &value)
             hi = std::trunc(hi);
         }
         if (hi > lo && (v < lo || v > hi))
-            return Tr("outside %1 to %2").arg(lo).arg(hi);
+            return QCoreApplication::translate("MachineSettings", "outside %1 to %2").arg(lo).arg(hi);
         return QString();
     }
     default:
@@ -210,7 +203,7 @@ QString RowNames(const MachineSettingTable &table, const QList<qint32> &ids)
     for (const MachineSettingDef &row : table)
         if (row.type != MachineSettingDef::Heading && ids.contains(row.id))
             names << row.label;
-    return names.isEmpty() ? Tr("none") : names.join(QStringLiteral(", "));
+    return names.isEmpty() ? QCoreApplication::translate("MachineSettings", "none") : names.join(QStringLiteral(", "));
 }
 
 QString WriteBackup(const QString &folder, const QJsonObject &root)
@@ -236,7 +229,6 @@ QString WriteBackup(const QString &folder, const QJsonObject &root)
 } // namespace MachineSettingsFile
 
 namespace {
-
 QDir BackupDir(const QString &path)
 {
     QDir dir(path);
@@ -254,7 +246,7 @@ MachineBackupHandler::MachineBackupHandler(const QString &deviceGuid)
 
 QString MachineBackupHandler::Describe(const QFileInfo &file) const
 {
-    QString text = Tr("<b>Backup Created:</b> %1\n\n").arg(BackupTimestampName(file));
+    QString text = QCoreApplication::translate("MachineSettings", "<b>Backup Created:</b> %1\n\n").arg(BackupTimestampName(file));
     QByteArray bytes;
     if (!ReadFileWithin(file.absoluteFilePath(), kSettingsFileLimit, bytes, nullptr) || bytes.isEmpty())
         return text;
@@ -264,7 +256,7 @@ QString MachineBackupHandler::Describe(const QFileInfo &file) const
         return text + QStringLiteral("Machine settings parse error:\n%1 %2")
                           .arg(error.errorString().toHtmlEscaped())
                           .arg(error.offset);
-    text += Tr("<h2>Settings:</h2>\n\n<ul>\n");
+    text += QCoreApplication::translate("MachineSettings", "<h2>Settings:</h2>\n\n<ul>\n");
     const QJsonArray list = doc.object().value(QStringLiteral("Settings")).toArray();
     for (const QJsonValue &item : list) {
         const QJsonObject o = item.toObject();
@@ -279,5 +271,5 @@ QString MachineBackupHandler::Describe(const QFileInfo &file) const
 
 QString MachineBackupHandler::LoadTitle() const
 {
-    return Tr("Load Machine Settings Backup");
+    return QCoreApplication::translate("MachineSettings", "Load Machine Settings Backup");
 }

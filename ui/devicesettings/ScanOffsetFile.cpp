@@ -9,15 +9,11 @@
 #include <cmath>
 
 namespace {
-
-QString Tr(const char *text) { return QCoreApplication::translate("ScanOffsetFile", text); }
-
 const QString kRootKey = QStringLiteral("ScanOffsets");
 
 } // namespace
 
 namespace ScanOffsetFile {
-
 bool RowPlausible(const ReverseInterval &row)
 {
     return ScanOffsetRowPlausible(row);
@@ -49,16 +45,16 @@ bool Read(const QByteArray &bytes, QVector<ReverseInterval> &rows, QString *erro
         return false;
     };
     if (bytes.trimmed().isEmpty())
-        return fail(Tr("The file is empty."));
+        return fail(QCoreApplication::translate("ScanOffsetFile", "The file is empty."));
     QJsonParseError parse;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
     if (parse.error != QJsonParseError::NoError)
-        return fail(Tr("The file is not valid JSON (%1 at offset %2).").arg(parse.errorString()).arg(parse.offset));
+        return fail(QCoreApplication::translate("ScanOffsetFile", "The file is not valid JSON (%1 at offset %2).").arg(parse.errorString()).arg(parse.offset));
     if (!doc.isObject() || !doc.object().contains(kRootKey))
-        return fail(Tr("The file holds no scanning offsets."));
+        return fail(QCoreApplication::translate("ScanOffsetFile", "The file holds no scanning offsets."));
     const QJsonValue list = doc.object().value(kRootKey);
     if (!list.isArray())
-        return fail(Tr("The scanning offsets of the file are not a list."));
+        return fail(QCoreApplication::translate("ScanOffsetFile", "The scanning offsets of the file are not a list."));
     QVector<ReverseInterval> read;
     ReverseInterval row;
     for (const QJsonValue &v : list.toArray()) {
@@ -77,7 +73,7 @@ bool Read(const QByteArray &bytes, QVector<ReverseInterval> &rows, QString *erro
         };
         if (!take("Speed", row.Speed) || !take("LineShift", row.LineShift) || !take("StartAdjust", row.StartAdjust)
             || !RowPlausible(row))
-            return fail(Tr("Row %1 of the file holds a value out of range (speed 0 to 3000 mm/s, shifts -30 to 30 mm).")
+            return fail(QCoreApplication::translate("ScanOffsetFile", "Row %1 of the file holds a value out of range (speed 0 to 3000 mm/s, shifts -30 to 30 mm).")
                             .arg(read.size() + 1));
         read.append(row);
     }

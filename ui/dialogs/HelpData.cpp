@@ -25,7 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
 QString ValueText(const QJsonValue &v)
 {
     switch (v.type()) {
@@ -117,11 +116,10 @@ void Ui_HelpData::setupUi(QDialog *dialog)
 
 void Ui_HelpData::retranslateUi(QDialog *dialog)
 {
-    auto tr = [](const char *text) { return QCoreApplication::translate("HelpData", text); };
-    dialog->setWindowTitle(tr("Support Data Viewer"));
-    pbLoad->setText(tr("Load Support Data"));
-    pbLaunchWithPrefs->setText(tr("Launch Instance with Prefs"));
-    pbExportJson->setText(tr("Copy JSON to Clipboard"));
+    dialog->setWindowTitle(QCoreApplication::translate("HelpData", "Support Data Viewer"));
+    pbLoad->setText(QCoreApplication::translate("HelpData", "Load Support Data"));
+    pbLaunchWithPrefs->setText(QCoreApplication::translate("HelpData", "Launch Instance with Prefs"));
+    pbExportJson->setText(QCoreApplication::translate("HelpData", "Copy JSON to Clipboard"));
 }
 
 HelpData::HelpData(QWidget *parent) : QDialog(parent)

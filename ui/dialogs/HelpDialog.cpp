@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
 QTextBrowser *Page(QWidget *tab, const char *name)
 {
     auto *layout = new QVBoxLayout(tab);
@@ -92,13 +91,12 @@ void Ui_HelpDialog::setupUi(QDialog *dialog)
 
 void Ui_HelpDialog::retranslateUi(QDialog *dialog)
 {
-    auto tr = [](const char *text) { return QCoreApplication::translate("HelpDialog", text); };
-    dialog->setWindowTitle(tr("Help and Notes"));
-    tabWidget->setTabText(0, tr("Hotkeys"));
-    tabWidget->setTabText(1, tr("Usage"));
-    tabWidget->setTabText(2, tr("About"));
-    textBrowser_1->setHtml(tr(kHotkeys));
-    textBrowser_2->setHtml(tr(kUsage));
+    dialog->setWindowTitle(QCoreApplication::translate("HelpDialog", "Help and Notes"));
+    tabWidget->setTabText(0, QCoreApplication::translate("HelpDialog", "Hotkeys"));
+    tabWidget->setTabText(1, QCoreApplication::translate("HelpDialog", "Usage"));
+    tabWidget->setTabText(2, QCoreApplication::translate("HelpDialog", "About"));
+    textBrowser_1->setHtml(QCoreApplication::translate("HelpDialog", kHotkeys));
+    textBrowser_2->setHtml(QCoreApplication::translate("HelpDialog", kUsage));
 }
 
 QString HelpDialog::AboutText(const QString &displayName, const QString &version, const QString &built)

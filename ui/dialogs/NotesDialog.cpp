@@ -43,10 +43,9 @@ void Ui_NotesDialog::setupUi(QDialog *dialog)
 
 void Ui_NotesDialog::retranslateUi(QDialog *dialog)
 {
-    auto tr = [](const char *text) { return QCoreApplication::translate("NotesDialog", text); };
-    dialog->setWindowTitle(tr("Project Notes"));
-    groupBox->setTitle(tr("Notes"));
-    cbShowOnLoad->setText(tr("Show on File Open"));
+    dialog->setWindowTitle(QCoreApplication::translate("NotesDialog", "Project Notes"));
+    groupBox->setTitle(QCoreApplication::translate("NotesDialog", "Notes"));
+    cbShowOnLoad->setText(QCoreApplication::translate("NotesDialog", "Show on File Open"));
 }
 
 NotesDialog::NotesDialog(QWidget *parent, Project *p)

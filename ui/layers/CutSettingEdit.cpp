@@ -30,12 +30,6 @@
 using namespace editorform;
 
 namespace {
-
-QString T(const char *text, const char *comment = nullptr)
-{
-    return QCoreApplication::translate("CutSettingEdit", text, comment);
-}
-
 bool ProfileBool(DeviceProfile *p, const char *key)
 {
     bool v = false;
@@ -94,12 +88,12 @@ void CutSettingEdit::LoadFromSetting()
     const QString dl = DistanceUnitLabel;
 
     LoadLayerColour();
-    u.lblSpeed->setText(T("Speed (%1)").arg(SpeedUnitLabel));
+    u.lblSpeed->setText(QCoreApplication::translate("CutSettingEdit", "Speed (%1)").arg(SpeedUnitLabel));
     ConfigureSpeedSpinBox(u.sbSpeed, 0.02f, 15000.0f, 5.0f, 2);
     const bool metricIntervals = DisplayUnitIndex == 4 || DisplayUnitIndex == 5;
     if (!metricIntervals) {
-        u.lblLineInterval->setText(T("Line Interval (%1)").arg(dl));
-        u.lblImgInterval->setText(T("Line Interval (%1)").arg(dl));
+        u.lblLineInterval->setText(QCoreApplication::translate("CutSettingEdit", "Line Interval (%1)").arg(dl));
+        u.lblImgInterval->setText(QCoreApplication::translate("CutSettingEdit", "Line Interval (%1)").arg(dl));
         ConfigureDistanceSpinBox(u.sbInterval, 0.01f, 100.0f, 0.01f, 4);
         ConfigureDistanceSpinBox(u.sbImgInterval, 0.01f, 100.0f, 0.01f, 4);
     }
@@ -117,13 +111,13 @@ void CutSettingEdit::LoadFromSetting()
     }
 
     // Step 10: Z and U labels and ranges.
-    u.lblZOffset->setText(T("Z Offset (%1)").arg(dl));
-    u.lblZOffset_Scan->setText(T("Z Offset (%1)").arg(dl));
-    u.lblZOffset_Img->setText(T("Z Offset (%1)").arg(dl));
+    u.lblZOffset->setText(QCoreApplication::translate("CutSettingEdit", "Z Offset (%1)").arg(dl));
+    u.lblZOffset_Scan->setText(QCoreApplication::translate("CutSettingEdit", "Z Offset (%1)").arg(dl));
+    u.lblZOffset_Img->setText(QCoreApplication::translate("CutSettingEdit", "Z Offset (%1)").arg(dl));
     for (QDoubleSpinBox *b : {u.sbZOffset, u.sbZOffset_Scan, u.sbZOffset_Img})
         ConfigureDistanceSpinBox(b, -100.0f, 100.0f, 1.0f, 2);
-    u.lblZPassStep->setText(T("Z step per pass (%1)").arg(dl));
-    u.lblZPassStep_Scan->setText(T("Z step per pass (%1)").arg(dl));
+    u.lblZPassStep->setText(QCoreApplication::translate("CutSettingEdit", "Z step per pass (%1)").arg(dl));
+    u.lblZPassStep_Scan->setText(QCoreApplication::translate("CutSettingEdit", "Z step per pass (%1)").arg(dl));
     ConfigureDistanceSpinBox(u.sbZPassStep, -10.0f, 10.0f, 0.5f, 2);
     ConfigureDistanceSpinBox(u.sbZPassStep_Scan, -10.0f, 10.0f, 0.5f, 2);
     for (QDoubleSpinBox *b : {u.sbUOffset, u.sbUOffset_Scan, u.sbUOffset_Img})
@@ -135,7 +129,7 @@ void CutSettingEdit::LoadFromSetting()
         if (simple && i >= 0)
             tw->removeTab(i);
         else if (!simple && i < 0)
-            tw->addTab(tab, T("Advanced"));
+            tw->addTab(tab, QCoreApplication::translate("CutSettingEdit", "Advanced"));
     };
     setAdvanced(u.twLine, u.tab_LineAdvanced);
     setAdvanced(u.twFill, u.tab_FillAdvanced);
@@ -170,9 +164,9 @@ void CutSettingEdit::LoadFromSetting()
         u.lblKerfDir->hide();
         u.sbKerf->hide();
     } else {
-        u.lblKerf->setText(T("Kerf offset (%1)").arg(dl));
+        u.lblKerf->setText(QCoreApplication::translate("CutSettingEdit", "Kerf offset (%1)").arg(dl));
         ConfigureDistanceSpinBox(u.sbKerf, -5.0f, 5.0f, 0.025f, 3);
-        u.lblOvercut->setText(T("Overcut (%1)", "over-cut - cut past the end of a shape").arg(dl));
+        u.lblOvercut->setText(QCoreApplication::translate("CutSettingEdit", "Overcut (%1)", "over-cut - cut past the end of a shape").arg(dl));
         ConfigureDistanceSpinBox(u.sbOvercut, 0.0f, 50.0f, 0.05f, 2);
     }
 
@@ -207,7 +201,7 @@ void CutSettingEdit::LoadFromSetting()
     ConfigureDistanceSpinBox(u.sbPerfCut, 0.01f, 1000.0f, 0.1f, 2);
     ConfigureDistanceSpinBox(u.sbPerfSkip, 0.01f, 1000.0f, 0.1f, 2);
     ConfigureDistanceSpinBox(u.sbDotSpacing, 0.01f, 1000.0f, 0.05f, 2);
-    u.lblTabSize->setText(T("Tab Size (%1)").arg(dl));
+    u.lblTabSize->setText(QCoreApplication::translate("CutSettingEdit", "Tab Size (%1)").arg(dl));
     ConfigureDistanceSpinBox(u.sbTabSize, 0.1f, 100.0f, 0.1f, 2);
     if (simple) {
         for (QWidget *w : {static_cast<QWidget *>(u.line_Perf), static_cast<QWidget *>(u.cbPerforationMode),
@@ -269,8 +263,8 @@ void CutSettingEdit::LoadFromSetting()
     auto *ruida = qobject_cast<Protocol_Ruida *>(dev);
     if (ruida && dev->GetName() == QLatin1String("Ruida")
         && (ruida->ModelIndex() == 6 || ruida->ModelIndex() == 7)) {
-        u.cbAirAssist->setText(T("High Air", "enable high air output"));
-        u.cbAirAssist->setToolTip(T("Choose between high or low air assist output"));
+        u.cbAirAssist->setText(QCoreApplication::translate("CutSettingEdit", "High Air", "enable high air output"));
+        u.cbAirAssist->setToolTip(QCoreApplication::translate("CutSettingEdit", "Choose between high or low air assist output"));
     }
     u.cbAutoAirAssist->setVisible(dev && dev->SupportsAutoAirAssist());
     const bool airPower = dev && dev->SupportsAirAssistPower() && !simple;

@@ -162,15 +162,14 @@ void CutSettingEditFormCommon::BuildStandardBoxes(QDialog *d, QVBoxLayout *colum
     twFill->setCurrentIndex(0);
 }
 
-void CutSettingEditFormCommon::RetranslateStandard(const char *c)
+void CutSettingEditFormCommon::RetranslateStandard(const char *)
 {
-    const auto T = [c](const char *text) { return QCoreApplication::translate(c, text); };
     for (QTabWidget *tw : {twLine, twFill}) {
-        tw->setTabText(0, T("Common"));
-        tw->setTabText(1, T("Advanced"));
+        tw->setTabText(0, QCoreApplication::translate("CutSettingEdit", "Common"));
+        tw->setTabText(1, QCoreApplication::translate("CutSettingEdit", "Advanced"));
     }
     sbDotSpacing->setSuffix(QString());
     for (QDoubleSpinBox *b : {sbOverscan, sbOverscan_Image})
-        b->setSuffix(T("%"));
-    groupBox_2->setTitle(T("Image Settings"));
+        b->setSuffix(QCoreApplication::translate("CutSettingEdit", "%"));
+    groupBox_2->setTitle(QCoreApplication::translate("CutSettingEdit", "Image Settings"));
 }

@@ -286,53 +286,53 @@ void CutSettingEditFormCommon::BuildButtonRow(QDialog *dialog, QVBoxLayout *oute
 
 void CutSettingEditFormCommon::RetranslateCommon(QDialog *dialog, const char *c)
 {
-    const auto T = [c](const char *text) { return QCoreApplication::translate(c, text); };
-    dialog->setWindowTitle(T("Cut Settings Editor"));
-    lblLinkPath->setText(T("Library Link Path"));
-    pbUnlink->setText(T("Unlink"));
-    lblColorName->setText(T("Name"));
-    cbOutput->setText(T("Output"));
-    cbOutput->setToolTip(T("<html><head/><body><p>Un-check this to disable cutting anything on this layer</p></body></html>"));
+    // The texts both forms share are translated once, in the standard form's context.
+    dialog->setWindowTitle(QCoreApplication::translate("CutSettingEdit", "Cut Settings Editor"));
+    lblLinkPath->setText(QCoreApplication::translate("CutSettingEdit", "Library Link Path"));
+    pbUnlink->setText(QCoreApplication::translate("CutSettingEdit", "Unlink"));
+    lblColorName->setText(QCoreApplication::translate("CutSettingEdit", "Name"));
+    cbOutput->setText(QCoreApplication::translate("CutSettingEdit", "Output"));
+    cbOutput->setToolTip(QCoreApplication::translate("CutSettingEdit", "<html><head/><body><p>Un-check this to disable cutting anything on this layer</p></body></html>"));
     for (QToolButton *b : {btnAddSubLayer, btnCloneSubLayer, btnRemoveSubLayer})
-        b->setText(T("..."));
-    btnAddSubLayer->setToolTip(T("Add new sub-layer"));
-    btnCloneSubLayer->setToolTip(T("Clone current sub-layer"));
-    btnRemoveSubLayer->setToolTip(T("Remove current sub-layer"));
-    lblSubLayerName->setText(T("Sub-Layer Name"));
-    cbSubOutput->setText(T("Output Sub-Layer"));
-    cbSubOutput->setToolTip(T("Enable or disable this sublayer"));
+        b->setText(QCoreApplication::translate("CutSettingEdit", "..."));
+    btnAddSubLayer->setToolTip(QCoreApplication::translate("CutSettingEdit", "Add new sub-layer"));
+    btnCloneSubLayer->setToolTip(QCoreApplication::translate("CutSettingEdit", "Clone current sub-layer"));
+    btnRemoveSubLayer->setToolTip(QCoreApplication::translate("CutSettingEdit", "Remove current sub-layer"));
+    lblSubLayerName->setText(QCoreApplication::translate("CutSettingEdit", "Sub-Layer Name"));
+    cbSubOutput->setText(QCoreApplication::translate("CutSettingEdit", "Output Sub-Layer"));
+    cbSubOutput->setToolTip(QCoreApplication::translate("CutSettingEdit", "Enable or disable this sublayer"));
     RetranslateFields(c);
 
-    grp_Tabs->setTitle(T("Tabs / Bridges"));
-    lblTabGen->setText(T("Tab Generation"));
-    rbTabsAuto->setText(T("Automatic"));
-    rbTabsManual->setText(T("Manual"));
-    rbTabUseCount->setText(T("Tabs Per Shape"));
-    rbTabUseSpacing->setText(T("Even Spacing"));
-    lblTabSpacing->setText(T("Spacing"));
-    lblMinTabs->setText(T("Min Tabs"));
-    lblMaxTabs->setText(T("Max Tabs"));
-    cbTabsLimitMax->setText(T("Limit Max Tabs"));
-    cbTabsLimitMax->setToolTip(T("Do no exceed given number of tabs per shape when using the Even Spacing option"));
-    lblTabSize->setText(T("Tab Size"));
-    lblTabCutPower->setText(T("Tab Cut Power"));
-    lblTabCutPowerDesc->setText(T("% of max power"));
-    sbTabCutPower->setToolTip(T("This will approximate a lower cut power on tabs by pulsing over the length of the tab instead of just skipping it."));
-    cbSkipInner->setText(T("Skip Inner Shapes"));
-    cbSkipInner->setToolTip(T("Do not generate automatic tabs for inner shapes"));
-    pbClearAllTabs->setText(T("Clear Tabs"));
-    pbClearAllTabs->setToolTip(T("Clear all tabs in the current layer"));
-    lblTabWarning->setText(T("Note: Parameters below are shared with all Cut Sub-Layers."));
+    grp_Tabs->setTitle(QCoreApplication::translate("CutSettingEdit", "Tabs / Bridges"));
+    lblTabGen->setText(QCoreApplication::translate("CutSettingEdit", "Tab Generation"));
+    rbTabsAuto->setText(QCoreApplication::translate("CutSettingEdit", "Automatic"));
+    rbTabsManual->setText(QCoreApplication::translate("CutSettingEdit", "Manual"));
+    rbTabUseCount->setText(QCoreApplication::translate("CutSettingEdit", "Tabs Per Shape"));
+    rbTabUseSpacing->setText(QCoreApplication::translate("CutSettingEdit", "Even Spacing"));
+    lblTabSpacing->setText(QCoreApplication::translate("CutSettingEdit", "Spacing"));
+    lblMinTabs->setText(QCoreApplication::translate("CutSettingEdit", "Min Tabs"));
+    lblMaxTabs->setText(QCoreApplication::translate("CutSettingEdit", "Max Tabs"));
+    cbTabsLimitMax->setText(QCoreApplication::translate("CutSettingEdit", "Limit Max Tabs"));
+    cbTabsLimitMax->setToolTip(QCoreApplication::translate("CutSettingEdit", "Do no exceed given number of tabs per shape when using the Even Spacing option"));
+    lblTabSize->setText(QCoreApplication::translate("CutSettingEdit", "Tab Size"));
+    lblTabCutPower->setText(QCoreApplication::translate("CutSettingEdit", "Tab Cut Power"));
+    lblTabCutPowerDesc->setText(QCoreApplication::translate("CutSettingEdit", "% of max power"));
+    sbTabCutPower->setToolTip(QCoreApplication::translate("CutSettingEdit", "This will approximate a lower cut power on tabs by pulsing over the length of the tab instead of just skipping it."));
+    cbSkipInner->setText(QCoreApplication::translate("CutSettingEdit", "Skip Inner Shapes"));
+    cbSkipInner->setToolTip(QCoreApplication::translate("CutSettingEdit", "Do not generate automatic tabs for inner shapes"));
+    pbClearAllTabs->setText(QCoreApplication::translate("CutSettingEdit", "Clear Tabs"));
+    pbClearAllTabs->setToolTip(QCoreApplication::translate("CutSettingEdit", "Clear all tabs in the current layer"));
+    lblTabWarning->setText(QCoreApplication::translate("CutSettingEdit", "Note: Parameters below are shared with all Cut Sub-Layers."));
 
-    label_2->setText(T("Dither Sample"));
+    label_2->setText(QCoreApplication::translate("CutSettingEdit", "Dither Sample"));
     static const char *const modes[] = {"Threshold", "Ordered", "Atkinson", "Dither", "Stucki",
                                         "Jarvis", "Newsprint", "Halftone", "Sketch", "Grayscale"};
     for (int i = 0; i < 10 && i < cbImgMode->count(); ++i)
-        cbImgMode->setItemText(i, T(modes[i]));
+        cbImgMode->setItemText(i, QCoreApplication::translate("CutSettingEdit", modes[i]));
 
-    pbResetToDefault->setText(T("Reset to Default"));
-    pbMakeDefault->setText(T("Make Default"));
-    pbMakeDefault->setToolTip(T("Make the current settings the default for this layer color on the current device. (Image and Non-Image settings have independent defaults.)"));
-    pbMakeDefaultForAll->setText(T("Make Default for All"));
-    pbMakeDefaultForAll->setToolTip(T("Make the current settings the default for ALL layers on the current device. (Image and Non-Image settings have independent defaults.)"));
+    pbResetToDefault->setText(QCoreApplication::translate("CutSettingEdit", "Reset to Default"));
+    pbMakeDefault->setText(QCoreApplication::translate("CutSettingEdit", "Make Default"));
+    pbMakeDefault->setToolTip(QCoreApplication::translate("CutSettingEdit", "Make the current settings the default for this layer color on the current device. (Image and Non-Image settings have independent defaults.)"));
+    pbMakeDefaultForAll->setText(QCoreApplication::translate("CutSettingEdit", "Make Default for All"));
+    pbMakeDefaultForAll->setToolTip(QCoreApplication::translate("CutSettingEdit", "Make the current settings the default for ALL layers on the current device. (Image and Non-Image settings have independent defaults.)"));
 }

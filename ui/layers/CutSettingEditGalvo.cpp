@@ -26,12 +26,6 @@
 #include <cmath>
 
 namespace {
-
-QString T(const char *text, const char *comment = nullptr)
-{
-    return QCoreApplication::translate("CutSettingEditGalvo", text, comment);
-}
-
 bool IsFillType(int t) { return t == CutType_Scan || t == CutType_Offset; }
 
 constexpr int kTimingPage = 3;
@@ -83,8 +77,8 @@ void CutSettingEditGalvo::LoadFromSetting()
     u.lblSpeed_Unit->setText(SpeedUnitLabel);
     ConfigureSpeedSpinBox(u.sbSpeed, 0.1f, 15000.0f, 5.0f, 1);
     if (DisplayUnitIndex != 4 && DisplayUnitIndex != 5) {
-        u.lblLineInterval->setText(T("Line Interval (%1)").arg(dl));
-        u.lblImgInterval->setText(T("Line Interval (%1)").arg(dl));
+        u.lblLineInterval->setText(QCoreApplication::translate("CutSettingEditGalvo", "Line Interval (%1)").arg(dl));
+        u.lblImgInterval->setText(QCoreApplication::translate("CutSettingEditGalvo", "Line Interval (%1)").arg(dl));
         ConfigureDistanceSpinBox(u.sbInterval, 0.001f, 100.0f, 0.01f, 4);
         ConfigureDistanceSpinBox(u.sbImgInterval, 0.001f, 100.0f, 0.01f, 4);
     }
@@ -124,7 +118,7 @@ void CutSettingEditGalvo::LoadFromSetting()
         u.cbOverrideTiming->setChecked(s.OverrideGalvoTimings);
     }
     UpdateTimingFields(false);
-    u.lblKerf->setText(T("Kerf offset (%1)").arg(dl));
+    u.lblKerf->setText(QCoreApplication::translate("CutSettingEditGalvo", "Kerf offset (%1)").arg(dl));
     ConfigureDistanceSpinBox(u.sbKerf, -5.0f, 5.0f, 0.025f, 3);
     LoadBoundFields(s);
     UpdateKerfLabel(float(u.sbKerf->value()));
@@ -132,7 +126,7 @@ void CutSettingEditGalvo::LoadFromSetting()
 
     ConfigureDistanceSpinBox(u.sbPerfCut, 0.01f, 1000.0f, 0.1f, 2);
     ConfigureDistanceSpinBox(u.sbPerfSkip, 0.01f, 1000.0f, 0.1f, 2);
-    u.lblTabSize->setText(T("Tab Size (%1)").arg(dl));
+    u.lblTabSize->setText(QCoreApplication::translate("CutSettingEditGalvo", "Tab Size (%1)").arg(dl));
     ConfigureDistanceSpinBox(u.sbTabSize, 0.1f, 100.0f, 0.1f, 2);
     LoadTabControls();
     u.grp_Tabs->setChecked(s.tabsEnabled);
@@ -164,9 +158,9 @@ void CutSettingEditGalvo::LoadFromSetting()
                            static_cast<QWidget *>(u.cbEnableDotWidthAdjust_Scan),
                            static_cast<QWidget *>(u.sbDotWidth_Scan), static_cast<QWidget *>(u.lblDotWidth_Scan)})
             w->hide();
-        u.cbFloodFill->setText(T("Clean whole image"));
-        u.cbFloodFill->setToolTip(T("When enabled, cleans the entire image instead of just the recent passes"));
-        u.lblNumPasses_Scan->setText(T("Clean after # passes"));
+        u.cbFloodFill->setText(QCoreApplication::translate("CutSettingEditGalvo", "Clean whole image"));
+        u.cbFloodFill->setToolTip(QCoreApplication::translate("CutSettingEditGalvo", "When enabled, cleans the entire image instead of just the recent passes"));
+        u.lblNumPasses_Scan->setText(QCoreApplication::translate("CutSettingEditGalvo", "Clean after # passes"));
     }
     LoadIntervalAndRamp(s);
 
@@ -216,7 +210,7 @@ void CutSettingEditGalvo::UpdateTypePane()
         EnableScanFillRows(type == CutType_Scan);
         u.lineCutAfter->setEnabled(false);
     }
-    u.pbEditTiming->setText(T("Show Timings"));
+    u.pbEditTiming->setText(QCoreApplication::translate("CutSettingEditGalvo", "Show Timings"));
 }
 
 void CutSettingEditGalvo::StoreControls(SubLayer &s, int t)
@@ -303,10 +297,10 @@ void CutSettingEditGalvo::on_cbOverrideTiming_stateChanged(int)
 void CutSettingEditGalvo::on_pbEditTiming_clicked()
 {
     if (ui->swTypePane->currentIndex() == kTimingPage) {
-        ui->pbEditTiming->setText(T("Show Timings"));
+        ui->pbEditTiming->setText(QCoreApplication::translate("CutSettingEditGalvo", "Show Timings"));
         UpdateTypePane();
     } else {
-        ui->pbEditTiming->setText(T("Hide Timings"));
+        ui->pbEditTiming->setText(QCoreApplication::translate("CutSettingEditGalvo", "Hide Timings"));
         ui->swTypePane->setCurrentIndex(kTimingPage);
     }
 }
@@ -363,7 +357,7 @@ void CutSettingEditGalvo::on_cbEnableCleanUpPass_clicked()
     if (ui->cbImgMode->currentIndex() == Dither_3DSlice && ui->cbEnableCleanUpPass->isChecked()) {
         if (subs.size() < 2) {
             SubLayer clean;
-            clean.subname = T("Cleanup");
+            clean.subname = QCoreApplication::translate("CutSettingEditGalvo", "Cleanup");
             clean.type = CutType_Scan;
             clean.isCleanup = true;
             subs.push_back(clean);

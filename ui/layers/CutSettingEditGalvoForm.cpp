@@ -144,12 +144,11 @@ void CutSettingEditFormCommon::BuildGalvoBoxes(QDialog *d, QVBoxLayout *column)
     swHalftoneOrDot->setCurrentIndex(0);
 }
 
-void CutSettingEditFormCommon::RetranslateGalvo(const char *c)
+void CutSettingEditFormCommon::RetranslateGalvo(const char *)
 {
-    const auto T = [c](const char *text) { return QCoreApplication::translate(c, text); };
-    sbMinDotDelay->setSuffix(T("ms"));
-    sbMaxDotDelay->setSuffix(T("ms"));
-    cbImgMode->setItemText(10, T("3D Sliced"));
+    sbMinDotDelay->setSuffix(QCoreApplication::translate("CutSettingEditGalvo", "ms"));
+    sbMaxDotDelay->setSuffix(QCoreApplication::translate("CutSettingEditGalvo", "ms"));
+    cbImgMode->setItemText(10, QCoreApplication::translate("CutSettingEditGalvo", "3D Sliced"));
     if (cbImgMode->count() > 11)
-        cbImgMode->setItemText(11, T("Dot Mode"));
+        cbImgMode->setItemText(11, QCoreApplication::translate("CutSettingEditGalvo", "Dot Mode"));
 }

@@ -28,15 +28,6 @@
 
 #include <cmath>
 
-namespace {
-
-QString T(const char *text, const char *comment = nullptr)
-{
-    return QCoreApplication::translate("CutSettingEdit", text, comment);
-}
-
-} // namespace
-
 // --- behaviours -------------------------------------------------------------------------------
 
 void CutSettingEdit::done(int result)
@@ -48,11 +39,11 @@ void CutSettingEdit::done(int result)
         const bool simple = prefs && prefs->SimpleMode;
         const int limit = (!simple && (mode == 0 || mode == 6 || mode == 7)) ? 1000 : 600;
         if (dpi > limit) {
-            QMessageBox box(QMessageBox::NoIcon, T("Setting sanity check"),
-                            T("Your DPI setting is over %1, and very few lasers are physically capable of this.\n500 DPI is the highest most CO2 lasers are able to achieve without customized lenses.\nDid you intend to set it this high?").arg(limit),
+            QMessageBox box(QMessageBox::NoIcon, QCoreApplication::translate("CutSettingEdit", "Setting sanity check"),
+                            QCoreApplication::translate("CutSettingEdit", "Your DPI setting is over %1, and very few lasers are physically capable of this.\n500 DPI is the highest most CO2 lasers are able to achieve without customized lenses.\nDid you intend to set it this high?").arg(limit),
                             QMessageBox::NoButton, this);
-            QPushButton *yes = box.addButton(T("&Yes"), QMessageBox::YesRole);
-            QPushButton *no = box.addButton(T("&No"), QMessageBox::NoRole);
+            QPushButton *yes = box.addButton(QCoreApplication::translate("CutSettingEdit", "&Yes"), QMessageBox::YesRole);
+            QPushButton *no = box.addButton(QCoreApplication::translate("CutSettingEdit", "&No"), QMessageBox::NoRole);
             yes->setShortcut(QKeySequence(Qt::Key_Y));
             no->setShortcut(QKeySequence(Qt::Key_N));
             box.setEscapeButton(yes);
@@ -174,11 +165,11 @@ void CutSettingEdit::on_sbMinPower_L2_editingFinished()
 void CutSettingEdit::UpdateZOffsetLabel(double value, QLabel *label)
 {
     if (value < 0)
-        label->setText(T("Out", "Z axis (vertical) offset is out of material"));
+        label->setText(QCoreApplication::translate("CutSettingEdit", "Out", "Z axis (vertical) offset is out of material"));
     else if (value > 0)
-        label->setText(T("In", "Z axis (vertical) offset is into material"));
+        label->setText(QCoreApplication::translate("CutSettingEdit", "In", "Z axis (vertical) offset is into material"));
     else
-        label->setText(T("(none)", "no Z offset"));
+        label->setText(QCoreApplication::translate("CutSettingEdit", "(none)", "no Z offset"));
 }
 
 void CutSettingEdit::on_sbZOffset_valueChanged(double v) { UpdateZOffsetLabel(v, ui->lblZOffsetDir); }
@@ -224,7 +215,6 @@ void CutSettingEdit::on_cbDefaultPower_L2_stateChanged(int state)
         ui->sbMaxPower_L2->setEnabled(state == 0);
     }
 }
-
 
 void CutSettingEdit::EnableLeadControls(bool on)
 {

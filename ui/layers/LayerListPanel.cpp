@@ -23,6 +23,7 @@
 #include "ui/layers/LayerPaletteIcons.h"
 #include "ui/widgets/QNumEntry.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -43,12 +44,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-QString Tc(const char *text, const char *disambiguation = nullptr)
-{
-    return QCoreApplication::translate("MainWindow", text, disambiguation);
-}
-
 CutSetting *Effective(CutSetting *s)
 {
     return s ? s->RefreshLibraryLink() : nullptr;
@@ -195,8 +190,8 @@ void LayerListPanel::ItemMovedSlot(int from, int to)
 
 QStringList LayerListPanel::CutListHeaderLabels()
 {
-    return {Tc(" # "), Tc("Layer", "cut layer"), Tc("Mode", "cut type"), Tc("Spd/Pwr", "speed/power"),
-            Tc("Output", "enable layer output?"), Tc("Show", "show layer?"), Tc("Air", "air assist?")};
+    return {QCoreApplication::translate("MainWindow", " # "), QCoreApplication::translate("MainWindow", "Layer", "cut layer"), QCoreApplication::translate("MainWindow", "Mode", "cut type"), QCoreApplication::translate("MainWindow", "Spd/Pwr", "speed/power"),
+            QCoreApplication::translate("MainWindow", "Output", "enable layer output?"), QCoreApplication::translate("MainWindow", "Show", "show layer?"), QCoreApplication::translate("MainWindow", "Air", "air assist?")};
 }
 
 void LayerListPanel::SetupCutList()
@@ -263,7 +258,7 @@ QString LayerListPanel::SlotLabel(const CutSetting &s) const
 QString LayerListPanel::SpeedPowerText(const CutSetting &s) const
 {
     if (s.subLayers.size() != 1 && !s.IsImage())
-        return Tc("Multi");
+        return QCoreApplication::translate("MainWindow", "Multi");
     const SubLayer &p = s.Primary();
     const QString speed = (p.defaultSpeed && device && device->SupportsDefaultSpeed())
                               ? QStringLiteral("---")
@@ -302,7 +297,7 @@ void LayerListPanel::FillRow(QTreeWidgetItem *item, CutSetting *s, bool highLowA
     } else if (type == CutType_Image) {
         item->setText(2, CutTypeName(CutType_Image));
     } else if (eff->subLayers.size() > 1) {
-        item->setText(2, Tc("Multi"));
+        item->setText(2, QCoreApplication::translate("MainWindow", "Multi"));
     } else {
         auto *combo = new CutComboBox(item, 2);
         combo->SetIndexQuietly(type);
@@ -313,15 +308,15 @@ void LayerListPanel::FillRow(QTreeWidgetItem *item, CutSetting *s, bool highLowA
     item->setToolTip(0, SlotLabel(*s));
     if (type == CutType_Tool)
         SetSwitchCell(item, 3, s->frame,
-                      Tc("Enable/Disable including this layer when computing the\norigin location for framing operations"),
-                      Tc("Frame"));
+                      QCoreApplication::translate("MainWindow", "Enable/Disable including this layer when computing the\norigin location for framing operations"),
+                      QCoreApplication::translate("MainWindow", "Frame"));
     else
         item->setText(3, SpeedPowerText(*eff));
-    SetSwitchCell(item, 4, s->doOutput, Tc("Enable/Disable sending this layer to the laser"));
-    SetSwitchCell(item, 5, !s->hide, Tc("Enable/Disable showing this layer in the edit window"));
+    SetSwitchCell(item, 4, s->doOutput, QCoreApplication::translate("MainWindow", "Enable/Disable sending this layer to the laser"));
+    SetSwitchCell(item, 5, !s->hide, QCoreApplication::translate("MainWindow", "Enable/Disable showing this layer in the edit window"));
     SetSwitchCell(item, 6, eff->Primary().runBlower,
-                  highLowAir ? Tc("Set high/low air assist for this layer")
-                             : Tc("Enable/Disable air assist for this layer"));
+                  highLowAir ? QCoreApplication::translate("MainWindow", "Set high/low air assist for this layer")
+                             : QCoreApplication::translate("MainWindow", "Enable/Disable air assist for this layer"));
     const bool tool = s->IsTool();
     if (CutCheckBox *b = CutCheckBox::InCell(t->itemWidget(item, 4)))
         b->setVisible(!tool);
@@ -386,7 +381,7 @@ void LayerListPanel::UpdateCutListItem(CutSetting *s)
         t->removeItemWidget(item, 2);
         item->setText(2, type == CutType_Image ? CutTypeName(CutType_Image)
                          : type == CutType_Tool ? CutTypeName(CutType_Tool)
-                                                : Tc("Multi"));
+                                                : QCoreApplication::translate("MainWindow", "Multi"));
         if (type != CutType_Image && type != CutType_Tool && s->layer)
             UpdatePaletteActionTooltip(s->layer->index);
     } else {

@@ -14,15 +14,6 @@
 #include <QGuiApplication>
 #include <QTreeWidget>
 
-namespace {
-
-QString Tb(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-} // namespace
-
 void LayerListPanel::SwitchAll(Switch what, Mode mode, const QString &groupText)
 {
     if (!w.tvCutSettings)
@@ -51,39 +42,39 @@ void LayerListPanel::SwitchAll(Switch what, Mode mode, const QString &groupText)
 
 void LayerListPanel::on_actionEnable_all_cut_layers_triggered()
 {
-    SwitchAll(Switch::Output, Mode::On, Tb("Enable all cut layers"));
+    SwitchAll(Switch::Output, Mode::On, QCoreApplication::translate("MainWindow", "Enable all cut layers"));
 }
 void LayerListPanel::on_actionDisable_all_cut_layers_triggered()
 {
-    SwitchAll(Switch::Output, Mode::Off, Tb("Disable all cut layers"));
+    SwitchAll(Switch::Output, Mode::Off, QCoreApplication::translate("MainWindow", "Disable all cut layers"));
 }
 void LayerListPanel::on_actionInvert_enabled_cut_layers_triggered()
 {
-    SwitchAll(Switch::Output, Mode::Invert, Tb("Invert enabled cut layers"));
+    SwitchAll(Switch::Output, Mode::Invert, QCoreApplication::translate("MainWindow", "Invert enabled cut layers"));
 }
 void LayerListPanel::on_actionShow_all_cut_layers_triggered()
 {
-    SwitchAll(Switch::Hide, Mode::On, Tb("Show all cut layers"));
+    SwitchAll(Switch::Hide, Mode::On, QCoreApplication::translate("MainWindow", "Show all cut layers"));
 }
 void LayerListPanel::on_actionHide_all_cut_layers_triggered()
 {
-    SwitchAll(Switch::Hide, Mode::Off, Tb("Hide all cut layers"));
+    SwitchAll(Switch::Hide, Mode::Off, QCoreApplication::translate("MainWindow", "Hide all cut layers"));
 }
 void LayerListPanel::on_actionInvert_visible_cut_layers_triggered()
 {
-    SwitchAll(Switch::Hide, Mode::Invert, Tb("Invert visible cut layers"));
+    SwitchAll(Switch::Hide, Mode::Invert, QCoreApplication::translate("MainWindow", "Invert visible cut layers"));
 }
 void LayerListPanel::on_actionEnable_all_air_triggered()
 {
-    SwitchAll(Switch::Air, Mode::On, Tb("Enable all air assist"));
+    SwitchAll(Switch::Air, Mode::On, QCoreApplication::translate("MainWindow", "Enable all air assist"));
 }
 void LayerListPanel::on_actionDisable_all_air_triggered()
 {
-    SwitchAll(Switch::Air, Mode::Off, Tb("Disable all air assist"));
+    SwitchAll(Switch::Air, Mode::Off, QCoreApplication::translate("MainWindow", "Disable all air assist"));
 }
 void LayerListPanel::on_actionInvert_all_air_triggered()
 {
-    SwitchAll(Switch::Air, Mode::Invert, Tb("Invert all air assist"));
+    SwitchAll(Switch::Air, Mode::Invert, QCoreApplication::translate("MainWindow", "Invert all air assist"));
 }
 
 void LayerListPanel::SortCutsLast()
@@ -108,8 +99,8 @@ void LayerListPanel::on_pbDeleteLayer_clicked()
     if (!s || !p)
         return;
     if (!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
-        && !AskYesNo(Tb("Delete Layer"),
-                     Tb("Are you sure you want to delete this layer and all its objects?\n(Hold Shift when clicking the delete button to bypass this)"),
+        && !AskYesNo(QCoreApplication::translate("MainWindow", "Delete Layer"),
+                     QCoreApplication::translate("MainWindow", "Are you sure you want to delete this layer and all its objects?\n(Hold Shift when clicking the delete button to bypass this)"),
                      true, false))
         return;
     p->DeleteLayerShapes(s->layer);

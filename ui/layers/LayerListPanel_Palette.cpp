@@ -23,6 +23,7 @@
 #include "ui/layers/LayerListCells.h"
 #include "ui/layers/LayerPaletteIcons.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -41,15 +42,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-
-namespace {
-
-QString Tc(const char *text, const char *disambiguation = nullptr)
-{
-    return QCoreApplication::translate("MainWindow", text, disambiguation);
-}
-
-} // namespace
 
 // --- palette ----------------------------------------------------------------------------------
 
@@ -148,16 +140,16 @@ void LayerListPanel::AssignSelectionToLayer(int slot)
     if (tool) {
         for (Shape *s : shapes) {
             if (hasBitmap(s)) {
-                const QString why = Tc("A bitmap cannot go on a tool layer: T1 and T2 take vector shapes only.");
+                const QString why = QCoreApplication::translate("MainWindow", "A bitmap cannot go on a tool layer: T1 and T2 take vector shapes only.");
                 if (notice)
                     notice(why);
                 else
-                    AskYesNo(Tc("Switch to Tool layer"), why, false, true);
+                    AskYesNo(QCoreApplication::translate("MainWindow", "Switch to Tool layer"), why, false, true);
                 return refuse();
             }
             if (handPlaced(s)
-                && !AskYesNo(Tc("Switch to Tool layer"),
-                             Tc("You have manually placed tabs on the selected shapes and switching to a Tool layer will cause those tabs to be lost. Are you sure?"),
+                && !AskYesNo(QCoreApplication::translate("MainWindow", "Switch to Tool layer"),
+                             QCoreApplication::translate("MainWindow", "You have manually placed tabs on the selected shapes and switching to a Tool layer will cause those tabs to be lost. Are you sure?"),
                              true, false))
                 return refuse();
         }
@@ -173,8 +165,8 @@ void LayerListPanel::AssignSelectionToLayer(int slot)
         if (!previews.empty()) {
             for (CutSetting *cs : previews)
                 cs->CommitTabSettings(false);
-            const bool yes = AskYesNo(Tc("Switch to Automatic Tabs"),
-                                      Tc("You already have manually placed tabs in the selected shapes and the new cut layer uses automatic tabs. You will lose the manually placed tabs. Are you sure?"),
+            const bool yes = AskYesNo(QCoreApplication::translate("MainWindow", "Switch to Automatic Tabs"),
+                                      QCoreApplication::translate("MainWindow", "You already have manually placed tabs in the selected shapes and the new cut layer uses automatic tabs. You will lose the manually placed tabs. Are you sure?"),
                                       true, false);
             for (CutSetting *cs : previews)
                 cs->ResetTabRulesSnapshot();

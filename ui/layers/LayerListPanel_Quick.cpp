@@ -14,6 +14,7 @@
 #include "core/undo/UndoLayerSettings.h"
 #include "core/undo/UndoStack.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -29,12 +30,6 @@
 #include <memory>
 
 namespace {
-
-QString Tq(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
 // Sets a box only when it shows something else, so an edit in progress is not disturbed.
 void SetIfDifferent(QDoubleSpinBox *box, double value)
 {
@@ -77,11 +72,11 @@ void LayerListPanel::RedrawQuickCutSettings()
         if (const CutLibraryEntry *e = CutLibrary::Current().FindEntry(layer->LinkPath)) {
             QString thickness;
             if (e->thickness == -1.0f)
-                thickness = e->noThicknessTitle.isEmpty() ? Tq("no thickness") : e->noThicknessTitle;
+                thickness = e->noThicknessTitle.isEmpty() ? QCoreApplication::translate("MainWindow", "no thickness") : e->noThicknessTitle;
             else
                 thickness = QString::number(double(e->thickness) * DistanceUnitScale, 'f', 4) + DistanceUnitLabel;
             if (w.lblLinkPath)
-                w.lblLinkPath->setText(Tq("Linked to: ")
+                w.lblLinkPath->setText(QCoreApplication::translate("MainWindow", "Linked to: ")
                                        + QStringLiteral("%1 > %2 > %3").arg(e->material, thickness, e->desc));
             showPage(1);
             return;
@@ -364,7 +359,7 @@ void LayerListPanel::on_sbInterval_editingFinished()
     if (layer->subLayers[size_t(sub)].interval == mm || mm <= 0.0f)
         return;
     if (layer->IsImage()) {
-        UndoGroupScope group(ProgramUndoStack(), Tq("Set scan interval"));
+        UndoGroupScope group(ProgramUndoStack(), QCoreApplication::translate("MainWindow", "Set scan interval"));
         PushLayerValue(CutField_Interval, mm);
         ProgramUndoStack().Push(new UndoChangeCutSetting(layer, CutField_Dpi, 25.4f / mm, 0));
     } else {
@@ -407,15 +402,15 @@ void LayerListPanel::on_pbCopyCut_clicked()
         if (notice)
             notice(text);
         else
-            AskYesNo(Tq("Copy"), text, false, true);
+            AskYesNo(QCoreApplication::translate("MainWindow", "Copy"), text, false, true);
     };
     if (!layer || layer->IsTool()) {
-        say(Tq("Select a layer in the list to copy its settings; tool layers have none to copy."));
+        say(QCoreApplication::translate("MainWindow", "Select a layer in the list to copy its settings; tool layers have none to copy."));
         return;
     }
     (layer->IsImage() ? imageCache : vectorCache).Assign(*layer);
-    say(layer->IsImage() ? Tq("The settings of %1 are copied: Paste gives them to another image layer.").arg(layer->name)
-                         : Tq("The settings of %1 are copied: Paste gives them to another vector layer.").arg(layer->name));
+    say(layer->IsImage() ? QCoreApplication::translate("MainWindow", "The settings of %1 are copied: Paste gives them to another image layer.").arg(layer->name)
+                         : QCoreApplication::translate("MainWindow", "The settings of %1 are copied: Paste gives them to another vector layer.").arg(layer->name));
 }
 
 void LayerListPanel::on_pbPasteCut_clicked()

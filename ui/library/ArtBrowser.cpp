@@ -29,16 +29,10 @@
 #include <QVBoxLayout>
 
 namespace {
-
 const int kIconSizes[9] = {16, 24, 32, 48, 64, 96, 128, 192, 256};
 // Thumbnails are 256 pixels square; anything claiming far more is not decoded.
 const int kMaxThumbnailEdge = 1024;
 const char kItemListMime[] = "application/x-qabstractitemmodeldatalist";
-
-QString T(const char *text)
-{
-    return QCoreApplication::translate("ArtBrowser", text);
-}
 
 QIcon ThumbnailIcon(const QByteArray &bytes)
 {
@@ -175,20 +169,20 @@ void ArtBrowser::SetupForm()
 
 void ArtBrowser::Retranslate()
 {
-    setWindowTitle(T("Art Library"));
-    leSearch->setPlaceholderText(T("Search..."));
-    label->setText(T("Icon Size:"));
-    lblIconSize->setText(T("128 x 128"));
-    groupBox->setTitle(T("Art Library"));
-    pbUnloadLibrary->setText(T("Unload"));
-    pbLoadLibrary->setText(T("Load"));
-    pbNewLibrary->setText(T("New"));
-    pbDeleteLibrary->setText(T("Delete"));
-    groupBox_2->setTitle(T("Graphic"));
-    pbAddToProject->setText(T("Add Graphic to Project"));
-    pbImportFromFile->setText(T("Import"));
-    pbImportFromProject->setText(T("Import Graphic from Project"));
-    pbDeleteGraphic->setText(T("Delete"));
+    setWindowTitle(QCoreApplication::translate("ArtBrowser", "Art Library"));
+    leSearch->setPlaceholderText(QCoreApplication::translate("ArtBrowser", "Search..."));
+    label->setText(QCoreApplication::translate("ArtBrowser", "Icon Size:"));
+    lblIconSize->setText(QCoreApplication::translate("ArtBrowser", "128 x 128"));
+    groupBox->setTitle(QCoreApplication::translate("ArtBrowser", "Art Library"));
+    pbUnloadLibrary->setText(QCoreApplication::translate("ArtBrowser", "Unload"));
+    pbLoadLibrary->setText(QCoreApplication::translate("ArtBrowser", "Load"));
+    pbNewLibrary->setText(QCoreApplication::translate("ArtBrowser", "New"));
+    pbDeleteLibrary->setText(QCoreApplication::translate("ArtBrowser", "Delete"));
+    groupBox_2->setTitle(QCoreApplication::translate("ArtBrowser", "Graphic"));
+    pbAddToProject->setText(QCoreApplication::translate("ArtBrowser", "Add Graphic to Project"));
+    pbImportFromFile->setText(QCoreApplication::translate("ArtBrowser", "Import"));
+    pbImportFromProject->setText(QCoreApplication::translate("ArtBrowser", "Import Graphic from Project"));
+    pbDeleteGraphic->setText(QCoreApplication::translate("ArtBrowser", "Delete"));
 }
 
 void ArtBrowser::on_hsIconSize_valueChanged(int value)

@@ -33,18 +33,12 @@
 #include <memory>
 
 namespace {
-
 const qint64 kPendingBeforeSave = 16777216;
 const char kItemListMime[] = "application/x-qabstractitemmodeldatalist";
 
-QString T(const char *text)
-{
-    return QCoreApplication::translate("ArtBrowser", text);
-}
-
 QString LibraryFilter()
 {
-    return T("Art Library Files (*.kxart)");
+    return QCoreApplication::translate("ArtBrowser", "Art Library Files (*.kxart)");
 }
 
 bool IsLibraryFile(const QString &file)
@@ -79,7 +73,7 @@ bool ArtBrowser::AskGraphicName(const QString &title, const QString &labelText, 
 void ArtBrowser::ReportRefused(const QString &error)
 {
     if (!error.isEmpty())
-        AskYesNo(T("Could not open art library"), error, false, true);
+        AskYesNo(QCoreApplication::translate("ArtBrowser", "Could not open art library"), error, false, true);
 }
 
 void ArtBrowser::OpenLibraries(const QStringList &paths, bool report)
@@ -101,7 +95,7 @@ void ArtBrowser::on_pbNewLibrary_clicked()
     QString folder = prefs ? prefs->LastArtLibraryPath : QString();
     if (folder.isEmpty())
         folder = DocumentsFolder();
-    const QStringList chosen = ChooseFiles(T("Create new Library"), {LibraryFilter()}, folder, SaveFile,
+    const QStringList chosen = ChooseFiles(QCoreApplication::translate("ArtBrowser", "Create new Library"), {LibraryFilter()}, folder, SaveFile,
                                            QStringLiteral("kxart"));
     const QString file = chosen.value(0);
     if (file.isEmpty())
@@ -119,7 +113,7 @@ void ArtBrowser::on_pbNewLibrary_clicked()
 
 void ArtBrowser::on_pbLoadLibrary_clicked()
 {
-    const QStringList chosen = ChooseFiles(T("Open Art Library"), {LibraryFilter()}, QString(), OpenFiles, QString());
+    const QStringList chosen = ChooseFiles(QCoreApplication::translate("ArtBrowser", "Open Art Library"), {LibraryFilter()}, QString(), OpenFiles, QString());
     if (chosen.isEmpty())
         return;
     if (Prefs *prefs = Prefs::Singleton())
@@ -167,12 +161,12 @@ void ArtBrowser::on_pbImportFromProject_clicked()
     if (!current)
         return;
     QString name = projectPath ? QFileInfo(projectPath()).completeBaseName() : QString();
-    if (!AskGraphicName(T("Enter a name for your graphic"), T("Name:"), ArtLibrary::kNameUnits, name))
+    if (!AskGraphicName(QCoreApplication::translate("ArtBrowser", "Enter a name for your graphic"), QCoreApplication::translate("ArtBrowser", "Name:"), ArtLibrary::kNameUnits, name))
         return;
     const int existing = current->IndexOf(name);
     if (existing >= 0) {
-        if (!AskYesNo(T("Entry already exists"),
-                      T("A graphic with this name already exists - would you like to replace it?"), true, false))
+        if (!AskYesNo(QCoreApplication::translate("ArtBrowser", "Entry already exists"),
+                      QCoreApplication::translate("ArtBrowser", "A graphic with this name already exists - would you like to replace it?"), true, false))
             return;
         current->RemoveEntry(existing);
         current->Save();
@@ -183,7 +177,7 @@ void ArtBrowser::on_pbImportFromProject_clicked()
         current->Save();
         AddContentItem(current, current->IndexOf(name), true);
     } else {
-        AskYesNo(T("Could not update library"), T("The selected shapes could not be added to your Art Library"),
+        AskYesNo(QCoreApplication::translate("ArtBrowser", "Could not update library"), QCoreApplication::translate("ArtBrowser", "The selected shapes could not be added to your Art Library"),
                  false, true);
     }
 }
@@ -191,7 +185,7 @@ void ArtBrowser::on_pbImportFromProject_clicked()
 void ArtBrowser::on_pbImportFromFile_clicked()
 {
     Prefs *prefs = Prefs::Singleton();
-    const QStringList chosen = ChooseFiles(T("Import Files"), ImportFileFilters(),
+    const QStringList chosen = ChooseFiles(QCoreApplication::translate("ArtBrowser", "Import Files"), ImportFileFilters(),
                                            prefs ? prefs->LastImportPath : QString(), OpenFiles, QString());
     if (chosen.isEmpty())
         return;
@@ -229,7 +223,7 @@ void ArtBrowser::ImportFiles(const QStringList &paths)
     progress.setCancelButton(nullptr);
     QString added;
     for (int i = 0; i < paths.size(); ++i) {
-        progress.setLabelText(T("Importing %1...").arg(QFileInfo(paths[i]).completeBaseName()));
+        progress.setLabelText(QCoreApplication::translate("ArtBrowser", "Importing %1...").arg(QFileInfo(paths[i]).completeBaseName()));
         progress.setValue(i);
         current->ImportFile(paths[i], &added, hooks);
         QCoreApplication::processEvents();
@@ -265,11 +259,11 @@ void ArtBrowser::DeleteSelectedGraphics(Qt::KeyboardModifiers modifiers)
             const ArtLibraryEntry *e = current->EntryAt(lwContent->row(selected.first()));
             if (!e)
                 return;
-            text = T("Are you sure you want to delete '%1' from the library?").arg(e->name);
+            text = QCoreApplication::translate("ArtBrowser", "Are you sure you want to delete '%1' from the library?").arg(e->name);
         } else {
-            text = T("Are you sure you want to delete the selected graphics from the library?");
+            text = QCoreApplication::translate("ArtBrowser", "Are you sure you want to delete the selected graphics from the library?");
         }
-        if (!AskYesNo(T("Delete Graphic?"), text, true, false))
+        if (!AskYesNo(QCoreApplication::translate("ArtBrowser", "Delete Graphic?"), text, true, false))
             return;
     }
     for (QListWidgetItem *item : selected) {
@@ -285,12 +279,12 @@ void ArtBrowser::on_lwContent_customContextMenuRequested(const QPoint &pos)
 {
     QMenu menu(this);
     const bool graphics = !lwContent->selectedItems().isEmpty();
-    QAction *add = menu.addAction(T("Add Selection to Library"));
+    QAction *add = menu.addAction(QCoreApplication::translate("ArtBrowser", "Add Selection to Library"));
     add->setEnabled(selectedShapes && !selectedShapes().isEmpty());
-    QAction *rename = menu.addAction(T("Rename"));
+    QAction *rename = menu.addAction(QCoreApplication::translate("ArtBrowser", "Rename"));
     rename->setEnabled(graphics);
     menu.addSeparator();
-    QAction *remove = menu.addAction(T("Delete"));
+    QAction *remove = menu.addAction(QCoreApplication::translate("ArtBrowser", "Delete"));
     remove->setEnabled(graphics);
     connect(add, &QAction::triggered, this, &ArtBrowser::on_pbImportFromProject_clicked);
     connect(rename, &QAction::triggered, this, [this] {
@@ -310,7 +304,7 @@ void ArtBrowser::RenameGraphic(QListWidgetItem *item)
     if (!current || !item)
         return;
     QString name = item->text();
-    if (!AskGraphicName(T("Enter a name for your graphic"), T("Name:"), ArtLibrary::kNameUnits, name))
+    if (!AskGraphicName(QCoreApplication::translate("ArtBrowser", "Enter a name for your graphic"), QCoreApplication::translate("ArtBrowser", "Name:"), ArtLibrary::kNameUnits, name))
         return;
     // A change of letter case alone counts as taken.
     if (current->IndexOf(name) >= 0)

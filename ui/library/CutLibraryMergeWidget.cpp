@@ -12,23 +12,14 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-namespace {
-
-QString T(const char *text)
-{
-    return QCoreApplication::translate("CutLibraryMergeWidget", text);
-}
-
-} // namespace
-
 CutLibraryMergeWidget::CutLibraryMergeWidget(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("CutLibraryMergeWidget"));
     resize(461, 595);
-    setWindowTitle(T("Dialog"));
+    setWindowTitle(QCoreApplication::translate("CutLibraryMergeWidget", "Dialog"));
     auto *grid = new QGridLayout(this);
-    label = new QLabel(T("Result:"), this);
+    label = new QLabel(QCoreApplication::translate("CutLibraryMergeWidget", "Result:"), this);
     label->setObjectName(QStringLiteral("label"));
     grid->addWidget(label, 0, 0);
     twLibrary = new QTreeWidget(this);
@@ -36,11 +27,11 @@ CutLibraryMergeWidget::CutLibraryMergeWidget(QWidget *parent)
     twLibrary->setColumnCount(1);
     twLibrary->setHeaderHidden(true);
     grid->addWidget(twLibrary, 1, 0, 1, 2);
-    groupBox = new QGroupBox(T("In case of identical names:"), this);
+    groupBox = new QGroupBox(QCoreApplication::translate("CutLibraryMergeWidget", "In case of identical names:"), this);
     groupBox->setObjectName(QStringLiteral("groupBox"));
     auto *rules = new QGridLayout(groupBox);
     auto radio = [this](QRadioButton *&rb, const char *name, const char *text) {
-        rb = new QRadioButton(T(text), groupBox);
+        rb = new QRadioButton(QCoreApplication::translate("CutLibraryMergeWidget", text), groupBox);
         rb->setObjectName(QLatin1String(name));
     };
     radio(rbKeepNew, "rbKeepNew", "Replace mine with the new one");
@@ -101,8 +92,8 @@ void CutLibraryMergeWidget::DoMerge()
         }
         if (background.isValid())
             item->setBackground(0, background);
-        item->setToolTip(0, yours ? T("This is a material from your library")
-                                  : T("This is a material from the new library"));
+        item->setToolTip(0, yours ? QCoreApplication::translate("CutLibraryMergeWidget", "This is a material from your library")
+                                  : QCoreApplication::translate("CutLibraryMergeWidget", "This is a material from the new library"));
     }
     twLibrary->sortItems(0, Qt::AscendingOrder);
 }
@@ -116,7 +107,7 @@ void CutLibraryMergeWidget::on_buttonBox_accepted()
     }
     const QFileInfo info(outputPath);
     const QString chosen = CutLibraryWidget::ChooseLibraryFile(
-        chooseFile, this, T("Save Merged Cut Library"), info.absolutePath(), FileDialogMode::SaveFile,
+        chooseFile, this, QCoreApplication::translate("CutLibraryMergeWidget", "Save Merged Cut Library"), info.absolutePath(), FileDialogMode::SaveFile,
         info.completeBaseName());
     if (chosen.isEmpty()) {
         outputPath.clear();
@@ -125,7 +116,7 @@ void CutLibraryMergeWidget::on_buttonBox_accepted()
     outputPath = CutLibraryWidget::LibraryFileName(chosen);
     if (!result->Save(outputPath)) {
         // Nothing is loaded from a file that wasn't written.
-        AskYesNo(T("Library save failed"), T("The merged library failed to save (%1)").arg(outputPath),
+        AskYesNo(QCoreApplication::translate("CutLibraryMergeWidget", "Library save failed"), QCoreApplication::translate("CutLibraryMergeWidget", "The merged library failed to save (%1)").arg(outputPath),
                  false, true);
         outputPath.clear();
     }

@@ -18,6 +18,7 @@
 #include "ui/widgets/NumericFields.h"
 #include "ui/platform/FileDialog.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,17 +38,11 @@
 #include <cmath>
 
 namespace {
-
 const char *const kContext = "CutLibraryWidget";
-
-QString T(const char *text)
-{
-    return QCoreApplication::translate(kContext, text);
-}
 
 QString LibraryFilter()
 {
-    return T("KerfXpert Cut Libraries (*.ckx)");
+    return QCoreApplication::translate("CutLibraryWidget", "KerfXpert Cut Libraries (*.ckx)");
 }
 
 CutLibrary &Library()
@@ -73,7 +68,7 @@ float GroupThickness(const QTreeWidgetItem *item)
 
 QString NoThicknessGroupText(const CutLibraryEntry *entry)
 {
-    return entry->noThicknessTitle.isEmpty() ? T("(no thickness)") : entry->noThicknessTitle;
+    return entry->noThicknessTitle.isEmpty() ? QCoreApplication::translate("CutLibraryWidget", "(no thickness)") : entry->noThicknessTitle;
 }
 
 // Insertion point of text among children [begin, end) sorted by text; found set on a match.
@@ -274,41 +269,41 @@ void CutLibraryWidget::SetupUi()
 
 void CutLibraryWidget::Retranslate()
 {
-    setWindowTitle(T("Library"));
-    label_4->setText(T("Select Library"));
-    pbRename->setText(renaming ? T("Save") : T("Rename"));
-    pbRename->setToolTip(T("<html><head/><body><p>Rename the current material library. </p><p>Only the display name will be changed, not the file name.</p></body></html>"));
-    pbUnload->setText(T("Unload"));
-    pbUnload->setToolTip(T("Unload the current material library from the list of options. Library file will not be deleted."));
-    groupBox->setTitle(T("Material"));
-    pbAssign->setText(T("Assign"));
-    pbAssign->setToolTip(T("Copy this library cut setting to the currently selected layer"));
-    pbLink->setText(T("Link"));
-    pbLink->setToolTip(T("Link the currently selected layer to this library cut setting.\nUpdates to the library will automatically be reflected in the linked layer."));
-    pbCreate->setText(T("Create new\nfrom layer"));
-    pbEditMat->setText(T("Edit Cut"));
-    pbEditDesc->setText(T("Edit Desc"));
-    pbDuplicate->setText(T("Duplicate"));
-    pbDelete->setText(T("Delete"));
-    groupBox_2->setTitle(T("Library"));
-    pbLoad->setText(T("Load"));
-    pbSave->setText(T("Save"));
-    pbSaveAs->setText(T("Save As"));
-    pbNew->setText(T("New"));
-    pbMerge->setText(T("Merge"));
-    label->setText(T("Material Name"));
-    leMaterial->setToolTip(T("Name of the material being cut (Birch Ply, Acrylic, etc)"));
-    label_2->setText(T("Thickness"));
-    cbNoThickness->setText(T("No Thickness"));
-    cbNoThickness->setToolTip(T("'No Thickness' presets have no specific thickness and are generally used for surface marking, scans, and so on"));
-    lblNoThickTitle->setText(T("Title"));
-    leNoThickTitle->setToolTip(T("Short description of the cut (light etch, cut through, etc)"));
-    label_3->setText(T("Description"));
-    leDescription->setToolTip(T("Short description of the cut (light etch, cut through, etc)"));
-    pbOK->setText(T("Ok"));
-    pbOK->setToolTip(T("Complete the creation/editing of this entry"));
-    pbCancel->setText(T("Cancel"));
-    pbCancel->setToolTip(T("Cancel creation/editing of this entry"));
+    setWindowTitle(QCoreApplication::translate("CutLibraryWidget", "Library"));
+    label_4->setText(QCoreApplication::translate("CutLibraryWidget", "Select Library"));
+    pbRename->setText(renaming ? QCoreApplication::translate("CutLibraryWidget", "Save") : QCoreApplication::translate("CutLibraryWidget", "Rename"));
+    pbRename->setToolTip(QCoreApplication::translate("CutLibraryWidget", "<html><head/><body><p>Rename the current material library. </p><p>Only the display name will be changed, not the file name.</p></body></html>"));
+    pbUnload->setText(QCoreApplication::translate("CutLibraryWidget", "Unload"));
+    pbUnload->setToolTip(QCoreApplication::translate("CutLibraryWidget", "Unload the current material library from the list of options. Library file will not be deleted."));
+    groupBox->setTitle(QCoreApplication::translate("CutLibraryWidget", "Material"));
+    pbAssign->setText(QCoreApplication::translate("CutLibraryWidget", "Assign"));
+    pbAssign->setToolTip(QCoreApplication::translate("CutLibraryWidget", "Copy this library cut setting to the currently selected layer"));
+    pbLink->setText(QCoreApplication::translate("CutLibraryWidget", "Link"));
+    pbLink->setToolTip(QCoreApplication::translate("CutLibraryWidget", "Link the currently selected layer to this library cut setting.\nUpdates to the library will automatically be reflected in the linked layer."));
+    pbCreate->setText(QCoreApplication::translate("CutLibraryWidget", "Create new\nfrom layer"));
+    pbEditMat->setText(QCoreApplication::translate("CutLibraryWidget", "Edit Cut"));
+    pbEditDesc->setText(QCoreApplication::translate("CutLibraryWidget", "Edit Desc"));
+    pbDuplicate->setText(QCoreApplication::translate("CutLibraryWidget", "Duplicate"));
+    pbDelete->setText(QCoreApplication::translate("CutLibraryWidget", "Delete"));
+    groupBox_2->setTitle(QCoreApplication::translate("CutLibraryWidget", "Library"));
+    pbLoad->setText(QCoreApplication::translate("CutLibraryWidget", "Load"));
+    pbSave->setText(QCoreApplication::translate("CutLibraryWidget", "Save"));
+    pbSaveAs->setText(QCoreApplication::translate("CutLibraryWidget", "Save As"));
+    pbNew->setText(QCoreApplication::translate("CutLibraryWidget", "New"));
+    pbMerge->setText(QCoreApplication::translate("CutLibraryWidget", "Merge"));
+    label->setText(QCoreApplication::translate("CutLibraryWidget", "Material Name"));
+    leMaterial->setToolTip(QCoreApplication::translate("CutLibraryWidget", "Name of the material being cut (Birch Ply, Acrylic, etc)"));
+    label_2->setText(QCoreApplication::translate("CutLibraryWidget", "Thickness"));
+    cbNoThickness->setText(QCoreApplication::translate("CutLibraryWidget", "No Thickness"));
+    cbNoThickness->setToolTip(QCoreApplication::translate("CutLibraryWidget", "'No Thickness' presets have no specific thickness and are generally used for surface marking, scans, and so on"));
+    lblNoThickTitle->setText(QCoreApplication::translate("CutLibraryWidget", "Title"));
+    leNoThickTitle->setToolTip(QCoreApplication::translate("CutLibraryWidget", "Short description of the cut (light etch, cut through, etc)"));
+    label_3->setText(QCoreApplication::translate("CutLibraryWidget", "Description"));
+    leDescription->setToolTip(QCoreApplication::translate("CutLibraryWidget", "Short description of the cut (light etch, cut through, etc)"));
+    pbOK->setText(QCoreApplication::translate("CutLibraryWidget", "Ok"));
+    pbOK->setToolTip(QCoreApplication::translate("CutLibraryWidget", "Complete the creation/editing of this entry"));
+    pbCancel->setText(QCoreApplication::translate("CutLibraryWidget", "Cancel"));
+    pbCancel->setToolTip(QCoreApplication::translate("CutLibraryWidget", "Cancel creation/editing of this entry"));
     SelectCurrentLibrary();
 }
 
@@ -339,13 +334,13 @@ void CutLibraryWidget::UpdateLibraryList()
             const bool ok = probe.Load(path);
             QString text = ok ? probe.Name() : QFileInfo(path).completeBaseName();
             if (!ok)
-                text.prepend(T("(File Missing) "));
+                text.prepend(QCoreApplication::translate("CutLibraryWidget", "(File Missing) "));
             rows.push_back({text, path});
         }
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.text < b.text; });
-    cmbLibraryChoice->addItem(T("<No Library>"), QString());
-    cmbLibraryChoice->setItemData(0, T("No library selected"), Qt::ToolTipRole);
+    cmbLibraryChoice->addItem(QCoreApplication::translate("CutLibraryWidget", "<No Library>"), QString());
+    cmbLibraryChoice->setItemData(0, QCoreApplication::translate("CutLibraryWidget", "No library selected"), Qt::ToolTipRole);
     for (const Row &r : rows) {
         cmbLibraryChoice->addItem(QIcon(), r.text, r.path);
         cmbLibraryChoice->setItemData(cmbLibraryChoice->count() - 1, r.path, Qt::ToolTipRole);
@@ -419,8 +414,8 @@ void CutLibraryWidget::OfferRemoveFromList(const QString &path)
             if (d && !d->LastDevLibraryPath.isEmpty())
                 inUse << d->LastDevLibraryPath;
     if (!inUse.contains(path)
-        && AskYesNo(T("Unload Material Library"),
-                    T("The unloaded library is not longer used by any device.\nWould you like to remove it from the list?"),
+        && AskYesNo(QCoreApplication::translate("CutLibraryWidget", "Unload Material Library"),
+                    QCoreApplication::translate("CutLibraryWidget", "The unloaded library is not longer used by any device.\nWould you like to remove it from the list?"),
                     true, false)
         && P())
         P()->MaterialLibraries.removeAll(path);
@@ -441,7 +436,7 @@ void CutLibraryWidget::LoadLibrary(const QString &requested)
 {
     QString path = requested;
     if (path.isEmpty()) {
-        path = ChooseLibraryFile(chooseFile, this, T("Open Cut Library"), DefaultLibraryFolder(),
+        path = ChooseLibraryFile(chooseFile, this, QCoreApplication::translate("CutLibraryWidget", "Open Cut Library"), DefaultLibraryFolder(),
                                  FileDialogMode::OpenFile);
         if (path.isEmpty())
             return;
@@ -456,10 +451,10 @@ void CutLibraryWidget::LoadLibrary(const QString &requested)
         FillEntryTree(false);
         return;
     }
-    QString text = T("The library failed to load (%1)").arg(path);
+    QString text = QCoreApplication::translate("CutLibraryWidget", "The library failed to load (%1)").arg(path);
     if (!loaded.LastError().isEmpty())
         text += QStringLiteral("\n") + loaded.LastError();
-    const bool ok = AskConfirm(T("Library load failed"), text, T("Unlink Library"), true);
+    const bool ok = AskConfirm(QCoreApplication::translate("CutLibraryWidget", "Library load failed"), text, QCoreApplication::translate("CutLibraryWidget", "Unlink Library"), true);
     if (!ok && PrefsAppLink::CurrentDevice()) {
         SetDeviceLibrary(QString());
         OfferRemoveFromList(path);
@@ -486,7 +481,7 @@ bool CutLibraryWidget::SaveLibrary(bool saveAs)
         } else {
             folder = DefaultLibraryFolder();
         }
-        path = ChooseLibraryFile(chooseFile, this, T("Save Cut Library"), folder,
+        path = ChooseLibraryFile(chooseFile, this, QCoreApplication::translate("CutLibraryWidget", "Save Cut Library"), folder,
                                  FileDialogMode::SaveFile, suggested);
         if (path.isEmpty())
             return false;
@@ -494,15 +489,15 @@ bool CutLibraryWidget::SaveLibrary(bool saveAs)
     path = LibraryFileName(path);
     if (!lib.Save(path)) {
         const QString text = path.startsWith(QLatin1String("C:/Program Files"))
-            ? T("The library failed to save, because you are trying to save to a protected folder.\nTry saving to your Documents folder instead.")
-            : T("The library failed to save");
+            ? QCoreApplication::translate("CutLibraryWidget", "The library failed to save, because you are trying to save to a protected folder.\nTry saving to your Documents folder instead.")
+            : QCoreApplication::translate("CutLibraryWidget", "The library failed to save");
         QString shown = text;
         if (!lib.LastError().isEmpty())
             shown += QStringLiteral("\n") + lib.LastError();
-        AskYesNo(T("Library save failed"), shown, false, true);
+        AskYesNo(QCoreApplication::translate("CutLibraryWidget", "Library save failed"), shown, false, true);
         return false;
     }
-    emit statusText(T("Material library saved."));
+    emit statusText(QCoreApplication::translate("CutLibraryWidget", "Material library saved."));
     if (PrefsAppLink::CurrentDevice())
         SetDeviceLibrary(path);
     // The library now lives in the file the user chose, with or without a device.
@@ -588,7 +583,7 @@ void CutLibraryWidget::SetRenameMode(bool on)
     pbUnload->setEnabled(!on);
     cmbLibraryChoice->setVisible(!on);
     txtLibName->setVisible(on);
-    pbRename->setText(on ? T("Save") : T("Rename"));
+    pbRename->setText(on ? QCoreApplication::translate("CutLibraryWidget", "Save") : QCoreApplication::translate("CutLibraryWidget", "Rename"));
 }
 
 void CutLibraryWidget::UpdateUnits()
@@ -632,7 +627,7 @@ bool CutLibraryWidget::FormatInchFraction(float inches, QString &text)
 QString CutLibraryWidget::ThicknessGroupText(float mm, const QString &title)
 {
     if (mm < 0.0f)
-        return title.isEmpty() ? T("(no thickness)") : title;
+        return title.isEmpty() ? QCoreApplication::translate("CutLibraryWidget", "(no thickness)") : title;
     const double shown = ToDisplayDistance(mm);
     if (DisplayUnitsMetricDistance())
         return QString::asprintf("%1.2fmm", shown);
@@ -899,8 +894,8 @@ void CutLibraryWidget::CommitEditPage()
     CutLibrary &lib = Library();
     if (editMode == Edit_Create) {
         if (material.size() < 2 || desc.size() < 2) {
-            if (AskYesNo(T("Missing name or description"),
-                         T("You have skipped either the material name or description. We need both.\nWould you like to go back and fill in the missing info?"),
+            if (AskYesNo(QCoreApplication::translate("CutLibraryWidget", "Missing name or description"),
+                         QCoreApplication::translate("CutLibraryWidget", "You have skipped either the material name or description. We need both.\nWould you like to go back and fill in the missing info?"),
                          true, true))
                 return;
         } else {
@@ -955,7 +950,7 @@ void CutLibraryWidget::on_pbEditMat_clicked()
     if (!entry || entry->locked)
         return;
     if (!editEntrySetting) {
-        emit statusText(T("The layer settings editor is not available."));
+        emit statusText(QCoreApplication::translate("CutLibraryWidget", "The layer settings editor is not available."));
         return;
     }
     CutSetting edited;
@@ -1005,8 +1000,8 @@ void CutLibraryWidget::on_pbDelete_clicked()
         return;
     const bool shift = QApplication::keyboardModifiers() & Qt::ShiftModifier;
     if (shift
-        || AskYesNo(T("Delete Library Entry"),
-                    T("Are you sure you want to delete this entry? (press Shift to bypass this message)"),
+        || AskYesNo(QCoreApplication::translate("CutLibraryWidget", "Delete Library Entry"),
+                    QCoreApplication::translate("CutLibraryWidget", "Are you sure you want to delete this entry? (press Shift to bypass this message)"),
                     true, false)) {
         delete FindEntryItem(entry);
         Library().RemoveEntry(entry->id);
@@ -1021,7 +1016,7 @@ void CutLibraryWidget::on_pbDelete_clicked()
 
 void CutLibraryWidget::on_pbMerge_clicked()
 {
-    const QString other = ChooseLibraryFile(chooseFile, this, T("Merge Cut Library"),
+    const QString other = ChooseLibraryFile(chooseFile, this, QCoreApplication::translate("CutLibraryWidget", "Merge Cut Library"),
                                             DefaultLibraryFolder(), FileDialogMode::OpenFile);
     if (other.isEmpty())
         return;

@@ -23,7 +23,6 @@
 #include <algorithm>
 
 namespace {
-
 QString StepText(int type)
 {
     switch (type) {
@@ -185,33 +184,30 @@ void OptimizationSettingsDialog2::SetupUi()
 
 void OptimizationSettingsDialog2::RetranslateUi()
 {
-    auto tr2 = [](const char *text) {
-        return QCoreApplication::translate("OptimizationSettingsDialog2", text);
-    };
-    setWindowTitle(tr2("Cut Optimization Settings"));
-    pbOrderByGroup->setText(tr2("Order by Group"));
-    pbOrderByLayer->setText(tr2("Order by Layer"));
-    pbOrderByPriority->setText(tr2("Order by Priority"));
-    pbRemove->setText(tr2("Remove"));
-    label->setText(tr2("These are optional, and can be re-ordered."));
-    cbInnerToOuter->setText(tr2("Cut inner shapes first"));
-    cbByDirection->setText(tr2("Cut in direction order"));
-    rbTopDown->setText(tr2("From Top"));
-    rbBottomUp->setText(tr2("From Bottom"));
-    rbLeftToRight->setText(tr2("From Left"));
-    rbRightToLeft->setText(tr2("From Right"));
-    cbReduceTravel->setText(tr2("Reduce travel moves"));
-    cbChooseBestStart->setText(tr2("Choose best starting point"));
-    cbChooseCorners->setText(tr2("Choose corners, if possible"));
-    cbChooseBestDirection->setText(tr2("Choose best direction"));
-    cbReduceDirectionChanges->setText(tr2("Reduce direction changes"));
-    cbHideBacklash->setText(tr2("Hide backlash"));
-    cbRemoveOverlaps->setText(tr2("Remove overlapping lines"));
-    cbRemoveOverlaps->setToolTip(tr2("Automatically remove overlapping cut lines"));
-    lblOverlapDist->setText(tr2("Distance:"));
-    pbSetAsDefaults->setText(tr2("Set as Defaults"));
-    pbResetToDefaults->setText(tr2("Reset to Defaults"));
-    pbResetToDefaults->setToolTip(tr2("Click this to restore to your saved defaults.  Hold Shift and click this to restore to KerfXpert original defaults."));
+    setWindowTitle(QCoreApplication::translate("OptimizationSettingsDialog2", "Cut Optimization Settings"));
+    pbOrderByGroup->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "Order by Group"));
+    pbOrderByLayer->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "Order by Layer"));
+    pbOrderByPriority->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "Order by Priority"));
+    pbRemove->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "Remove"));
+    label->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "These are optional, and can be re-ordered."));
+    cbInnerToOuter->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "Cut inner shapes first"));
+    cbByDirection->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "Cut in direction order"));
+    rbTopDown->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "From Top"));
+    rbBottomUp->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "From Bottom"));
+    rbLeftToRight->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "From Left"));
+    rbRightToLeft->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "From Right"));
+    cbReduceTravel->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "Reduce travel moves"));
+    cbChooseBestStart->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "Choose best starting point"));
+    cbChooseCorners->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "Choose corners, if possible"));
+    cbChooseBestDirection->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "Choose best direction"));
+    cbReduceDirectionChanges->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "Reduce direction changes"));
+    cbHideBacklash->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "Hide backlash"));
+    cbRemoveOverlaps->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "Remove overlapping lines"));
+    cbRemoveOverlaps->setToolTip(QCoreApplication::translate("OptimizationSettingsDialog2", "Automatically remove overlapping cut lines"));
+    lblOverlapDist->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "Distance:"));
+    pbSetAsDefaults->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "Set as Defaults"));
+    pbResetToDefaults->setText(QCoreApplication::translate("OptimizationSettingsDialog2", "Reset to Defaults"));
+    pbResetToDefaults->setToolTip(QCoreApplication::translate("OptimizationSettingsDialog2", "Click this to restore to your saved defaults.  Hold Shift and click this to restore to KerfXpert original defaults."));
 }
 
 void OptimizationSettingsDialog2::AddOrderItem(int type)

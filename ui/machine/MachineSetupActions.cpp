@@ -17,11 +17,8 @@
 #include <QMessageBox>
 
 namespace {
-
 const char kVantorex2[] = "Vantorex 2 / Core";
 const char kVantorex3[] = "Vantorex 3";
-
-QString Tr(const char *text) { return QCoreApplication::translate("MainWindow", text); }
 
 // The whole file, or empty when it is missing or unreadable.
 QByteArray ReadSibling(const QString &path, bool &found)
@@ -36,7 +33,6 @@ QByteArray ReadSibling(const QString &path, bool &found)
 } // namespace
 
 namespace MachineSetup {
-
 bool IsVantorexModel(Protocol *protocol)
 {
     if (!protocol)
@@ -52,7 +48,7 @@ bool UploadFirmware(QWidget *parent, Protocol *protocol, const QString &path)
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(parent, Tr("Open failed"), Tr("There was an error opening '%1'").arg(path));
+        QMessageBox::warning(parent, QCoreApplication::translate("MainWindow", "Open failed"), QCoreApplication::translate("MainWindow", "There was an error opening '%1'").arg(path));
         return false;
     }
     const QByteArray firmware = file.readAll();
@@ -67,8 +63,8 @@ bool UploadFirmware(QWidget *parent, Protocol *protocol, const QString &path)
         list += QStringLiteral("\non_boot.gcode (%1 bytes)").arg(onBoot.size());
     if (hasConfig)
         list += QStringLiteral("\nconfig (%1 bytes)").arg(config.size());
-    if (!AskYesNo(Tr("Upload new firmware"),
-                  Tr("These files will be sent to the machine:\n\n%1\n\nSend them?").arg(list), true,
+    if (!AskYesNo(QCoreApplication::translate("MainWindow", "Upload new firmware"),
+                  QCoreApplication::translate("MainWindow", "These files will be sent to the machine:\n\n%1\n\nSend them?").arg(list), true,
                   false))
         return false;
     const bool done = protocol->GetName() == QLatin1String(kVantorex2)
@@ -76,7 +72,7 @@ bool UploadFirmware(QWidget *parent, Protocol *protocol, const QString &path)
         : gcode->UpdateFirmwareVantorex3(firmware, onBoot, config);
     // Success is the protocol's own report; a failure is said here whatever step it was.
     if (!done)
-        protocol->PostMessage(Tr("Firmware update failed"), 2);
+        protocol->PostMessage(QCoreApplication::translate("MainWindow", "Firmware update failed"), 2);
     return done;
 }
 
@@ -87,7 +83,7 @@ bool MoveHeadOutOfCameraView(Protocol *protocol, const DeviceProfile *profile)
     // The fixed move of the lens calibration; never past the bed of the device at hand.
     const float x = 500.0f, y = 100.0f;
     if (!profile || x > profile->Width || y > profile->Height) {
-        protocol->PostMessage(Tr("The head was not moved out of the camera's view: X500 Y100 is outside the work area"), 2);
+        protocol->PostMessage(QCoreApplication::translate("MainWindow", "The head was not moved out of the camera's view: X500 Y100 is outside the work area"), 2);
         return false;
     }
     return protocol->SendRawCommand(QByteArrayLiteral("G0 X500 Y100 Z50 F3000"), false);

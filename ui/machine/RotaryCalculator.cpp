@@ -6,22 +6,16 @@
 #include <QPixmap>
 
 namespace {
-
 constexpr float kPi = 3.1415927f;
 constexpr int kDegreesPerRotation = 1;
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("RotarySetupDialog", text);
-}
 
 } // namespace
 
 void RotaryCalculatorFields::ShowType(bool chuck, float objectMm, float scale, bool &updating) const
 {
-    diameterLabel->setText(chuck ? Tr("Object Diameter") : Tr("Roller Diameter"));
+    diameterLabel->setText(chuck ? QCoreApplication::translate("RotarySetupDialog", "Object Diameter") : QCoreApplication::translate("RotarySetupDialog", "Roller Diameter"));
     rollerNote->setVisible(!chuck);
-    objectLabel->setText(chuck ? Tr("-- unused --") : Tr("Object Diameter"));
+    objectLabel->setText(chuck ? QCoreApplication::translate("RotarySetupDialog", "-- unused --") : QCoreApplication::translate("RotarySetupDialog", "Object Diameter"));
     objectLabel->setVisible(!chuck);
     objectDiameter->setVisible(!chuck);
     if (chuck) {
@@ -60,11 +54,11 @@ void ShowRotationUnit(int kind, QLabel *label, QDoubleSpinBox *steps, bool other
 {
     steps->setEnabled(kind != kDegreesPerRotation);
     if (kind == 0) {
-        label->setText(Tr("mm per rotation"));
+        label->setText(QCoreApplication::translate("RotarySetupDialog", "mm per rotation"));
     } else if (kind == kDegreesPerRotation) {
-        label->setText(Tr("degrees per rotation"));
+        label->setText(QCoreApplication::translate("RotarySetupDialog", "degrees per rotation"));
         steps->setValue(360.0);
     } else if (kind == 2 || otherKindsAreSteps) {
-        label->setText(Tr("steps per rotation"));
+        label->setText(QCoreApplication::translate("RotarySetupDialog", "steps per rotation"));
     }
 }

@@ -5,6 +5,7 @@
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 class Protocol;
@@ -16,6 +17,7 @@ class QTimer;
 // of a refused job and beside the "Alarm" state in the Laser dock.
 class AlarmController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowStatus &statusCtx;
     WindowDevice &deviceCtx;

@@ -7,6 +7,7 @@
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <QList>
 
 #include <functional>
@@ -21,6 +22,7 @@ class QMenu;
 // tools helper), and placing the selection on the page or at the laser head.
 class ArrangeController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowStatus &statusCtx;

@@ -17,6 +17,7 @@ struct Point2;
 // design, reloaded when its files change, and its graphics dropped onto the canvas.
 class ArtLibraryController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;

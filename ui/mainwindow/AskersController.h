@@ -3,6 +3,7 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowDevice.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 class SoundPlayer;
@@ -12,6 +13,7 @@ class SoundPlayer;
 // the page of a multi-page PDF or Illustrator import, and the failed-transfer sound.
 class AskersController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDevice &deviceCtx;
 

@@ -5,11 +5,13 @@
 #include "ui/mainwindow/context/WindowFiles.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 // Auto-save copies of unsaved work and their restore at the next start.
 class AutoSaveController : public WindowController, public WindowAutoSave
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowStatus &statusCtx;
     WindowFiles &fileCtx;

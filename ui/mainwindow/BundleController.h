@@ -4,6 +4,7 @@
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 class QDialog;
@@ -11,6 +12,7 @@ class QDialog;
 // The bundle commands: settings and vendor bundle export, bundle import.
 class BundleController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowPanels &panelCtx;
     WindowPrefs &prefsCtx;

@@ -13,6 +13,7 @@
 #include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 class AlignmentPatternWindow;
@@ -23,6 +24,7 @@ class QImage;
 // actions, the two image saves and the calibration wizards.
 class CameraController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;

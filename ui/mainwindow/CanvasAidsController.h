@@ -11,6 +11,7 @@ class QDialog;
 // selection tool and the measure tool's window.
 class CanvasAidsController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowCanvas &canvasCtx;
     WindowDialogs &dialogCtx;

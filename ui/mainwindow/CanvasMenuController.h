@@ -4,6 +4,7 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 class QMenu;
@@ -13,6 +14,7 @@ class QPoint;
 // fit the selection. It holds the form's own actions, so an entry runs the menu bar's slot.
 class CanvasMenuController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;

@@ -13,6 +13,7 @@ class QUdpSocket;
 // The local UDP command interface: short text commands from programs on this computer.
 class CommandController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowStatus &statusCtx;
     WindowFiles &fileCtx;

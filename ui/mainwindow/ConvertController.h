@@ -6,6 +6,7 @@
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <QVector>
 
 #include <functional>
@@ -17,6 +18,7 @@ class ShapeBitmapRenderer;
 // tracing a bitmap into paths.
 class ConvertController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowStatus &statusCtx;

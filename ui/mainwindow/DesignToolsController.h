@@ -7,6 +7,7 @@
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 class GridArrayDialog;
@@ -18,6 +19,7 @@ class VariableTextWidget;
 // Grid and circular arrays, array membership, QR codes and the variable text dock.
 class DesignToolsController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;

@@ -11,6 +11,7 @@
 #include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,7 @@ class QPoint;
 // and port choice of the laser dock, its port lists and a device import's notice.
 class DeviceController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;

@@ -15,6 +15,7 @@ class Protocol;
 // each device keeps open.
 class DeviceUiController : public WindowController, public WindowDeviceUi
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowStatus &statusCtx;
     WindowDevice &deviceCtx;

@@ -6,6 +6,7 @@
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QPointer>
 #include <QVector>
@@ -19,6 +20,7 @@ class QDialog;
 // open; tool dialogs open it in a tool mode and restore the mode when it closes.
 class DialogHostController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;

@@ -4,6 +4,7 @@
 #include "ui/mainwindow/context/WindowDockLayout.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 
+#include <QCoreApplication>
 #include <QList>
 
 class QCheckBox;
@@ -17,6 +18,7 @@ class QToolBar;
 // docks and tool bars, and the check of a screen too short for them.
 class DockLayoutController : public WindowController, public WindowDockLayout
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowPanels &panelCtx;
 

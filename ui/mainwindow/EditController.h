@@ -7,6 +7,7 @@
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <QPoint>
 #include <QVector>
 
@@ -22,6 +23,7 @@ struct Point2;
 // allows, shape locks and the image refresh and replace commands.
 class EditController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;

@@ -4,6 +4,7 @@
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QString>
 
@@ -16,6 +17,7 @@ class QTimer;
 // "Find My Laser" does, stored in the device and told in the console.
 class EstimateKeysController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowStatus &statusCtx;
     WindowDevice &deviceCtx;

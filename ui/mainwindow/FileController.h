@@ -16,6 +16,7 @@ struct Point2;
 // The project files: new, open, save, save as, the recent projects and dropped files.
 class FileController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;

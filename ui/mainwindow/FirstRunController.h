@@ -2,6 +2,7 @@
 
 #include "ui/mainwindow/WindowController.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 class QAction;
@@ -10,6 +11,7 @@ class QAction;
 // quick set-up, and the USB device finder of the Laser Tools menu.
 class FirstRunController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
 public:
     explicit FirstRunController(WindowFrame &frame) : WindowController(frame) {}
 

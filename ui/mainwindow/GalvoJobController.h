@@ -14,6 +14,7 @@ class Protocol;
 // start while the rotary is on, the rotary setup, repeat marking, and the continuous frame.
 class GalvoJobController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowStatus &statusCtx;

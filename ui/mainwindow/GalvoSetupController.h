@@ -14,6 +14,7 @@ class QCheckBox;
 // dock's red pointer switch.
 class GalvoSetupController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowCanvas &canvasCtx;
     WindowDevice &deviceCtx;

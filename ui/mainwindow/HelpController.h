@@ -10,6 +10,7 @@ class QNetworkAccessManager;
 // Help, about and notes, the Help menu's links, context help and the update check.
 class HelpController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowCanvas &canvasCtx;
 

@@ -13,6 +13,7 @@
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 class CutPlan;
@@ -29,6 +30,7 @@ struct Rect2;
 // start-from, rotary and height fields, print and cut, the laser actions and F1 to F4.
 class JobController : public WindowController, public WindowJobs
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;

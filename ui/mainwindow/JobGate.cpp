@@ -36,6 +36,7 @@
 #include "laser/dsp/Protocol_Ruida.h"
 #include "laser/galvo/GalvoAxisSettings.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QtDebug>
@@ -49,7 +50,6 @@
 using namespace JobGateDetail;
 
 namespace {
-
 // The extent of the points PathShape::AddOutputBounds takes of a path (the ends of its
 // prims, mapped as it maps them); unknown for a path with cubics or with a NaN, which may
 // grow a rectangle that holds the extent.
@@ -236,12 +236,12 @@ bool JobGate::GatherJobShapes(QVector<Shape *> &list)
 void JobGate::ExplainNothingToOutput()
 {
     if (!cutSelected || (selection && !selection->IsEmpty())) {
-        Tell(Tr("No Layers set to Output"), Tr("You have no layers in your project set to output."));
+        Tell(QCoreApplication::translate("MainWindow", "No Layers set to Output"), QCoreApplication::translate("MainWindow", "You have no layers in your project set to output."));
     } else {
         const bool ok = askConfirm
-            ? askConfirm(Tr("Nothing Selected"),
-                         Tr("You have 'Cut Selected Graphics' enabled, but have not selected anything."),
-                         Tr("Turn off Cut Selected"), true)
+            ? askConfirm(QCoreApplication::translate("MainWindow", "Nothing Selected"),
+                         QCoreApplication::translate("MainWindow", "You have 'Cut Selected Graphics' enabled, but have not selected anything."),
+                         QCoreApplication::translate("MainWindow", "Turn off Cut Selected"), true)
             : true;
         if (!ok) {
             cutSelected = false;
@@ -412,8 +412,8 @@ bool JobGate::DiscardOutOfBounds(QVector<Shape *> &shapes, const Rect2 &allowed)
         CollectChildrenInside(g, allowed, kept, crossing);
     shapes = kept;
     if (crossing > 0
-        && !Ask(Tr("Shapes crossing machine bounds"),
-                Tr("One or more shapes are crossing the edge of the machine workspace\nand will "
+        && !Ask(QCoreApplication::translate("MainWindow", "Shapes crossing machine bounds"),
+                QCoreApplication::translate("MainWindow", "One or more shapes are crossing the edge of the machine workspace\nand will "
                    "not be sent. Continue?"),
                 true))
         return false;
@@ -443,21 +443,21 @@ int JobGate::CheckCylinderCorrection(const QVector<Shape *> &shapes, Rect2 &vali
         return QString::number(ToDisplayDistance(mm), 'g', 6) + DistanceUnitLabel;
     };
     const QString text =
-        Tr("With the given cylinder correction parameters (%1 %2, mirror dist %3, %4)\n")
+        QCoreApplication::translate("MainWindow", "With the given cylinder correction parameters (%1 %2, mirror dist %3, %4)\n")
             .arg(QString(QChar(0x2300)), shown(diameter), shown(focus),
-                 axis == 0 ? Tr("X axis") : Tr("Y axis"))
-        + Tr("and the current design size and placement, it is impossible to output the entire design.\n")
-        + Tr("Would you like to continue anyway?\n\n")
-        + Tr("You may also click Show Valid Area to be shown the valid boundaries");
-    const QStringList buttons{Tr("&Yes"), Tr("&No"), Tr("&Show Valid Area")};
-    const int choice = askChoice ? askChoice(Tr("Impossible Cylinder Correction"), text, buttons) : 1;
+                 axis == 0 ? QCoreApplication::translate("MainWindow", "X axis") : QCoreApplication::translate("MainWindow", "Y axis"))
+        + QCoreApplication::translate("MainWindow", "and the current design size and placement, it is impossible to output the entire design.\n")
+        + QCoreApplication::translate("MainWindow", "Would you like to continue anyway?\n\n")
+        + QCoreApplication::translate("MainWindow", "You may also click Show Valid Area to be shown the valid boundaries");
+    const QStringList buttons{QCoreApplication::translate("MainWindow", "&Yes"), QCoreApplication::translate("MainWindow", "&No"), QCoreApplication::translate("MainWindow", "&Show Valid Area")};
+    const int choice = askChoice ? askChoice(QCoreApplication::translate("MainWindow", "Impossible Cylinder Correction"), text, buttons) : 1;
     return choice == 0 ? 2 : choice == 2 ? 4 : 3;
 }
 
 void JobGate::ShowValidCorrectionArea(const Rect2 &area)
 {
     auto *group = new UndoGroup;
-    group->text = Tr("Show Valid Correction Area");
+    group->text = QCoreApplication::translate("MainWindow", "Show Valid Correction Area");
     auto *rect = new UndoCreateRect(Point2(area.x + area.width / 2, area.y + area.height / 2),
                                     Point2(area.width, area.height), 30, 0.0f);
     rect->Redo();
@@ -510,8 +510,8 @@ bool JobGate::Run(int mode, CutPlan *plan)
     refusedRunning = false;
     lastJob.clear();
     if (!protocol) {
-        Tell(Tr("No device selected"),
-             Tr("In order to perform this operation, you need to set up and select a device."));
+        Tell(QCoreApplication::translate("MainWindow", "No device selected"),
+             QCoreApplication::translate("MainWindow", "In order to perform this operation, you need to set up and select a device."));
         return false;
     }
     QVector<Shape *> list;
@@ -581,8 +581,8 @@ float JobGate::ZStart(int mode, int from, bool &go)
             z = qz;
             if (DebugLogging)
                 qInfo() << "Relative moves not supported - Queried Z:" << qz << "(used for ZStart)";
-        } else if (!Ask(Tr("Could not connect to laser"),
-                        Tr("I was unable to ask your laser it's current Z height value, so\nthe "
+        } else if (!Ask(QCoreApplication::translate("MainWindow", "Could not connect to laser"),
+                        QCoreApplication::translate("MainWindow", "I was unable to ask your laser it's current Z height value, so\nthe "
                            "starting Z height will be the Material Height setting in the main "
                            "cut list.\nDo you wish to continue?"),
                         true)) {
@@ -599,8 +599,8 @@ float JobGate::ZStart(int mode, int from, bool &go)
     z += DeviceFloat(device, "CalibrationZOffset", 0.0f);
     if (auto *ruida = qobject_cast<Protocol_Ruida *>(protocol)) {
         if (ruida->ModelIndex() == 14 && z < 0.1f
-            && !Ask(Tr("Material Thickness set near zero"),
-                    Tr("You are using a GWeike Cloud controller, and have your material thickness "
+            && !Ask(QCoreApplication::translate("MainWindow", "Material Thickness set near zero"),
+                    QCoreApplication::translate("MainWindow", "You are using a GWeike Cloud controller, and have your material thickness "
                        "set very close to zero.\nIf this is incorrect, it could cause your laser "
                        "head to impact the material. Do you want to continue?"),
                     true)) {
@@ -640,10 +640,10 @@ bool JobGate::BoundsCheck(const CutPlan &plan, int mode, int from, bool discard)
     const Rect2 allowed = AllowedArea();
     QString text;
     if (!Rect2::ContainsRectExpanded(allowed, design, kBoundsTolerance))
-        text = Tr("Cut might be out of bounds - Continue anyway?");
+        text = QCoreApplication::translate("MainWindow", "Cut might be out of bounds - Continue anyway?");
     else if (!Rect2::ContainsRectExpanded(allowed, output, kBoundsTolerance))
-        text = Tr("Cut might be out of bounds due to overscan settings - Continue anyway?");
-    return text.isEmpty() || Ask(Tr("Cut out of bounds"), text, false);
+        text = QCoreApplication::translate("MainWindow", "Cut might be out of bounds due to overscan settings - Continue anyway?");
+    return text.isEmpty() || Ask(QCoreApplication::translate("MainWindow", "Cut out of bounds"), text, false);
 }
 
 bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode, int from,
@@ -651,14 +651,14 @@ bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode
 {
     lastError.clear();
     if (!protocol || !device) {
-        lastError = Tr("In order to perform this operation, you need to set up and select a device.");
-        Tell(Tr("No device selected"), lastError);
+        lastError = QCoreApplication::translate("MainWindow", "In order to perform this operation, you need to set up and select a device.");
+        Tell(QCoreApplication::translate("MainWindow", "No device selected"), lastError);
         return false;
     }
     // A galvo board marks what it is sent at once: without it nothing can go.
     if ((mode == StartJob || mode == SendJob) && protocol->IsGalvo() && protocol->ControllerUnreachable()) {
         lastError = protocol->NotConnectedText();
-        Tell(Tr("Job not sent"), lastError);
+        Tell(QCoreApplication::translate("MainWindow", "Job not sent"), lastError);
         return false;
     }
     const Point2 anchor = JobAnchor(bounds);
@@ -685,12 +685,12 @@ bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode
     if (!BuildPlan(plan, shapes, anchor, mode, &error)) {
         if (!error.isEmpty()) {
             lastError = error;
-            Tell(Tr("Job not sent"), Tr("The job could not be built:\n%1").arg(error));
+            Tell(QCoreApplication::translate("MainWindow", "Job not sent"), QCoreApplication::translate("MainWindow", "The job could not be built:\n%1").arg(error));
         } else {
             // The user stopped it at one of the build's questions or its progress.
             lastError = plan.showProblemShapes
-                ? Tr("Job not sent: the shapes that stopped it are selected.")
-                : Tr("Job cancelled.");
+                ? QCoreApplication::translate("MainWindow", "Job not sent: the shapes that stopped it are selected.")
+                : QCoreApplication::translate("MainWindow", "Job cancelled.");
             if (statusText)
                 statusText(lastError);
         }
@@ -734,8 +734,8 @@ bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode
         qInfo() << "Protocol::GenerateCuts time:" << timer.elapsed();
         generating = false;
         if (!encoded) {
-            lastError = Tr("The device could not encode the job.");
-            Tell(Tr("Job not sent"), lastError);
+            lastError = QCoreApplication::translate("MainWindow", "The device could not encode the job.");
+            Tell(QCoreApplication::translate("MainWindow", "Job not sent"), lastError);
             lastJob.clear();
             return false;
         }
@@ -849,7 +849,7 @@ bool JobGate::Output(int mode, CutPlan &plan, const Point2 &anchor, const QVecto
             && project->filePath != QLatin1String("<untitled>"))
             name = QFileInfo(project->filePath).completeBaseName();
         QString path = chooseSaveFile
-            ? chooseSaveFile(Tr("Save %1").arg(type), filter, folder, name) : QString();
+            ? chooseSaveFile(QCoreApplication::translate("MainWindow", "Save %1").arg(type), filter, folder, name) : QString();
         if (path.isEmpty())
             return false;
         const QFileInfo chosen(path);
@@ -898,26 +898,26 @@ bool JobGate::Transferred(int result)
     if (result == 0)
         return true;
     if (result == 2 && protocol && protocol->ControllerUnreachable()) {
-        lastError = Tr("The laser does not appear to be connected to your computer.\nMake sure it is "
+        lastError = QCoreApplication::translate("MainWindow", "The laser does not appear to be connected to your computer.\nMake sure it is "
                        "plugged in, and any required drivers are installed.");
-        Tell(Tr("No device found"), lastError);
+        Tell(QCoreApplication::translate("MainWindow", "No device found"), lastError);
         return false;
     }
     if (result == 2 && protocol && protocol->GetMachineState() == Protocol::MachineState::Moving) {
-        lastError = Tr("The laser is running a job.");
+        lastError = QCoreApplication::translate("MainWindow", "The laser is running a job.");
         refusedRunning = true;
         return false;
     }
     if (result == 1) {
         // The user stopped it (a question, or Cancel while sending); the protocol said why.
-        lastError = Tr("The job was not sent.");
+        lastError = QCoreApplication::translate("MainWindow", "The job was not sent.");
         if (statusText)
             statusText(lastError);
         return false;
     }
-    lastError = Tr("There was a problem sending data to the laser.\nThe machine may be busy or "
+    lastError = QCoreApplication::translate("MainWindow", "There was a problem sending data to the laser.\nThe machine may be busy or "
                    "paused.");
-    Tell(Tr("Transfer failed"), lastError);
+    Tell(QCoreApplication::translate("MainWindow", "Transfer failed"), lastError);
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "core/document/Project.h"
 #include "core/platform/Folders.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +21,6 @@
 using namespace JobGateDetail;
 
 namespace {
-
 constexpr qint64 kWriteChunk = 262144;
 
 // The CSV field as a spreadsheet reads it back: quoted when it holds a separator, a quote
@@ -71,14 +71,14 @@ bool JobGate::WriteJobFile(const QString &path, const QByteArray &bytes)
     // QSaveFile: a failed write leaves whatever file was there untouched.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
-        lastError = Tr("%1 was unable to write to '%2'").arg(QStringLiteral("KerfXpert"), path);
-        Tell(Tr("Save failed"), lastError);
+        lastError = QCoreApplication::translate("MainWindow", "%1 was unable to write to '%2'").arg(QStringLiteral("KerfXpert"), path);
+        Tell(QCoreApplication::translate("MainWindow", "Save failed"), lastError);
         return false;
     }
     const qint64 size = bytes.size();
     const int maximum = int(size / kWriteChunk);
     std::unique_ptr<ProgressSink> progress =
-        CreateProtocolProgress(Tr("Writing ..."), maximum, false);
+        CreateProtocolProgress(QCoreApplication::translate("MainWindow", "Writing ..."), maximum, false);
     generating = true;
     qint64 written = 0;
     bool ok = true;
@@ -88,7 +88,7 @@ bool JobGate::WriteJobFile(const QString &path, const QByteArray &bytes)
         written += n;
         if (progress) {
             progress->SetValue(int(written / kWriteChunk));
-            progress->SetLabelText(Tr("Writing %1 of %2 Mb...")
+            progress->SetLabelText(QCoreApplication::translate("MainWindow", "Writing %1 of %2 Mb...")
                                        .arg(written / 1048576)
                                        .arg(size / 1048576));
         }
@@ -98,8 +98,8 @@ bool JobGate::WriteJobFile(const QString &path, const QByteArray &bytes)
     ok = ok && f.commit();
     generating = false;
     if (!ok) {
-        lastError = Tr("%1 was unable to write to '%2'").arg(QStringLiteral("KerfXpert"), path);
-        Tell(Tr("Save failed"), lastError);
+        lastError = QCoreApplication::translate("MainWindow", "%1 was unable to write to '%2'").arg(QStringLiteral("KerfXpert"), path);
+        Tell(QCoreApplication::translate("MainWindow", "Save failed"), lastError);
     }
     return ok;
 }
@@ -130,16 +130,16 @@ QByteArray JobGate::IncrementTrailingNumber(const QByteArray &name)
 bool JobGate::SendMachineFile(const QString &path, bool upload)
 {
     if (!protocol) {
-        lastError = Tr("In order to perform this operation, you need to set up and select a device.");
-        Tell(Tr("No device selected"), lastError);
+        lastError = QCoreApplication::translate("MainWindow", "In order to perform this operation, you need to set up and select a device.");
+        Tell(QCoreApplication::translate("MainWindow", "No device selected"), lastError);
         return false;
     }
     if (device)
         device->SetString("LastMachineFilePath", QFileInfo(path).absolutePath());
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        lastError = Tr("%1 was unable to open '%2'").arg(QStringLiteral("KerfXpert"), path);
-        Tell(Tr("Open failed"), lastError);
+        lastError = QCoreApplication::translate("MainWindow", "%1 was unable to open '%2'").arg(QStringLiteral("KerfXpert"), path);
+        Tell(QCoreApplication::translate("MainWindow", "Open failed"), lastError);
         return false;
     }
     // A file past the largest byte array is not read at all.
@@ -149,8 +149,8 @@ bool JobGate::SendMachineFile(const QString &path, bool upload)
         project->controllerFileName = QFileInfo(path).completeBaseName().toUpper().toLocal8Bit();
     bool sent = false;
     if (bytes.isEmpty()) {
-        lastError = Tr("'%1' holds no job to send.").arg(path);
-        Tell(Tr("Open failed"), lastError);
+        lastError = QCoreApplication::translate("MainWindow", "'%1' holds no job to send.").arg(path);
+        Tell(QCoreApplication::translate("MainWindow", "Open failed"), lastError);
     } else {
         sent = Transferred(upload ? protocol->UploadJob(bytes, 1, 0) : protocol->SendJob(bytes, true, false));
     }

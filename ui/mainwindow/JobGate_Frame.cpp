@@ -12,6 +12,7 @@
 #include "core/shapes/ShapeTreeIterator.h"
 #include "geometry/vector/HullBuilder.h"
 
+#include <QCoreApplication>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -129,10 +130,10 @@ bool JobGate::FrameCurrentJob(const FrameControls &controls)
     if (!anyPlacement && (!project || project->ShapeCount() == 0))
         return false;
     if (cutSelected)
-        Tell(Tr("Nothing Selected"),
-             Tr("You have 'Cut Selected Graphics' enabled, but have not selected anything."));
+        Tell(QCoreApplication::translate("MainWindow", "Nothing Selected"),
+             QCoreApplication::translate("MainWindow", "You have 'Cut Selected Graphics' enabled, but have not selected anything."));
     else
-        Tell(Tr("No Layers set to Output"), Tr("You have no layers in your project set to output."));
+        Tell(QCoreApplication::translate("MainWindow", "No Layers set to Output"), QCoreApplication::translate("MainWindow", "You have no layers in your project set to output."));
     return false;
 }
 
@@ -153,17 +154,17 @@ bool JobGate::FrameCurrentOutline(const FrameControls &controls)
     if (CollectOutputShapes(placement, true, discard)) {
         if (cutSelected) {
             if (!selection || selection->IsEmpty())
-                Tell(Tr("Nothing Selected"),
-                     Tr("You have 'Cut Selected Graphics' enabled, but have not selected anything."));
+                Tell(QCoreApplication::translate("MainWindow", "Nothing Selected"),
+                     QCoreApplication::translate("MainWindow", "You have 'Cut Selected Graphics' enabled, but have not selected anything."));
             else
                 taken = AddSelectionToHull(hull, selectedTolerance);
         } else {
             taken = AddOutputToHull(hull, discard);
             if (!taken)
-                Tell(Tr("No Layers set to Output"),
-                     discard ? Tr("You have no layers in your project set to output\nor all "
+                Tell(QCoreApplication::translate("MainWindow", "No Layers set to Output"),
+                     discard ? QCoreApplication::translate("MainWindow", "You have no layers in your project set to output\nor all "
                                   "shapes are crossing or outside the workspace boundary.")
-                             : Tr("You have no layers in your project set to output."));
+                             : QCoreApplication::translate("MainWindow", "You have no layers in your project set to output."));
         }
     }
     const bool computed = taken && hull.Compute() && hull.hull.size() >= 2;

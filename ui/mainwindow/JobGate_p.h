@@ -7,12 +7,6 @@
 #include <QString>
 
 namespace JobGateDetail {
-
-inline QString Tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
 inline bool DeviceBool(const DeviceProfile *device, const char *key, bool fallback)
 {
     bool v = fallback;

@@ -2,6 +2,7 @@
 
 #include "ui/mainwindow/WindowController.h"
 
+#include <QCoreApplication>
 #include <QMap>
 
 class QAction;
@@ -10,6 +11,7 @@ class QTranslator;
 // The Language menu and loading a language's catalogues.
 class LanguageController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
 public:
     explicit LanguageController(WindowFrame &frame) : WindowController(frame) {}
 

@@ -9,13 +9,7 @@
 #include <cmath>
 
 namespace {
-
 const char kContext[] = "CoreGui/laserstatus";
-
-QString Tr(const char *text, const char *comment)
-{
-    return QCoreApplication::translate(kContext, text, comment);
-}
 
 const QString kGap = QStringLiteral("    ");
 
@@ -37,7 +31,7 @@ LaserStatus::LaserStatus(QWidget *parent) : QFrame(parent)
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setMinimumHeight(20);
-    lblStatus->setText(Tr("Ready", "laser is connected and idle"));
+    lblStatus->setText(QCoreApplication::translate("CoreGui/laserstatus", "Ready", "laser is connected and idle"));
     horizontalLayout->addWidget(lblStatus);
     progressBar = new QProgressBar(this);
     progressBar->setObjectName(QStringLiteral("progressBar"));
@@ -138,29 +132,29 @@ QString LaserStatus::StateText(int state)
 {
     switch (state) {
     case 0:
-        return Tr("Disconnected", "laser is not connected");
+        return QCoreApplication::translate("CoreGui/laserstatus", "Disconnected", "laser is not connected");
     case 1:
-        return Tr("Ready", "laser is connected and idle");
+        return QCoreApplication::translate("CoreGui/laserstatus", "Ready", "laser is connected and idle");
     case 2:
-        return Tr("Busy", "laser is busy or working");
+        return QCoreApplication::translate("CoreGui/laserstatus", "Busy", "laser is busy or working");
     case 3:
-        return Tr("Framing", "laser is moving in a frame around the job");
+        return QCoreApplication::translate("CoreGui/laserstatus", "Framing", "laser is moving in a frame around the job");
     case 4:
-        return Tr("No reply yet", "the port is open but the controller has not answered");
+        return QCoreApplication::translate("CoreGui/laserstatus", "No reply yet", "the port is open but the controller has not answered");
     case 5:
-        return Tr("Not answering", "the controller stopped answering");
+        return QCoreApplication::translate("CoreGui/laserstatus", "Not answering", "the controller stopped answering");
     case 6:
-        return Tr("Alarm", "the controller is in alarm and runs nothing until unlocked or homed");
+        return QCoreApplication::translate("CoreGui/laserstatus", "Alarm", "the controller is in alarm and runs nothing until unlocked or homed");
     case 7:
-        return Tr("Hold", "the controller holds its moves");
+        return QCoreApplication::translate("CoreGui/laserstatus", "Hold", "the controller holds its moves");
     case 8:
-        return Tr("Door", "the controller reports the safety door open");
+        return QCoreApplication::translate("CoreGui/laserstatus", "Door", "the controller reports the safety door open");
     case 9:
-        return Tr("Sleep", "the controller is asleep");
+        return QCoreApplication::translate("CoreGui/laserstatus", "Sleep", "the controller is asleep");
     case 10:
-        return Tr("Paused", "a job is paused and can be resumed");
+        return QCoreApplication::translate("CoreGui/laserstatus", "Paused", "a job is paused and can be resumed");
     default:
-        return Tr("Unknown", "laser status is unknown");
+        return QCoreApplication::translate("CoreGui/laserstatus", "Unknown", "laser status is unknown");
     }
 }
 
@@ -193,15 +187,15 @@ void LaserStatus::RefreshText()
             text += QStringLiteral(" (%1)").arg(FormatTime(qMax(0, estimate)));
     } else {
         if (printAndCut) {
-            text += kGap + Tr("(Print & Cut)", "print and cut mode is enabled");
+            text += kGap + QCoreApplication::translate("CoreGui/laserstatus", "(Print & Cut)", "print and cut mode is enabled");
             if (!scaled)
-                text += QLatin1Char(' ') + Tr("(Unscaled)", "print and cut scaling is disabled");
+                text += QLatin1Char(' ') + QCoreApplication::translate("CoreGui/laserstatus", "(Unscaled)", "print and cut scaling is disabled");
         }
         if (mirrorOutput)
-            text += kGap + Tr("(Mirror output)", "Mirrored output enabled for rotary");
+            text += kGap + QCoreApplication::translate("CoreGui/laserstatus", "(Mirror output)", "Mirrored output enabled for rotary");
     }
     if (autoFeed)
-        text += kGap + Tr("(Auto Feed)", "automatic feed mode is enabled");
+        text += kGap + QCoreApplication::translate("CoreGui/laserstatus", "(Auto Feed)", "automatic feed mode is enabled");
     lblStatus->setText(text);
     stateShown = state;
     elapsedShown = elapsed;

@@ -3,6 +3,7 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 class LaserEvent;
@@ -11,6 +12,7 @@ class LayerListPanel;
 // The layer list, the palette and the quick layer fields of the "Cuts / Layers" dock.
 class LayerController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowStatus &statusCtx;
 

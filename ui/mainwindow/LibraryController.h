@@ -11,6 +11,7 @@ class CutLibraryWidget;
 // The cut library dock and the cut optimisation settings of the laser dock.
 class LibraryController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowStatus &statusCtx;

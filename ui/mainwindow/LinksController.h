@@ -6,6 +6,7 @@
 // Linking shapes: crop paths of images, paths of texts, and the backup paths of texts.
 class LinksController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
 

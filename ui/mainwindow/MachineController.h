@@ -10,6 +10,7 @@
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 class DeviceProfile;
@@ -20,6 +21,7 @@ class QDialog;
 // cylinder set-ups, and the machine test and set-up dialogs.
 class MachineController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;

@@ -7,6 +7,7 @@
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 class ConsoleWidget;
@@ -21,6 +22,7 @@ struct TestJobHost;
 // dialogs output their jobs. The work lives in ui/machine; these slots find it and call it.
 class MachineDocksController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;

@@ -26,7 +26,6 @@
 #include <QToolBar>
 
 namespace {
-
 QToolBar *MakeToolBar(QMainWindow *window, const char *name, Qt::ToolBarArea area, int iconSize = 0)
 {
     auto *bar = new QToolBar(window);
@@ -133,19 +132,18 @@ void Ui_MainWindow::setTabOrder(QMainWindow *window)
 
 void Ui_MainWindow::retranslateUi(QMainWindow *window)
 {
-    auto tr = [](const char *text) { return QCoreApplication::translate("MainWindow", text); };
-    window->setWindowTitle(tr("KerfXpert"));
+    window->setWindowTitle(QCoreApplication::translate("MainWindow", "KerfXpert"));
     retranslateActions();
     retranslateMenus();
-    tbMain->setWindowTitle(tr("Main"));
-    tbArrangement->setWindowTitle(tr("Arrange"));
-    tbArrangeLong->setWindowTitle(tr("Arrange (long)"));
-    tbCutPalette->setWindowTitle(tr("Color Palette"));
-    tbNumericEdits->setWindowTitle(tr("Numeric Edits"));
-    tbText->setWindowTitle(tr("Text Options"));
-    tbBoolTools->setWindowTitle(tr("Modifiers"));
-    tbTools->setWindowTitle(tr("Tools"));
-    tbModes->setWindowTitle(tr("Modes"));
-    tbDocking->setWindowTitle(tr("Docking"));
+    tbMain->setWindowTitle(QCoreApplication::translate("MainWindow", "Main"));
+    tbArrangement->setWindowTitle(QCoreApplication::translate("MainWindow", "Arrange"));
+    tbArrangeLong->setWindowTitle(QCoreApplication::translate("MainWindow", "Arrange (long)"));
+    tbCutPalette->setWindowTitle(QCoreApplication::translate("MainWindow", "Color Palette"));
+    tbNumericEdits->setWindowTitle(QCoreApplication::translate("MainWindow", "Numeric Edits"));
+    tbText->setWindowTitle(QCoreApplication::translate("MainWindow", "Text Options"));
+    tbBoolTools->setWindowTitle(QCoreApplication::translate("MainWindow", "Modifiers"));
+    tbTools->setWindowTitle(QCoreApplication::translate("MainWindow", "Tools"));
+    tbModes->setWindowTitle(QCoreApplication::translate("MainWindow", "Modes"));
+    tbDocking->setWindowTitle(QCoreApplication::translate("MainWindow", "Docking"));
     retranslateDocks();
 }

@@ -8,7 +8,6 @@
 #include <QMainWindow>
 
 namespace {
-
 enum ActionFlag : unsigned {
     Checkable = 1,
     Checked = 2,
@@ -324,11 +323,6 @@ const ActionDef kActions[] = {
 };
 // clang-format on
 
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
 // Tool modes and their actions.
 struct ToolDef
 {
@@ -378,13 +372,13 @@ void Ui_MainWindow::retranslateActions()
 {
     for (const ActionDef &d : kActions) {
         QAction *a = this->*d.member;
-        a->setText(Tr(d.text));
+        a->setText(QCoreApplication::translate("MainWindow", d.text));
         if (d.toolTip)
-            a->setToolTip(Tr(d.toolTip));
+            a->setToolTip(QCoreApplication::translate("MainWindow", d.toolTip));
         if (d.statusTip)
-            a->setStatusTip(Tr(d.statusTip));
+            a->setStatusTip(QCoreApplication::translate("MainWindow", d.statusTip));
         if (d.shortcut)
-            a->setShortcut(QKeySequence(Tr(d.shortcut), QKeySequence::NativeText));
+            a->setShortcut(QKeySequence(QCoreApplication::translate("MainWindow", d.shortcut), QKeySequence::NativeText));
     }
 }
 

@@ -30,12 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
 template <class T>
 T *Make(QWidget *parent, const char *name)
 {
@@ -101,9 +95,9 @@ void SetTexts(std::initializer_list<Texts> rows)
 {
     for (const Texts &t : rows) {
         if (t.text)
-            t.widget->setProperty("text", Tr(t.text));
+            t.widget->setProperty("text", QCoreApplication::translate("MainWindow", t.text));
         if (t.tip)
-            t.widget->setToolTip(Tr(t.tip));
+            t.widget->setToolTip(QCoreApplication::translate("MainWindow", t.tip));
     }
 }
 
@@ -372,7 +366,7 @@ void Ui_MainWindow::createLaserDock(QMainWindow *window)
 
 void Ui_MainWindow::retranslateDocks()
 {
-    dwCuts->setWindowTitle(Tr("Cuts / Layers"));
+    dwCuts->setWindowTitle(QCoreApplication::translate("MainWindow", "Cuts / Layers"));
     QTreeWidgetItem *header = tvCutSettings->headerItem();
     for (int i = 0; i < 5; ++i)
         header->setText(i, QString::number(i + 1));
@@ -445,5 +439,5 @@ void Ui_MainWindow::retranslateDocks()
     lblLaser12Spacer->setText(QString());
     lblCutColor->setText(QString());
 
-    dwLaser->setWindowTitle(Tr("Laser"));
+    dwLaser->setWindowTitle(QCoreApplication::translate("MainWindow", "Laser"));
 }

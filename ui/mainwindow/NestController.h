@@ -3,11 +3,13 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 // Nesting of the selection through the external nesting page.
 class NestController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
 

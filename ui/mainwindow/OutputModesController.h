@@ -11,6 +11,7 @@
 // of common controller messages, and the laser dock's switches.
 class OutputModesController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;

@@ -14,6 +14,7 @@ struct WindowPrefsValues;
 // window's own values handed back when the preferences are saved.
 class PrefsController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;

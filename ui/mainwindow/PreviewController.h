@@ -3,6 +3,7 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowJobs.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 class CutPlan;
@@ -11,6 +12,7 @@ struct Point2;
 // The job preview behind the preview output of the job gate, and the cut file save.
 class PreviewController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowJobs &jobCtx;
 

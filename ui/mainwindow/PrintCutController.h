@@ -11,6 +11,7 @@
 #include "core/geometry/Point2.h"
 #include "geometry/vector/PrintCutRegistration.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 class QAction;
@@ -20,6 +21,7 @@ class Shape;
 // Print-and-cut targets, their alignment of the output, the wizard and the centre finder.
 class PrintCutController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowStatus &statusCtx;

@@ -9,6 +9,7 @@
 #include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowProject.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <memory>
@@ -19,6 +20,7 @@ class Project;
 // window title that names it.
 class ProjectController : public WindowController, public WindowProject
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;

@@ -17,6 +17,7 @@ class UndoNode;
 // anchor picker, the display units button and the text options bar.
 class SelectionFieldsController : public WindowController, public QNumEditChange, public QXYControlChange
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;

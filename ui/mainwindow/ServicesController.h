@@ -6,6 +6,7 @@
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <QVector>
 
 #include <utility>
@@ -17,6 +18,7 @@ class Shape;
 // SHX fonts, the variable text advance and small switches.
 class ServicesController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;

@@ -9,6 +9,7 @@
 #include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 class ActionRegistry;
@@ -17,6 +18,7 @@ class ActionRegistry;
 // shortcut editor and its registry of the window's actions, and the instance settings file.
 class SettingsController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowStatus &statusCtx;
     WindowFiles &fileCtx;

@@ -7,6 +7,7 @@
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 class QDialog;
@@ -15,6 +16,7 @@ class QDialog;
 // (optimise, close with tolerance, boolean assistant) and framing the selection.
 class ShapeCommandController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;

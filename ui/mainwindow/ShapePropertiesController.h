@@ -12,6 +12,7 @@ class SlotResizerDialog;
 // The slot resizer dialog and the shape properties dock.
 class ShapePropertiesController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowDialogs &dialogCtx;

@@ -11,6 +11,7 @@
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <QColor>
 #include <QString>
 
@@ -20,6 +21,7 @@ class Protocol;
 // queue and its drain, the highlighted status message and what the tick shows on the laser dock.
 class StatusController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;

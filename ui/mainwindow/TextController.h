@@ -7,6 +7,7 @@
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 class EditTextDialog;
@@ -16,6 +17,7 @@ class QTimer;
 // The text edit dialog and the recent-font list.
 class TextController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowStatus &statusCtx;

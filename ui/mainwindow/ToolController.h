@@ -8,6 +8,7 @@
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
 #include <QVector>
@@ -43,6 +44,7 @@ struct ImageAdjustment
 // overlay draws, the fillet radius.
 class ToolController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;

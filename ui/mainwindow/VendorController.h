@@ -2,6 +2,7 @@
 
 #include "ui/mainwindow/WindowController.h"
 
+#include <QCoreApplication>
 #include <functional>
 
 class Protocol;
@@ -9,6 +10,7 @@ class Protocol;
 // The Vantorex set-up wizards and the iVorta device information.
 class VendorController : public WindowController
 {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
 public:
     explicit VendorController(WindowFrame &frame) : WindowController(frame) {}
 

@@ -2,6 +2,7 @@
 
 #include "ui/mainwindow/context/WindowFrame.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 
@@ -9,15 +10,16 @@ class QWidget;
 
 // The base of the window's controllers: each owns one concern's actions and state and
 // reaches the rest of the window through the few parts of it (ui/mainwindow/context/) that
-// its constructor names. Controllers carry no Q_OBJECT, so that their texts stay in the
-// window's translation context.
+// its constructor names. Controllers carry no Q_OBJECT; each declares the window's
+// translation functions, so that its texts are found, and extracted, in the "MainWindow"
+// context.
 class WindowController : public QObject
 {
 public:
     explicit WindowController(WindowFrame &frame) : ctx(frame) {}
 
     // The window's translation of text ("MainWindow" context).
-    static QString tr(const char *text, const char *disambiguation = nullptr, int n = -1);
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
 
 protected:
     // The parent of the controller's dialogs.

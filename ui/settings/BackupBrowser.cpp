@@ -16,12 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("BackupBrowser", text);
-}
-
 QString Notice(const QString &text)
 {
     return QStringLiteral("<br/><br/><br/><center><b>%1</b></center>").arg(text);
@@ -61,26 +55,26 @@ void Ui_BackupBrowser::setupUi(QDialog *dialog)
 
 void Ui_BackupBrowser::retranslateUi(QDialog *dialog)
 {
-    dialog->setWindowTitle(Tr("Load Preferences Backup"));
+    dialog->setWindowTitle(QCoreApplication::translate("BackupBrowser", "Load Preferences Backup"));
 }
 
 BackupBrowser::BackupBrowser(BackupHandler *h, QWidget *parent) : QDialog(parent), handler(h)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui.setupUi(this);
-    ui.buttonBox->addButton(Tr("Load"), QDialogButtonBox::AcceptRole);
+    ui.buttonBox->addButton(QCoreApplication::translate("BackupBrowser", "Load"), QDialogButtonBox::AcceptRole);
     ui.buttonBox->addButton(QDialogButtonBox::Cancel);
     setWindowTitle(handler->LoadTitle());
     ListBackups();
-    ui.txtBackupDetails->setHtml(backups.isEmpty() ? Notice(Tr("No valid backups found."))
-                                                   : Notice(Tr("Select any item to the left to view details.")));
+    ui.txtBackupDetails->setHtml(backups.isEmpty() ? Notice(QCoreApplication::translate("BackupBrowser", "No valid backups found."))
+                                                   : Notice(QCoreApplication::translate("BackupBrowser", "Select any item to the left to view details.")));
     ui.lstBackups->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.lstBackups->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui.lstBackups->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui.lstBackups, &QWidget::customContextMenuRequested, this, &BackupBrowser::on_contextMenu);
     menu = new QMenu(this);
-    connect(menu->addAction(Tr("Copy Backup Path")), &QAction::triggered, this, &BackupBrowser::on_CopyPath);
-    connect(menu->addAction(Tr("Copy Backup Content")), &QAction::triggered, this, &BackupBrowser::on_CopyContent);
+    connect(menu->addAction(QCoreApplication::translate("BackupBrowser", "Copy Backup Path")), &QAction::triggered, this, &BackupBrowser::on_CopyPath);
+    connect(menu->addAction(QCoreApplication::translate("BackupBrowser", "Copy Backup Content")), &QAction::triggered, this, &BackupBrowser::on_CopyContent);
 }
 
 void BackupBrowser::ListBackups()

@@ -23,7 +23,6 @@
 #include <QTreeWidget>
 
 namespace {
-
 // Keys that may be a shortcut without Control or Alt. "PgDown" and "Print" are the
 // toolkit's own names for Page Down and Print Screen.
 const char *const kAllowedAlone[] = {"PgUp",  "PgDn",  "PgDown", "PrintScrn", "Print", "ScrollLock",
@@ -131,20 +130,19 @@ void Ui_HotKeyEditor::setupUi(QDialog *dialog)
 
 void Ui_HotKeyEditor::retranslateUi(QDialog *dialog)
 {
-    auto tr = [](const char *text) { return QCoreApplication::translate("HotKeyEditor", text); };
-    dialog->setWindowTitle(tr("Hotkey Editor"));
-    label_2->setText(tr("Categories:"));
-    label_3->setText(tr("Commands:"));
-    leSearch->setPlaceholderText(tr("Search"));
-    twCommands->headerItem()->setText(0, tr("Command"));
-    twCommands->headerItem()->setText(1, tr("Shortcut"));
-    lblStatus_2->setText(tr("Select a command, click in the window below, then type the new shortcut"));
-    label->setText(tr("Shortcut:"));
-    pbClear->setText(tr("Clear"));
-    pbExport->setText(tr("Export"));
-    pbImport->setText(tr("Import"));
-    pbResetAll->setText(tr("Reset all"));
-    pbResetAll->setToolTip(tr("Reset all hotkeys to their original values"));
+    dialog->setWindowTitle(QCoreApplication::translate("HotKeyEditor", "Hotkey Editor"));
+    label_2->setText(QCoreApplication::translate("HotKeyEditor", "Categories:"));
+    label_3->setText(QCoreApplication::translate("HotKeyEditor", "Commands:"));
+    leSearch->setPlaceholderText(QCoreApplication::translate("HotKeyEditor", "Search"));
+    twCommands->headerItem()->setText(0, QCoreApplication::translate("HotKeyEditor", "Command"));
+    twCommands->headerItem()->setText(1, QCoreApplication::translate("HotKeyEditor", "Shortcut"));
+    lblStatus_2->setText(QCoreApplication::translate("HotKeyEditor", "Select a command, click in the window below, then type the new shortcut"));
+    label->setText(QCoreApplication::translate("HotKeyEditor", "Shortcut:"));
+    pbClear->setText(QCoreApplication::translate("HotKeyEditor", "Clear"));
+    pbExport->setText(QCoreApplication::translate("HotKeyEditor", "Export"));
+    pbImport->setText(QCoreApplication::translate("HotKeyEditor", "Import"));
+    pbResetAll->setText(QCoreApplication::translate("HotKeyEditor", "Reset all"));
+    pbResetAll->setToolTip(QCoreApplication::translate("HotKeyEditor", "Reset all hotkeys to their original values"));
 }
 
 HotKeyEditor::HotKeyEditor(ActionRegistry &r, QWidget *parent) : QDialog(parent), registry(r)

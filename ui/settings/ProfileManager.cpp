@@ -23,12 +23,6 @@
 #include <QtDebug>
 
 namespace {
-
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("ProfileManager", text);
-}
-
 QIcon ProfileIcon(const QString &name)
 {
     return QIcon(QStringLiteral(":/res/icons/%1.svg").arg(name));
@@ -105,12 +99,12 @@ void Ui_ProfileManager::setupUi(QDialog *dialog)
 
 void Ui_ProfileManager::retranslateUi(QDialog *dialog)
 {
-    dialog->setWindowTitle(Tr("Profile Manager"));
-    lblProfile->setText(Tr("Profile Name"));
-    pbSaveProfile->setText(Tr("Save"));
-    pbCancelProfile->setText(Tr("Cancel"));
-    label->setText(Tr("Choose a profile icon below:"));
-    chkShowAtStart->setText(Tr("Show Profile Chooser at Startup"));
+    dialog->setWindowTitle(QCoreApplication::translate("ProfileManager", "Profile Manager"));
+    lblProfile->setText(QCoreApplication::translate("ProfileManager", "Profile Name"));
+    pbSaveProfile->setText(QCoreApplication::translate("ProfileManager", "Save"));
+    pbCancelProfile->setText(QCoreApplication::translate("ProfileManager", "Cancel"));
+    label->setText(QCoreApplication::translate("ProfileManager", "Choose a profile icon below:"));
+    chkShowAtStart->setText(QCoreApplication::translate("ProfileManager", "Show Profile Chooser at Startup"));
 }
 
 ProfileManager::ProfileManager(QWidget *parent, bool chooserMode) : QDialog(parent), chooser(chooserMode)
@@ -149,11 +143,11 @@ void ProfileManager::RefreshProfiles()
 
     QString greeting;
     if (chooser)
-        greeting = Tr("Please choose the profile to launch.");
+        greeting = QCoreApplication::translate("ProfileManager", "Please choose the profile to launch.");
     else if (profiles.isEmpty())
-        greeting = Tr("You can separate similar device types using profiles.<br/>Click the button below to add your first profile.");
+        greeting = QCoreApplication::translate("ProfileManager", "You can separate similar device types using profiles.<br/>Click the button below to add your first profile.");
     else
-        greeting = Tr("You can separate similar device types using profiles.<br/>Choose from one of the existing profiles below or add a new profile.");
+        greeting = QCoreApplication::translate("ProfileManager", "You can separate similar device types using profiles.<br/>Choose from one of the existing profiles below or add a new profile.");
     ui.lblGreeting->setText(
         QStringLiteral("<html><head/><body><p><span style=\" font-size:14pt;\">%1</span></p></body></html>").arg(greeting));
 
@@ -172,9 +166,9 @@ void ProfileManager::RefreshProfiles()
         button->setIconSize(QSize(128, 128));
         if (!chooser && !isDefault) {
             auto *menu = new QMenu(button);
-            connect(menu->addAction(Tr("Delete")), &QAction::triggered, this, &ProfileManager::ProfileDelete);
-            connect(menu->addAction(Tr("Duplicate")), &QAction::triggered, this, &ProfileManager::ProfileDuplicate);
-            connect(menu->addAction(Tr("Edit")), &QAction::triggered, this, &ProfileManager::ProfileEdit);
+            connect(menu->addAction(QCoreApplication::translate("ProfileManager", "Delete")), &QAction::triggered, this, &ProfileManager::ProfileDelete);
+            connect(menu->addAction(QCoreApplication::translate("ProfileManager", "Duplicate")), &QAction::triggered, this, &ProfileManager::ProfileDuplicate);
+            connect(menu->addAction(QCoreApplication::translate("ProfileManager", "Edit")), &QAction::triggered, this, &ProfileManager::ProfileEdit);
             button->setMenu(menu);
             button->setPopupMode(QToolButton::MenuButtonPopup);
         }
@@ -186,7 +180,7 @@ void ProfileManager::RefreshProfiles()
 
     if (!addButton) {
         addButton = new QToolButton(this);
-        auto *action = new QAction(QIcon(QStringLiteral(":/res/icons/plus-5-128.png")), Tr("Add"), addButton);
+        auto *action = new QAction(QIcon(QStringLiteral(":/res/icons/plus-5-128.png")), QCoreApplication::translate("ProfileManager", "Add"), addButton);
         addButton->setDefaultAction(action);
         addButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         addButton->setIconSize(QSize(128, 128));
@@ -260,7 +254,7 @@ void ProfileManager::SaveCurrent()
 {
     QString name = ui.txtProfileName->text();
     if (name.isEmpty())
-        name = Tr("Profile");
+        name = QCoreApplication::translate("ProfileManager", "Profile");
     const QString key = editKey.isEmpty() ? NewProfileKey() : editKey;
     QListWidgetItem *item = ui.lstIcons->currentItem();
     const QString icon = item && item->isSelected() ? item->data(Qt::UserRole).toString() : QString();
@@ -300,11 +294,11 @@ void ProfileManager::ProfileDuplicate()
     QString newKey;
     QString error;
     if (!DuplicateProfile(source, profiles, newKey, error)) {
-        AskYesNo(Tr("Duplicate Profile Failed"), Tr("Unable to duplicate the selected profile: %1").arg(error), false, true);
+        AskYesNo(QCoreApplication::translate("ProfileManager", "Duplicate Profile Failed"), QCoreApplication::translate("ProfileManager", "Unable to duplicate the selected profile: %1").arg(error), false, true);
         return;
     }
     const QJsonObject entry = profiles.value(newKey).toObject();
-    const QString name = entry.value(QStringLiteral("name")).toString() + Tr(" (Duplicate)");
+    const QString name = entry.value(QStringLiteral("name")).toString() + QCoreApplication::translate("ProfileManager", " (Duplicate)");
     const QString icon = entry.value(QStringLiteral("icon")).toString();
     RefreshProfiles();
     editKey = newKey;
@@ -317,11 +311,11 @@ void ProfileManager::ProfileDelete()
     if (key.isEmpty() || !profiles.contains(key))
         return;
     const QString name = profiles.value(key).toObject().value(QStringLiteral("name")).toString();
-    if (!AskYesNo(Tr("Delete Profile"), Tr("Are you sure you want to delete profile \"%1\"?").arg(name), true, true))
+    if (!AskYesNo(QCoreApplication::translate("ProfileManager", "Delete Profile"), QCoreApplication::translate("ProfileManager", "Are you sure you want to delete profile \"%1\"?").arg(name), true, true))
         return;
     QString error;
     if (!DeleteProfileDir(key, profiles, error) || !SaveProfilesConfig(profiles, &error)) {
-        AskYesNo(Tr("Delete Profile Failed"), Tr("Unable to delete the selected profile: %1").arg(error), false, true);
+        AskYesNo(QCoreApplication::translate("ProfileManager", "Delete Profile Failed"), QCoreApplication::translate("ProfileManager", "Unable to delete the selected profile: %1").arg(error), false, true);
         return;
     }
     RefreshProfiles();

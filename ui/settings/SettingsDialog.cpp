@@ -11,6 +11,7 @@
 #include "ui/settings/SettingsForm.h"
 #include "ui/widgets/QKXFontComboBox.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +31,6 @@
 #include <cmath>
 
 namespace {
-
 struct BoolControl
 {
     QCheckBox *Ui_SettingsDialog::*box;
@@ -79,11 +79,6 @@ const struct { const char *text; int shade; } kGridShades[] = {
 // Icon size and curve quality names, by slider position.
 const char *const kIconSizes[] = {"Smallest", "Smaller", "Normal", "Larger", "Large", "Very Large", "Largest"};
 const char *const kCurveQualities[] = {"Low", "Medium", "High", "Perfect"};
-
-QString Tr(const char *text, const char *disambiguation = nullptr)
-{
-    return QCoreApplication::translate("SettingsDialog", text, disambiguation);
-}
 
 Prefs &P()
 {
@@ -141,7 +136,7 @@ SettingsDialog::~SettingsDialog() = default;
 
 void SettingsDialog::Notice(const QString &what, const QString &stored, const QString &shown)
 {
-    notices << Tr("%1: the stored value %2 is out of range and is shown as %3; OK stores what is shown.")
+    notices << QCoreApplication::translate("SettingsDialog", "%1: the stored value %2 is out of range and is shown as %3; OK stores what is shown.")
                    .arg(what, stored, shown);
 }
 
@@ -185,7 +180,7 @@ void SettingsDialog::Fill()
 
     f.cbGridContrast->clear();
     for (const auto &s : kGridShades)
-        f.cbGridContrast->addItem(Tr(s.text), s.shade);
+        f.cbGridContrast->addItem(QCoreApplication::translate("SettingsDialog", s.text), s.shade);
     const int shade = p.GridShade();
     const int shadeIndex = f.cbGridContrast->findData(shade);
     f.cbGridContrast->setCurrentIndex(shadeIndex > 0 ? shadeIndex : 0);
@@ -240,7 +235,7 @@ void SettingsDialog::Fill()
 
 void SettingsDialog::ShowShxPath()
 {
-    ui->lblSHXPath->setText(shxPath.isEmpty() ? Tr("No SHX Font Path Configured") : shxPath);
+    ui->lblSHXPath->setText(shxPath.isEmpty() ? QCoreApplication::translate("SettingsDialog", "No SHX Font Path Configured") : shxPath);
     ui->pbClearSHXFonts->setEnabled(!shxPath.isEmpty());
 }
 
@@ -265,19 +260,19 @@ void SettingsDialog::on_rbInMin_clicked() { UpdateUnits(3); }
 
 void SettingsDialog::on_hsCurveQuality_valueChanged(int value)
 {
-    ui->lblCurveQuality->setText(value >= 0 && value < 4 ? Tr(kCurveQualities[value], "curve quality") : QString());
+    ui->lblCurveQuality->setText(value >= 0 && value < 4 ? QCoreApplication::translate("SettingsDialog", kCurveQualities[value], "curve quality") : QString());
 }
 
 void SettingsDialog::on_hsIconSize_valueChanged(int value)
 {
-    ui->lblIconSize->setText(value >= 0 && value < 7 ? Tr(kIconSizes[value], "tool icon size") : QString());
+    ui->lblIconSize->setText(value >= 0 && value < 7 ? QCoreApplication::translate("SettingsDialog", kIconSizes[value], "tool icon size") : QString());
     if (Host().setToolbarIconSize)
         Host().setToolbarIconSize(value);
 }
 
 void SettingsDialog::on_hsFontSize_valueChanged(int value)
 {
-    ui->lblFontSize->setText(value <= 7 ? Tr("Default") : QString::number(value));
+    ui->lblFontSize->setText(value <= 7 ? QCoreApplication::translate("SettingsDialog", "Default") : QString::number(value));
 }
 
 void SettingsDialog::on_hsFontSize_sliderReleased()
@@ -315,7 +310,7 @@ void SettingsDialog::on_pbSetSHXPath_clicked()
         on_pbClearSHXFonts_clicked();
         return;
     }
-    const QString title = Tr("Select SHX Font Directory");
+    const QString title = QCoreApplication::translate("SettingsDialog", "Select SHX Font Directory");
     const QString start = shxPath.isEmpty() ? P().LastImportPath : shxPath;
     QStringList chosen;
     if (Host().chooseFolder) {
@@ -338,7 +333,7 @@ void SettingsDialog::on_pbSetSHXPath_clicked()
 void SettingsDialog::on_pbClearSHXFonts_clicked()
 {
     if (!shxPath.isEmpty()
-        && AskYesNo(Tr("Confirm Clear SHX Fonts"), Tr("Are you sure you want to clear the SHX font directory?"), true, false))
+        && AskYesNo(QCoreApplication::translate("SettingsDialog", "Confirm Clear SHX Fonts"), QCoreApplication::translate("SettingsDialog", "Are you sure you want to clear the SHX font directory?"), true, false))
         shxPath.clear();
     ShowShxPath();
 }

@@ -27,7 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
 template <typename T>
 T *Make(QWidget *parent, const char *name)
 {
@@ -434,10 +433,9 @@ void Ui_SettingsDialog::setupUi(QDialog *dialog)
 
 void Ui_SettingsDialog::retranslateUi(QDialog *dialog)
 {
-    auto tr = [](const char *text) { return QCoreApplication::translate("SettingsDialog", text); };
-    dialog->setWindowTitle(tr("Settings"));
-    tbDisplay->setText(tr("Display &&\nUnits"));
-    tbImport->setText(tr("File\nSettings"));
+    dialog->setWindowTitle(QCoreApplication::translate("SettingsDialog", "Settings"));
+    tbDisplay->setText(QCoreApplication::translate("SettingsDialog", "Display &&\nUnits"));
+    tbImport->setText(QCoreApplication::translate("SettingsDialog", "File\nSettings"));
 
     struct Text { QAbstractButton *w; const char *text; const char *tip; };
     const Text buttons[] = {
@@ -505,12 +503,12 @@ void Ui_SettingsDialog::retranslateUi(QDialog *dialog)
         {cbSaveDragHandleEnableState, "Save state of Move / Rotate / Scale switches", "Save the state of the Move / Rotate / Scale / Shear controls at the bottom of the main window between runs of KerfXpert"},
     };
     for (const Text &t : buttons) {
-        t.w->setText(tr(t.text));
+        t.w->setText(QCoreApplication::translate("SettingsDialog", t.text));
         if (t.tip)
-            t.w->setToolTip(tr(t.tip));
+            t.w->setToolTip(QCoreApplication::translate("SettingsDialog", t.tip));
     }
     rbUseDefaultCameraRes->setToolTip(QString());
-    rb_svg_72dpi->setStatusTip(tr("Use this if you copy & paste from Adobe Illustrator and the results are too small."));
+    rb_svg_72dpi->setStatusTip(QCoreApplication::translate("SettingsDialog", "Use this if you copy & paste from Adobe Illustrator and the results are too small."));
 
     struct LabelText { QWidget *w; const char *text; };
     const LabelText groups[] = {
@@ -522,7 +520,7 @@ void Ui_SettingsDialog::retranslateUi(QDialog *dialog)
         {groupBox_9, "DXF Export Settings"}, {groupBox_6, "SVG Import Settings"},
         {groupBox_2, "Other settings"}, {grpOutput, "Output Settings"}};
     for (const LabelText &t : groups)
-        static_cast<QGroupBox *>(t.w)->setTitle(tr(t.text));
+        static_cast<QGroupBox *>(t.w)->setTitle(QCoreApplication::translate("SettingsDialog", t.text));
     const LabelText labels[] = {
         {label, "Curve Quality"}, {lblCurveQuality, "High"}, {label_12, "Toolbar Icon Size"},
         {lblIconSize, "Normal"}, {label_15, "Font Size"}, {label_10, "Better for CO2/galvo"},
@@ -533,16 +531,16 @@ void Ui_SettingsDialog::retranslateUi(QDialog *dialog)
         {lblSHXPath, "No SHX Font Path Set"}, {label_3, "Auto-close tolerance (mm)"},
         {label_6, "Auto-save Interval (minutes):"}, {lblOutCurveTol, "Curve Tolerance (mm)"}};
     for (const LabelText &t : labels)
-        static_cast<QLabel *>(t.w)->setText(tr(t.text));
+        static_cast<QLabel *>(t.w)->setText(QCoreApplication::translate("SettingsDialog", t.text));
     label_7->setText(QString());
 
-    sbControlIncrement->setToolTip(tr("Small move increment when Ctrl-Arrow pressed"));
-    sbNormalIncrement->setToolTip(tr("Move increment when Arrow pressed"));
-    sbShiftIncrement->setToolTip(tr("Large move increment when Shift-Arrow pressed"));
-    const QString autoSaveTip = tr("Auto-save interval, in minutes (0 to disable auto-save)");
+    sbControlIncrement->setToolTip(QCoreApplication::translate("SettingsDialog", "Small move increment when Ctrl-Arrow pressed"));
+    sbNormalIncrement->setToolTip(QCoreApplication::translate("SettingsDialog", "Move increment when Arrow pressed"));
+    sbShiftIncrement->setToolTip(QCoreApplication::translate("SettingsDialog", "Large move increment when Shift-Arrow pressed"));
+    const QString autoSaveTip = QCoreApplication::translate("SettingsDialog", "Auto-save interval, in minutes (0 to disable auto-save)");
     label_6->setToolTip(autoSaveTip);
     sbAutoSaveMinutes->setToolTip(autoSaveTip);
-    const QString tolTip = tr("When converting curves to line segments for output, how closely must the lines follow the curve?  0.05mm is suggested.");
+    const QString tolTip = QCoreApplication::translate("SettingsDialog", "When converting curves to line segments for output, how closely must the lines follow the curve?  0.05mm is suggested.");
     lblOutCurveTol->setStatusTip(tolTip);
     sbOutputCurveTol->setStatusTip(tolTip);
     fcFont->setCurrentText(QStringLiteral("Arial"));
