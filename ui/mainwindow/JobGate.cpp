@@ -828,7 +828,12 @@ bool JobGate::Output(int mode, CutPlan &plan, const Point2 &anchor, const QVecto
     }
     case SaveJob: {
         QStringList extensions = protocol->GetJobFileExtensions();
-        const QString folder = DeviceString(device, "LastMachineFilePath");
+        // The device's last folder; before the first save, the project's own.
+        QString folder = DeviceString(device, "LastMachineFilePath");
+        const bool named = project && !project->filePath.isEmpty()
+                           && project->filePath != QLatin1String("<untitled>");
+        if (folder.isEmpty() && named)
+            folder = QFileInfo(project->filePath).absolutePath();
         const QString lastExtText = DeviceString(device, "LastMachineFileExtension");
         const QString lastExt = DeviceString(device, "LastExportExt");
         if (!lastExt.isEmpty() && extensions.contains(lastExt)) {
@@ -838,8 +843,7 @@ bool JobGate::Output(int mode, CutPlan &plan, const Point2 &anchor, const QVecto
         const QString type = protocol->GetJobFileType();
         const QString filter = JobFileFilter(type, extensions);
         QString name;
-        if (project && !project->filePath.isEmpty()
-            && project->filePath != QLatin1String("<untitled>"))
+        if (named)
             name = QFileInfo(project->filePath).completeBaseName();
         QString path = chooseSaveFile
             ? chooseSaveFile(Tr("Save %1").arg(type), filter, folder, name) : QString();

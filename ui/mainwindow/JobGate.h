@@ -100,6 +100,7 @@ public:
     QString lastError;            // why the last run sent nothing, when it says so
     QByteArray lastJob;           // the bytes the last encoding produced
     QString lastSavedPath;
+    bool frameSent = false;       // a frame went to the protocol, until TakeFrameSent
 
     // Steps 2 to 9 of the gate: device, shapes, bounds, generation. The variable-text flag is
     // set around the generation. True when the job was output (or planned).
@@ -182,6 +183,14 @@ public:
     // The outline-frame button's road: the hull of the selection (with its arrays) or of
     // the framed output layers, traced through the protocol.
     bool FrameCurrentOutline(const FrameControls &controls);
+    // Whether a frame went to the protocol since the last call (the laser status strip
+    // then says Framing while the protocol is busy with it).
+    bool TakeFrameSent()
+    {
+        const bool sent = frameSent;
+        frameSent = false;
+        return sent;
+    }
 
     // --- galvo live framing (JobGate_Galvo.cpp) ---
     // The shapes the live framing traces: the selection (groups give their members) with

@@ -90,7 +90,9 @@ bool JobGate::FrameJob(const Rect2 &placement, const Rect2 &frameRect, float spe
     if (FramesContinuously(options, speed, power, fire || keepFire,
                            {corners[3], corners[2], corners[1], corners[0]}))
         return true;
-    return protocol->Frame(frameRect, options, speed, power, fire || keepFire, false);
+    const bool sent = protocol->Frame(frameRect, options, speed, power, fire || keepFire, false);
+    frameSent |= sent;
+    return sent;
 }
 
 bool JobGate::FrameOutline(const QVector<Point2> &points, const Rect2 &placement,
@@ -107,7 +109,9 @@ bool JobGate::FrameOutline(const QVector<Point2> &points, const Rect2 &placement
     FramePower(power, fire, controls);
     if (FramesContinuously(options, speed, power, fire, points))
         return true;
-    return protocol->ShowTightFrame(points, options, speed, power, fire, false);
+    const bool sent = protocol->ShowTightFrame(points, options, speed, power, fire, false);
+    frameSent |= sent;
+    return sent;
 }
 
 bool JobGate::FrameCurrentJob(const FrameControls &controls)
