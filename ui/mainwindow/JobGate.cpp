@@ -719,6 +719,8 @@ bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode
         return true;
     }
 
+    if (mode == StartJob || mode == SendJob)
+        frameSent = false; // what runs from now on is a job
     if (mode == StartJob || mode == SendJob || mode == SaveJob) {
         generating = true;
         QElapsedTimer timer;

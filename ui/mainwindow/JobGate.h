@@ -100,7 +100,7 @@ public:
     QString lastError;            // why the last run sent nothing, when it says so
     QByteArray lastJob;           // the bytes the last encoding produced
     QString lastSavedPath;
-    bool frameSent = false;       // a frame went to the protocol, until TakeFrameSent
+    bool frameSent = false;       // see FrameSent
 
     // Steps 2 to 9 of the gate: device, shapes, bounds, generation. The variable-text flag is
     // set around the generation. True when the job was output (or planned).
@@ -183,14 +183,10 @@ public:
     // The outline-frame button's road: the hull of the selection (with its arrays) or of
     // the framed output layers, traced through the protocol.
     bool FrameCurrentOutline(const FrameControls &controls);
-    // Whether a frame went to the protocol since the last call (the laser status strip
-    // then says Framing while the protocol is busy with it).
-    bool TakeFrameSent()
-    {
-        const bool sent = frameSent;
-        frameSent = false;
-        return sent;
-    }
+    // Whether the last thing sent to the protocol was a frame, until a job is sent or the
+    // frame is forgotten (the laser status strip says Framing while the protocol runs it).
+    bool FrameSent() const { return frameSent; }
+    void ForgetFrame() { frameSent = false; }
 
     // --- galvo live framing (JobGate_Galvo.cpp) ---
     // The shapes the live framing traces: the selection (groups give their members) with

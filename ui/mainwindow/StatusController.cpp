@@ -70,14 +70,21 @@ void StatusController::StatusTick()
     // A frame is no job: no share done and no job clock, only what the machine does. The
     // protocol takes it up a moment after it was handed over; one that never gets busy with
     // it has framed within a second.
-    if (laserDockCtx.Jobs().TakeFrameSent()) {
-        framing = true;
-        frameSeenBusy = false;
-        frameClock.start();
-    }
-    frameSeenBusy |= framing && busy;
-    if (framing && !busy && (frameSeenBusy || frameClock.elapsed() > 1000))
+    ::JobGate &gate = laserDockCtx.Jobs();
+    if (!gate.FrameSent()) {
         framing = false;
+    } else {
+        if (!framing) {
+            framing = true;
+            frameSeenBusy = false;
+            frameClock.start();
+        }
+        frameSeenBusy |= busy;
+        if (!busy && (frameSeenBusy || frameClock.elapsed() > 1000)) {
+            gate.ForgetFrame();
+            framing = false;
+        }
+    }
     const float progress = framing ? -1.0f : protocol->GetProgress();
     const float elapsed = framing ? -1.0f : protocol->GetElapsedSeconds();
     const float remaining = framing ? -1.0f : protocol->GetRemainingSeconds();

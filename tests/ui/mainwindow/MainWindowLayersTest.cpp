@@ -16,11 +16,13 @@
 #include "core/base/DisplayUnits.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QPushButton>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -182,4 +184,35 @@ TEST(MainWindowLayers, NewProjectTakesTheDeviceLayersAndForgetsTheOldOrder)
     EXPECT_NE(c03->Primary().speed, 3.0f);
     EXPECT_EQ(c03->priority, 0);
     App().CurrentDeviceProfile = nullptr;
+}
+
+// A path and a bitmap on one slot share its name: two rows named after the slot, the bitmap's
+// row saying Image where the path's offers its mode; moved to another slot, both take its name.
+TEST(MainWindowLayers, APathAndABitmapOnOneSlotAreNamedAfterItAndToldApartByTheirMode)
+{
+    WindowRig rig;
+    Ui_MainWindow &f = rig.window->Form();
+    const char black[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                         "viewBox=\"0 0 100 100\"><path d=\"M10 10 L60 10 L60 60 Z\" fill=\"none\" "
+                         "stroke=\"#000000\"/></svg>";
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("black.svg", black), Point2(100, 100), true, false));
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    const QString png = rig.folder + QStringLiteral("/grey.png");
+    ASSERT_TRUE(image.save(png));
+    ASSERT_TRUE(rig.window->Host().ImportFile(png, Point2(100, 100), true, false));
+    const auto rows = [&f] {
+        QStringList out;
+        for (int i = 0; i < f.tvCutSettings->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = f.tvCutSettings->topLevelItem(i);
+            auto *mode = qobject_cast<QComboBox *>(f.tvCutSettings->itemWidget(row, 2));
+            out << row->text(0) + QLatin1Char(' ') + row->toolTip(0) + QLatin1Char(' ')
+                       + (mode ? mode->currentText() : row->text(2));
+        }
+        return out;
+    };
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("C00 C00 Line"), QStringLiteral("C00 C00 Image")}));
+    f.actionSelect_All->trigger();
+    f.actionCut_3->trigger();
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("C03 C03 Line"), QStringLiteral("C03 C03 Image")}));
 }
