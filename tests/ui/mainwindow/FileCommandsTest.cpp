@@ -232,7 +232,12 @@ TEST(FileCommands, SaveProjectInAFreshHomeOpensInItsDocumentsFolder)
     rig.prefs.UseExternalFileDialog = false;
     rig.prefs.BypassSystemDialogs = true;
     rig.prefs.LastProjectPath.clear();
-    const QByteArray homeBefore = qgetenv("HOME");
+    // The home folder is the test's while it runs, the sandbox's again after.
+    struct HomeScope
+    {
+        ~HomeScope() { qputenv("HOME", before); }
+        const QByteArray before = qgetenv("HOME");
+    } homeScope;
     const struct
     {
         bool documentsIsAFile;
@@ -256,7 +261,6 @@ TEST(FileCommands, SaveProjectInAFreshHomeOpensInItsDocumentsFolder)
         if (!c.documentsIsAFile)
             EXPECT_TRUE(QFileInfo(home + QStringLiteral("/Documents")).isDir());
     }
-    qputenv("HOME", homeBefore);
 }
 
 TEST(FileCommands, ASaveThatFailsSaysWhy)
