@@ -544,6 +544,11 @@ TEST(DeviceSetupEndToEnd, OneSpeedUnitRulesEveryFieldAndTheFrameAcrossARestart)
         TypeAndEnter(window->Host().MovePanel()->sbJogSpeed, QStringLiteral("9000"));
         EXPECT_FLOAT_EQ(Prefs::Singleton()->MoveJogSpeed, 150.0f);
         EXPECT_EQ(FrameFeeds(*window, emu).value(0), QStringLiteral("F9000"));
+        const int beforeJog = emu.LogLines("L ").size();
+        QTest::mouseClick(window->Host().MovePanel()->pbJogXPos, Qt::LeftButton);
+        WaitFor([&] { return emu.LogLines("L ").size() > beforeJog && !App().CurrentProtocol->IsBusy(); });
+        EXPECT_TRUE(FeedsRun(emu, beforeJog).contains(QStringLiteral("F9000")))
+            << FeedsRun(emu, beforeJog).join(' ').toStdString();
         EXPECT_EQ(EditorSpeed(*window), QStringLiteral("Speed (mm/min) 3000.0"));
         ASSERT_TRUE(window->Host().Files().SaveProjectAs(project));
         window.reset();
