@@ -30,6 +30,7 @@
 #include "ui/layers/LayerListPanel.h"
 #include "ui/machine/MoveLaserWidget.h"
 #include "core/document/CutSetting.h"
+#include "core/document/LayerTables.h"
 #include "core/shapes/Shape.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/LayerController.h"
@@ -479,6 +480,14 @@ TEST(DeviceSetupEndToEnd, FindMyLaserTurnsTheFoundGrblIntoAListedDevice)
 // the same. A number typed in one unit is never read in another.
 TEST(DeviceSetupEndToEnd, OneSpeedUnitRulesEveryFieldAndTheFrameAcrossARestart)
 {
+    // Layer tables of its own: the speeds typed here stay out of later tests.
+    struct OwnLayerTables
+    {
+        OwnLayerTables() { LayerTables::SetCurrent(&tables); }
+        ~OwnLayerTables() { LayerTables::SetCurrent(before); }
+        LayerTables tables;
+        LayerTables *before = &LayerTables::Current();
+    } ownTables;
     kxtest::KeepWorkArea keep;
     FreshHome home;
     kxtest::GcodeEmulatorProcess emu;

@@ -115,6 +115,7 @@ TEST(MainWindowLayers, ATypedQuickFieldValueIsOneUndoStep)
         EXPECT_NEAR(c.stored(), before, 1e-4) << "one Undo takes the whole edit back";
         ProgramUndoStack().Redo();
         EXPECT_NEAR(c.stored(), c.applied, 1e-4);
+        ProgramUndoStack().Undo(); // the layer as it was, for the tests after this one
     }
 }
 
