@@ -30,7 +30,6 @@
 #include "ui/layers/LayerListPanel.h"
 #include "ui/machine/MoveLaserWidget.h"
 #include "core/document/CutSetting.h"
-#include "core/document/LayerTables.h"
 #include "core/shapes/Shape.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/LayerController.h"
@@ -480,14 +479,18 @@ TEST(DeviceSetupEndToEnd, FindMyLaserTurnsTheFoundGrblIntoAListedDevice)
 // the same. A number typed in one unit is never read in another.
 TEST(DeviceSetupEndToEnd, OneSpeedUnitRulesEveryFieldAndTheFrameAcrossARestart)
 {
-    // Layer tables of its own: the speeds typed here stay out of later tests.
-    struct OwnLayerTables
+    // The layer's settings as they were when the test is over: the speeds typed here stay
+    // out of later tests.
+    struct LayerKept
     {
-        OwnLayerTables() { LayerTables::SetCurrent(&tables); }
-        ~OwnLayerTables() { LayerTables::SetCurrent(before); }
-        LayerTables tables;
-        LayerTables *before = &LayerTables::Current();
-    } ownTables;
+        ~LayerKept()
+        {
+            if (layer)
+                layer->CopyFrom(values, -1);
+        }
+        CutSetting *layer = nullptr;
+        CutSetting values;
+    } kept;
     kxtest::KeepWorkArea keep;
     FreshHome home;
     kxtest::GcodeEmulatorProcess emu;
@@ -532,18 +535,23 @@ TEST(DeviceSetupEndToEnd, OneSpeedUnitRulesEveryFieldAndTheFrameAcrossARestart)
         ASSERT_EQ(DisplayUnitIndex, 1) << "the emulator's rates are per-minute ones";
 
         ASSERT_TRUE(window->Host().ImportFile(svg, Point2(100, 100), true, false));
+        kept.layer = CurrentProject()->LeafShapes(false).front()->cutSetting;
+        kept.values.CopyFrom(*kept.layer, -1);
         QTreeWidget *layers = window->Form().tvCutSettings;
         ASSERT_EQ(layers->topLevelItemCount(), 1);
         layers->topLevelItem(0)->setSelected(true);
-        // The default move speed and the layer's, both 100 mm/s, per minute everywhere.
+        // The move speed (100 mm/s in new preferences) and the layer's, per minute everywhere.
+        ASSERT_FLOAT_EQ(Prefs::Singleton()->MoveJogSpeed, 100.0f);
+        const double layerPerMinute = double(ShapeLayerSpeed()) * 60.0;
         const SpeedsShown added = ReadSpeeds(*window);
         EXPECT_EQ(added.moveUnit, QStringLiteral("mm/min"));
         EXPECT_EQ(added.zUnit, QStringLiteral("mm/min"));
         EXPECT_DOUBLE_EQ(added.moveSpeed, 6000.0);
         EXPECT_EQ(added.quickLabel, QStringLiteral("Speed (mm/min)"));
-        EXPECT_DOUBLE_EQ(added.quickSpeed, 6000.0);
-        EXPECT_GE(added.quickMax, 6000.0);
-        EXPECT_TRUE(added.row.startsWith(QStringLiteral("6000.0 / "))) << added.row.toStdString();
+        EXPECT_NEAR(added.quickSpeed, layerPerMinute, 0.05);
+        EXPECT_GE(added.quickMax, 15000.0 * 60.0);
+        EXPECT_TRUE(added.row.startsWith(QString::number(layerPerMinute, 'f', 1) + QStringLiteral(" / ")))
+            << added.row.toStdString();
         EXPECT_EQ(FrameFeeds(*window, emu).value(0), QStringLiteral("F6000"));
 
         // Typed in mm/min, kept as such: 3000 mm/min is 50 mm/s for the layer, 9000 mm/min
