@@ -12,6 +12,7 @@
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QString>
 
 class Protocol;
@@ -72,6 +73,10 @@ private:
     ProtocolMessageQueue messages;
     MachineMessage machineMessage;
     bool pauseShowsPause = true;
+    // A frame was sent and the protocol is not done with it; whether it was seen busy with it.
+    bool framing = false;
+    bool frameSeenBusy = false;
+    QElapsedTimer frameClock;
     bool statusHighlighted = false;
     QColor normalStatusColour;
     QString toolMessage; // the prompt a tool put up last, until it is taken away
