@@ -99,6 +99,25 @@ QString DocumentsFolder()
     return RepairUntitled(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
+QString FileDialogStartFolder(const QString &wanted)
+{
+    const QString documents = DocumentsFolder();
+    const auto madeDocuments = [&documents] {
+        return !documents.isEmpty() && (QFileInfo(documents).isDir() || QDir().mkpath(documents));
+    };
+    if (!wanted.isEmpty()) {
+        const QFileInfo info(wanted);
+        if (info.isDir())
+            return wanted;
+        if (QDir::cleanPath(wanted) == QDir::cleanPath(documents))
+            return madeDocuments() ? documents : QDir::homePath();
+        const QDir parent = info.absoluteDir();
+        if (parent.exists() && !parent.isRoot())
+            return parent.absolutePath();
+    }
+    return madeDocuments() ? documents : QDir::homePath();
+}
+
 QString DownloadsFolder()
 {
     return RepairUntitled(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));

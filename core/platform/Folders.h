@@ -24,6 +24,10 @@ QString RepairUntitled(const QString &path);
 
 // The user's documents folder (not cached, not created).
 QString DocumentsFolder();
+// The folder a file dialog opens in for the wanted start: the wanted folder when it is one,
+// else the existing folder of a wanted file path (never the root), else the documents
+// folder, made when missing, else the home folder.
+QString FileDialogStartFolder(const QString &wanted);
 // The user's downloads folder (not cached, not created).
 QString DownloadsFolder();
 // The folder of the running executable.

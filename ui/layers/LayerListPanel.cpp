@@ -141,9 +141,13 @@ void LayerListPanel::ConnectSignals()
         connect(w.rbLaser2, &QRadioButton::clicked, this, &LayerListPanel::on_rbLaser2_clicked);
     if (w.cbLaserEnabled)
         connect(w.cbLaserEnabled, &QCheckBox::stateChanged, this, &LayerListPanel::on_cbLaserEnabled_stateChanged);
+    // A typed number counts once the field is left or Enter pressed: one edit, one undo step,
+    // and no half-typed value ever reaches the layer.
     const auto dvalue = [this](QDoubleSpinBox *b, void (LayerListPanel::*m)(double)) {
-        if (b)
+        if (b) {
+            b->setKeyboardTracking(false);
             connect(b, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, m);
+        }
     };
     const auto finished = [this](QAbstractSpinBox *b, void (LayerListPanel::*m)()) {
         if (b)
@@ -155,9 +159,11 @@ void LayerListPanel::ConnectSignals()
     finished(w.sbMinPower, &LayerListPanel::on_sbMinPower_editingFinished);
     dvalue(w.sbMaxPower, &LayerListPanel::on_sbMaxPower_valueChanged);
     finished(w.sbMaxPower, &LayerListPanel::on_sbMaxPower_editingFinished);
-    if (w.sbNumberOfPasses)
+    if (w.sbNumberOfPasses) {
+        w.sbNumberOfPasses->setKeyboardTracking(false);
         connect(w.sbNumberOfPasses, QOverload<int>::of(&QSpinBox::valueChanged), this,
                 &LayerListPanel::on_sbNumberOfPasses_valueChanged);
+    }
     finished(w.sbInterval, &LayerListPanel::on_sbInterval_editingFinished);
     dvalue(w.sbFrequency, &LayerListPanel::on_sbFrequency_valueChanged);
     dvalue(w.sbQPulseWidth, &LayerListPanel::on_sbQPulseWidth_valueChanged);

@@ -370,27 +370,42 @@ void MoveLaserWidget::UpdateUnits()
 
 void MoveLaserWidget::LoadJogSettings()
 {
-    const Prefs *prefs = Prefs::Singleton();
+    Prefs *prefs = Prefs::Singleton();
     if (!prefs)
         return;
     updating = true;
-    sbJogSpeed->setValue(ToDisplaySpeed(prefs->MoveJogSpeed));
-    sbJogZSpeed->setValue(ToDisplaySpeed(prefs->MoveJogZSpeed));
-    sbJogDistance->setValue(ToDisplayDistance(prefs->MoveJogDistance));
+    // A stored value outside a box's range is taken as the box clamps it: what is sent is
+    // what is shown.
+    const auto show = [](QDoubleSpinBox *box, float &stored, double scale) {
+        box->setValue(double(stored) * scale);
+        if (std::fabs(box->value() - double(stored) * scale) > 0.5 * std::pow(10.0, -box->decimals()))
+            stored = float(box->value() / scale);
+    };
+    show(sbJogSpeed, prefs->MoveJogSpeed, double(SpeedUnitScale));
+    show(sbJogZSpeed, prefs->MoveJogZSpeed, double(SpeedUnitScale));
+    show(sbJogDistance, prefs->MoveJogDistance, double(DistanceUnitScale));
     sbXCoord->setValue(ToDisplayDistance(prefs->MoveXCoord));
     sbYCoord->setValue(ToDisplayDistance(prefs->MoveYCoord));
     updating = false;
 }
 
+// The stored millimetre values, which the boxes show in display units: a box never read
+// in units other than those it was filled in.
 void MoveLaserWidget::GetJogParams(float &distance, float &speed, float &power, bool &absolute, bool z)
 {
-    distance = float(FromDisplayDistance(sbJogDistance->value()));
-    speed = float(FromDisplaySpeed((z ? sbJogZSpeed : sbJogSpeed)->value()));
+    const Prefs *prefs = Prefs::Singleton();
+    distance = prefs ? prefs->MoveJogDistance : float(FromDisplayDistance(sbJogDistance->value()));
+    speed = prefs ? (z ? prefs->MoveJogZSpeed : prefs->MoveJogSpeed)
+                  : float(FromDisplaySpeed((z ? sbJogZSpeed : sbJogSpeed)->value()));
     absolute = cbJogFromAbsoluteZero->isChecked();
     power = IsFiring() ? FirePower() : 0.0f;
 }
 
-float MoveLaserWidget::JogSpeed() const { return float(FromDisplaySpeed(sbJogSpeed->value())); }
+float MoveLaserWidget::JogSpeed() const
+{
+    const Prefs *prefs = Prefs::Singleton();
+    return prefs ? prefs->MoveJogSpeed : float(FromDisplaySpeed(sbJogSpeed->value()));
+}
 
 void MoveLaserWidget::GetGoToTarget(float &x, float &y) const
 {

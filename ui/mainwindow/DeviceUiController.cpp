@@ -13,6 +13,8 @@
 #include "core/prefs/PrefsAppLink.h"
 #include "core/state/AppState.h"
 #include "laser/dsp/Protocol_Trocen.h"
+#include "ui/library/CutLibraryWidget.h"
+#include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
@@ -505,20 +507,32 @@ void DeviceUiController::UpdateUnitLabels()
     updatingUnits = true;
     Ui_MainWindow &f = ctx.Form();
     const int units = DisplayUnitIndex;
-    f.sbSpeed->setRange(0.02 * double(SpeedUnitScale), 15000.0 * double(SpeedUnitScale));
+    {
+        // A range change that clamps the shown value is no edit of the user's.
+        const QSignalBlocker speed(f.sbSpeed), support(f.sbSupportHeight), material(f.sbMaterialHeight);
+        f.sbSpeed->setRange(0.02 * double(SpeedUnitScale), 15000.0 * double(SpeedUnitScale));
+        f.sbSupportHeight->setRange(0.0, 50.0 * double(DistanceUnitScale));
+        f.sbSupportHeight->setSingleStep(0.1);
+        f.sbMaterialHeight->setRange(0.0, 300.0 * double(DistanceUnitScale));
+        f.sbMaterialHeight->setSingleStep(0.1);
+    }
     if (units == 4 || units == 5)
         f.lblInterval->setText(tr("Interval (mm)"));
     else
         f.lblInterval->setText(tr("Interval (%1)").arg(DistanceUnitLabel));
-    f.sbSupportHeight->setRange(0.0, 50.0 * double(DistanceUnitScale));
-    f.sbSupportHeight->setSingleStep(0.1);
-    f.sbMaterialHeight->setRange(0.0, 300.0 * double(DistanceUnitScale));
-    f.sbMaterialHeight->setSingleStep(0.1);
     f.lblSpeed->setText(tr("Speed (%1)").arg(SpeedUnitLabel));
     f.lblSupportHeight->setText(tr("Support (%1)").arg(DistanceUnitLabel));
     f.lblMaterialHeight->setText(tr("Material (%1)").arg(DistanceUnitLabel));
     devicePartsCtx.SetXYFieldUnits(units > 1 ? 1 : 0);
+    prefsCtx.RefreshNumericEditUnits();
     jobCtx.RefreshHeightFields();
+    // The docks and panels show their stored values again in the new units.
+    if (MoveLaserWidget *move = machineCtx.MovePanel())
+        move->UpdateUnits();
+    devicePartsCtx.LayerPanelFollowsDevice(App().CurrentProtocol, true);
+    if (CutLibraryWidget *library = panelCtx.LibraryDock())
+        library->UpdateUnits();
+    panelCtx.ForwardToShapeProperties(LE_DeviceOrUnitsChanged);
     updatingUnits = false;
 }
 

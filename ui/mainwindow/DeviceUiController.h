@@ -5,6 +5,9 @@
 #include "ui/mainwindow/context/WindowDeviceParts.h"
 #include "ui/mainwindow/context/WindowDeviceUi.h"
 #include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 class DeviceProfile;
@@ -21,12 +24,16 @@ class DeviceUiController : public WindowController, public WindowDeviceUi
     WindowDevice &deviceCtx;
     WindowDeviceParts &devicePartsCtx;
     WindowJobs &jobCtx;
+    WindowMachine &machineCtx;
+    WindowPanels &panelCtx;
+    WindowPrefs &prefsCtx;
 
 public:
     DeviceUiController(WindowFrame &frame, WindowStatus &status, WindowDevice &device,
-                       WindowDeviceParts &deviceParts, WindowJobs &jobs)
+                       WindowDeviceParts &deviceParts, WindowJobs &jobs, WindowMachine &machine,
+                       WindowPanels &panels, WindowPrefs &prefs)
         : WindowController(frame), statusCtx(status), deviceCtx(device), devicePartsCtx(deviceParts),
-          jobCtx(jobs)
+          jobCtx(jobs), machineCtx(machine), panelCtx(panels), prefsCtx(prefs)
     {
     }
 
@@ -54,6 +61,8 @@ public:
     void SetStartFromMode(int mode, bool askTrocen) override;
     bool RefreshingStartFrom() const override { return refreshingStartFrom; }
     void on_cbCutOrigin_currentIndexChanged(int index);
+    // Every field, dock and panel that shows a distance or a speed takes the display units
+    // as they are now: labels, ranges and the values shown again from what is stored.
     void UpdateUnitLabels() override;
 
 private:

@@ -726,6 +726,8 @@ bool JobGate::GenerateJob(QVector<Shape *> shapes, const Rect2 &bounds, int mode
         return true;
     }
 
+    if (mode == StartJob || mode == SendJob)
+        frameSent = false; // what runs from now on is a job
     if (mode == StartJob || mode == SendJob || mode == SaveJob) {
         generating = true;
         QElapsedTimer timer;
@@ -835,7 +837,12 @@ bool JobGate::Output(int mode, CutPlan &plan, const Point2 &anchor, const QVecto
     }
     case SaveJob: {
         QStringList extensions = protocol->GetJobFileExtensions();
-        const QString folder = DeviceString(device, "LastMachineFilePath");
+        // The device's last folder; before the first save, the project's own.
+        QString folder = DeviceString(device, "LastMachineFilePath");
+        const bool named = project && !project->filePath.isEmpty()
+                           && project->filePath != QLatin1String("<untitled>");
+        if (folder.isEmpty() && named)
+            folder = QFileInfo(project->filePath).absolutePath();
         const QString lastExtText = DeviceString(device, "LastMachineFileExtension");
         const QString lastExt = DeviceString(device, "LastExportExt");
         if (!lastExt.isEmpty() && extensions.contains(lastExt)) {
@@ -845,8 +852,7 @@ bool JobGate::Output(int mode, CutPlan &plan, const Point2 &anchor, const QVecto
         const QString type = protocol->GetJobFileType();
         const QString filter = JobFileFilter(type, extensions);
         QString name;
-        if (project && !project->filePath.isEmpty()
-            && project->filePath != QLatin1String("<untitled>"))
+        if (named)
             name = QFileInfo(project->filePath).completeBaseName();
         QString path = chooseSaveFile
             ? chooseSaveFile(QCoreApplication::translate("MainWindow", "Save %1").arg(type), filter, folder, name) : QString();

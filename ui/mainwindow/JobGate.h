@@ -101,6 +101,7 @@ public:
     bool refusedRunning = false;  // the controller took no job: it runs one (the caller says so)
     QByteArray lastJob;           // the bytes the last encoding produced
     QString lastSavedPath;
+    bool frameSent = false;       // see FrameSent
 
     // Steps 2 to 9 of the gate: device, shapes, bounds, generation. The variable-text flag is
     // set around the generation. True when the job was output (or planned).
@@ -187,6 +188,10 @@ public:
     // The outline-frame button's road: the hull of the selection (with its arrays) or of
     // the framed output layers, traced through the protocol.
     bool FrameCurrentOutline(const FrameControls &controls);
+    // Whether the last thing sent to the protocol was a frame, until a job is sent or the
+    // frame is forgotten (the laser status strip says Framing while the protocol runs it).
+    bool FrameSent() const { return frameSent; }
+    void ForgetFrame() { frameSent = false; }
 
     // --- galvo live framing (JobGate_Galvo.cpp) ---
     // The shapes the live framing traces: the selection (groups give their members) with

@@ -94,6 +94,7 @@ bool JobGate::FrameJob(const Rect2 &placement, const Rect2 &frameRect, float spe
         return true;
     const bool sent = protocol->Frame(frameRect, options, speed, power, fire || keepFire, false);
     lastFrame = sent ? FrameOutcome::Sent : FrameOutcome::Refused;
+    frameSent |= sent;
     return sent;
 }
 
@@ -113,6 +114,7 @@ bool JobGate::FrameOutline(const QVector<Point2> &points, const Rect2 &placement
         return true;
     const bool sent = protocol->ShowTightFrame(points, options, speed, power, fire, false);
     lastFrame = sent ? FrameOutcome::Sent : FrameOutcome::Refused;
+    frameSent |= sent;
     return sent;
 }
 

@@ -199,7 +199,7 @@ void MainWindowHost::Build()
     autoSave = std::make_unique<AutoSaveController>(*this, *this, *this);
     job = std::make_unique<JobController>(
         *this, *this, *this, *this, *this, *autoSave, *this, *this, *this);
-    deviceUi = std::make_unique<DeviceUiController>(*this, *this, *this, *this, *job);
+    deviceUi = std::make_unique<DeviceUiController>(*this, *this, *this, *this, *job, *this, *this, *this);
     machineDocks = std::make_unique<MachineDocksController>(
         *this, *this, *this, *this, *this, *job);
     projects = std::make_unique<ProjectController>(
@@ -395,6 +395,8 @@ void MainWindowHost::Build()
         qDebug() << "Default layers loaded";
     LoadPreferences(false);
     ApplyPreferencesToPanels();
+    // The form's texts and ranges are millimetres per second: the preferences' units rule.
+    deviceUi->UpdateUnitLabels();
     UpdateOutputControls();
     windowValuesShown = true;
     devices->ApplyStartupDevice();
@@ -954,7 +956,8 @@ void MainWindowHost::Drop(QDropEvent *event)
 // -- selection: forwards and context --
 void MainWindowHost::ForwardToShapeProperties(int code)
 {
-    properties->ForwardToShapeProperties(code);
+    if (properties)
+        properties->ForwardToShapeProperties(code);
 }
 
 SlotResizer *MainWindowHost::DialogSlotResizer() const
@@ -994,7 +997,8 @@ void MainWindowHost::UpdateSelectionInfo(EditWindow &)
 
 void MainWindowHost::UpdateNumericEditUnits()
 {
-    selection->UpdateNumericEditUnits();
+    if (selection)
+        selection->UpdateNumericEditUnits();
 }
 
 bool MainWindowHost::ToolAllowsSelectionEdit() const
@@ -1048,7 +1052,7 @@ void MainWindowHost::MachineProtocolChanging()
 
 void MainWindowHost::LayerPanelFollowsDevice(Protocol *protocol, bool rebuild)
 {
-    LayerListPanel *layerPanel = layers->Panel();
+    LayerListPanel *layerPanel = layers ? layers->Panel() : nullptr;
     if (!layerPanel)
         return;
     layerPanel->SetDevice(protocol);
@@ -1189,8 +1193,7 @@ bool MainWindowHost::PauseShowsPause() const
         jobGate->chooseSaveFile = [this](const QString &caption, const QString &filter,
                                          const QString &folder, const QString &name) {
             int index = 0;
-            const QString start = name.isEmpty() ? folder : folder + QLatin1Char('/') + name;
-            return ChooseFile(caption, {filter}, index, start, name, true);
+            return ChooseFile(caption, {filter}, index, folder, name, true);
         };
     }
     return *jobGate;

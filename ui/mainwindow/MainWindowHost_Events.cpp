@@ -61,8 +61,6 @@ bool MainWindowHost::HandleLaserEvent(int code)
     if (CutLibraryWidget *libraryDock = LibraryDock()) {
         LaserEvent forwarded(code);
         QCoreApplication::sendEvent(libraryDock, &forwarded);
-        if (code == LE_DeviceOrUnitsChanged)
-            libraryDock->UpdateUnits();
     }
     switch (code) {
     case LE_Redraw:
@@ -73,6 +71,9 @@ bool MainWindowHost::HandleLaserEvent(int code)
         Canvas().update();
         break;
     case LE_DeviceOrUnitsChanged:
+        // Whoever changed the display units sent this: every field follows them now.
+        if (deviceUi)
+            deviceUi->UpdateUnitLabels();
         // Not while the window is being built: its controls don't hold the preferences yet.
         if (windowValuesShown)
             StoreWindowPreferences();

@@ -125,8 +125,8 @@ void SelectionFieldsController::SwitchUnits()
     SetDisplayUnits(index);
     if (prefs)
         prefs->SetUnits(index);
-    UpdateNumericEditUnits();
-    panelCtx.ForwardToShapeProperties(LE_DeviceOrUnitsChanged);
+    // Every field of the window follows, the speeds too.
+    SendLaserEvent(LE_DeviceOrUnitsChanged);
     SendLaserEvent(LE_Redraw);
 }
 

@@ -12,6 +12,7 @@
 #include "core/state/AppState.h"
 #include "ui/canvas/CanvasToolModes.h"
 #include "ui/machine/MoveLaserWidget.h"
+#include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -33,8 +34,10 @@ const QColor kNoticeColour(192, 255, 192);
 
 // Protocol::GetConnectionState's answers.
 enum ConnectionState { Offline = 0, Online = 1 };
-// The strip's state without a device (LaserStatus::SetState).
+// The strip's states (LaserStatus::SetState): without a device, busy, framing.
 const int kStripDisconnected = 0;
+const int kStripBusy = 2;
+const int kStripFraming = 3;
 
 } // namespace
 
@@ -65,13 +68,33 @@ void StatusController::StatusTick()
     }
     const bool busy = protocol->IsBusy();
     const int online = protocol->GetConnectionState();
-    const float progress = protocol->GetProgress();
-    const float elapsed = protocol->GetElapsedSeconds();
-    const float remaining = protocol->GetRemainingSeconds();
+    // A frame is no job: no share done and no job clock, only what the machine does. The
+    // protocol takes it up a moment after it was handed over; one that never gets busy with
+    // it has framed within a second.
+    ::JobGate &gate = laserDockCtx.Jobs();
+    if (!gate.FrameSent()) {
+        framing = false;
+    } else {
+        if (!framing) {
+            framing = true;
+            frameSeenBusy = false;
+            frameClock.start();
+        }
+        frameSeenBusy |= busy;
+        if (!busy && (frameSeenBusy || frameClock.elapsed() > 1000)) {
+            gate.ForgetFrame();
+            framing = false;
+        }
+    }
+    const float progress = framing ? -1.0f : protocol->GetProgress();
+    const float elapsed = framing ? -1.0f : protocol->GetElapsedSeconds();
+    const float remaining = framing ? -1.0f : protocol->GetRemainingSeconds();
     if (((!busy && online == Online) || online == Offline) && !pauseShowsPause)
         ShowPauseLabel(true);
-    const int state = LaserStatus::StateFor(online, busy, elapsed, protocol->IsGalvo(),
-                                            protocol->IsPaused(), protocol->GetMachineState());
+    int state = LaserStatus::StateFor(online, busy, elapsed, protocol->IsGalvo(), protocol->IsPaused(),
+                                      protocol->GetMachineState());
+    if (framing && state == kStripBusy)
+        state = kStripFraming;
     ShowStripState(state);
     FollowMachineMessage(state);
     UpdateLaserPanelsFromTick(*protocol, online, busy, progress, elapsed, remaining);

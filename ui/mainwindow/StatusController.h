@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QString>
 
 class Protocol;
@@ -74,6 +75,10 @@ private:
     ProtocolMessageQueue messages;
     MachineMessage machineMessage;
     bool pauseShowsPause = true;
+    // A frame was sent and the protocol is not done with it; whether it was seen busy with it.
+    bool framing = false;
+    bool frameSeenBusy = false;
+    QElapsedTimer frameClock;
     bool statusHighlighted = false;
     QColor normalStatusColour;
     QString toolMessage; // the prompt a tool put up last, until it is taken away

@@ -1,10 +1,12 @@
 #include "ui/platform/FileDialog.h"
 
 #include "core/platform/ExternalFileDialogProgram.h"
+#include "core/platform/Folders.h"
 #include "core/prefs/FileDialogChoice.h"
 #include "core/prefs/Prefs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 
@@ -35,10 +37,17 @@ QStringList InProcessFileDialog(QWidget *parent, const QString &caption, const Q
 }
 
 QStringList ExternalFileDialog(QWidget *parent, const QString &caption, const QStringList &filters,
-                               int &filterIndex, const QString &directory, FileDialogMode mode,
-                               const QString &defaultName, const QString &defaultSuffix)
+                               int &filterIndex, const QString &wanted, FileDialogMode mode,
+                               const QString &proposedName, const QString &defaultSuffix)
 {
     const Prefs *prefs = Prefs::Singleton();
+    // Never a folder that is not there (the dialog would open at the root): a missing one
+    // gives the documents folder; a proposed file keeps its name.
+    const QString directory = FileDialogStartFolder(wanted);
+    QString defaultName = proposedName;
+    if (defaultName.isEmpty() && mode == SaveFile && !wanted.isEmpty() && !QFileInfo(wanted).isDir()
+        && QFileInfo(wanted).absolutePath() == directory)
+        defaultName = QFileInfo(wanted).fileName();
     QStringList paths;
     bool fallBack = true;
     if (ExternalFileDialogWanted(prefs)) {

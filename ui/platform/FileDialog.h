@@ -11,7 +11,8 @@ class QWidget;
 // the preferences ask for it (or none exist yet), else Qt's dialog in this process; any
 // failure of the external way falls back to Qt's dialog. Returns the chosen paths with
 // forward slashes, empty on cancel. filterIndex preselects a filter and returns the one
-// chosen (-1 when it is not in the list). A saved name gets its suffix completed.
+// chosen (-1 when it is not in the list). A saved name gets its suffix completed. The
+// dialog opens in FileDialogStartFolder of directory.
 QStringList ExternalFileDialog(QWidget *parent, const QString &caption, const QStringList &filters,
                                int &filterIndex, const QString &directory, FileDialogMode mode,
                                const QString &defaultName = QString(),

@@ -26,7 +26,12 @@
 #include "ui/devices/DevicesDialog.h"
 #include "ui/devices/NewDeviceWizard.h"
 #include "ui/dialogs/HelpDialog.h"
+#include "ui/layers/CutSettingEdit.h"
 #include "ui/layers/LayerListPanel.h"
+#include "ui/machine/MoveLaserWidget.h"
+#include "core/document/CutSetting.h"
+#include "core/shapes/Shape.h"
+#include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/LayerController.h"
 #include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/PreviewController.h"
@@ -221,6 +226,84 @@ public:
     QList<SerialPortCandidate> ports;
 };
 
+// What the window shows of speeds where the user reads them: the Move dock, the quick Speed
+// field under the layer list and the layer's row.
+struct SpeedsShown
+{
+    QString moveUnit, zUnit, quickLabel, row;
+    double moveSpeed = 0, quickSpeed = 0, quickMax = 0;
+};
+
+SpeedsShown ReadSpeeds(MainWindow &window)
+{
+    SpeedsShown s;
+    MoveLaserWidget *move = window.Host().MovePanel();
+    s.moveUnit = move->lbSpeedUnit->text();
+    s.zUnit = move->lbZSpeedUnit->text();
+    s.moveSpeed = move->sbJogSpeed->value();
+    Ui_MainWindow &f = window.Form();
+    s.quickLabel = f.lblSpeed->text();
+    s.quickSpeed = f.sbSpeed->value();
+    s.quickMax = f.sbSpeed->maximum();
+    if (f.tvCutSettings->topLevelItemCount() > 0)
+        s.row = f.tvCutSettings->topLevelItem(0)->text(3);
+    return s;
+}
+
+// The speed of the layer the project's first shape is on, in mm/s.
+float ShapeLayerSpeed()
+{
+    return CurrentProject()->LeafShapes(false).front()->cutSetting->Primary().speed;
+}
+
+// Types text into a spin box as the user does, Enter last.
+void TypeAndEnter(QAbstractSpinBox *box, const QString &text)
+{
+    TypeInto(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// The feed words of the lines the emulator ran from log line `from` on.
+QStringList FeedsRun(const kxtest::GcodeEmulatorProcess &emu, int from)
+{
+    QStringList feeds;
+    for (const QString &l : emu.LogLines("L ").mid(from)) {
+        const QString text = l.mid(2).section(QLatin1String(" | "), 0, 0);
+        const int at = text.indexOf(QLatin1Char('F'));
+        if (at >= 0)
+            feeds << text.mid(at).section(QLatin1Char(' '), 0, 0);
+    }
+    return feeds;
+}
+
+// Frame clicked: the feeds the controller ran for it.
+QStringList FrameFeeds(MainWindow &window, const kxtest::GcodeEmulatorProcess &emu)
+{
+    const int before = emu.LogLines("L ").size();
+    QTest::mouseClick(window.Form().pbFrame, Qt::LeftButton);
+    WaitFor([&] { return emu.LogLines("L ").size() > before + 4 && !App().CurrentProtocol->IsBusy(); });
+    return FeedsRun(emu, before);
+}
+
+// The layer settings editor of the first row, opened by a double click: its speed label and value.
+QString EditorSpeed(MainWindow &window)
+{
+    QString shown;
+    DialogScript script({On<CutSettingEdit>([&shown](CutSettingEdit *d) {
+        auto *label = d->findChild<QLabel *>(QStringLiteral("lblSpeed"));
+        auto *box = d->findChild<QDoubleSpinBox *>(QStringLiteral("sbSpeed"));
+        if (label && box)
+            shown = label->text() + QLatin1Char(' ') + QString::number(box->value(), 'f', 1);
+        d->reject();
+    })});
+    QTreeWidget *layers = window.Form().tvCutSettings;
+    const QPoint at = layers->visualItemRect(layers->topLevelItem(0)).center();
+    QTest::mouseClick(layers->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(layers->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); });
+    return shown;
+}
+
 } // namespace
 
 TEST(DeviceSetupEndToEnd, AddGrblOnThePseudoTerminalFromTheDevicesButton)
@@ -393,6 +476,126 @@ TEST(DeviceSetupEndToEnd, FindMyLaserTurnsTheFoundGrblIntoAListedDevice)
     EXPECT_EQ(commPort, emu.port());
     EXPECT_EQ(App().CurrentDeviceProfile, stored);
     EXPECT_TRUE(WaitFor([] { return App().CurrentProtocol && App().CurrentProtocol->IsConnected(); }));
+    window.reset();
+}
+
+// A GRBL found by Find My Laser reports per-minute rates: from the moment it is added every
+// speed field, the layer editor and the frame's feed use mm/min, and a restart shows and sends
+// the same. A number typed in one unit is never read in another.
+TEST(DeviceSetupEndToEnd, OneSpeedUnitRulesEveryFieldAndTheFrameAcrossARestart)
+{
+    // The layer's settings as they were when the test is over: the speeds typed here stay
+    // out of later tests.
+    struct LayerKept
+    {
+        ~LayerKept()
+        {
+            if (layer)
+                layer->CopyFrom(values, -1);
+        }
+        CutSetting *layer = nullptr;
+        CutSetting values;
+    } kept;
+    kxtest::KeepWorkArea keep;
+    FreshHome home;
+    kxtest::GcodeEmulatorProcess emu;
+    ASSERT_FALSE(emu.port().isEmpty());
+    auto system = std::make_shared<PortsOnly>();
+    SerialPortCandidate port;
+    port.name = port.location = emu.port();
+    system->ports = {port};
+    DeviceDiscoveryWizard::SetDiscoverySystem(system);
+    const QString svg = home.folder + QStringLiteral("/square.svg");
+    {
+        QFile f(svg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kSquare);
+    }
+    const QString project = home.folder + QStringLiteral("/square.kxpt2");
+    {
+        std::unique_ptr<MainWindow> window = StartWindow();
+        OfferPort(*window, emu.port());
+        EXPECT_EQ(ReadSpeeds(*window).moveUnit, QStringLiteral("mm/sec"));
+        DialogScript script({
+            On<DevicesDialog>([](DevicesDialog *d) { Press(d->pbAuto); }),
+            On<DeviceDiscoveryWizard>([](DeviceDiscoveryWizard *z) {
+                Press(z->button(QWizard::NextButton));
+                if (z->RowTexts().isEmpty()) {
+                    z->reject();
+                    return;
+                }
+                QTreeWidget *tv = z->tvDevices;
+                QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, tv->visualItemRect(tv->topLevelItem(0)).center());
+                Press(z->button(QWizard::FinishButton));
+            }),
+            On<NewDeviceWizard>([](NewDeviceWizard *z) {
+                QTest::qWait(50);
+                WalkAndFinish(z, [](int) {});
+            }),
+            On<DevicesDialog>([](DevicesDialog *d) { Press(d->buttonBox->button(QDialogButtonBox::Ok)); }),
+        });
+        Press(window->Form().pbDevices);
+        ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }, 30000));
+        ASSERT_TRUE(WaitFor([] { return App().CurrentProtocol && App().CurrentProtocol->IsReady(); }));
+        ASSERT_EQ(DisplayUnitIndex, 1) << "the emulator's rates are per-minute ones";
+
+        ASSERT_TRUE(window->Host().ImportFile(svg, Point2(100, 100), true, false));
+        kept.layer = CurrentProject()->LeafShapes(false).front()->cutSetting;
+        kept.values.CopyFrom(*kept.layer, -1);
+        QTreeWidget *layers = window->Form().tvCutSettings;
+        ASSERT_EQ(layers->topLevelItemCount(), 1);
+        layers->topLevelItem(0)->setSelected(true);
+        // The move speed (100 mm/s in new preferences) and the layer's, per minute everywhere.
+        ASSERT_FLOAT_EQ(Prefs::Singleton()->MoveJogSpeed, 100.0f);
+        const double layerPerMinute = double(ShapeLayerSpeed()) * 60.0;
+        const SpeedsShown added = ReadSpeeds(*window);
+        EXPECT_EQ(added.moveUnit, QStringLiteral("mm/min"));
+        EXPECT_EQ(added.zUnit, QStringLiteral("mm/min"));
+        EXPECT_DOUBLE_EQ(added.moveSpeed, 6000.0);
+        EXPECT_EQ(added.quickLabel, QStringLiteral("Speed (mm/min)"));
+        EXPECT_NEAR(added.quickSpeed, layerPerMinute, 0.05);
+        EXPECT_GE(added.quickMax, 15000.0 * 60.0);
+        EXPECT_TRUE(added.row.startsWith(QString::number(layerPerMinute, 'f', 1) + QStringLiteral(" / ")))
+            << added.row.toStdString();
+        EXPECT_EQ(FrameFeeds(*window, emu).value(0), QStringLiteral("F6000"));
+
+        // Typed in mm/min, kept as such: 3000 mm/min is 50 mm/s for the layer, 9000 mm/min
+        // 150 mm/s for the moves.
+        TypeAndEnter(window->Form().sbSpeed, QStringLiteral("3000"));
+        EXPECT_FLOAT_EQ(ShapeLayerSpeed(), 50.0f);
+        TypeAndEnter(window->Host().MovePanel()->sbJogSpeed, QStringLiteral("9000"));
+        EXPECT_FLOAT_EQ(Prefs::Singleton()->MoveJogSpeed, 150.0f);
+        EXPECT_EQ(FrameFeeds(*window, emu).value(0), QStringLiteral("F9000"));
+        const int beforeJog = emu.LogLines("L ").size();
+        QTest::mouseClick(window->Host().MovePanel()->pbJogXPos, Qt::LeftButton);
+        WaitFor([&] { return emu.LogLines("L ").size() > beforeJog && !App().CurrentProtocol->IsBusy(); });
+        EXPECT_TRUE(FeedsRun(emu, beforeJog).contains(QStringLiteral("F9000")))
+            << FeedsRun(emu, beforeJog).join(' ').toStdString();
+        EXPECT_EQ(EditorSpeed(*window), QStringLiteral("Speed (mm/min) 3000.0"));
+        ASSERT_TRUE(window->Host().Files().SaveProjectAs(project));
+        window.reset();
+    }
+
+    // The next start on the same home: the same numbers in the same unit, the same feed sent.
+    std::unique_ptr<MainWindow> window = StartWindow();
+    ASSERT_EQ(DisplayUnitIndex, 1);
+    ASSERT_TRUE(WaitFor([] { return App().CurrentProtocol && App().CurrentProtocol->IsReady(); }));
+    ASSERT_TRUE(window->Host().OpenProject(project, false, false));
+    QTreeWidget *layers = window->Form().tvCutSettings;
+    ASSERT_EQ(layers->topLevelItemCount(), 1);
+    layers->topLevelItem(0)->setSelected(true);
+    const SpeedsShown again = ReadSpeeds(*window);
+    EXPECT_EQ(again.moveUnit, QStringLiteral("mm/min"));
+    EXPECT_DOUBLE_EQ(again.moveSpeed, 9000.0);
+    EXPECT_EQ(again.quickLabel, QStringLiteral("Speed (mm/min)"));
+    EXPECT_DOUBLE_EQ(again.quickSpeed, 3000.0);
+    EXPECT_TRUE(again.row.startsWith(QStringLiteral("3000.0 / "))) << again.row.toStdString();
+    EXPECT_EQ(FrameFeeds(*window, emu).value(0), QStringLiteral("F9000"));
+    EXPECT_EQ(EditorSpeed(*window), QStringLiteral("Speed (mm/min) 3000.0"));
+    // 100 typed after the restart is 100 mm/min, as the label says.
+    TypeAndEnter(window->Form().sbSpeed, QStringLiteral("100"));
+    EXPECT_FLOAT_EQ(ShapeLayerSpeed(), 100.0f / 60.0f);
+    DeviceDiscoveryWizard::SetDiscoverySystem(nullptr);
     window.reset();
 }
 

@@ -5,6 +5,7 @@
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
 #include "core/platform/FileDialogRequest.h"
+#include "core/platform/Folders.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeList.h"
@@ -13,6 +14,7 @@
 #include "core/undo/UndoStack.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/widgets/NextModalDialog.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/dialogs/QTextOptions.h"
@@ -34,6 +36,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QImage>
@@ -293,6 +298,47 @@ TEST(FileCommands, SaveAsOffersEachFormAndWritesTheOneItsNameSays)
     rig.window->Host().NewProject();
     ASSERT_TRUE(rig.window->Host().OpenProject(rig.folder + "/plan.kxptx", true, false));
     EXPECT_GE(rig.Shapes(), 1);
+}
+
+// In a fresh home without a documents folder, Save Project opens in the documents folder,
+// made for it, or in the home folder where none can be made; never at the root.
+TEST(FileCommands, SaveProjectInAFreshHomeOpensInItsDocumentsFolder)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->Host().chooseFile = nullptr; // the program's own dialog
+    rig.prefs.UseExternalFileDialog = false;
+    rig.prefs.BypassSystemDialogs = true;
+    rig.prefs.LastProjectPath.clear();
+    // The home folder is the test's while it runs, the sandbox's again after.
+    struct HomeScope
+    {
+        ~HomeScope() { qputenv("HOME", before); }
+        const QByteArray before = qgetenv("HOME");
+    } homeScope;
+    const struct
+    {
+        bool documentsIsAFile;
+        const char *start; // below the home folder
+    } cases[] = {{false, "/Documents"}, {true, ""}};
+    for (const auto &c : cases) {
+        const QString home = QDir::cleanPath(kxtest::MakeTempFolder(QStringLiteral("newhome")));
+        qputenv("HOME", QFile::encodeName(home));
+        ASSERT_EQ(DocumentsFolder(), home + QStringLiteral("/Documents"));
+        if (c.documentsIsAFile)
+            kxtest::WriteFileBytes(home + QStringLiteral("/Documents"), "not a folder");
+        QString openedAt;
+        kxtest::OnNextModalDialog<QFileDialog>([&openedAt](QFileDialog *d) {
+            openedAt = d->directory().absolutePath();
+            d->reject();
+        });
+        EXPECT_FALSE(rig.window->Host().SaveProject(true));
+        EXPECT_EQ(QFileInfo(openedAt).canonicalFilePath(),
+                  QFileInfo(home + QLatin1String(c.start)).canonicalFilePath())
+            << openedAt.toStdString();
+        if (!c.documentsIsAFile)
+            EXPECT_TRUE(QFileInfo(home + QStringLiteral("/Documents")).isDir());
+    }
 }
 
 TEST(FileCommands, ASaveThatFailsSaysWhy)

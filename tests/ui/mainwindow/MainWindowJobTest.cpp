@@ -43,6 +43,8 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QProgressBar>
+#include <QFileInfo>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QHostAddress>
@@ -257,6 +259,62 @@ TEST(MainWindowJob, FrameButtonsTraceTheJobOnTheController)
         EXPECT_FALSE(rig.LaserOnNow());
     }
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
+}
+
+// While a frame runs the strip says Framing: no share of a job, no job clock, no busy bar;
+// Ready again once the controller is done.
+TEST(MainWindowJob, TheStripSaysFramingWhileAFrameRuns)
+{
+    JobWindowRig rig(6, 250);
+    ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
+    Ui_MainWindow &form = rig.window->Form();
+    auto *bar = form.lsLaserStatus->findChild<QProgressBar *>(QStringLiteral("progressBar"));
+    ASSERT_TRUE(bar);
+    // The start-up moves done first.
+    ASSERT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text() == QLatin1String("Ready"); }, 10000))
+        << form.lsLaserStatus->Text().toStdString();
+    QStringList shown;
+    bool barShown = false;
+    const int before = rig.Executed().size();
+    QTest::mouseClick(form.pbFrame, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] {
+        if (rig.Protocol()->IsBusy()) {
+            shown << form.lsLaserStatus->Text();
+            barShown |= bar->isVisible();
+        }
+        return rig.Executed().size() > before + 4 && !rig.Protocol()->IsBusy();
+    }, 20000)) << gNotices.join('\n').toStdString();
+    shown.removeDuplicates();
+    shown.removeAll(QStringLiteral("Ready")); // until the first tick of the frame
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Framing")});
+    EXPECT_FALSE(barShown);
+    EXPECT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text() == QLatin1String("Ready"); }, 3000))
+        << form.lsLaserStatus->Text().toStdString();
+}
+
+// Save GCode opens in the project's folder until the device keeps a folder of its own, not in
+// the folder of the last import.
+TEST(MainWindowJob, SaveGCodeOpensInTheProjectsFolderThenInTheLastOneUsed)
+{
+    JobWindowRig rig(6, 0);
+    ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
+    rig.prefs.LastImportPath = kxtest::MakeTempFolder(QStringLiteral("imports"));
+    const QString elsewhere = kxtest::MakeTempFolder(QStringLiteral("gcode"));
+    QStringList starts, names;
+    QString answer;
+    rig.window->Host().chooseFile = [&](const QString &, const QStringList &, int &, const QString &folder,
+                                        const QString &name, bool) {
+        starts << folder;
+        names << name;
+        return answer;
+    };
+    for (const char *file : {"/first.gc", "/second.gc"}) {
+        answer = elsewhere + QLatin1String(file);
+        QTest::mouseClick(rig.window->Form().pbSaveToUFile, Qt::LeftButton);
+        EXPECT_TRUE(QFile::exists(answer)) << file << gNotices.join('\n').toStdString();
+    }
+    EXPECT_EQ(starts, (QStringList{QFileInfo(rig.projectPath).absolutePath(), elsewhere}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("squares"), QStringLiteral("squares")}));
 }
 
 TEST(MainWindowJob, StopMidJobLeavesTheLaserOff)

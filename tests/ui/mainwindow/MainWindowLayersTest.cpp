@@ -13,15 +13,22 @@
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/StatusController.h"
 
+#include "core/base/DisplayUnits.h"
+
 #include <QAction>
+#include <QComboBox>
+#include <QApplication>
 #include <QPushButton>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "core/platform/Folders.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 TEST(MainWindowLayers, TheDockListsLayersAndThePaletteAndQuickFieldsEditThem)
 {
@@ -59,6 +66,59 @@ TEST(MainWindowLayers, TheDockListsLayersAndThePaletteAndQuickFieldsEditThem)
     EXPECT_FLOAT_EQ(CutSettingForLayer(5, false)->Primary().speed, 75.0f);
     ASSERT_EQ(f.tvCutSettings->topLevelItemCount(), 1);
     EXPECT_EQ(f.tvCutSettings->topLevelItem(0)->text(0), "C05");
+}
+
+// A number typed into a quick field is one edit: nothing reaches the layer while it is typed,
+// Enter or leaving the field applies it as one undo step, and one Undo takes it back whole.
+TEST(MainWindowLayers, ATypedQuickFieldValueIsOneUndoStep)
+{
+    WindowRig rig;
+    Ui_MainWindow &f = rig.window->Form();
+    QApplication::setActiveWindow(rig.window.get());
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_EQ(f.tvCutSettings->topLevelItemCount(), 1);
+    f.tvCutSettings->topLevelItem(0)->setSelected(true);
+    CutSetting *layer = CurrentProject()->LeafShapes(false).front()->cutSetting;
+    ASSERT_TRUE(layer);
+    const auto speed = [layer] { return double(layer->Primary().speed * SpeedUnitScale); };
+    const auto power = [layer] { return double(layer->Primary().maxPower); };
+    const auto passes = [layer] { return double(layer->Primary().numPasses); };
+    const struct
+    {
+        QAbstractSpinBox *field;
+        std::function<double()> stored;
+        const char *typed;
+        double applied;
+        bool enter; // else the field is left for the layer list
+        const char *undoText;
+    } cases[] = {
+        {f.sbSpeed, speed, "125", 125.0, true, "Set cut speed"},
+        {f.sbSpeed, speed, "40", 40.0, false, "Set cut speed"},
+        {f.sbMaxPower, power, "35", 35.0, true, "Set cut max power"},
+        {f.sbNumberOfPasses, passes, "12", 12.0, false, "Set cut passes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field->objectName().toStdString() + " " + c.typed);
+        const double before = c.stored();
+        const int steps = ProgramUndoStack().undoList.count;
+        c.field->setFocus();
+        QTest::keyClick(c.field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(c.field, QString::fromLatin1(c.typed));
+        EXPECT_DOUBLE_EQ(c.stored(), before) << "applied while typed";
+        EXPECT_EQ(ProgramUndoStack().undoList.count, steps);
+        if (c.enter)
+            QTest::keyClick(c.field, Qt::Key_Return);
+        else
+            f.tvCutSettings->setFocus();
+        EXPECT_NEAR(c.stored(), c.applied, 1e-4);
+        EXPECT_EQ(ProgramUndoStack().undoList.count, steps + 1);
+        EXPECT_EQ(ProgramUndoStack().UndoName(), QString::fromLatin1(c.undoText));
+        ProgramUndoStack().Undo();
+        EXPECT_NEAR(c.stored(), before, 1e-4) << "one Undo takes the whole edit back";
+        ProgramUndoStack().Redo();
+        EXPECT_NEAR(c.stored(), c.applied, 1e-4);
+        ProgramUndoStack().Undo(); // the layer as it was, for the tests after this one
+    }
 }
 
 // With a bitmap selected: Copy says what it copied and where Paste puts it; a tool layer
@@ -155,4 +215,35 @@ TEST(MainWindowLayers, NewWithoutADeviceKeepsTheLayers)
     EXPECT_EQ(c04->name, QStringLiteral("Kept"));
     EXPECT_FLOAT_EQ(c04->Primary().speed, 17);
     *c04 = before;
+}
+
+// A path and a bitmap on one slot share its name: two rows named after the slot, the bitmap's
+// row saying Image where the path's offers its mode; moved to another slot, both take its name.
+TEST(MainWindowLayers, APathAndABitmapOnOneSlotAreNamedAfterItAndToldApartByTheirMode)
+{
+    WindowRig rig;
+    Ui_MainWindow &f = rig.window->Form();
+    const char black[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                         "viewBox=\"0 0 100 100\"><path d=\"M10 10 L60 10 L60 60 Z\" fill=\"none\" "
+                         "stroke=\"#000000\"/></svg>";
+    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("black.svg", black), Point2(100, 100), true, false));
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    const QString png = rig.folder + QStringLiteral("/grey.png");
+    ASSERT_TRUE(image.save(png));
+    ASSERT_TRUE(rig.window->Host().ImportFile(png, Point2(100, 100), true, false));
+    const auto rows = [&f] {
+        QStringList out;
+        for (int i = 0; i < f.tvCutSettings->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = f.tvCutSettings->topLevelItem(i);
+            auto *mode = qobject_cast<QComboBox *>(f.tvCutSettings->itemWidget(row, 2));
+            out << row->text(0) + QLatin1Char(' ') + row->toolTip(0) + QLatin1Char(' ')
+                       + (mode ? mode->currentText() : row->text(2));
+        }
+        return out;
+    };
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("C00 C00 Line"), QStringLiteral("C00 C00 Image")}));
+    f.actionSelect_All->trigger();
+    f.actionCut_3->trigger();
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("C03 C03 Line"), QStringLiteral("C03 C03 Image")}));
 }
