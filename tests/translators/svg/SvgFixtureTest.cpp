@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SvgFixture,
                          ::testing::Values("source_shapes", "inkscape_plain", "inkscape_paths",
                                            "inkscape_from_pdf", "cairo_shapes", "matplotlib_plot",
                                            "units", "nested_viewports", "root_physical_units",
-                                           "root_aspect_meet", "root_aspect_slice",
-                                           "root_aspect_none", "path_smooth_controls",
+                                           "root_ratio_meet", "root_ratio_slice",
+                                           "root_ratio_none", "path_smooth_controls",
                                            "text_shifts"));
 
 } // namespace

@@ -187,7 +187,7 @@ def expected(name, source=None):
 
 # Small files written by hand, each showing one reading rule of the importer.
 RULE_FILES = ["units.svg", "nested_viewports.svg", "root_physical_units.svg",
-              "root_aspect_meet.svg", "root_aspect_slice.svg", "root_aspect_none.svg",
+              "root_ratio_meet.svg", "root_ratio_slice.svg", "root_ratio_none.svg",
               "path_smooth_controls.svg", "text_shifts.svg"]
 
 
