@@ -312,7 +312,7 @@ TEST(DeviceDiscoveryWizard, RescanShowsNothingOfTheLastScanWhileItRuns)
     auto fake = std::make_shared<FakeDiscoverySystem>();
     WizardRig rig(fake);
     rig.Click(QWizard::NextButton);
-    ASSERT_EQ(rig.wizard->lblStatus->text(), QStringLiteral("No devices were found."));
+    ASSERT_TRUE(rig.wizard->lblStatus->text().startsWith(QStringLiteral("No devices were found.\n")));
     QStringList during;
     fake->listing = [&] {
         during << rig.wizard->lblStatus->text() + QStringLiteral(" rows=")
@@ -323,7 +323,8 @@ TEST(DeviceDiscoveryWizard, RescanShowsNothingOfTheLastScanWhileItRuns)
     ASSERT_FALSE(during.isEmpty());
     for (const QString &seen : during)
         EXPECT_EQ(seen, QStringLiteral("Scanning for connected devices... rows=0"));
-    EXPECT_EQ(rig.wizard->lblStatus->text(), QStringLiteral("No devices were found."));
+    EXPECT_TRUE(rig.wizard->lblStatus->text().startsWith(QStringLiteral("No devices were found.\n")))
+        << rig.wizard->lblStatus->text().toStdString();
 }
 
 // A typed link to a terminal where no controller answers: probed, and the wizard says so.
@@ -339,8 +340,10 @@ TEST(DeviceDiscoveryWizard, TypedPortWhereNothingAnswersIsNamed)
     rig.wizard->leExtraPort->setText(link);
     rig.Click(QWizard::NextButton);
     EXPECT_TRUE(rig.wizard->RowTexts().isEmpty());
-    EXPECT_EQ(rig.wizard->lblStatus->text(),
-              QStringLiteral("No devices were found.\nNo controller answered on ") + link);
+    // Where network lasers are added, then the port that gave no answer.
+    const QString status = rig.wizard->lblStatus->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("No devices were found.\nA laser on the network"))) << status.toStdString();
+    EXPECT_TRUE(status.endsWith(QStringLiteral("\nNo controller answered on ") + link)) << status.toStdString();
     EXPECT_GE(fake->created.value(0), 1); // the link was opened for the probe
     EXPECT_FALSE(ProcessHoldsOpen(silent.SlaveName()));
 }

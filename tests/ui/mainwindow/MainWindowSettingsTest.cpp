@@ -191,8 +191,10 @@ TEST(MainWindowSettings, PreferencesImportRefusesWhatTheLoaderWouldRefuse)
     WindowRig rig;
     rig.prefs.AutoSaveSeconds = 444;
     const QString prefsFile = SettingsFolder() + QStringLiteral("/prefs.ini");
+    rig.chosen = rig.folder + QStringLiteral("/exported.kxprefs");
     rig.window->Form().actionExport_Prefs->trigger(); // writes "prefs.ini" with the window's values
     ASSERT_TRUE(QFile::exists(prefsFile));
+    rig.chosen.clear();
     const struct
     {
         const char *name;
