@@ -531,6 +531,23 @@ TEST(MotionSim, PlansOverTheControllersOwnDepth)
         dither.shapes.push_back(row);
     }
     jobs.push_back(dither);
+    // Text: a line of 3 mm stroke letters (K, X, E, R, F), short strokes with sharp corners.
+    JobCase text{"text", 80.0f, {}};
+    const std::vector<std::vector<std::vector<Point2>>> letters = {
+        {{{0, 0}, {0, 3}}, {{2, 3}, {0, 1.5f}, {2, 0}}},
+        {{{0, 0}, {2, 3}}, {{0, 3}, {2, 0}}},
+        {{{2, 0}, {0, 0}, {0, 3}, {2, 3}}, {{0, 1.5f}, {1.5f, 1.5f}}},
+        {{{0, 0}, {0, 3}, {1.5f, 3}, {2, 2.5f}, {2, 2}, {1.5f, 1.5f}, {0, 1.5f}}, {{1, 1.5f}, {2, 0}}},
+        {{{0, 0}, {0, 3}, {2, 3}}, {{0, 1.5f}, {1.5f, 1.5f}}},
+    };
+    for (int i = 0; i < 20; ++i)
+        for (const auto &stroke : letters[size_t(i % 5)]) {
+            Shape s{{}, false};
+            for (const Point2 &p : stroke)
+                s.points.push_back({5 + 2.6f * float(i) + p.x, 50 + p.y});
+            text.shapes.push_back(s);
+        }
+    jobs.push_back(text);
 
     DeviceProfile grbl;
     grbl.Name = QStringLiteral("GRBL");
