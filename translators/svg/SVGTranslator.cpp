@@ -105,6 +105,40 @@ int CountLeaves(const Shape *shape)
     return n;
 }
 
+// A viewBox (minX, minY, vbW, vbH) in a viewport of w x h, as the element's
+// preserveAspectRatio places it: one scale (the smaller for meet, the larger for slice) with
+// the viewBox aligned in the viewport, or "none" stretching each axis to fit. Gives the
+// scales and where the viewBox origin lands in the viewport.
+void FitViewBox(const QDomElement &e, float minX, float minY, float vbW, float vbH, float w,
+                float h, float &sx, float &sy, float &tx, float &ty)
+{
+    sx = w / vbW;
+    sy = vbH > 0 ? h / vbH : sx;
+    QStringList aspect = e.attribute(QStringLiteral("preserveAspectRatio"))
+                             .simplified()
+                             .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!aspect.isEmpty() && aspect.first() == QLatin1String("defer"))
+        aspect.removeFirst();
+    const QString align = aspect.isEmpty() ? QStringLiteral("xMidYMid") : aspect.first();
+    const bool slice = aspect.size() > 1 && aspect[1] == QLatin1String("slice");
+    float alignX = 0, alignY = 0;
+    if (align != QLatin1String("none") && vbH > 0) {
+        sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
+        const float freeX = w - vbW * sx, freeY = h - vbH * sy;
+        if (align.contains(QLatin1String("xMid")))
+            alignX = freeX / 2;
+        else if (align.contains(QLatin1String("xMax")))
+            alignX = freeX;
+        if (align.contains(QLatin1String("YMid")))
+            alignY = freeY / 2;
+        else if (align.contains(QLatin1String("YMax")))
+            alignY = freeY;
+    }
+    // The viewBox origin is in user units: it moves by the viewBox scale.
+    tx = alignX - minX * sx;
+    ty = alignY - minY * sy;
+}
+
 } // namespace
 
 SVGTranslator::SVGTranslator()
@@ -480,33 +514,7 @@ void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf)
         } else if (!hasH) {
             heightMm = widthMm * vbH / vbW;
         }
-        sx = widthMm / vbW;
-        sy = vbH > 0 ? heightMm / vbH : sx;
-        // preserveAspectRatio: one scale (the smaller for meet, the larger for slice), the
-        // viewBox aligned in the viewport; "none" stretches each axis to fit.
-        QStringList aspect = e.attribute(QStringLiteral("preserveAspectRatio"))
-                                 .simplified()
-                                 .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (!aspect.isEmpty() && aspect.first() == QLatin1String("defer"))
-            aspect.removeFirst();
-        const QString align = aspect.isEmpty() ? QStringLiteral("xMidYMid") : aspect.first();
-        const bool slice = aspect.size() > 1 && aspect[1] == QLatin1String("slice");
-        float alignX = 0, alignY = 0;
-        if (align != QLatin1String("none") && vbH > 0) {
-            sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
-            const float freeX = widthMm - vbW * sx, freeY = heightMm - vbH * sy;
-            if (align.contains(QLatin1String("xMid")))
-                alignX = freeX / 2;
-            else if (align.contains(QLatin1String("xMax")))
-                alignX = freeX;
-            if (align.contains(QLatin1String("YMid")))
-                alignY = freeY / 2;
-            else if (align.contains(QLatin1String("YMax")))
-                alignY = freeY;
-        }
-        // The viewBox origin is in user units: it moves by the viewBox scale.
-        tx = alignX - vbMinX * sx;
-        ty = alignY - vbMinY * sy;
+        FitViewBox(e, vbMinX, vbMinY, vbW, vbH, widthMm, heightMm, sx, sy, tx, ty);
     }
     xf = XForm(sx, 0, 0, sy, tx + x, ty + y);
     if (!FiniteXForm(xf))
@@ -778,28 +786,9 @@ bool SVGTranslator::ViewportXForm(const QDomElement &e, float x, float y, float 
         innerH = h;
         return true;
     }
-    QStringList aspect = e.attribute(QStringLiteral("preserveAspectRatio"))
-                             .simplified()
-                             .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (!aspect.isEmpty() && aspect.first() == QLatin1String("defer"))
-        aspect.removeFirst();
-    const QString align = aspect.isEmpty() ? QStringLiteral("xMidYMid") : aspect.first();
-    const bool slice = aspect.size() > 1 && aspect[1] == QLatin1String("slice");
-    float sx = w / v[2], sy = h / v[3];
-    float tx = x, ty = y;
-    if (align != QLatin1String("none")) {
-        sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
-        const float freeX = w - v[2] * sx, freeY = h - v[3] * sy;
-        if (align.contains(QLatin1String("xMid")))
-            tx += freeX / 2;
-        else if (align.contains(QLatin1String("xMax")))
-            tx += freeX;
-        if (align.contains(QLatin1String("YMid")))
-            ty += freeY / 2;
-        else if (align.contains(QLatin1String("YMax")))
-            ty += freeY;
-    }
-    out = XForm(sx, 0, 0, sy, tx - v[0] * sx, ty - v[1] * sy);
+    float sx = 1, sy = 1, tx = 0, ty = 0;
+    FitViewBox(e, v[0], v[1], v[2], v[3], w, h, sx, sy, tx, ty);
+    out = XForm(sx, 0, 0, sy, x + tx, y + ty);
     innerW = v[2];
     innerH = v[3];
     return FiniteXForm(out);
