@@ -411,13 +411,15 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
             if (estimate > 0.0f)
                 remainingSeconds = qMax(0.0f, estimate - float(ms) / 1000.0f);
         }
+        // Taken under the lock, written after it: the window's real-time overrides queue
+        // their bytes while a slow link is written to.
+        QByteArray realtime;
         {
             QMutexLocker lock(&queueMutex);
-            if (!realtimeQueue.isEmpty()) {
-                connection->Write(realtimeQueue);
-                realtimeQueue.clear();
-            }
+            realtime.swap(realtimeQueue);
         }
+        if (!realtime.isEmpty())
+            connection->Write(realtime);
         PollDuringJob();
         bool idleRound = true;
         const int target = targetBufferSize;
