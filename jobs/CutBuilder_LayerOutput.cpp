@@ -61,6 +61,7 @@ ReverseIntervalValue ReverseIntervalAt(const DeviceProfile *profile, float s)
 }
 
 namespace {
+
 bool Positive(float v)
 {
     return std::isfinite(v) && v > 0.0f;

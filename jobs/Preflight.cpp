@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 namespace {
+
 bool HasFillPass(const CutSetting &cs)
 {
     return std::any_of(cs.subLayers.begin(), cs.subLayers.end(), [](const SubLayer &s) {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 namespace {
+
 // Stands for a value in the rebuilt lines.
 const QChar kValue(0x01);
 

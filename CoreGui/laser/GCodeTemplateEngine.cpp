@@ -11,6 +11,7 @@
 #include <cstring>
 
 namespace {
+
 struct CatalogueRow
 {
     const char *name;

@@ -259,6 +259,7 @@ bool GetProtocolMotionDefaults(MotionSimParams &params, Protocol *protocol)
 }
 
 namespace {
+
 std::atomic<ProtocolMessageBoxHandler> messageBoxHandler{nullptr};
 }
 

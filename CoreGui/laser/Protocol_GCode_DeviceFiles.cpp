@@ -18,6 +18,7 @@
 #include <cmath>
 
 namespace {
+
 void Log(const char *text)
 {
     if (DebugLogging)

@@ -9,6 +9,7 @@
 #include <cstring>
 
 namespace {
+
 struct GrblText
 {
     int code;
@@ -443,6 +444,7 @@ bool ParseAxisValues(const QByteArray &text, float v[4])
 }
 
 namespace {
+
 QList<QByteArray> StatusParts(QByteArray text)
 {
     if (text.startsWith('<'))

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 namespace {
+
 constexpr qint32 kBit = 65536;
 
 MachineSettingDef Row(qint32 id, const QString &label, int type, double maximum = 0.0,

@@ -12,6 +12,7 @@
 #include <cstring>
 
 namespace {
+
 QString DurationText(qint64 ms)
 {
     const qint64 s = ms / 1000;

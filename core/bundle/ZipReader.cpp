@@ -15,6 +15,7 @@
 #include <zip.h>
 
 namespace {
+
 constexpr qint64 kChunk = 1 << 16;
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <cstring>
 
 namespace {
+
 quint32 ReadU32(const char *p)
 {
     const auto *u = reinterpret_cast<const uchar *>(p);

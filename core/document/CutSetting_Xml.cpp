@@ -13,6 +13,7 @@
 using namespace CutFields;
 
 namespace {
+
 // More sub-layers than any layer uses; a file with more is damaged or hostile.
 constexpr size_t kMaxSubLayers = 1024;
 

@@ -9,6 +9,7 @@
 #include <QLocale>
 
 namespace {
+
 QDir PrefsBackupDir(const QString &path)
 {
     QDir dir(path);

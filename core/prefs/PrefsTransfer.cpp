@@ -11,6 +11,7 @@
 
 namespace PrefsTransfer {
 namespace {
+
 QString PrefsPath(const QString &settingsFolder)
 {
     return settingsFolder + QStringLiteral("/prefs.ini");

@@ -29,6 +29,7 @@
 #include <vector>
 
 namespace {
+
 // Newer when the file's stamp is at least ours and differs from it.
 bool IsNewer(const QString &fileVersion)
 {
@@ -126,6 +127,7 @@ bool OnlySpace(const QByteArray &bytes)
 } // namespace
 
 namespace {
+
 // A file no longer than this that holds only white space is empty.
 constexpr qint64 kEmptyCheckBytes = 4096;
 // The JSON form is parsed whole, so it is read only up to this size.

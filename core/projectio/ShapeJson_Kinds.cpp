@@ -22,6 +22,7 @@
 #include <QImage>
 
 namespace {
+
 void Put(QJsonObject &obj, const char *key, float value)
 {
     obj.insert(QLatin1String(key), double(value));

@@ -12,6 +12,7 @@
 #include <cmath>
 
 namespace {
+
 const char *const kBadPrimIndex = QT_TRANSLATE_NOOP("Project", "Error: prim uses bad vert index (line %0)");
 
 int SharedNumber(const PathDataCache &pool, const QByteArray &digest)

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 namespace {
+
 constexpr double kTwoPi = 6.2831854820251465; // 2 pi as a float, widened
 
 } // namespace

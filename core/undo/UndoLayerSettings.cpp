@@ -16,6 +16,7 @@
 #include <cmath>
 
 namespace {
+
 struct FieldRow { UndoChangeCutSetting::ValueType type; bool layer; const char *name; };
 
 using VT = UndoChangeCutSetting::ValueType;

@@ -32,6 +32,7 @@ const char *const FileKeys[11] = {IsFisheye,     CameraMatrix,  DistortionMatrix
 } // namespace CameraKeys
 
 namespace {
+
 // The numbers of an array value, or false when it is no array of count numbers (count
 // 0: any length) that are all finite and within +-limit.
 bool Numbers(const QJsonValue &v, int count, double limit, QVector<double> &out)
@@ -106,6 +107,7 @@ QString CameraKeyProblem(const QString &key, const QJsonValue &v)
 }
 
 namespace {
+
 // A key of the device that is present and usable.
 bool Usable(const DeviceProfile &device, const char *key)
 {

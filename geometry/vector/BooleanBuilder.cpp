@@ -23,6 +23,7 @@
 using namespace ClipperLib;
 
 namespace {
+
 // Runs of line prims as integer polygons; a line not starting at the previous one's end
 // starts a new run. Other prim kinds are skipped. False for a coordinate that is not finite
 // or too large for the library.

@@ -20,6 +20,7 @@
 
 namespace ShapeArrange {
 namespace {
+
 float MinEdge(const Rect2 &r, int axis) { return axis == 0 ? r.x : r.y; }
 float Size(const Rect2 &r, int axis) { return axis == 0 ? r.width : r.height; }
 float MaxEdge(const Rect2 &r, int axis) { return MinEdge(r, axis) + Size(r, axis); }

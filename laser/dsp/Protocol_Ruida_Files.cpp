@@ -16,6 +16,7 @@
 #include <QThread>
 
 namespace {
+
 constexpr int kSettleMs = 150;
 
 QByteArray Command(std::initializer_list<quint8> bytes)

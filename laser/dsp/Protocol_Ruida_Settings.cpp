@@ -11,6 +11,7 @@
 #include <cmath>
 
 namespace {
+
 constexpr int kSettleMs = 150;
 using S = DspSettingsLayout;
 

@@ -14,6 +14,7 @@
 #include <QThread>
 
 namespace {
+
 constexpr int kSettleMs = 150;
 constexpr int kRelayNoAckSize = 500;
 constexpr int kRefusalResends = 3;

@@ -13,6 +13,7 @@
 #include <limits>
 
 namespace {
+
 int AsInt(const QVariant &v)
 {
     const double d = std::trunc(v.toDouble());

@@ -17,6 +17,7 @@
 #include <cmath>
 
 namespace {
+
 void Log(const QString &text)
 {
     if (DebugLogging)

@@ -69,6 +69,7 @@ const AciColour AciColorTable[256] = {
 };
 
 namespace {
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';

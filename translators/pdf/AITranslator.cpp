@@ -17,6 +17,7 @@
 #include <cstring>
 
 namespace {
+
 constexpr float kPointMm = 0.35277778f;
 
 PdfPageAsker g_pageAsker = nullptr;
@@ -315,6 +316,7 @@ PDFObject *AITranslator::InheritedEntry(PDFObject_Dictionary *page, const QByteA
 }
 
 namespace {
+
 // A rectangle [x0 y0 x1 y1] ordered low to high; false for anything else or one of no area.
 bool ReadBox(const PDFObject *object, float box[4])
 {

@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace {
+
 constexpr double kMmPerUnit = 25.4 / 1016.0;
 
 // User units (SC) onto plotter units: plotter = offset + factor × user, per axis.
@@ -450,6 +451,7 @@ Shape *PlotReader::Finish()
 } // namespace
 
 namespace {
+
 bool IsLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

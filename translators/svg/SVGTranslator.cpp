@@ -28,6 +28,7 @@
 #include <set>
 
 namespace {
+
 enum class InflateResult { Ok, Damaged, TooLarge };
 
 // Inflates gzip data, refusing output beyond limit bytes.

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace {
+
 // The content's box is measured this finely (millimetres).
 constexpr float kBoxTolerance = 0.005f;
 

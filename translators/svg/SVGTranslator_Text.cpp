@@ -19,6 +19,7 @@
 #include <memory>
 
 namespace {
+
 // The first family of a list, without the single quotes around it.
 QString FamilyOf(QString family)
 {

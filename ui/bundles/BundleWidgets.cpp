@@ -90,6 +90,7 @@ QVector<QPair<QString, QString>> ProtocolLogoTable()
 }
 
 namespace {
+
 QLabel *AddRow(QFormLayout *form, int width, const QString &caption, QLabel *label)
 {
     label->setWordWrap(true);

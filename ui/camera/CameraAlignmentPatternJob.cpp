@@ -27,6 +27,7 @@ static void InitAlignmentResources()
 }
 
 namespace {
+
 // Every setting the pattern's Start forces, remembered on construction and put back when
 // the scope ends, on every way out of it.
 class ForcedJobSettings

@@ -22,6 +22,7 @@
 #include <QUdpSocket>
 
 namespace {
+
 const char kNetworkPrefix[] = "KXUDP:";
 constexpr quint16 kDiscoveryPort = 31330;
 const char kDiscoveryGroup[] = "239.116.112.116";

@@ -31,6 +31,7 @@ KXCamInfo KXCamInfo::FromVariant(const QVariant &value)
 }
 
 namespace {
+
 QDoubleSpinBox *AdjustBox(QWidget *parent, const char *name, double limit, const char *suffix)
 {
     auto *box = new QDoubleSpinBox(parent);

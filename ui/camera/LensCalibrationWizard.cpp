@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 namespace {
+
 const char kContext[] = "LensCalibrationWizard";
 const char kVantorex2[] = "Vantorex 2 / Core";
 const char kPatternPage[] = "https://docs.kerfxpert.com/camera/circle-pattern";

@@ -28,6 +28,7 @@ static void InitBooleanIconResources()
 }
 
 namespace {
+
 // The four operations: the window's code and whether B comes first.
 struct Operation
 {

@@ -27,6 +27,7 @@
 using namespace designforms;
 
 namespace {
+
 float Scale() { return DistanceUnitScale; }
 
 } // namespace

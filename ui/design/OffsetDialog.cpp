@@ -25,6 +25,7 @@
 using namespace designforms;
 
 namespace {
+
 constexpr float kMmPerInch = 25.4f;
 
 } // namespace

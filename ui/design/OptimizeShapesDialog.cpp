@@ -15,6 +15,7 @@
 using namespace designforms;
 
 namespace {
+
 constexpr float kSmoothStep = 0.025f; // mm per slider step: 0 to 5 mm
 constexpr float kFitStep = 0.002f;    // mm per slider step: 0 to 0.4 mm
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace {
+
 const char *const kAuthTypes[] = {"WPA", "WEP", "nopass"};
 
 QLabel *FieldLabel(QWidget *parent, const char *name)

@@ -17,6 +17,7 @@
 using namespace designforms;
 
 namespace {
+
 QDoubleSpinBox *AngleBox(QWidget *parent, const char *name, double min, double max, double value)
 {
     auto *box = SpinBox<QDoubleSpinBox>(parent, name);

@@ -29,6 +29,7 @@
 #include <QSpinBox>
 
 namespace {
+
 const char kContext[] = "VariableTextWidget";
 
 VariableTextData &Data() { return VariableTextData::Global(); }

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 namespace {
+
 template <typename W>
 W *Named(W *w, const char *name, const QString &tip = QString())
 {

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 namespace {
+
 const GalvoPortRowDef kPortRows[GalvoPortRowCount] = {
     {"Ready Light", "cbReadyPort", "pbReadyHiLo", "ReadyPortBit", "ReadyBitHigh",
      "Control the ready light with this IO output (if supported by the machine)"},

@@ -15,6 +15,7 @@
 #include <cmath>
 
 namespace {
+
 constexpr int kMaxBackups = 50;
 
 bool IsNumber(const QVariant &v)
@@ -229,6 +230,7 @@ QString WriteBackup(const QString &folder, const QJsonObject &root)
 } // namespace MachineSettingsFile
 
 namespace {
+
 QDir BackupDir(const QString &path)
 {
     QDir dir(path);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 namespace {
+
 const QString kRootKey = QStringLiteral("ScanOffsets");
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 namespace {
+
 QString ValueText(const QJsonValue &v)
 {
     switch (v.type()) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 namespace {
+
 QTextBrowser *Page(QWidget *tab, const char *name)
 {
     auto *layout = new QVBoxLayout(tab);

@@ -30,6 +30,7 @@
 using namespace editorform;
 
 namespace {
+
 bool ProfileBool(DeviceProfile *p, const char *key)
 {
     bool v = false;

@@ -26,6 +26,7 @@
 #include <cmath>
 
 namespace {
+
 bool IsFillType(int t) { return t == CutType_Scan || t == CutType_Offset; }
 
 constexpr int kTimingPage = 3;

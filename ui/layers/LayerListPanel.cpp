@@ -44,6 +44,7 @@
 #include <QTreeWidget>
 
 namespace {
+
 CutSetting *Effective(CutSetting *s)
 {
     return s ? s->RefreshLibraryLink() : nullptr;

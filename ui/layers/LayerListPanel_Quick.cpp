@@ -30,6 +30,7 @@
 #include <memory>
 
 namespace {
+
 // Sets a box only when it shows something else, so an edit in progress is not disturbed.
 void SetIfDifferent(QDoubleSpinBox *box, double value)
 {

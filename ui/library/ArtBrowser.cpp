@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 namespace {
+
 const int kIconSizes[9] = {16, 24, 32, 48, 64, 96, 128, 192, 256};
 // Thumbnails are 256 pixels square; anything claiming far more is not decoded.
 const int kMaxThumbnailEdge = 1024;

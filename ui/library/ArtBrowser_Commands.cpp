@@ -33,6 +33,7 @@
 #include <memory>
 
 namespace {
+
 const qint64 kPendingBeforeSave = 16777216;
 const char kItemListMime[] = "application/x-qabstractitemmodeldatalist";
 

@@ -38,6 +38,7 @@
 #include <cmath>
 
 namespace {
+
 const char *const kContext = "CutLibraryWidget";
 
 QString LibraryFilter()

@@ -23,6 +23,7 @@
 #include <algorithm>
 
 namespace {
+
 QString StepText(int type)
 {
     switch (type) {

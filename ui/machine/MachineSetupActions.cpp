@@ -17,6 +17,7 @@
 #include <QMessageBox>
 
 namespace {
+
 const char kVantorex2[] = "Vantorex 2 / Core";
 const char kVantorex3[] = "Vantorex 3";
 

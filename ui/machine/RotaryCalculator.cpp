@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 namespace {
+
 constexpr float kPi = 3.1415927f;
 constexpr int kDegreesPerRotation = 1;
 

@@ -50,6 +50,7 @@
 using namespace JobGateDetail;
 
 namespace {
+
 // The extent of the points PathShape::AddOutputBounds takes of a path (the ends of its
 // prims, mapped as it maps them); unknown for a path with cubics or with a NaN, which may
 // grow a rectangle that holds the extent.

@@ -21,6 +21,7 @@
 using namespace JobGateDetail;
 
 namespace {
+
 constexpr qint64 kWriteChunk = 262144;
 
 // The CSV field as a spreadsheet reads it back: quoted when it holds a separator, a quote

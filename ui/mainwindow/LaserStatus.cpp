@@ -9,6 +9,7 @@
 #include <cmath>
 
 namespace {
+
 const char kContext[] = "CoreGui/laserstatus";
 
 const QString kGap = QStringLiteral("    ");

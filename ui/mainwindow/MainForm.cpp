@@ -26,6 +26,7 @@
 #include <QToolBar>
 
 namespace {
+
 QToolBar *MakeToolBar(QMainWindow *window, const char *name, Qt::ToolBarArea area, int iconSize = 0)
 {
     auto *bar = new QToolBar(window);

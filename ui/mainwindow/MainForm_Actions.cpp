@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 namespace {
+
 enum ActionFlag : unsigned {
     Checkable = 1,
     Checked = 2,

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 namespace {
+
 template <class T>
 T *Make(QWidget *parent, const char *name)
 {

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 namespace {
+
 QString Notice(const QString &text)
 {
     return QStringLiteral("<br/><br/><br/><center><b>%1</b></center>").arg(text);

@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 
 namespace {
+
 // Keys that may be a shortcut without Control or Alt. "PgDown" and "Print" are the
 // toolkit's own names for Page Down and Print Screen.
 const char *const kAllowedAlone[] = {"PgUp",  "PgDn",  "PgDown", "PrintScrn", "Print", "ScrollLock",

@@ -23,6 +23,7 @@
 #include <QtDebug>
 
 namespace {
+
 QIcon ProfileIcon(const QString &name)
 {
     return QIcon(QStringLiteral(":/res/icons/%1.svg").arg(name));

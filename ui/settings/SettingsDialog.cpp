@@ -31,6 +31,7 @@
 #include <cmath>
 
 namespace {
+
 struct BoolControl
 {
     QCheckBox *Ui_SettingsDialog::*box;

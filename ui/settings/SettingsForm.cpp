@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 namespace {
+
 template <typename T>
 T *Make(QWidget *parent, const char *name)
 {
