@@ -24,6 +24,7 @@
 #include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -79,16 +80,14 @@ int main(int argc, char *argv[])
         SetFirstInstance(NoInstanceRunning());
         if (!options.files.isEmpty()
             && SendToRunningInstance(QCoreApplication::arguments().mid(1), options.files.last())) {
-            if (DebugLogging)
-                qDebug() << "2nd instance detected";
+            qCDebug(lcKerfXpert) << "2nd instance detected";
             SetDebugLog(false);
             return 0;
         }
     }
-    if (DebugLogging)
-        qDebug() << "No 2nd instance detected";
+    qCDebug(lcKerfXpert) << "No 2nd instance detected";
     if (TakeInstanceLock() && DebugLogging)
-        qDebug() << "Mutex created";
+        qCDebug(lcKerfXpert) << "Mutex created";
     InstallCrashHandler(CrashLogPath());
 
     // The instance settings are taken only when their file loads.
@@ -99,16 +98,14 @@ int main(int argc, char *argv[])
     App().InstanceSettings = instance;
 
     LoadTimerFunctions();
-    if (DebugLogging)
-        qDebug() << "Timer functions linked";
+    qCDebug(lcKerfXpert) << "Timer functions linked";
     // A copy in a build folder would leave the desktop opening projects with a program
     // that goes with the next clean build.
     if (options.registerFileTypes || !RunsFromBuildFolder(QCoreApplication::applicationFilePath())) {
         RepairFileAssociation();
-        if (DebugLogging)
-            qDebug() << "File associations set";
+        qCDebug(lcKerfXpert) << "File associations set";
     } else if (DebugLogging) {
-        qDebug() << "File associations left alone: the program runs from a build folder";
+        qCDebug(lcKerfXpert) << "File associations left alone: the program runs from a build folder";
     }
     // Device types whose protocols live above the protocol framework.
     RegisterDspProtocols();
@@ -144,8 +141,7 @@ int main(int argc, char *argv[])
     shown.start();
     splash.show();
     QCoreApplication::processEvents();
-    if (DebugLogging)
-        qDebug() << "Splash shown";
+    qCDebug(lcKerfXpert) << "Splash shown";
 
     int result = 0;
     {
@@ -156,8 +152,7 @@ int main(int argc, char *argv[])
         window.Host().undoChanged = [] { SetCrashUndoText(CrashUndoText(ProgramUndoStack())); };
         if (const Prefs *prefs = Prefs::Singleton())
             SetCrashSupportData(BuildSupportData(QLatin1String(kVersion), *prefs).toLatin1());
-        if (DebugLogging)
-            qDebug() << "Main window created";
+        qCDebug(lcKerfXpert) << "Main window created";
         // The splash stays up at least 1.25 s.
         while (shown.nsecsElapsed() < 1250000000LL)
             QThread::msleep(100);
@@ -165,8 +160,7 @@ int main(int argc, char *argv[])
         if (!options.files.isEmpty())
             window.Host().OpenAtStart(CommandLineFilePath(options.files.last()));
         window.show();
-        if (DebugLogging)
-            qDebug() << "Main window shown";
+        qCDebug(lcKerfXpert) << "Main window shown";
         // Closed now: waiting for the window to be exposed would run the first showing's
         // work (the first start's help, a file's questions) under the splash.
         splash.close();

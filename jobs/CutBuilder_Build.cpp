@@ -168,8 +168,8 @@ bool CutBuilder::Build(CutPlan &plan, const QVector<Shape *> &shapes, const Poin
         delete s;
     plan.generatedShapes.clear();
     if (DebugLogging) {
-        qDebug() << "CutBuilder took:" << timer.elapsed() << "ms";
-        qDebug() << "------------------------------";
+        qCDebug(lcKerfXpert) << "CutBuilder took:" << timer.elapsed() << "ms";
+        qCDebug(lcKerfXpert) << "------------------------------";
     }
     return true;
 }

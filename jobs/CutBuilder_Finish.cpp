@@ -241,8 +241,7 @@ bool CutBuilder::FinishCutPaths(CutPlan &plan, const FinishContext &ctx, QString
             finder.RemoveOverlaps(ctx.overlapDistance, ctx.progress, sum, sum + L.size());
             sum += L.size();
         }
-        if (DebugLogging)
-            qDebug() << "Overlap removal:" << timer.elapsed();
+        qCDebug(lcKerfXpert) << "Overlap removal:" << timer.elapsed();
         int removed = 0;
         for (size_t i = output.size(); i-- > 0;) {
             if (IsPath(output[i]) && static_cast<PathShape *>(output[i])->verts.size() < 2) {
@@ -251,8 +250,7 @@ bool CutBuilder::FinishCutPaths(CutPlan &plan, const FinishContext &ctx, QString
                 ++removed;
             }
         }
-        if (DebugLogging)
-            qDebug() << "Removed" << removed << "whole shapes";
+        qCDebug(lcKerfXpert) << "Removed" << removed << "whole shapes";
         (void)n;
     }
 

@@ -274,8 +274,7 @@ void Stage::Slices(Shape *source, const CutSetting &cs, const ScanSettings &s,
     int every = 1;
     float cleanAngle = 0.0f;
     if (cs.subLayers.size() > 1 && Positive(cs.subLayers[1].interval)) {
-        if (DebugLogging)
-            qDebug() << "Clean!";
+        qCDebug(lcKerfXpert) << "Clean!";
         C = cs.subLayers[1];
         every = qMax(C.numPasses, 1);
         cleanAngle = C.angle;

@@ -182,8 +182,9 @@ protected:
     // "X.. Y.. to X.. Y..": the header's bounds of the job.
     void AppendBounds(const JobStart &start, QByteArray &out);
     // Asks the controller where the head is (query) and makes that the finish position,
-    // asking first when it lies outside the work area; context: the question's translation.
-    bool SetFinishPositionFromQuery(const QByteArray &query, const char *context);
+    // asking first when it lies outside the work area; generic: the question in the generic
+    // protocol's translation context.
+    bool SetFinishPositionFromQuery(const QByteArray &query, bool generic);
     QString approvedScripts; // the device G-code the user has seen and accepted
     // The frame text of a closed outline, sent as one command; Frame and ShowTightFrame come
     // here. The beam goes off at the end whatever keepLaserOn says.

@@ -80,10 +80,10 @@ int Protocol_GCode::SendJob(const QByteArray &bytes, bool fromFile, bool command
 
 bool Protocol_GCode::SetFinishPositionHere()
 {
-    return SetFinishPositionFromQuery(GetPositionQuery(), "Protocol");
+    return SetFinishPositionFromQuery(GetPositionQuery(), false);
 }
 
-bool Protocol_GCode::SetFinishPositionFromQuery(const QByteArray &query, const char *context)
+bool Protocol_GCode::SetFinishPositionFromQuery(const QByteArray &query, bool generic)
 {
     if (!Ready())
         return false;
@@ -92,12 +92,16 @@ bool Protocol_GCode::SetFinishPositionFromQuery(const QByteArray &query, const c
     const float x = reportedX, y = reportedY;
     const float w = profile ? profile->Width : 0.0f, h = profile ? profile->Height : 0.0f;
     if (x < 0.0f || x > w || y < 0.0f || y > h) {
-        const QString text = QCoreApplication::translate(context,
-            "The current position (%1 x, %2 y) is outside the workspace.  Are you sure?")
-            .arg(double(x)).arg(double(y));
-        if (!ShowMessageBoxForProtocol(
-                QCoreApplication::translate(context, "Coordinate out of bounds"), text, true,
-                false))
+        // Each protocol's question lives in its own translation context.
+        const QString question = generic
+            ? QCoreApplication::translate("CoreGui/laser/protocol_gcode_generic",
+                                          "The current position (%1 x, %2 y) is outside the workspace.  Are you sure?")
+            : QCoreApplication::translate("Protocol",
+                                          "The current position (%1 x, %2 y) is outside the workspace.  Are you sure?");
+        const QString title = generic
+            ? QCoreApplication::translate("CoreGui/laser/protocol_gcode_generic", "Coordinate out of bounds")
+            : QCoreApplication::translate("Protocol", "Coordinate out of bounds");
+        if (!ShowMessageBoxForProtocol(title, question.arg(double(x)).arg(double(y)), true, false))
             return false;
     }
     StoreFinishPosition(x, y);

@@ -440,5 +440,5 @@ bool Protocol_GCode_Generic::MoveToXYZ(float x, float y, float z, float xySpeed,
 bool Protocol_GCode_Generic::SetFinishPositionHere()
 {
     // The literal status query, whatever the "get_pos" template says.
-    return SetFinishPositionFromQuery(QByteArrayLiteral("?\n"), "CoreGui/laser/protocol_gcode_generic");
+    return SetFinishPositionFromQuery(QByteArrayLiteral("?\n"), true);
 }

@@ -1,6 +1,7 @@
 #include "core/base/LaserEvent.h"
 
 #include "core/base/GlobalFlags.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -113,7 +114,7 @@ bool DispatchLaserEvent(LaserEvent *event)
     timer.start();
     const bool result = QCoreApplication::sendEvent(receiver, event);
     const qint64 micros = (timer.nsecsElapsed() + 500) / 1000;
-    qDebug() << "EV:" << event->Code() << "took" << micros << "uS";
+    qCDebug(lcKerfXpert) << "EV:" << event->Code() << "took" << micros << "uS";
     return result;
 }
 

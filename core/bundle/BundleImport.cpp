@@ -11,6 +11,7 @@
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -243,7 +244,7 @@ QString PrepareDeviceItem(ZipReader &reader, ZipAction &row)
     QStringList diffs;
     JsonDiff(device, mine, diffs, QString());
     row.Set(QStringLiteral("conflict-diffs"), diffs);
-    qDebug().noquote() << guid.toString() << "conflict:" << diffs;
+    qCDebug(lcKerfXpert).noquote() << guid.toString() << "conflict:" << diffs;
     return SetStatus(row, kMerge);
 }
 

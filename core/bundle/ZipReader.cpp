@@ -1,6 +1,7 @@
 #include "core/bundle/ZipReader.h"
 
 #include "core/base/FileRead.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -26,7 +27,7 @@ ZipReader::ZipReader(const QString &archivePath) : path(archivePath)
     if (QFileInfo(archivePath).isFile())
         archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code);
     if (!archive) {
-        qDebug().noquote() << "zip file" << archivePath << "failed to open";
+        qCDebug(lcKerfXpert).noquote() << "zip file" << archivePath << "failed to open";
         return;
     }
     state = StateOpen;

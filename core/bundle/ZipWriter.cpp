@@ -1,4 +1,5 @@
 #include "core/bundle/ZipWriter.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QDir>
@@ -28,7 +29,7 @@ bool ZipWriter::Open(const QString &target)
     if (folder.isDir() && folder.isWritable() && !QFileInfo(target).isDir())
         archive = zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
-        qDebug().noquote() << "zip file" << target << "failed to open";
+        qCDebug(lcKerfXpert).noquote() << "zip file" << target << "failed to open";
         Fail(QObject::tr("The file '%1' could not be created.").arg(target));
         return false;
     }
@@ -86,14 +87,14 @@ bool ZipWriter::Close()
         archive = nullptr;
         buffers.clear();
         state = StateCloseFailed;
-        qDebug().noquote() << "zip file" << path << "failed to close";
+        qCDebug(lcKerfXpert).noquote() << "zip file" << path << "failed to close";
         return false;
     }
     const bool ok = zip_close(archive) == 0;
     if (!ok) {
         zip_discard(archive);
         Fail(QObject::tr("The file '%1' could not be written.").arg(path));
-        qDebug().noquote() << "zip file" << path << "failed to close";
+        qCDebug(lcKerfXpert).noquote() << "zip file" << path << "failed to close";
     }
     archive = nullptr;
     buffers.clear();

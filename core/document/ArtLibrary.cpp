@@ -5,6 +5,7 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeCloner.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -190,7 +191,7 @@ bool ArtLibrary::Load(const QString &file)
     });
     for (ArtLibraryEntry &e : read) {
         if (!entries.empty() && NaturalCompare(entries.back().name, e.name) == 0) {
-            qDebug() << "Duplicate entry?  This shouldn't happen";
+            qCDebug(lcKerfXpert) << "Duplicate entry?  This shouldn't happen";
             continue;
         }
         entries.push_back(std::move(e));

@@ -1,6 +1,7 @@
 #include "core/document/CutLibrary.h"
 
 #include "core/base/DisplayUnits.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -286,7 +287,7 @@ bool CutLibrary::ReadXml(QIODevice *device)
     if (reader.hasError()
         && !(reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && !sawRoot)) {
         lastError = QStringLiteral("%1 on line %2").arg(reader.errorString()).arg(reader.lineNumber());
-        qDebug().noquote() << "Cut library:" << lastError;
+        qCDebug(lcKerfXpert).noquote() << "Cut library:" << lastError;
         return false;
     }
     if (hasDisplayName)

@@ -9,6 +9,7 @@
 #include "core/prefs/PrefsAppLink.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/Shape.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QFile>
@@ -121,7 +122,7 @@ std::vector<CutSetting *> LayerTables::AssignLayerPriorities()
         for (size_t j = i + 1; j < used.size(); ++j) {
             if (used[j]->priority == used[i]->priority) {
                 used[j]->priority = ++highest;
-                qDebug() << "Found two cut settings with same priority";
+                qCDebug(lcKerfXpert) << "Found two cut settings with same priority";
             }
         }
     }
@@ -155,7 +156,7 @@ int LayerTables::RecountLayerUsage(const Shape *first, bool apply)
             if (apply)
                 cs->useCount = count;
             else
-                qDebug() << "RefCount mismatch - Calc'd:" << count << "vs actual:" << cs->useCount;
+                qCDebug(lcKerfXpert) << "RefCount mismatch - Calc'd:" << count << "vs actual:" << cs->useCount;
         }
     }
     return differing;

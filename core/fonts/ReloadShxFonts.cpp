@@ -4,6 +4,7 @@
 #include "core/fonts/FontLibrary.h"
 #include "core/fonts/ShxFontRegistry.h"
 #include "core/prefs/Prefs.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QDirIterator>
@@ -38,8 +39,7 @@ int ReloadShxFonts(const QString &shxPath, ShxFontRegistry &registry, FontLibrar
         QString error;
         if (registry.AddFile(path, &error))
             continue;
-        if (DebugLogging)
-            qDebug().noquote() << error;
+        qCDebug(lcKerfXpert).noquote() << error;
         if (errors)
             errors->append(error);
     }

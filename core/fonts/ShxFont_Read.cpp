@@ -3,6 +3,7 @@
 #include "core/fonts/ShxFont.h"
 
 #include "core/base/GlobalFlags.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 
@@ -108,10 +109,9 @@ struct ShxFont::Reader
     }
     bool FailIncomplete(int index)
     {
-        if (DebugLogging)
-            qDebug().noquote()
-                << QStringLiteral("--Error: Font file corrupt (incomplete data at character %1)")
-                       .arg(index);
+        qCDebug(lcKerfXpert).noquote()
+            << QStringLiteral("--Error: Font file corrupt (incomplete data at character %1)")
+                   .arg(index);
         return Fail(ErrIncomplete, index);
     }
 };

@@ -95,9 +95,9 @@ bool IsArc(const P &p0, const P &c1, const P &c2, const P &p3, P &centre, T &rad
     const T d75 = A::Len(c - A::Weighted(p0, c1, c2, p3, T(0.015625), T(0.140625), T(0.421875),
                                          T(0.421875)));
     if (debug) {
-        qDebug() << "CubicIsArc centre" << double(c.x) << double(c.y) << "p0" << double(p0.x)
+        qCDebug(lcKerfXpert) << "CubicIsArc centre" << double(c.x) << double(c.y) << "p0" << double(p0.x)
                  << double(p0.y) << "p3" << double(p3.x) << double(p3.y);
-        qDebug() << "CubicIsArc r0" << double(r0) << "r3" << double(r3) << "d25" << double(d25)
+        qCDebug(lcKerfXpert) << "CubicIsArc r0" << double(r0) << "r3" << double(r3) << "d25" << double(d25)
                  << "d50" << double(d50) << "d75" << double(d75);
     }
     // Written as negated acceptance so that NaN distances fail.

@@ -2,6 +2,7 @@
 
 #include "core/geometry/Distance.h"
 #include "core/geometry/Rect2.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 
@@ -29,7 +30,7 @@ struct Flattener
     void Step(const P &q0, const P &q1, const P &q2, const P &q3, bool first, int depth)
     {
         if (depth >= kMaxFlattenDepth) {
-            qDebug() << kDepthMessage;
+            qCDebug(lcKerfXpert) << kDepthMessage;
             return;
         }
         const T h(0.5);

@@ -2,6 +2,7 @@
 
 #include "core/base/GlobalFlags.h"
 #include "core/platform/Folders.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -54,7 +55,7 @@ void SetDebugLog(bool on)
             }
             DebugLogging = true;
         }
-        qDebug().noquote() << ProductVersionText() + QLatin1Char(' ')
+        qCDebug(lcKerfXpert).noquote() << ProductVersionText() + QLatin1Char(' ')
                                   + QDate::currentDate().toString(Qt::TextDate);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "core/base/GlobalFlags.h"
 #include "core/platform/Folders.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -26,8 +27,7 @@ QString g_programPath;
 
 void DebugLine(const QString &text)
 {
-    if (DebugLogging)
-        qDebug().noquote() << text;
+    qCDebug(lcKerfXpert).noquote() << text;
 }
 
 // Writes the request into a new file of its own; empty on failure.

@@ -1,6 +1,7 @@
 #include "core/platform/FileAssociation.h"
 
 #include "core/platform/XdgFolders.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -23,7 +24,7 @@ constexpr int kCacheToolTimeoutMs = 10000;
 
 void Log(QStringList *log, const QString &line)
 {
-    qDebug().noquote() << line;
+    qCDebug(lcKerfXpert).noquote() << line;
     if (log)
         log->append(line);
 }

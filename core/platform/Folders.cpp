@@ -1,4 +1,5 @@
 #include "core/platform/Folders.h"
+#include "core/geometry/DebugFlag.h"
 
 
 #include <QCoreApplication>
@@ -191,7 +192,7 @@ int ArrangeBackupFolders()
         const QDir legacy(BackupSubFolder(QStringLiteral("legacy")));
         for (const QFileInfo &f : files) {
             if (!MoveFileToFolder(f, legacy)) {
-                qDebug().noquote() << QStringLiteral("Unable to move: ") + f.absoluteFilePath();
+                qCDebug(lcKerfXpert).noquote() << QStringLiteral("Unable to move: ") + f.absoluteFilePath();
                 ++failures;
             }
         }

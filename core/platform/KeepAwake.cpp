@@ -2,6 +2,7 @@
 
 #include "core/base/GlobalFlags.h"
 #include "core/platform/TimerResolution.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -51,7 +52,7 @@ void Inhibit()
         g_cookie = reply.arguments().constFirst().toUInt();
         g_inhibited = true;
     } else if (DebugLogging) {
-        qDebug().noquote() << QStringLiteral("Keep awake: no idle inhibitor: ") + reply.errorMessage();
+        qCDebug(lcKerfXpert).noquote() << QStringLiteral("Keep awake: no idle inhibitor: ") + reply.errorMessage();
     }
 }
 

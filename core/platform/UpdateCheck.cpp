@@ -4,6 +4,7 @@
 #include "core/base/GlobalFlags.h"
 
 #include "core/platform/AskYesNo.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -156,24 +157,30 @@ Decision Decide(const QByteArray &description, const QString &currentVersion, qu
     return d;
 }
 
-QString OfferText(const Decision &d, const char *context)
+// Each text lives in the context of the window that shows it: the main window's automatic
+// check or the Check for Updates dialog.
+QString OfferText(const Decision &d, bool dialog)
 {
     if (d.kind == Decision::NewerVersion)
-        return QCoreApplication::translate(context, "A newer version (%1) is available - would you like to download it?")
+        return (dialog ? QCoreApplication::translate("CheckForUpdatesDialog", "A newer version (%1) is available - would you like to download it?")
+                       : QCoreApplication::translate("MainWindow", "A newer version (%1) is available - would you like to download it?"))
             .arg(d.version);
-    return QCoreApplication::translate(context, "A critical patch update for your version (%1) is available\nWould you like to download it?")
+    return (dialog ? QCoreApplication::translate("CheckForUpdatesDialog", "A critical patch update for your version (%1) is available\nWould you like to download it?")
+                   : QCoreApplication::translate("MainWindow", "A critical patch update for your version (%1) is available\nWould you like to download it?"))
         .arg(d.version);
 }
 
-QString UpToDateText(const QString &currentVersion, const char *context)
+QString UpToDateText(const QString &currentVersion, bool dialog)
 {
-    return QCoreApplication::translate(context, "Your version is up to date.")
+    return (dialog ? QCoreApplication::translate("CheckForUpdatesDialog", "Your version is up to date.")
+                   : QCoreApplication::translate("MainWindow", "Your version is up to date."))
            + QStringLiteral(" (%1)").arg(currentVersion);
 }
 
-QString BrowserNoteText(const char *context)
+QString BrowserNoteText(bool dialog)
 {
-    return QCoreApplication::translate(context, "The download will be handled by your browser. Please quit %1 and run the installer when the download completes.")
+    return (dialog ? QCoreApplication::translate("CheckForUpdatesDialog", "The download will be handled by your browser. Please quit %1 and run the installer when the download completes.")
+                   : QCoreApplication::translate("MainWindow", "The download will be handled by your browser. Please quit %1 and run the installer when the download completes."))
         .arg(QStringLiteral("KerfXpert"));
 }
 
@@ -203,14 +210,14 @@ void AutomaticUpdateCheck::Finished(bool ok, const QByteArray &body, const QStri
         qWarning().noquote() << QStringLiteral("CFU failed due to error:") << d.parseError
                              << QString::fromUtf8(body.left(2000));
     } else if (d.kind == Decision::UpToDate) {
-        qInfo().noquote() << UpdateCheck::UpToDateText(version, "MainWindow");
+        qInfo().noquote() << UpdateCheck::UpToDateText(version, false);
     } else if (d.kind != Decision::Nothing) {
         if (d.unsafeFile)
             qWarning().noquote() << QStringLiteral("CFU: refused a download address that is not https");
         const QString title = QCoreApplication::translate("MainWindow", "Check version");
-        if (!d.file.isEmpty() && AskYesNo(title, UpdateCheck::OfferText(d, "MainWindow"), true, true)) {
+        if (!d.file.isEmpty() && AskYesNo(title, UpdateCheck::OfferText(d, false), true, true)) {
             OpenOnDesktop(QUrl(d.file));
-            AskYesNo(title, UpdateCheck::BrowserNoteText("MainWindow"), false, true);
+            AskYesNo(title, UpdateCheck::BrowserNoteText(false), false, true);
         }
     }
     emit done(d);
@@ -258,8 +265,7 @@ bool UpdateRequest::Start(const QUrl &address)
 
 void UpdateRequest::downloadProgress(qint64 received, qint64 total)
 {
-    if (DebugLogging)
-        qDebug().noquote() << logPrefix + QStringLiteral("downloaded") << received << "of" << total;
+    qCDebug(lcKerfXpert).noquote() << logPrefix + QStringLiteral("downloaded") << received << "of" << total;
 }
 
 void UpdateRequest::downloadHttpReadyRead()

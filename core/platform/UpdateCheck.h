@@ -70,10 +70,10 @@ struct Decision
 Decision Decide(const QByteArray &description, const QString &currentVersion,
                 quint32 buildTime = BuildTime);
 
-// Offer texts, translated in the given context ("MainWindow", "CheckForUpdatesDialog").
-QString OfferText(const Decision &d, const char *context);
-QString UpToDateText(const QString &currentVersion, const char *context);
-QString BrowserNoteText(const char *context);
+// Offer texts, as the Check for Updates dialog (dialog) or the main window's check shows them.
+QString OfferText(const Decision &d, bool dialog);
+QString UpToDateText(const QString &currentVersion, bool dialog);
+QString BrowserNoteText(bool dialog);
 
 } // namespace UpdateCheck
 

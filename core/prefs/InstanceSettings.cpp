@@ -1,6 +1,7 @@
 #include "core/prefs/InstanceSettings.h"
 
 #include "core/base/JsonRead.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ bool InstanceSettings::FromJson(const QByteArray &bytes)
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError) {
-        qDebug().noquote() << err.errorString();
+        qCDebug(lcKerfXpert).noquote() << err.errorString();
         return false;
     }
     if (!doc.isObject())

@@ -1,6 +1,7 @@
 #include "core/prefs/JsonFile.h"
 
 #include "core/base/FileRead.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -167,7 +168,7 @@ bool JsonFile::Parse(const QByteArray &utf8)
         err.error = QJsonParseError::IllegalValue;
     if (err.error != QJsonParseError::NoError) {
         Error = err.errorString();
-        qDebug().noquote() << Error;
+        qCDebug(lcKerfXpert).noquote() << Error;
         return false;
     }
     Root = FromDocument(doc);

@@ -5,6 +5,7 @@
 
 #include "core/device/DeviceProfile.h"
 #include "core/device/DeviceValueLimits.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -154,7 +155,7 @@ DeviceProfile *Prefs::ImportDeviceFile(const QString &path, QStringList *refused
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError) {
-        qDebug().noquote() << "Device profile parse error:" << err.errorString() << err.offset;
+        qCDebug(lcKerfXpert).noquote() << "Device profile parse error:" << err.errorString() << err.offset;
         return nullptr;
     }
     const int before = DeviceList.size();

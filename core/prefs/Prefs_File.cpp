@@ -3,6 +3,7 @@
 #include "core/prefs/Prefs.h"
 
 #include "core/base/FileRead.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,7 +112,7 @@ Prefs::LoadStatus Prefs::LoadFile(const QString &path, ReadMode mode, QString *e
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError) {
-        qDebug().noquote() << err.errorString();
+        qCDebug(lcKerfXpert).noquote() << err.errorString();
         SetError(error, QStringLiteral("Preferences file %1 is damaged: %2 at offset %3")
                             .arg(path, err.errorString())
                             .arg(err.offset));

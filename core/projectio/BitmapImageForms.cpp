@@ -2,6 +2,7 @@
 
 #include "core/document/Project.h"
 #include "core/shapes/BitmapShape.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -53,13 +54,13 @@ BitmapImageRead ReadBitmapImage(BitmapShape &b, Project &project, const QByteArr
                 return BitmapImageRead::Missing;
             b.SetImageKey(key);
             if (!b.AttachCachedImage(key)) {
-                qDebug().noquote() << "Failed to load image from cache: " + key;
+                qCDebug(lcKerfXpert).noquote() << "Failed to load image from cache: " + key;
                 return BitmapImageRead::Drop;
             }
             return BitmapImageRead::Loaded;
         }
     } else if (!loaded) {
-        qDebug() << "Failed to load image from data or image cache!";
+        qCDebug(lcKerfXpert) << "Failed to load image from data or image cache!";
         return BitmapImageRead::Missing;
     }
     return failed ? BitmapImageRead::Missing : BitmapImageRead::Loaded;

@@ -1,6 +1,7 @@
 #include "core/projectio/NamedJsonEntry.h"
 
 #include "core/document/VersionStamp.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QIODevice>
@@ -25,7 +26,7 @@ bool NamedJsonEntry::Load(QString *error)
     const QJsonDocument doc = QJsonDocument::fromJson(device.readAll(), &parse);
     if (parse.error != QJsonParseError::NoError) {
         const QString why = QStringLiteral("%1 (offset %2)").arg(parse.errorString()).arg(parse.offset);
-        qDebug().noquote() << why;
+        qCDebug(lcKerfXpert).noquote() << why;
         if (error)
             *error = why;
         return false;
@@ -33,7 +34,7 @@ bool NamedJsonEntry::Load(QString *error)
     root = doc.object();
     if (!root.contains(QLatin1String("AppVersion"))) {
         const QString why = QStringLiteral("File does not contain required AppVersion entry");
-        qDebug().noquote() << why;
+        qCDebug(lcKerfXpert).noquote() << why;
         if (error)
             *error = why;
         return false;

@@ -12,6 +12,7 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/VariableTextData.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -83,7 +84,7 @@ bool Project::Load(QIODevice &device)
         entry.Load(&why);
         const QJsonObject project = entry.Object(QStringLiteral("Project"));
         if (project.isEmpty()) {
-            qDebug().noquote() << "File contains no project";
+            qCDebug(lcKerfXpert).noquote() << "File contains no project";
             loadError = why.isEmpty()
                             ? QCoreApplication::translate("Project", "The file holds no project.")
                             : QCoreApplication::translate("Project", "The file is not a project file (%1).").arg(why);
@@ -268,7 +269,7 @@ bool Project::ReadXml(QXmlStreamReader &reader)
         else
             EnableLayerTabsForOldFiles(*this, shapes.head);
     }
-    qDebug().noquote() << QStringLiteral("ReadProject:%1ms").arg(timer.elapsed());
+    qCDebug(lcKerfXpert).noquote() << QStringLiteral("ReadProject:%1ms").arg(timer.elapsed());
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "core/shapes/Shape.h"
 #include "core/shapes/TextShape.h"
 #include "core/shapes/VariableTextData.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -238,6 +239,6 @@ bool Project::ReadJson(const QJsonObject &obj)
     JsonReadString(n, QStringLiteral("Notes"), notes);
 
     FinishRead(sharing);
-    qDebug().noquote() << QStringLiteral("ReadProject:%1ms").arg(timer.elapsed());
+    qCDebug(lcKerfXpert).noquote() << QStringLiteral("ReadProject:%1ms").arg(timer.elapsed());
     return true;
 }

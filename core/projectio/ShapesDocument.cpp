@@ -4,6 +4,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/projectio/ShapeLinksXml.h"
 #include "core/shapes/Shape.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -90,6 +91,6 @@ bool Project::ReadShapesDocument(QIODevice &device, bool addReferences)
     }
 
     FinishRead(sharing);
-    qDebug().noquote() << QStringLiteral("ReadShapes:%1ms").arg(timer.elapsed());
+    qCDebug(lcKerfXpert).noquote() << QStringLiteral("ReadShapes:%1ms").arg(timer.elapsed());
     return true;
 }

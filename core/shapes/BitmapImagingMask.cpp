@@ -5,6 +5,7 @@
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QBrush>
 #include <QColorSpace>
@@ -155,8 +156,7 @@ QImage RenderShapesToMaskImage(BitmapData &data, bool crop)
     }
     data.target = QImage();
     if (image.isNull()) {
-        if (DebugLogging)
-            qDebug() << "Unable to create bitmap buffer";
+        qCDebug(lcKerfXpert) << "Unable to create bitmap buffer";
         return QImage();
     }
     image.fill(QColor(255, 255, 255, 0));

@@ -13,29 +13,27 @@ enum {
     Prop_EnhanceDenoise = 8,
 };
 
-#define KX_BMP "BitmapShape"
 const KindPropertyRow kBitmapProperties[] = {
-    {KX_BMP, QT_TRANSLATE_NOOP(KX_BMP, "Gamma"), "Gamma curve control",
-     "Adjusts the mid-tone curve for images. 1.0 is normal.\nlower values "
-                        "brightnen the mid tones, and higher values will darken them",
+    {"BitmapShape", QT_TRANSLATE_NOOP3("BitmapShape", "Gamma", "Gamma curve control"),
+     QT_TRANSLATE_NOOP("BitmapShape", "Adjusts the mid-tone curve for images. 1.0 is normal.\nlower values "
+                        "brightnen the mid tones, and higher values will darken them"),
      ShapePropertyInfo::Float, 0, 0, 0, 0.0f, 3.4028235e38f, 0.05f},
-    {KX_BMP, QT_TRANSLATE_NOOP(KX_BMP, "Contrast"), nullptr,
-     "Increases or decreases image contrast",
+    {"BitmapShape", QT_TRANSLATE_NOOP3("BitmapShape", "Contrast", ""),
+     QT_TRANSLATE_NOOP("BitmapShape", "Increases or decreases image contrast"),
      ShapePropertyInfo::Float, 0, 0, 0, -100.0f, 100.0f, 1.0f},
-    {KX_BMP, QT_TRANSLATE_NOOP(KX_BMP, "Brightness"), nullptr,
-     "Increases or decreases image brightness",
+    {"BitmapShape", QT_TRANSLATE_NOOP3("BitmapShape", "Brightness", ""),
+     QT_TRANSLATE_NOOP("BitmapShape", "Increases or decreases image brightness"),
      ShapePropertyInfo::Float, 0, 0, 0, -100.0f, 100.0f, 1.0f},
-    {KX_BMP, QT_TRANSLATE_NOOP(KX_BMP, "Enhance Radius"), nullptr,
-     "Radius of contrast enhancement - 0 is none",
+    {"BitmapShape", QT_TRANSLATE_NOOP3("BitmapShape", "Enhance Radius", ""),
+     QT_TRANSLATE_NOOP("BitmapShape", "Radius of contrast enhancement - 0 is none"),
      ShapePropertyInfo::Int, 0, 100, 1, 0.0f, 0.0f, 0.0f},
-    {KX_BMP, QT_TRANSLATE_NOOP(KX_BMP, "Enhance Amount"), nullptr,
-     "Increases or decreases contrast enhancement",
+    {"BitmapShape", QT_TRANSLATE_NOOP3("BitmapShape", "Enhance Amount", ""),
+     QT_TRANSLATE_NOOP("BitmapShape", "Increases or decreases contrast enhancement"),
      ShapePropertyInfo::Float, 0, 0, 0, 0.0f, 1500.0f, 25.0f},
-    {KX_BMP, QT_TRANSLATE_NOOP(KX_BMP, "Enhance denoise"), nullptr,
-     "Use to reduce noise in smooth areas",
+    {"BitmapShape", QT_TRANSLATE_NOOP3("BitmapShape", "Enhance denoise", ""),
+     QT_TRANSLATE_NOOP("BitmapShape", "Use to reduce noise in smooth areas"),
      ShapePropertyInfo::Int, 0, 255, 1, 0.0f, 0.0f, 0.0f},
 };
-#undef KX_BMP
 
 } // namespace
 

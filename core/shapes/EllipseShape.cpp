@@ -9,9 +9,9 @@
 namespace {
 
 const KindPropertyRow kEllipseProperties[] = {
-    {"EllipseShape", QT_TRANSLATE_NOOP("EllipseShape", "Width"), nullptr, nullptr,
+    {"EllipseShape", QT_TRANSLATE_NOOP3("EllipseShape", "Width", ""), nullptr,
      ShapePropertyInfo::Length, 0, 0, 0, 0.0f, FLT_MAX, 1.0f},
-    {"EllipseShape", QT_TRANSLATE_NOOP("EllipseShape", "Height"), nullptr, nullptr,
+    {"EllipseShape", QT_TRANSLATE_NOOP3("EllipseShape", "Height", ""), nullptr,
      ShapePropertyInfo::Length, 0, 0, 0, 0.0f, FLT_MAX, 1.0f},
 };
 

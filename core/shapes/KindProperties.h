@@ -10,9 +10,12 @@
 struct KindPropertyRow
 {
     const char *context;
-    const char *name;
-    const char *comment;     // translator comment, may be null
-    const char *description; // may be null
+    struct
+    {
+        const char *source;
+        const char *comment; // the translation's disambiguation, "" for none
+    } name;                  // QT_TRANSLATE_NOOP3, so lupdate finds it with its comment
+    const char *description; // QT_TRANSLATE_NOOP or null
     int kind;
     qint32 minInt, maxInt, stepInt;
     float minFloat, maxFloat, stepFloat;
@@ -24,7 +27,7 @@ enum { KindProp_Width = 3, KindProp_Height = 4 };
 inline void FillKindProperty(const KindPropertyRow &row, int index, ShapePropertyInfo &info)
 {
     info.index = index;
-    info.name = QCoreApplication::translate(row.context, row.name, row.comment);
+    info.name = QCoreApplication::translate(row.context, row.name.source, row.name.comment);
     info.description = row.description
                            ? QCoreApplication::translate(row.context, row.description)
                            : QString();

@@ -4,6 +4,7 @@
 
 #include "core/shapes/ParametricOutline.h"
 #include "core/shapes/PathShape.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 
@@ -267,8 +268,8 @@ void ModelShape::BuildWireframe(PathShape &path)
     }
     path.verts = verts;
     path.prims = prims;
-    qDebug().nospace() << "Vert count: " << path.verts.size();
-    qDebug().nospace() << "Prim count: " << path.prims.size();
+    qCDebug(lcKerfXpert).nospace() << "Vert count: " << path.verts.size();
+    qCDebug(lcKerfXpert).nospace() << "Prim count: " << path.prims.size();
 }
 
 // The footprint of the projected box, in the wireframe's coordinates, so that the shape's

@@ -8,6 +8,7 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PathTree.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -700,8 +701,7 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
             }
             break;
         }
-        if (DebugLogging)
-            qDebug() << "Offset prep:" << prep << "compute:" << compute << "build:" << build;
+        qCDebug(lcKerfXpert) << "Offset prep:" << prep << "compute:" << compute << "build:" << build;
     } catch (const std::bad_alloc &) {
         qDeleteAll(rings);
         delete out;
@@ -987,6 +987,5 @@ void OffsetBuilder::PostSort(GroupShape *group)
         if (!placed[i])
             emitPath(static_cast<PathShape *>(paths[i]));
     group->AddChildren(sorted, true);
-    if (DebugLogging)
-        qDebug() << "Offset post-sort took:" << timer.elapsed();
+    qCDebug(lcKerfXpert) << "Offset post-sort took:" << timer.elapsed();
 }

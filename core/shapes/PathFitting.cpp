@@ -7,6 +7,7 @@
 #include "core/shapes/ChordRun.h"
 #include "core/shapes/PathFitting_p.h"
 #include "core/shapes/PathShape.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 
@@ -142,7 +143,7 @@ bool ArcPieces(const Point2 *view, int viewN, const Point2 *pts, int n, const Ci
 
     cp.clear();
     if (ArcToCubics(c, f.radius, a0, a2, cp) == 0) {
-        qDebug() << "oops";
+        qCDebug(lcKerfXpert) << "oops";
         return false;
     }
     cp.first() = pts[0];
@@ -801,7 +802,7 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                 const int e2 = prims[last].end;
                 if (d == e2) {
                     // A run closing on itself keeps its prims: nothing is dropped.
-                    qDebug() << "LineFit: How did we get here?";
+                    qCDebug(lcKerfXpert) << "LineFit: How did we get here?";
                     for (int i = first;; i = (i + 1) % n) {
                         copyPrim(i);
                         if (i == last)

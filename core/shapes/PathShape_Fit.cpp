@@ -2,6 +2,7 @@
 
 #include "core/base/GlobalFlags.h"
 #include "core/shapes/PathFitting.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 
@@ -49,8 +50,7 @@ bool PathShape::ReduceNodes(float tol)
         if (merged > 0) {
             prims = p;
             changed = true;
-            if (DebugLogging)
-                qDebug() << "removed" << merged << "linear segs";
+            qCDebug(lcKerfXpert) << "removed" << merged << "linear segs";
         }
     }
     return changed;

@@ -312,7 +312,7 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
     SetRootDepths();
     SnapshotBuild(order, sameLayerOnly, skipFillParents, anyLayer);
     if (logTime && DebugLogging)
-        qDebug().noquote() << QStringLiteral("PathTree build: ") + QString::number(timer.elapsed());
+        qCDebug(lcKerfXpert).noquote() << QStringLiteral("PathTree build: ") + QString::number(timer.elapsed());
     return true;
 }
 
@@ -474,7 +474,7 @@ void PathTree::Copy(const PathTree &source)
     map = source.map;
     for (auto it = map.begin(); it != map.end(); ++it)
         it.value() = twin.value(it.value(), nullptr);
-    qDebug().noquote() << QStringLiteral("PathTree::Copy: << ")
+    qCDebug(lcKerfXpert).noquote() << QStringLiteral("PathTree::Copy: << ")
                               + QString::number(double(timer.nsecsElapsed() / 1000) / 1000.0)
                               + QStringLiteral("ms");
 }

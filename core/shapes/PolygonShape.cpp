@@ -12,11 +12,11 @@ namespace {
 enum { Prop_Sides = 5 };
 
 const KindPropertyRow kPolygonProperties[] = {
-    {"PolygonShape", QT_TRANSLATE_NOOP("PolygonShape", "Width"), nullptr, nullptr,
+    {"PolygonShape", QT_TRANSLATE_NOOP3("PolygonShape", "Width", ""), nullptr,
      ShapePropertyInfo::Length, 0, 0, 0, 0.0f, FLT_MAX, 1.0f},
-    {"PolygonShape", QT_TRANSLATE_NOOP("PolygonShape", "Height"), nullptr, nullptr,
+    {"PolygonShape", QT_TRANSLATE_NOOP3("PolygonShape", "Height", ""), nullptr,
      ShapePropertyInfo::Length, 0, 0, 0, 0.0f, FLT_MAX, 1.0f},
-    {"PolygonShape", QT_TRANSLATE_NOOP("PolygonShape", "Sides"), "Number of sides", nullptr,
+    {"PolygonShape", QT_TRANSLATE_NOOP3("PolygonShape", "Sides", "Number of sides"), nullptr,
      ShapePropertyInfo::Int, 3, 40, 1, 0.0f, 0.0f, 0.0f},
 };
 

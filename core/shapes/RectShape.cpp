@@ -12,11 +12,11 @@ namespace {
 enum { Prop_CornerRadius = 5 };
 
 const KindPropertyRow kRectProperties[] = {
-    {"RectangleShape", QT_TRANSLATE_NOOP("RectangleShape", "Width"), nullptr, nullptr,
+    {"RectangleShape", QT_TRANSLATE_NOOP3("RectangleShape", "Width", ""), nullptr,
      ShapePropertyInfo::Length, 0, 0, 0, 0.0f, FLT_MAX, 1.0f},
-    {"RectangleShape", QT_TRANSLATE_NOOP("RectangleShape", "Height"), nullptr, nullptr,
+    {"RectangleShape", QT_TRANSLATE_NOOP3("RectangleShape", "Height", ""), nullptr,
      ShapePropertyInfo::Length, 0, 0, 0, 0.0f, FLT_MAX, 1.0f},
-    {"RectangleShape", QT_TRANSLATE_NOOP("RectangleShape", "Corner Radius"), nullptr,
+    {"RectangleShape", QT_TRANSLATE_NOOP3("RectangleShape", "Corner Radius", ""),
      QT_TRANSLATE_NOOP("RectangleShape", "Sets the radius for curved corners on a rectangle"),
      ShapePropertyInfo::Length, 0, 0, 0, -FLT_MAX, FLT_MAX, 1.0f},
 };

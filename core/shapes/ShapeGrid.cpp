@@ -52,7 +52,7 @@ void ShapeGrid::Build(const QVector<Shape *> &list, ShapeGridMode m)
 {
     DoBuild(list, m);
     if (debug && DebugLogging)
-        qDebug().noquote() << QString::number(floaters.size()) + QStringLiteral(" floaters");
+        qCDebug(lcKerfXpert).noquote() << QString::number(floaters.size()) + QStringLiteral(" floaters");
 }
 
 void ShapeGrid::BuildQuiet(const QVector<Shape *> &list, ShapeGridMode m)

@@ -3,6 +3,7 @@
 #include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
 #include "core/shapes/GroupShape.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 
@@ -54,7 +55,7 @@ void Shape::UpdateRefCounts(int delta)
     // layer reads as unused instead of staying negative.
     cutSetting->useCount += delta;
     if (cutSetting->useCount < 0) {
-        qDebug() << "Cut RefCount < 0";
+        qCDebug(lcKerfXpert) << "Cut RefCount < 0";
         cutSetting->useCount = 0;
     }
     if (delta < 0 && cutSetting->useCount == 0)
@@ -62,7 +63,7 @@ void Shape::UpdateRefCounts(int delta)
     if (LayerInfo *layer = cutSetting->layer) {
         layer->useCount += delta;
         if (layer->useCount < 0) {
-            qDebug() << "Layer RefCount < 0";
+            qCDebug(lcKerfXpert) << "Layer RefCount < 0";
             layer->useCount = 0;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "core/shapes/PathShape.h"
 #include "core/shapes/ShapeList.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -54,7 +55,7 @@ void SpatialGrid::Build(const QVector<Shape *> &shapes, int buildMode)
     timer.start();
     BuildQuiet(shapes, buildMode);
     if (timing)
-        qDebug() << "SpatialQuery Build" << timer.elapsed();
+        qCDebug(lcKerfXpert) << "SpatialQuery Build" << timer.elapsed();
 }
 
 void SpatialGrid::BuildQuiet(const QVector<Shape *> &shapes, int buildMode)

@@ -1,6 +1,7 @@
 #include "core/base/GlobalFlags.h"
 #include "core/shapes/TextLayoutSupport.h"
 #include "core/shapes/TextShape.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QPainterPath>
@@ -106,8 +107,7 @@ Point2 TextShape::BendPoint(const Point2 &pt, const Point2 &centre, float lineRa
 void TextShape::WarpPainterPath(const QPainterPath &path, const Point2 &scale, const XForm &t,
                                 const Point2 &centre, float lineRadius)
 {
-    if (DebugLogging)
-        qDebug() << "lineRad" << lineRadius;
+    qCDebug(lcKerfXpert) << "lineRad" << lineRadius;
     PathBuilder builder(*outline);
     Warper warp(builder, centre, lineRadius);
     auto map = [&](const QPainterPath::Element &e) {
@@ -138,8 +138,7 @@ void TextShape::WarpPainterPath(const QPainterPath &path, const Point2 &scale, c
 
 void TextShape::WarpShxPath(const PathShape &path, const Point2 &centre, float lineRadius)
 {
-    if (DebugLogging)
-        qDebug() << "lineRad" << lineRadius;
+    qCDebug(lcKerfXpert) << "lineRad" << lineRadius;
     PathBuilder builder(*outline);
     Warper warp(builder, centre, lineRadius);
     int previousEnd = -1;

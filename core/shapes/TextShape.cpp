@@ -7,11 +7,11 @@
 namespace {
 
 const KindPropertyRow kTextProperties[] = {
-    {"TextShape", QT_TRANSLATE_NOOP("TextShape", "Max Width"), nullptr,
+    {"TextShape", QT_TRANSLATE_NOOP3("TextShape", "Max Width", ""),
      QT_TRANSLATE_NOOP("TextShape", "Text will begin scaling if the length exceeds this, use "
                                     "zero for no limit."),
      ShapePropertyInfo::Length, 0, 0, 0, 0.0f, FLT_MAX, 1.0f},
-    {"TextShape", QT_TRANSLATE_NOOP("TextShape", "Squeeze"), nullptr,
+    {"TextShape", QT_TRANSLATE_NOOP3("TextShape", "Squeeze", ""),
      QT_TRANSLATE_NOOP("TextShape", "When scaling, squeeze the text (horizontal only) or "
                                     "scale in both directions."),
      ShapePropertyInfo::Bool, 0, 0, 0, 0.0f, FLT_MAX, 1.0f},

@@ -1,4 +1,5 @@
 #include "core/shapes/VariableTextData.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QDir>
@@ -83,18 +84,18 @@ int VariableTextData::LoadCsv(bool resetRange, const QString &projectFolder)
         return 0;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << "Unable to find " + fileName;
+        qCDebug(lcKerfXpert).noquote() << "Unable to find " + fileName;
         if (projectFolder.isEmpty())
             return 1;
         const QString other = QDir(projectFolder).filePath(QFileInfo(fileName).fileName());
-        qDebug().noquote() << "Atempting to open " + other + " instead.";
+        qCDebug(lcKerfXpert).noquote() << "Atempting to open " + other + " instead.";
         file.setFileName(other);
         if (!file.open(QIODevice::ReadOnly))
             return 1;
         fileName = other;
     }
     if (file.size() > MaxCsvBytes) {
-        qDebug().noquote() << "CSV file too large: " + file.fileName();
+        qCDebug(lcKerfXpert).noquote() << "CSV file too large: " + file.fileName();
         return 3;
     }
     QTextStream in(&file);

@@ -9,6 +9,7 @@
 #include "core/document/Project.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -190,7 +191,7 @@ void UndoChangeCutSetting::Init(ValueType given, const QVariant &value)
 {
     newValue = value;
     if (TypeOf(fieldId) != given) {
-        qDebug().noquote() << QStringLiteral("UndoCutSetting constructor invalid %1 of type")
+        qCDebug(lcKerfXpert).noquote() << QStringLiteral("UndoCutSetting constructor invalid %1 of type")
                                   .arg(QLatin1String(TypeWord(given)))
                            << fieldId;
         return;
@@ -200,7 +201,7 @@ void UndoChangeCutSetting::Init(ValueType given, const QVariant &value)
     if (!IsLayerField(fieldId) &&
         (subIndex < 0 || subIndex >= int(setting->subLayers.size()))) {
         // Refused: another sub-layer is never changed in its place.
-        qDebug().noquote() << "Sub layer " << subIndex << " specified, but max is "
+        qCDebug(lcKerfXpert).noquote() << "Sub layer " << subIndex << " specified, but max is "
                            << int(setting->subLayers.size()) - 1;
         return;
     }

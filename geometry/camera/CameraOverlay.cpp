@@ -2,6 +2,7 @@
 
 #include "core/base/GlobalFlags.h"
 #include "core/shapes/BitmapImaging.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -51,8 +52,7 @@ QImage OverheadOverlayImage(const cv::Mat &frame, const cv::Mat *perspective, fl
     const double physW = double(w) / dpm * 1000.0, physH = double(h) / dpm * 1000.0;
     const int dx = w - int(workWidth / physW * w);
     const int dy = h - int(workHeight / physH * h);
-    if (DebugLogging)
-        qDebug() << "width diff:" << dx << "height diff:" << dy;
+    qCDebug(lcKerfXpert) << "width diff:" << dx << "height diff:" << dy;
     const int cx = std::max(dx, 0), cy = std::max(dy, 0);
     const cv::Rect crop(cx / 2, cy / 2, w - cx, h - cy);
     if (crop.width <= 0 || crop.height <= 0)

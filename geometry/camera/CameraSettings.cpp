@@ -3,6 +3,7 @@
 #include "core/base/GlobalFlags.h"
 #include "core/device/DeviceProfile.h"
 #include "geometry/camera/LensCalibrator.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -116,7 +117,7 @@ bool Usable(const DeviceProfile &device, const char *key)
         return false;
     const QString why = CameraKeyProblem(k, device.Settings.value(k));
     if (!why.isEmpty() && DebugLogging)
-        qDebug().noquote() << "Camera key" << k << "passed over:" << why;
+        qCDebug(lcKerfXpert).noquote() << "Camera key" << k << "passed over:" << why;
     return why.isEmpty();
 }
 
@@ -156,32 +157,27 @@ void ReadLensKeys(const DeviceProfile &device, LensCalibrator &lens, bool &fishe
     using namespace CameraKeys;
     fisheye = false;
     device.GetBool(IsFisheye, fisheye);
-    if (DebugLogging)
-        qDebug() << "isFisheye:" << fisheye;
+    qCDebug(lcKerfXpert) << "isFisheye:" << fisheye;
     QVector<double> values;
     const bool hadMatrix = lens.IsCalibrated();
     const bool matrix = Usable(device, CameraMatrix) && device.GetDoubleList(CameraMatrix, values);
     if (matrix) {
-        if (DebugLogging)
-            qDebug() << "reading camera matrix";
+        qCDebug(lcKerfXpert) << "reading camera matrix";
         cv::Mat k = cv::Mat::eye(3, 3, CV_64F);
         for (int i = 0; i < 9; ++i) {
             k.at<double>(i % 3, i / 3) = values[i];
-            if (DebugLogging)
-                qDebug() << values[i];
+            qCDebug(lcKerfXpert) << values[i];
         }
         lens.SetCameraMatrix(k);
         lens.SetCalibrated(true);
     }
     if (Usable(device, DistortionMatrix) && device.GetDoubleList(DistortionMatrix, values)) {
-        if (DebugLogging)
-            qDebug() << "reading lens distortion matrix";
+        qCDebug(lcKerfXpert) << "reading lens distortion matrix";
         const int n = fisheye ? 4 : std::min(int(values.size()), 5);
         cv::Mat d = cv::Mat::zeros(n, 1, CV_64F);
         for (int i = 0; i < n; ++i) {
             d.at<double>(i, 0) = values[i];
-            if (DebugLogging)
-                qDebug() << values[i];
+            qCDebug(lcKerfXpert) << values[i];
         }
         lens.SetDistortionCoefficients(d);
         // Coefficients alone do not make a lens: they belong to the matrix they were found with.

@@ -2,6 +2,7 @@
 
 #include "core/base/GlobalFlags.h"
 #include "core/shapes/BitmapImaging.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 
@@ -182,15 +183,13 @@ bool CalibrateLensImages(bool fisheye, const std::vector<std::vector<cv::Point2f
                 objectPoints, imagePoints, size, cameraMatrix, distCoeffs, rvecs, tvecs,
                 cv::fisheye::CALIB_RECOMPUTE_EXTRINSIC | cv::fisheye::CALIB_FIX_SKEW,
                 cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 100, kMachineEpsilon));
-            if (DebugLogging)
-                qDebug() << "RMS error reported by fisheye::calibrateCamera:" << rms;
+            qCDebug(lcKerfXpert) << "RMS error reported by fisheye::calibrateCamera:" << rms;
         } else {
             distCoeffs = cv::Mat::zeros(8, 1, CV_64F);
             const double rms = cv::calibrateCamera(
                 objectPoints, imagePoints, size, cameraMatrix, distCoeffs, rvecs, tvecs, 0,
                 cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 30, kMachineEpsilon));
-            if (DebugLogging)
-                qDebug() << "RMS error reported by calibrateCamera:" << rms;
+            qCDebug(lcKerfXpert) << "RMS error reported by calibrateCamera:" << rms;
         }
     } catch (const cv::Exception &e) {
         // Degenerate input (too few views, collinear points): no lens from this run.
@@ -203,8 +202,7 @@ bool CalibrateLensImages(bool fisheye, const std::vector<std::vector<cv::Point2f
     const bool ok = AllFinite(cameraMatrix) && AllFinite(distCoeffs);
     averageError = ComputeReprojectionErrors(fisheye, objectPoints, imagePoints, rvecs, tvecs, cameraMatrix,
                                              distCoeffs, perImageErrors);
-    if (DebugLogging)
-        qDebug() << "Reproj error: " << averageError;
+    qCDebug(lcKerfXpert) << "Reproj error: " << averageError;
     if (imageSize.width() > kReferenceWidth)
         averageError /= double(imageSize.width()) / kReferenceWidth;
     return ok;
@@ -248,8 +246,7 @@ float LensCalibrator::AddCalibrationImage(const QImage &frame, QImage &preview, 
     // The bed is judged around the card, not on the card's own sharp circles.
     if (textureCheck) {
         const float score = BackgroundTextureScore(greyFrame, found ? centres : std::vector<cv::Point2f>());
-        if (DebugLogging)
-            qDebug() << "Texture score:" << score;
+        qCDebug(lcKerfXpert) << "Texture score:" << score;
         if (score > kTextureLimit) {
             found = false;
             return kScoreTooTextured;
@@ -279,9 +276,8 @@ bool LensCalibrator::Calibrate(const QSize &size, const cv::Size &patternSize, f
     double average = 0.0;
     const bool ok = CalibrateLensImages(fisheye, std::vector<std::vector<cv::Point2f>>(imagePoints), size, patternSize,
                                         spacing, cameraMatrix, distCoeffs, rvecs, tvecs, errors, average);
-    if (DebugLogging)
-        qDebug().noquote() << QString::asprintf("%s. avg reprojection error = %.2f",
-                                                ok ? "Calibration succeeded" : "Calibration failed", average);
+    qCDebug(lcKerfXpert).noquote() << QString::asprintf("%s. avg reprojection error = %.2f",
+                                            ok ? "Calibration succeeded" : "Calibration failed", average);
     averageError = float(average);
     if (!imagePoints.empty() && !errors.empty()) {
         newestImageError = errors.back();
@@ -293,8 +289,7 @@ bool LensCalibrator::Calibrate(const QSize &size, const cv::Size &patternSize, f
             imagePoints.pop_back();
             --imageCount;
             newestImageError = kScoreOutlier;
-            if (DebugLogging)
-                qDebug() << "image rejected as outlier";
+            qCDebug(lcKerfXpert) << "image rejected as outlier";
             return false;
         }
     }

@@ -4,6 +4,7 @@
 #include "core/shapes/PathShape.h"
 #include "geometry/raster/ImageModes.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QPainter>
 
@@ -87,8 +88,7 @@ PathShape *CurveToPath(const potrace_curve_t &curve, CutSetting *setting)
 BitmapTracer::BitmapTracer()
 {
     params = potrace_param_default();
-    if (DebugLogging)
-        qDebug().noquote() << QString::fromLatin1(potrace_version());
+    qCDebug(lcKerfXpert).noquote() << QString::fromLatin1(potrace_version());
 }
 
 BitmapTracer::~BitmapTracer()
@@ -201,17 +201,15 @@ bool BitmapTracer::Trace()
     try {
         ImageToPotrace();
     } catch (const std::exception &) {
-        if (DebugLogging)
-            qDebug() << "ImageToPotrace threw exception";
-        lastError = QStringLiteral("ImageToPotrace threw exception");
+        lastError = QCoreApplication::translate("BitmapTracer", "there is not enough memory to prepare the image");
         return false;
     }
     if (words.empty()) {
-        lastError = QStringLiteral("Nothing to trace");
+        lastError = QCoreApplication::translate("BitmapTracer", "the image has no pixels");
         return false;
     }
     if (!params) {
-        lastError = QStringLiteral("Error tracing bitmap");
+        lastError = QCoreApplication::translate("BitmapTracer", "the tracer could not start");
         return false;
     }
 
@@ -228,9 +226,7 @@ bool BitmapTracer::Trace()
     bm.map = words.data();
     potrace_state_t *state = potrace_trace(&p, &bm);
     if (!state || state->status != POTRACE_STATUS_OK) {
-        if (DebugLogging)
-            qDebug() << "Error tracing bitmap";
-        lastError = QStringLiteral("Error tracing bitmap");
+        lastError = QCoreApplication::translate("BitmapTracer", "the tracer could not trace it");
         if (state)
             potrace_state_free(state);
         return false;
@@ -247,15 +243,13 @@ bool BitmapTracer::Trace()
             results.push_back(shape);
         }
     } catch (const std::exception &) {
-        if (DebugLogging)
-            qDebug() << "DoTrace threw exception";
-        lastError = QStringLiteral("DoTrace threw exception");
+        lastError = QCoreApplication::translate("BitmapTracer", "there is not enough memory for the traced paths");
         ClearResults();
         potrace_state_free(state);
         return false;
     }
     if (discarded > 0 && DebugLogging)
-        qDebug() << "Discarded" << discarded << "shapes";
+        qCDebug(lcKerfXpert) << "Discarded" << discarded << "shapes";
     potrace_state_free(state);
     return true;
 }

@@ -175,7 +175,7 @@ bool RasterScanner::BuildCrossings(const QVector<Shape *> &list, float angleDegr
 void RasterScanner::InsertCrossing(float x, int winding, float value, int line)
 {
     if (line < 0 || line >= int(crossings.size())) {
-        qDebug() << "boom";
+        qCDebug(lcKerfXpert) << "boom";
         return;
     }
     crossings[size_t(line)].push_back({x, winding, value});
@@ -312,5 +312,5 @@ void RasterScanner::Scan(const QVector<Shape *> &list, float angleDegrees, float
         delete p;
     splitPaths.clear();
     if (DebugLogging && (crossingTime > 0 || outputTime > 0))
-        qDebug() << "Crossing time:" << crossingTime << "Output time:" << outputTime;
+        qCDebug(lcKerfXpert) << "Crossing time:" << crossingTime << "Output time:" << outputTime;
 }

@@ -154,8 +154,7 @@ void RasterScanner::AddBitmapRows(BitmapShape *bitmap)
         const qint64 w = qint64(std::trunc(width / interval));
         const qint64 h = qint64(std::trunc(height / interval));
         if (w * h >= kMaxScanPixels || !(width / interval < 2e9f) || !(height / interval < 2e9f)) {
-            if (DebugLogging)
-                qDebug() << "Rotated image exceeds allocation maximum:" << w * h << w << h;
+            qCDebug(lcKerfXpert) << "Rotated image exceeds allocation maximum:" << w * h << w << h;
             return;
         }
         if (w <= 0 || h <= 0)
@@ -285,7 +284,7 @@ void RasterScanner::AddGrayscaleRows(BitmapShape *bitmap)
     // Limits memory as the 1-bit path does, so a hostile size cannot exhaust it.
     if (w <= 0 || h <= 0 || w * h >= kMaxScanPixels) {
         if (DebugLogging && w * h >= kMaxScanPixels)
-            qDebug() << "Rotated image exceeds allocation maximum:" << w * h << w << h;
+            qCDebug(lcKerfXpert) << "Rotated image exceeds allocation maximum:" << w * h << w << h;
         return;
     }
     const float sx = layer->passThrough ? float(w) / extent.width : 1.0f / interval;

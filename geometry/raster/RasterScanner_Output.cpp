@@ -8,6 +8,7 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PathTree.h"
 #include "core/shapes/SpatialGrid.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -424,7 +425,7 @@ void RasterScanner::EmitSnake(float u, bool connect)
             }
         }
         if (line < 0) {
-            qDebug() << "Done? (snake fill terminated early)";
+            qCDebug(lcKerfXpert) << "Done? (snake fill terminated early)";
             break;
         }
         std::vector<ScanCrossing> &c = crossings[size_t(line)];

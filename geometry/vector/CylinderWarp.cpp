@@ -3,6 +3,7 @@
 #include "core/geometry/LineIntersect.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/ShapeList.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 
@@ -92,12 +93,12 @@ Point2 CylinderWarp::MapPoint(const Point2 &p) const
 
     Point2 hit;
     if (!LineIntersection(plane0, plane1, {sx, z}, {pivot.x - c, pivot.y}, hit)) {
-        qDebug().nospace() << "No X int: " << p;
+        qCDebug(lcKerfXpert).nospace() << "No X int: " << p;
         return p;
     }
     const float u1 = hit.x;
     if (!LineIntersection(plane0, plane1, {b - cc, z}, {pivot.x - cc, pivot.y}, hit)) {
-        qDebug().nospace() << "No y int: " << p;
+        qCDebug(lcKerfXpert).nospace() << "No y int: " << p;
         return p;
     }
     const float u2 = hit.x;

@@ -38,9 +38,8 @@ void PrintCutRegistration::SetFirstTarget(Shape *shape, const PositionQuery &pos
 {
     firstTarget = shape;
     firstValid = Read(shape, position, device, firstBounds, firstCenter, firstActual);
-    if (DebugLogging)
-        qDebug() << "1st Target:" << firstCenter.x << firstCenter.y << "1st Actual:"
-                 << firstActual.x << firstActual.y << "1st Valid:" << firstValid;
+    qCDebug(lcKerfXpert) << "1st Target:" << firstCenter.x << firstCenter.y << "1st Actual:"
+             << firstActual.x << firstActual.y << "1st Valid:" << firstValid;
 }
 
 void PrintCutRegistration::SetSecondTarget(Shape *shape, const PositionQuery &position,
@@ -48,17 +47,16 @@ void PrintCutRegistration::SetSecondTarget(Shape *shape, const PositionQuery &po
 {
     secondTarget = shape;
     const bool ok = Read(shape, position, device, secondBounds, secondCenter, secondActual);
-    if (DebugLogging)
-        qDebug() << "2nd Target:" << secondCenter.x << secondCenter.y << "2nd Actual:"
-                 << secondActual.x << secondActual.y << "2nd Valid:" << ok;
+    qCDebug(lcKerfXpert) << "2nd Target:" << secondCenter.x << secondCenter.y << "2nd Actual:"
+             << secondActual.x << secondActual.y << "2nd Valid:" << ok;
     secondValid = false;
     if (!ok)
         return;
     const float target = Point2::Length(firstCenter - secondCenter);
     const float actual = Point2::Length(firstActual - secondActual);
-    qDebug() << "target dist:" << target << "actual dist:" << actual;
+    qCDebug(lcKerfXpert) << "target dist:" << target << "actual dist:" << actual;
     if (!(target >= 1.0f) || !(actual >= 1.0f)) {
-        qDebug() << " -- Not enough separation - aborted";
+        qCDebug(lcKerfXpert) << " -- Not enough separation - aborted";
         return;
     }
     secondValid = true;
@@ -81,7 +79,7 @@ bool PrintCutRegistration::Validate(const Project *project)
         }
     }
     if ((oldFirst && !firstValid) || (oldSecond && !secondValid)) {
-        qDebug() << "validate reset";
+        qCDebug(lcKerfXpert) << "validate reset";
         firstValid = secondValid = false;
         return true;
     }

@@ -175,9 +175,8 @@ QImage NewTarget(int W, int H, double twice, float minX, float minY, float maxX,
     scale = std::sqrt(double(W) * H / area);
     const double dw = std::round((double(maxX) - minX) * scale);
     const double dh = std::round((double(maxY) - minY) * scale);
-    if (DebugLogging)
-        qDebug() << "Src area:" << W * H << "Dest area:" << twice << "scale:" << scale
-                 << "srcSize:" << W << "x" << H << "dstSize:" << dw << "x" << dh;
+    qCDebug(lcKerfXpert) << "Src area:" << W * H << "Dest area:" << twice << "scale:" << scale
+             << "srcSize:" << W << "x" << H << "dstSize:" << dw << "x" << dh;
     if (!std::isfinite(scale) || !std::isfinite(dw) || !std::isfinite(dh) || dw < 1 || dh < 1 ||
         dw * dh > kMaxPixels)
         return QImage();

@@ -137,8 +137,7 @@ void ShapeCut::Run()
             untouched.push_back(t);
     }
     CutFills();
-    if (DebugLogging)
-        qDebug() << "ShapeCut:" << timer.elapsed() << "ms";
+    qCDebug(lcKerfXpert) << "ShapeCut:" << timer.elapsed() << "ms";
 }
 
 bool ShapeCut::Commit(UndoStack &stack)

@@ -337,7 +337,6 @@ std::unique_ptr<Shape> ShapeDeformer::DeformBitmap(BitmapShape *b) const
                 }
             }
     }, threadedBitmaps);
-    if (DebugLogging)
-        qDebug() << "uSec:" << timer.nsecsElapsed() / 1000;
+    qCDebug(lcKerfXpert) << "uSec:" << timer.nsecsElapsed() / 1000;
     return std::unique_ptr<Shape>(quadresample::MakeBitmap(b, dst, minX, minY, maxX, maxY));
 }

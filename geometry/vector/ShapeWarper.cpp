@@ -195,6 +195,6 @@ std::unique_ptr<Shape> ShapeWarper::WarpBitmap(BitmapShape *b) const
             }
         }
     }, threadedBitmaps);
-    qDebug() << "uSec:" << timer.nsecsElapsed() / 1000;
+    qCDebug(lcKerfXpert) << "uSec:" << timer.nsecsElapsed() / 1000;
     return std::unique_ptr<Shape>(quadresample::MakeBitmap(b, dst, minX, minY, maxX, maxY));
 }

@@ -10,6 +10,7 @@
 #include "core/undo/UndoDeleteShapes.h"
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -197,7 +198,7 @@ bool SmoothOptimize::Run(float s, float b, float c)
             replaced.append(item.second);
         }
     }
-    qDebug().noquote() << "Smooth:" << smoothTime << "uS  Copy:" << copyTime << "uS  Bake:"
+    qCDebug(lcKerfXpert).noquote() << "Smooth:" << smoothTime << "uS  Copy:" << copyTime << "uS  Bake:"
                        << bakeTime << "uS  Arc:" << arcTime << "uS  Line:" << lineTime << "uS";
     // Nothing made: the inputs stay and nothing is pushed.
     if (made.empty())

@@ -48,8 +48,7 @@ namespace {
 
 void Log(const char *what, const QByteArray &body = QByteArray())
 {
-    if (DebugLogging)
-        qDebug() << what << body;
+    qCDebug(lcKerfXpert) << what << body;
 }
 
 QJsonObject Object(const QByteArray &body)

@@ -31,8 +31,7 @@ Protocol_Cubiio::Protocol_Cubiio()
 Protocol_Cubiio::~Protocol_Cubiio()
 {
     if (workerThread) {
-        if (DebugLogging)
-            qDebug() << "Shutdown requested";
+        qCDebug(lcKerfXpert) << "Shutdown requested";
         if (worker)
             worker->shuttingDown = true;
         HandOffRelease(workerThread);
@@ -58,8 +57,7 @@ bool Protocol_Cubiio::GetTCPPort(quint16 &port)
 
 void Protocol_Cubiio::SetConnection(Connection *c)
 {
-    if (DebugLogging)
-        qDebug() << "Setting Cubiio connection to" << c;
+    qCDebug(lcKerfXpert) << "Setting Cubiio connection to" << c;
     connection = c;
     http = c && c->GetType() == 7 ? static_cast<Connection_HTTP_Sync *>(c) : nullptr;
 }
@@ -68,8 +66,7 @@ bool Protocol_Cubiio::Connect()
 {
     if (!connection || !http || workerThread)
         return workerThread != nullptr;
-    if (DebugLogging)
-        qDebug() << "Cubiio init";
+    qCDebug(lcKerfXpert) << "Cubiio init";
     workerThread = new QThread(this);
     workerThread->setObjectName(QStringLiteral("Cubiio Worker Thread"));
     worker = new ProtocolCubiioWorker(http);
@@ -210,8 +207,7 @@ int Protocol_Cubiio::UploadJob(const QByteArray &bytes, int, int startAfter)
 {
     const Project *project = CurrentProject();
     const QByteArray stored = project ? project->controllerFileName : QByteArray();
-    if (DebugLogging)
-        qDebug() << "UploadLaserFile" << startAfter << stored;
+    qCDebug(lcKerfXpert) << "UploadLaserFile" << startAfter << stored;
     const QByteArray name = stored.isEmpty() ? kJobName : stored;
     if (!Upload(name, bytes))
         return 2;

@@ -11,6 +11,7 @@
 #include "laser/dsp/Protocol_Topwisdom.h"
 #include "laser/dsp/Protocol_Trocen.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -259,29 +260,29 @@ bool DeviceDiscovery::DeviceDiscover()
             return false;
         if (!IsSerialPortName(port.name))
             continue;
-        qDebug().noquote() << "Found port: PID" << port.productId << "VID" << port.vendorId
+        qCDebug(lcKerfXpert).noquote() << "Found port: PID" << port.productId << "VID" << port.vendorId
                            << "Manufacturer:" << port.manufacturer << "Product:"
                            << port.description << "on" << port.name;
         const quint16 v = port.vendorId, p = port.productId;
         if (v == 0x1D50 && p == 0x6015) {
-            qDebug().noquote() << "Smoothieware / Vantorex 2";
+            qCDebug(lcKerfXpert).noquote() << "Smoothieware / Vantorex 2";
             ProbeSerialPort(port.name, ProbeKindSmoothie, c);
         } else if (v == 0x0483 && p == 0x5740) {
-            qDebug().noquote() << "STM32: Probably Gerbil-STM";
+            qCDebug(lcKerfXpert).noquote() << "STM32: Probably Gerbil-STM";
             ProbeSerialPort(port.name, ProbeKindGerbilSTM, c);
         } else if (v == 0x1FC9 && p == 0x81D9) {
-            qDebug().noquote() << "Vantorex 2 / Core";
+            qCDebug(lcKerfXpert).noquote() << "Vantorex 2 / Core";
         } else if (v == 0x1A86 && p == 0x7523) {
             if (!ProbeSerialPort(port.name, ProbeKindCH340, c) && !control.Cancelled())
                 ProbeSerialPort(port.name, ProbeKindXTool, c);
         } else if (v == 0xFFFF && p == 0x0005) {
-            qDebug().noquote() << "Atmega: Probably GRBL, could be LPC";
+            qCDebug(lcKerfXpert).noquote() << "Atmega: Probably GRBL, could be LPC";
             ProbeSerialPort(port.name, ProbeKindUnknown, c);
         } else if (v == 0x2341 && p == 0x0043) {
-            qDebug().noquote() << "Uno: Probably GRBL";
+            qCDebug(lcKerfXpert).noquote() << "Uno: Probably GRBL";
             ProbeSerialPort(port.name, ProbeKindUnknown, c);
         } else if (v == 0x0403 && p == 0x6001) {
-            qDebug().noquote() << "FTDI: Probable Ruida / TopWisdom (possibly GRBL)";
+            qCDebug(lcKerfXpert).noquote() << "FTDI: Probable Ruida / TopWisdom (possibly GRBL)";
             bool dsp = ProbeRuida(port.name, false);
             if (!dsp && control.Pause(200))
                 dsp = ProbeTopWisdom(port.name, QByteArray(), false);
@@ -306,11 +307,11 @@ bool DeviceDiscovery::DeviceDiscover()
             return false;
         QString reason;
         if (!CheckSerialPortPath(path, &reason)) {
-            qDebug().noquote() << "Typed port" << path << "does not open:" << reason;
+            qCDebug(lcKerfXpert).noquote() << "Typed port" << path << "does not open:" << reason;
             skippedPorts << QStringLiteral("%1: %2").arg(path, reason);
             continue;
         }
-        qDebug().noquote() << "Typed port:" << path;
+        qCDebug(lcKerfXpert).noquote() << "Typed port:" << path;
         if (!ProbeSerialPort(path, ProbeKindUnknown, c) && !control.Cancelled())
             unansweredPorts << path;
         ++c;
@@ -325,7 +326,7 @@ bool DeviceDiscovery::DeviceDiscover()
             for (const UsbDeviceRecord &d : qAsConst(devices)) {
                 if (control.Cancelled())
                     return false;
-                qDebug().noquote() << "Vend:" << d.vendorId << "Prod:" << d.productId;
+                qCDebug(lcKerfXpert).noquote() << "Vend:" << d.vendorId << "Prod:" << d.productId;
                 if (!d.openable)
                     continue;
                 const QString name = QStringLiteral("<%1|%2>").arg(d.index).arg(d.address);
@@ -349,7 +350,7 @@ bool DeviceDiscovery::DeviceDiscover()
             }
         }
     } catch (const std::exception &) {
-        qDebug().noquote() << "DeviceDiscover: Exception thrown during LibUSB scan";
+        qCDebug(lcKerfXpert).noquote() << "DeviceDiscover: Exception thrown during LibUSB scan";
     }
     return !control.Cancelled();
 }

@@ -7,6 +7,7 @@
 #include "core/shapes/PathShape.h"
 #include "jobs/CutPlan.h"
 #include "laser/dsp/DspNumbers.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -97,7 +98,7 @@ PathShape *WithSetting(Shape *shape)
     if (!shape)
         return nullptr;
     if (shape->Type() != Shape::Type_Path) {
-        qDebug() << "hit a non-path shape during output";
+        qCDebug(lcKerfXpert) << "hit a non-path shape during output";
         return nullptr;
     }
     auto *path = static_cast<PathShape *>(shape);

@@ -3,6 +3,7 @@
 #include "CoreGui/laser/Connection_CDM.h"
 #include "CoreGui/laser/Connection_LibUSB.h"
 #include "CoreGui/laser/Connection_Serial.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -113,7 +114,7 @@ bool SendUntilAcked(Connection *link, const QByteArray &packet, QByteArray &repl
             continue;
         if (readReply() && IsAck(reply, ack))
             return true;
-        qDebug() << "Comm received a non-ack - bad";
+        qCDebug(lcKerfXpert) << "Comm received a non-ack - bad";
     }
     return false;
 }

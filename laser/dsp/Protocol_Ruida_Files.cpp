@@ -9,6 +9,7 @@
 #include "laser/dsp/DspFiles.h"
 #include "laser/dsp/DspNumbers.h"
 #include "laser/dsp/RuidaPackets.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -120,7 +121,7 @@ int Protocol_Ruida::TransferJob(QByteArray &bytes, bool fromFile, bool named, bo
             for (int round = 1; round <= 8 && !back; ++round) {
                 QThread::msleep(250);
                 back = DetectKey();
-                qDebug() << "Delete wait round" << round << back;
+                qCDebug(lcKerfXpert) << "Delete wait round" << round << back;
             }
             if (!back)
                 return 2;

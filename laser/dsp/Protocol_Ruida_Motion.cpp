@@ -6,6 +6,7 @@
 #include "core/device/DeviceProfile.h"
 #include "laser/dsp/DspFrame.h"
 #include "laser/dsp/DspNumbers.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -48,7 +49,7 @@ bool Protocol_Ruida::IsPaused()
     if (status & 0x20000)
         flags += QStringLiteral("framing:");
     if (!flags.isEmpty())
-        qDebug().noquote() << flags;
+        qCDebug(lcKerfXpert).noquote() << flags;
     return (status & 3) == 3;
 }
 
@@ -321,7 +322,7 @@ bool Protocol_Ruida::ShowTightFrame(const QVector<Point2> &outline, const JobOpt
     qint32 status = 0;
     if (!DetectKey() || !ReadStatus(status))
         return false;
-    qDebug().noquote() << "Pre-frame state:" << QString::number(quint32(status), 16);
+    qCDebug(lcKerfXpert).noquote() << "Pre-frame state:" << QString::number(quint32(status), 16);
     if (status & 1)
         return false;
     qint32 v = 0;

@@ -29,7 +29,7 @@ QByteArray Packet(std::initializer_list<quint8> bytes)
 
 void LogNonAck()
 {
-    qDebug() << "Comm received a non-ack - bad";
+    qCDebug(lcKerfXpert) << "Comm received a non-ack - bad";
 }
 
 } // namespace
@@ -102,7 +102,7 @@ bool Protocol_Ruida::Exchange(const QByteArray &packet, bool endOnNonAck, quint8
             return false;
         }
         if (resends >= kRefusalResends) {
-            qDebug() << "Datagram refused" << resends + 1 << "times - giving up";
+            qCDebug(lcKerfXpert) << "Datagram refused" << resends + 1 << "times - giving up";
             return false;
         }
     }
@@ -275,8 +275,7 @@ bool Protocol_Ruida::Identify(const QByteArray &reply)
     modelIndex = model < 0 ? 5 : model;
     if (model < 0)
         keySearchPending = true;
-    if (DebugLogging)
-        qDebug().noquote() << "Hardware: 0x" + QString::number(hardware, 16);
+    qCDebug(lcKerfXpert).noquote() << "Hardware: 0x" + QString::number(hardware, 16);
     qint32 unused = 0;
     if (!ReadRegisterValue(0x057E, unused) || !ReadRegisterValue(0x0004, unused))
         return false;
@@ -289,7 +288,7 @@ bool Protocol_Ruida::Identify(const QByteArray &reply)
         text.remove(0, qMin(4, text.size()));
         if (text.endsWith('\0'))
             text.chop(1);
-        qDebug().noquote() << "5121 FW Ver:" << QString::fromLatin1(text);
+        qCDebug(lcKerfXpert).noquote() << "5121 FW Ver:" << QString::fromLatin1(text);
         combinedXYMoves = false;
     }
     return true;
@@ -313,8 +312,7 @@ bool Protocol_Ruida::DetectKey()
                 && quint8(reply[2]) == 0x05 && quint8(reply[3]) == 0x7E;
         };
         if (keySearchPending && network) {
-            if (DebugLogging)
-                qDebug() << "Sending initial test query";
+            qCDebug(lcKerfXpert) << "Sending initial test query";
             SetKeyByte(DspKeys::RuidaCandidates[candidateIndex]);
             replyByte = 0;
             if (QueryRegister(0x057E, reply, 9, replyByte) && answered()) {
@@ -331,8 +329,7 @@ bool Protocol_Ruida::DetectKey()
             n = 12;
         }
         for (int i = 0; i < 12 && i <= n; ++i) {
-            if (DebugLogging)
-                qDebug() << "Checking key" << candidateIndex;
+            qCDebug(lcKerfXpert) << "Checking key" << candidateIndex;
             SetKeyByte(DspKeys::RuidaCandidates[candidateIndex]);
             replyByte = 0;
             reply.clear();
@@ -368,12 +365,10 @@ bool Protocol_Ruida::Connect()
     if (!DetectKey()) {
         PostMessage(relay ? QCoreApplication::translate("RuidaProtocol", "No device connected to KerfXpert Bridge") : QCoreApplication::translate("RuidaProtocol", "No device found"),
                     0);
-        if (DebugLogging)
-            qDebug() << "StartCommand failed";
+        qCDebug(lcKerfXpert) << "StartCommand failed";
         return false;
     }
-    if (DebugLogging)
-        qDebug() << "StartCommand success";
+    qCDebug(lcKerfXpert) << "StartCommand success";
     modelCode = ModelCodeFor(modelIndex);
     PostMessage(FoundMessageFor(modelIndex, keyByte == DspKeys::RuidaCandidates[4]), 0);
     qint32 v = 0;

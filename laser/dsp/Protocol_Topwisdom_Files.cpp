@@ -5,6 +5,7 @@
 #include "CoreGui/laser/TargetFilenamePrompt.h"
 #include "laser/dsp/DspFiles.h"
 #include "laser/dsp/DspNumbers.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -35,7 +36,7 @@ bool EndOfList(const QByteArray &name)
 
 int Protocol_Topwisdom::TransferJob(QByteArray &bytes, bool fromFile, bool named)
 {
-    qDebug() << "sending" << bytes.size() << "bytes";
+    qCDebug(lcKerfXpert) << "sending" << bytes.size() << "bytes";
     if (fromFile)
         XorAll(bytes, keyByte);
     QByteArray name = DspFiles::ProposedName(false, QByteArrayLiteral("<untitled>"), 8);
@@ -70,7 +71,7 @@ int Protocol_Topwisdom::TransferJob(QByteArray &bytes, bool fromFile, bool named
     if (named)
         return 0;
     if (!SendCommand(Command({0xE1, 0x04, 0xD1, 0x00}))) {
-        qDebug() << "Job failed to start after sending";
+        qCDebug(lcKerfXpert) << "Job failed to start after sending";
         return 2;
     }
     return 0;

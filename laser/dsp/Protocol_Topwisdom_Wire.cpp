@@ -102,8 +102,7 @@ bool Protocol_Topwisdom::Connect()
     identified = false;
     bool ok = false;
     for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
-        if (DebugLogging)
-            qDebug() << "Checking key" << candidateIndex;
+        qCDebug(lcKerfXpert) << "Checking key" << candidateIndex;
         keyByte = DspKeys::TopwisdomCandidates[candidateIndex];
         ackKeyWord = quint16(keyByte * 0x101);
         ok = ReadBedSize();
@@ -117,8 +116,7 @@ bool Protocol_Topwisdom::Connect()
         // Nothing answered: the device is not set up (its operations connect again first).
         return false;
     }
-    if (DebugLogging)
-        qDebug() << "Init success";
+    qCDebug(lcKerfXpert) << "Init success";
     identified = true;
     PostMessage(QCoreApplication::translate("TopwisdomProtocol", "Found TopWisdom device"), 0);
     return true;

@@ -5,6 +5,7 @@
 #include "CoreGui/laser/TargetFilenamePrompt.h"
 #include "laser/dsp/DspFiles.h"
 #include "laser/dsp/DspNumbers.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -44,14 +45,14 @@ int Protocol_Trocen::TransferJob(QByteArray &bytes, bool fromFile, bool named)
     if (!connection)
         return 2;
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
-    qDebug() << "sending" << bytes.size() << "bytes";
+    qCDebug(lcKerfXpert) << "sending" << bytes.size() << "bytes";
     if (fromFile)
         UnscrambleBuffer(bytes);
     qint32 status = 0;
     if (!connection->IsOpen() || !ReadStatusWord(status))
         return 2;
     if (status & 1) {
-        qDebug() << "Controller busy";
+        qCDebug(lcKerfXpert) << "Controller busy";
         return 2;
     }
     QByteArray name = QByteArrayLiteral("KERFXPERT");
@@ -94,12 +95,12 @@ int Protocol_Trocen::TransferJob(QByteArray &bytes, bool fromFile, bool named)
         }
         report.Sent(n);
     }
-    qDebug() << "Done";
+    qCDebug(lcKerfXpert) << "Done";
     report.Finish();
     if (!named) {
         QByteArray start = Command({0xD8, 0x43});
         if (!SendScrambled(start)) {
-            qDebug() << "Job failed to start after sending";
+            qCDebug(lcKerfXpert) << "Job failed to start after sending";
             return 2;
         }
     }
@@ -120,7 +121,7 @@ bool Protocol_Trocen::ReadFileList(ControllerFileList &list)
     if (!ReadRegisters({0x0405}, 13, v, found) || !found[0])
         return false;
     const qint32 count = v[0];
-    qDebug() << "FileCount:" << count;
+    qCDebug(lcKerfXpert) << "FileCount:" << count;
     if (count <= 0) {
         progress.Close();
         return true;

@@ -9,6 +9,7 @@
 #include "jobs/CutPlan.h"
 #include "laser/dsp/DspJobCommon.h"
 #include "laser/dsp/DspNumbers.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 
@@ -193,7 +194,7 @@ void Protocol_Trocen::WriteThumbnail(CutPlan *plan, QByteArray &out)
     big.SetShapes(plan->output);
     big.Render(false, false);
     const int n = big.ReduceColours(127);
-    qDebug() << "NumColors:" << n;
+    qCDebug(lcKerfXpert) << "NumColors:" << n;
     const QVector<QRgb> palette = big.Image().colorTable();
     JobThumbnail small;
     small.SetSize(136, 136);

@@ -129,8 +129,7 @@ bool Protocol_Trocen::Connect()
     const int further = keyUnknown ? 2 : 1;
     bool found = false;
     for (int i = 0; i != 2;) {
-        if (DebugLogging)
-            qDebug() << "Checking key" << candidateIndex;
+        qCDebug(lcKerfXpert) << "Checking key" << candidateIndex;
         keyByte = DspKeys::TrocenCandidates[candidateIndex];
         ackKeyWord = quint16(keyByte * 0x101);
         float x = 0.0f, y = 0.0f;
@@ -156,18 +155,15 @@ bool Protocol_Trocen::Connect()
     if (!GetPosition(x, y, z, u))
         return false;
     identified = true;
-    if (DebugLogging)
-        qDebug() << "Init (GetPositions) success";
+    qCDebug(lcKerfXpert) << "Init (GetPositions) success";
     QVector<qint32> v;
     QVector<bool> got;
     if (ReadRegisters({0x076D}, 13, v, got)) {
         newFirmware = got[0] && v[0] == 0xAAAA;
-        if (DebugLogging)
-            qDebug() << "New FW version:" << newFirmware;
+        qCDebug(lcKerfXpert) << "New FW version:" << newFirmware;
     } else {
         newFirmware = false;
-        if (DebugLogging)
-            qDebug() << "New FW version query failed";
+        qCDebug(lcKerfXpert) << "New FW version query failed";
     }
     const bool trocen = keyByte == DspKeys::TrocenCandidates[0];
     PostMessage(QCoreApplication::translate("TrocenProtocol", trocen

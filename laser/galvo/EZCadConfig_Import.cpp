@@ -20,8 +20,7 @@ namespace {
 
 void Log(const QString &text)
 {
-    if (DebugLogging)
-        qDebug().noquote() << text;
+    qCDebug(lcKerfXpert).noquote() << text;
 }
 
 // The lines of a text file of at most the size limit; false when it cannot be opened

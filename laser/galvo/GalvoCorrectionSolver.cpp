@@ -57,9 +57,9 @@ void GalvoCorrectionSolver::Solve()
     scale2 = (A - Sy) * unit * F / (H - Sy / (f * F));
 
     if (DebugLogging) {
-        qDebug().noquote() << "------ Solve ------";
-        qDebug() << "Bulge" << bulge1 << bulge2;
-        qDebug() << "Trapezoid:" << trapezoid1 << trapezoid2;
-        qDebug() << "Scale" << scale1 << scale2;
+        qCDebug(lcKerfXpert).noquote() << "------ Solve ------";
+        qCDebug(lcKerfXpert) << "Bulge" << bulge1 << bulge2;
+        qCDebug(lcKerfXpert) << "Trapezoid:" << trapezoid1 << trapezoid2;
+        qCDebug(lcKerfXpert) << "Scale" << scale1 << scale2;
     }
 }

@@ -6,8 +6,7 @@
 
 void InputTrigger::Log(const char *text) const
 {
-    if (DebugLogging)
-        qDebug().noquote() << name << text;
+    qCDebug(lcKerfXpert).noquote() << name << text;
 }
 
 void InputTrigger::Reset()

@@ -10,6 +10,7 @@
 #include "core/geometry/DebugFlag.h"
 #include "core/platform/KeepAwake.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <cmath>
@@ -63,8 +64,7 @@ void Protocol_JCZFiber_Thread::ReportJobTime()
 
 void Protocol_JCZFiber_Thread::StartJob()
 {
-    if (DebugLogging)
-        qDebug() << "Starting job execution";
+    qCDebug(lcKerfXpert) << "Starting job execution";
     state = State_List;
     ClearRequest(Req_StartList);
     KeepSystemAwake(false);
@@ -157,7 +157,7 @@ void Protocol_JCZFiber_Thread::WaitForJobEnd()
                 PostRequest(Req_Pause);
             if (stopTrigger.Take()) {
                 PostRequest(Req_Stop);
-                Message("jcz_fiber_thread", "External stop triggered");
+                MessageText(QCoreApplication::translate("jcz_fiber_thread", "External stop triggered"));
             }
         }
         if (request == Req_Pause) {
@@ -178,8 +178,7 @@ void Protocol_JCZFiber_Thread::WaitForJobEnd()
 
 void Protocol_JCZFiber_Thread::EndJob()
 {
-    if (DebugLogging)
-        qDebug() << "Ending job";
+    qCDebug(lcKerfXpert) << "Ending job";
     WaitForJobEnd();
     if (request == Req_Stop) {
         TerminateJob();
@@ -222,7 +221,7 @@ void Protocol_JCZFiber_Thread::AbandonList()
     listExecuting = false;
     KeepSystemAwake(true);
     if (markJob)
-        Message("jcz_fiber_thread", "Job stopped - the board was disconnected", 2);
+        MessageText(QCoreApplication::translate("jcz_fiber_thread", "Job stopped - the board was disconnected"), 2);
     actionDone = true;
 }
 
@@ -245,8 +244,7 @@ void Protocol_JCZFiber_Thread::ResumeBoard()
 void Protocol_JCZFiber_Thread::TerminateJob()
 {
     ClearRequest(Req_Stop);
-    if (DebugLogging)
-        qDebug() << "Terminating job";
+    qCDebug(lcKerfXpert) << "Terminating job";
     QByteArray reply;
     PollStatus();
     SendAndRead(reply, Jcz::Cmd_StopList);

@@ -198,8 +198,7 @@ void Protocol_JCZFiber::EncodePlan(CutPlan *plan, const JobOptions &options, con
             continue;
         Shape *shape = plan->output[size_t(n)];
         if (!shape || shape->Type() != Shape::Type_Path) {
-            if (DebugLogging)
-                qDebug() << "hit a non-path shape during output";
+            qCDebug(lcKerfXpert) << "hit a non-path shape during output";
             continue;
         }
         PathShape *path = static_cast<PathShape *>(shape);

@@ -7,14 +7,14 @@
 #include "CoreGui/laser/Connection_LibUSB.h"
 #include "core/geometry/DebugFlag.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace {
 
 void DebugLine(const char *text)
 {
-    if (DebugLogging)
-        qDebug() << text;
+    qCDebug(lcKerfXpert) << text;
 }
 
 } // namespace
@@ -57,7 +57,7 @@ bool Protocol_JCZFiber_Thread::DetectBoard()
     if (kind == Board_LMC4Digital && laserType == 1) {
         // An LMC4 Digital cannot drive a fibre source: leave it unstarted until the
         // settings change.
-        Message("jcz_fiber_thread", "Found LMC4 Digital - Wrong laser type chosen", 2);
+        MessageText(QCoreApplication::translate("jcz_fiber_thread", "Found LMC4 Digital - Wrong laser type chosen"), 2);
         ClearRequest(Req_Params);
         boardRefused = true;
         return false;
@@ -80,10 +80,14 @@ bool Protocol_JCZFiber_Thread::DetectBoard()
         return false;
     // The board's name is told before it counts as idle, so whoever waits for idle sees it.
     if (matched) {
-        static const char *const found[] = {nullptr, "Found LMC2-Lite", "Found LMC2-Lite-Digital",
-                                            "Found USB-Lite", "Found LMC4", "Found LMC4 Digital",
-                                            "Found LMC-Dynamic"};
-        Message("jcz_fiber_thread", found[kind]);
+        static const char *const found[] = {nullptr,
+                                            QT_TRANSLATE_NOOP("jcz_fiber_thread", "Found LMC2-Lite"),
+                                            QT_TRANSLATE_NOOP("jcz_fiber_thread", "Found LMC2-Lite-Digital"),
+                                            QT_TRANSLATE_NOOP("jcz_fiber_thread", "Found USB-Lite"),
+                                            QT_TRANSLATE_NOOP("jcz_fiber_thread", "Found LMC4"),
+                                            QT_TRANSLATE_NOOP("jcz_fiber_thread", "Found LMC4 Digital"),
+                                            QT_TRANSLATE_NOOP("jcz_fiber_thread", "Found LMC-Dynamic")};
+        MessageText(QCoreApplication::translate("jcz_fiber_thread", found[kind]));
     }
     state = State_Idle;
     return true;
@@ -385,7 +389,7 @@ void Protocol_JCZFiber_Thread::FlashBoardFirmware()
 {
     if (firmwareFailed)
         return; // one failed upload per session: no retry loop on a board that refuses it
-    Message("gcode_thread", "Flashing card driver...");
+    MessageText(QCoreApplication::translate("gcode_thread", "Flashing card driver..."));
     QVector<JczFirmwareRecord> records;
     QString reason;
     const QString path = firmwarePath.isEmpty() ? Jcz::DefaultFirmwarePath() : firmwarePath;
@@ -406,14 +410,14 @@ void Protocol_JCZFiber_Thread::FlashBoardFirmware()
     if (!ok) {
         // The controller stays held in reset: half-written firmware is never started.
         firmwareFailed = true;
-        Message("jcz_fiber_thread", "Board firmware upload failed - unplug the board and try again", 2);
+        MessageText(QCoreApplication::translate("jcz_fiber_thread", "Board firmware upload failed - unplug the board and try again"), 2);
         return;
     }
     unsigned char run = 0x00;
     if (!usb->ControlTransfer(0x40, 0xA0, 0xE600, 0, &run, 1)) {
         firmwareFailed = true;
-        Message("jcz_fiber_thread", "Board firmware upload failed - unplug the board and try again", 2);
+        MessageText(QCoreApplication::translate("jcz_fiber_thread", "Board firmware upload failed - unplug the board and try again"), 2);
         return;
     }
-    Message("jcz_fiber_thread", "Board firmware uploaded - waiting for the board to restart", 2);
+    MessageText(QCoreApplication::translate("jcz_fiber_thread", "Board firmware uploaded - waiting for the board to restart"), 2);
 }

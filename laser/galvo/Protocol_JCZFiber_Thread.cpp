@@ -46,11 +46,6 @@ void Protocol_JCZFiber_Thread::MessageText(const QString &text, int kind)
         owner->PostMessage(text, kind);
 }
 
-void Protocol_JCZFiber_Thread::Message(const char *context, const char *text, int kind)
-{
-    MessageText(QCoreApplication::translate(context, text), kind);
-}
-
 bool Protocol_JCZFiber_Thread::LinkOpen() { return usb && usb->IsOpen(); }
 
 bool Protocol_JCZFiber_Thread::LinkLost()
@@ -154,10 +149,9 @@ void Protocol_JCZFiber_Thread::DecodeInputs(const QByteArray &reply, bool feedTr
     if (doorBit >= 0)
         doorTrigger.Update(level(doorBit, doorHigh));
     inputWord = word;
-    if (DebugLogging)
-        qDebug().noquote() << QStringLiteral("In: %1 %2")
-                                  .arg(word, 4, 16, QLatin1Char('0'))
-                                  .arg(word, 16, 2, QLatin1Char('0'));
+    qCDebug(lcKerfXpert).noquote() << QStringLiteral("In: %1 %2")
+                              .arg(word, 4, 16, QLatin1Char('0'))
+                              .arg(word, 16, 2, QLatin1Char('0'));
 }
 
 bool Protocol_JCZFiber_Thread::ReadGalvoPosition(quint16 &x, quint16 &y)
@@ -214,23 +208,21 @@ void Protocol_JCZFiber_Thread::run()
     boardAttached = false;
     if (usb)
         usb->SetTimeouts(Jcz::TransferTimeoutMs, Jcz::TransferTimeoutMs);
-    Message("gcode_thread", "Waiting for connection...");
+    MessageText(QCoreApplication::translate("gcode_thread", "Waiting for connection..."));
     bool oddPass = false;
     while (!stopRequested) {
         // Settings change only here, never in the middle of a poll or a start-up.
         TakeSettings();
         switch (state.load()) {
         case State_Disconnected:
-            if (DebugLogging)
-                qDebug() << "Attemping connection...";
+            qCDebug(lcKerfXpert) << "Attemping connection...";
             if (usb)
                 usb->Open();
             if (!LinkOpen()) {
                 msleep(500);
                 break;
             }
-            if (DebugLogging)
-                qDebug() << "Connected";
+            qCDebug(lcKerfXpert) << "Connected";
             if (usb->OpenedProductId() == Jcz::BootProductId) {
                 FlashBoardFirmware();
                 msleep(100);
@@ -241,8 +233,7 @@ void Protocol_JCZFiber_Thread::run()
                 QByteArray stale;
                 usb->SetTimeouts(Jcz::TransferTimeoutMs, 20);
                 for (int i = 0; i < 64 && usb->ReadAll(stale); ++i) {
-                    if (DebugLogging)
-                        qDebug() << "-- read buffered data";
+                    qCDebug(lcKerfXpert) << "-- read buffered data";
                     stale.clear();
                 }
                 usb->SetTimeouts(Jcz::TransferTimeoutMs, Jcz::TransferTimeoutMs);
@@ -322,7 +313,7 @@ void Protocol_JCZFiber_Thread::run()
                     PostRequest(Req_Pause);
                 } else if (markJob && stopTrigger.Take()) {
                     PostRequest(Req_Stop);
-                    Message("jcz_fiber_thread", "External stop triggered");
+                    MessageText(QCoreApplication::translate("jcz_fiber_thread", "External stop triggered"));
                 } else {
                     StreamJob();
                 }
@@ -334,7 +325,7 @@ void Protocol_JCZFiber_Thread::run()
             break;
         }
         if (error) {
-            Message("jcz_fiber_thread", "Error encountered - Disconnected");
+            MessageText(QCoreApplication::translate("jcz_fiber_thread", "Error encountered - Disconnected"));
             if (usb)
                 usb->Close();
             error = false;

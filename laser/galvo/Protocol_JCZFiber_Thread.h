@@ -248,7 +248,6 @@ private:
     void ReadInputs();
     void DecodeInputs(const QByteArray &reply, bool feedTriggers);
     bool ReadAxisPositionNow(qint32 &steps);
-    void Message(const char *context, const char *text, int kind = 0);
     void MessageText(const QString &text, int kind = 0);
     bool LinkOpen();
 

@@ -22,8 +22,7 @@ bool Protocol_Vantorex3::ListFiles(ControllerFileList &files, int)
     QByteArray text;
     if (!CaptureReply(QByteArrayLiteral("ls /jobs\n"), text))
         return false; // a listing cut short by the time-out is no listing
-    if (DebugLogging)
-        qDebug().noquote() << "Captured:\n" << text << text.toHex();
+    qCDebug(lcKerfXpert).noquote() << "Captured:\n" << text << text.toHex();
     if (text.startsWith("Could not open directory"))
         return true;
     for (QByteArray line : text.split('\n')) {

@@ -154,8 +154,7 @@ bool Protocol_XTool::MoveZ(float z, float speed, float power, bool absolute)
         AppendS(power, out);
     }
     out += "\nG90\n";
-    if (DebugLogging)
-        qDebug().noquote() << out;
+    qCDebug(lcKerfXpert).noquote() << out;
     return SendJob(out, false, true) == 0;
 }
 

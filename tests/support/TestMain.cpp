@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <cstdio>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -32,7 +34,27 @@ quint16 ReplySink()
     return ntohs(a.sin_port);
 }
 
+QtMessageHandler g_previousHandler = nullptr;
+
+void BrokenConnectionHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg
+        && (message.contains(QLatin1String("No matching signal for"))
+            || message.startsWith(QLatin1String("QObject::connect: No such "))
+            || message.startsWith(QLatin1String("QObject::connect: Parentheses expected"))))
+        ADD_FAILURE() << message.toStdString();
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 } // namespace
+
+void FailOnBrokenConnections()
+{
+    g_previousHandler = qInstallMessageHandler(BrokenConnectionHandler);
+}
 
 bool PrepareSandbox(QTemporaryDir &sandbox)
 {

@@ -13,6 +13,10 @@ namespace kxtest {
 // Makes the sandbox folders and points the environment at them; false when it cannot.
 bool PrepareSandbox(QTemporaryDir &sandbox);
 
+// Fails the running test on Qt's warning that a name-based slot ("on_<object>_<signal>") or a
+// string connection found no signal: a renamed widget or signal breaks them silently.
+void FailOnBrokenConnections();
+
 template <class App>
 int RunTests(int argc, char **argv)
 {
@@ -23,6 +27,7 @@ int RunTests(int argc, char **argv)
     if (!PrepareSandbox(sandbox))
         return 2;
     App app(argc, argv);
+    FailOnBrokenConnections();
     QCoreApplication::setApplicationName(QStringLiteral("KerfXpert"));
     QCoreApplication::setOrganizationName(QStringLiteral("KerfXpert"));
     return RUN_ALL_TESTS();

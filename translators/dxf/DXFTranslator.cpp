@@ -347,8 +347,7 @@ Shape *DXFTranslator::Read(ImportStream &in)
             break;
         if (!FindSection(name))
             continue;
-        if (DebugLogging)
-            qDebug() << "DXF section" << name;
+        qCDebug(lcKerfXpert) << "DXF section" << name;
         const bool before = damaged;
         if (std::strcmp(name, "HEADER") == 0)
             ReadHeader();
@@ -372,8 +371,7 @@ Shape *DXFTranslator::Read(ImportStream &in)
 
     std::unique_ptr<GroupShape> result;
     if (FindSection("ENTITIES")) {
-        if (DebugLogging)
-            qDebug() << "DXF section ENTITIES";
+        qCDebug(lcKerfXpert) << "DXF section ENTITIES";
         result = std::make_unique<GroupShape>();
         currentGroup = result.get();
         const bool before = damaged;
@@ -473,8 +471,7 @@ void DXFTranslator::ReadTables()
     while (ReadPair(code, value)) {
         if (code != 0)
             continue;
-        if (DebugLogging)
-            qDebug() << value;
+        qCDebug(lcKerfXpert) << value;
         if (value == "LAYER")
             ReadLayer();
         else if (value == "STYLE")
@@ -484,7 +481,7 @@ void DXFTranslator::ReadTables()
         else if (value == "ENDSEC")
             return;
         else if (DebugLogging)
-            qDebug() << "Unhandled entity:" << value;
+            qCDebug(lcKerfXpert) << "Unhandled entity:" << value;
     }
     NoteDamage();
 }
@@ -519,11 +516,10 @@ void DXFTranslator::ReadLayer()
             const AciColour &c = AciColorTable[layer.colourIndex];
             layer.colour = QColor(c.r, c.g, c.b);
         }
-        if (DebugLogging)
-            qDebug() << "Layer:" << layer.name << "idx:" << layer.colourIndex << "RGB:"
-                     << layer.colour.red() << layer.colour.green() << layer.colour.blue();
+        qCDebug(lcKerfXpert) << "Layer:" << layer.name << "idx:" << layer.colourIndex << "RGB:"
+                 << layer.colour.red() << layer.colour.green() << layer.colour.blue();
     } else {
-        qDebug() << "layer color > 255";
+        qCDebug(lcKerfXpert) << "layer color > 255";
     }
     layers[layer.name] = layer;
 }
@@ -623,8 +619,7 @@ void DXFTranslator::ReadEntities(bool blocksSection)
         if (code != 0)
             continue;
         entityVisible = true;
-        if (DebugLogging)
-            qDebug() << value;
+        qCDebug(lcKerfXpert) << value;
         if (value == "ENDSEC") {
             return;
         } else if (value == "BLOCK") {
@@ -658,8 +653,7 @@ void DXFTranslator::ReadEntities(bool blocksSection)
         } else if (value == "INSERT") {
             ReadInsert();
         } else {
-            if (DebugLogging)
-                qDebug() << "Unhandled entity:" << value;
+            qCDebug(lcKerfXpert) << "Unhandled entity:" << value;
             // Parts of other entities and entities that draw nothing are not counted; nor
             // are the entities of the special blocks (paper space, dimension pictures).
             static const char *const quiet[] = {"ATTDEF", "SEQEND", "VERTEX", "VIEWPORT"};
@@ -678,8 +672,7 @@ void DXFTranslator::ApplyCommonCode(int code, const QByteArray &value)
     switch (code) {
     case 5:
         entityHandle = DxfHex(value);
-        if (DebugLogging)
-            qDebug() << "  ID:" << value;
+        qCDebug(lcKerfXpert) << "  ID:" << value;
         break;
     case 8: {
         const auto it = layers.find(QString::fromUtf8(value));

@@ -58,8 +58,7 @@ void DXFTranslator::BeginBlock()
             openBlock->group = std::make_unique<GroupShape>();
             currentGroup = openBlock->group.get();
             inBlock = true;
-            if (DebugLogging)
-                qDebug() << "  " << value;
+            qCDebug(lcKerfXpert) << "  " << value;
             break;
         case 10: blockBase.x = float(X(DxfDouble(value))); break;
         case 20: blockBase.y = float(Y(DxfDouble(value))); break;
@@ -162,8 +161,7 @@ void DXFTranslator::ReadInsert()
         insert.rowSpacing = 0.0;
     if (insert.name.isEmpty())
         return;
-    if (DebugLogging)
-        qDebug() << "  " << insert.name;
+    qCDebug(lcKerfXpert) << "  " << insert.name;
     if (inBlock && openBlock) {
         openBlock->referenced.insert(insert.name);
         insert.placeholder = new PathShape;
@@ -274,10 +272,10 @@ void DXFTranslator::ResolveBlockInserts()
         ResolveLiteral();
     if (pendingInserts.empty())
         return;
-    qDebug() << "Not all block insert references could be fixed - possible circular?";
+    qCDebug(lcKerfXpert) << "Not all block insert references could be fixed - possible circular?";
     for (auto &entry : pendingInserts) {
         for (size_t i = 0; i < entry.second.size(); ++i)
-            qDebug() << "=> " << entry.first;
+            qCDebug(lcKerfXpert) << "=> " << entry.first;
         DropPending(entry.second);
     }
     pendingInserts.clear();

@@ -226,8 +226,7 @@ void DXFTranslator::ReadArc()
         default: ApplyCommonCode(code, value); break;
         }
     }
-    if (DebugLogging)
-        qDebug() << "ARC fields:" << have << "point:" << x << y << "rad:" << radius << "ext:" << z;
+    qCDebug(lcKerfXpert) << "ARC fields:" << have << "point:" << x << y << "rad:" << radius << "ext:" << z;
     if (have != 31 || !entityVisible)
         return;
     if (z < 0) {
@@ -442,8 +441,7 @@ void DXFTranslator::ReadPolyline()
         }
     }
     const bool polyface = flags & 64;
-    if (DebugLogging)
-        qDebug() << (polyface ? "POLYFACE MESH" : "POLYLINE");
+    qCDebug(lcKerfXpert) << (polyface ? "POLYFACE MESH" : "POLYLINE");
     if (!entityVisible)
         return;
     auto *path = new PathShape;

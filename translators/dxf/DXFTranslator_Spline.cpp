@@ -80,8 +80,7 @@ void DXFTranslator::ReadSpline()
         return;
     }
     if (nurbs.degree < 0 || nurbs.degree > kDxfMaxSplineDegree) {
-        if (DebugLogging)
-            qDebug() << "degree ==" << nurbs.degree;
+        qCDebug(lcKerfXpert) << "degree ==" << nurbs.degree;
         return;
     }
     auto *path = new PathShape;
@@ -162,8 +161,7 @@ void DXFTranslator::ReadSpline()
             }
         }
     } else {
-        if (DebugLogging)
-            qDebug() << "Didn't direct convert";
+        qCDebug(lcKerfXpert) << "Didn't direct convert";
         nurbs.Flatten(tol, flags & 2);
         for (const Point2 &p : nurbs.flat) {
             if (!Finite(p))

@@ -82,8 +82,7 @@ void DxfParseFontCodes(QString &text, QString &fontName, bool &bold, bool &itali
             continue;
         ++codes;
         const QString body = text.mid(i + 2, semi - i - 2);
-        if (DebugLogging)
-            qDebug() << body;
+        qCDebug(lcKerfXpert) << body;
         for (const QString &part : body.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
             if (part == QLatin1String("b0") || part == QLatin1String("i0"))
                 continue;
@@ -97,8 +96,7 @@ void DxfParseFontCodes(QString &text, QString &fontName, bool &bold, bool &itali
                 continue;
             } else if (first) {
                 fontName = part;
-                if (DebugLogging)
-                    qDebug() << "Font:" << part;
+                qCDebug(lcKerfXpert) << "Font:" << part;
             }
         }
         text.remove(i, semi - i + 1);
@@ -217,12 +215,10 @@ int DxfMTextJustification(const QString &text)
     };
     for (const Rule &rule : rules)
         if (rule.pattern.match(text).hasMatch()) {
-            if (DebugLogging)
-                qDebug() << rule.message << text;
+            qCDebug(lcKerfXpert) << rule.message << text;
             return rule.result;
         }
-    if (DebugLogging)
-        qDebug() << "No position found";
+    qCDebug(lcKerfXpert) << "No position found";
     return -1;
 }
 
@@ -636,8 +632,7 @@ void DXFTranslator::ReadMText()
             const auto record = xrecordTexts.find(d->second);
             if (record != xrecordTexts.end() && !record->second.isEmpty()) {
                 text = record->second;
-                if (DebugLogging)
-                    qDebug() << "MTEXT using xrecord raw string instead of code 1 string";
+                qCDebug(lcKerfXpert) << "MTEXT using xrecord raw string instead of code 1 string";
             }
         }
     }
@@ -688,8 +683,7 @@ void DXFTranslator::ReadMText()
     case 1: shape->alignH = 1; e = width / 2; break;
     case 2: shape->alignH = 2; e = width; break;
     default:
-        if (DebugLogging)
-            qDebug() << "UNHANDLED JUSTIFICATION:" << justification;
+        qCDebug(lcKerfXpert) << "UNHANDLED JUSTIFICATION:" << justification;
         e = 0;
         break;
     }

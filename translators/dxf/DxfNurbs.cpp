@@ -98,14 +98,12 @@ bool DxfNurbs::ToBezier()
     QElapsedTimer timer;
     timer.start();
     if (degree >= 4) {
-        if (DebugLogging)
-            qDebug() << "degree ==" << degree;
+        qCDebug(lcKerfXpert) << "degree ==" << degree;
         return false;
     }
     for (size_t i = 0; i < points.size(); ++i)
         if (weights[i] != 1.0) {
-            if (DebugLogging)
-                qDebug() << "non-uniform weights";
+            qCDebug(lcKerfXpert) << "non-uniform weights";
             return false;
         }
     const int n = int(points.size());
@@ -117,8 +115,7 @@ bool DxfNurbs::ToBezier()
                         [&](double k) { return k == knots.front(); })
         || !std::all_of(knots.end() - long(p) - 1, knots.end(),
                         [&](double k) { return k == knots.back(); })) {
-        if (DebugLogging)
-            qDebug() << "unclamped knots";
+        qCDebug(lcKerfXpert) << "unclamped knots";
         return false;
     }
     double a = 0.0;
@@ -134,9 +131,8 @@ bool DxfNurbs::ToBezier()
             if (std::fabs(s / a - 2) < 1e-7) {
                 doubled = true;
             } else {
-                if (DebugLogging)
-                    qDebug() << "uneven knot spacing, " << a << "vs" << s << "=="
-                             << std::fabs(a - s);
+                qCDebug(lcKerfXpert) << "uneven knot spacing, " << a << "vs" << s << "=="
+                         << std::fabs(a - s);
                 return false;
             }
         }
@@ -200,8 +196,7 @@ bool DxfNurbs::ToBezier()
     } else {
         return false;
     }
-    if (DebugLogging)
-        qDebug() << "NURBS to Bezier:" << timer.nsecsElapsed() / 1000;
+    qCDebug(lcKerfXpert) << "NURBS to Bezier:" << timer.nsecsElapsed() / 1000;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "translators/ExportFormat.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QTextStream>
@@ -183,7 +184,7 @@ void DxfR12Exporter::WriteGroup(QTextStream &stream, int code, const QVariant &v
         stream << value.toLongLong();
         break;
     default:
-        qDebug() << "Invalid DXF property type" << value.typeName();
+        qCDebug(lcKerfXpert) << "Invalid DXF property type" << value.typeName();
         break;
     }
     stream << '\n';

@@ -138,7 +138,7 @@ void SVGTranslator::ReadPath(const QDomElement &element, const XForm &parent, Gr
     PathShape data;
     QString error;
     if (!ParseSvgPathData(d, data, &error) && DebugLogging)
-        qDebug().noquote() << error;
+        qCDebug(lcKerfXpert).noquote() << error;
     const QVector<Vert> &vs = data.verts.Data();
     const QVector<Prim> &ps = data.prims.Data();
 

@@ -726,8 +726,7 @@ XForm SVGTranslator::ElementTransform(const QDomElement &element) const
     XForm xf;
     QString error;
     if (!ParseSvgTransform(css, xf, &error)) {
-        if (DebugLogging)
-            qDebug().noquote() << "Unknown transform type:" << error;
+        qCDebug(lcKerfXpert).noquote() << "Unknown transform type:" << error;
         return ParseTransform(element);
     }
     return xf;
@@ -821,8 +820,7 @@ XForm SVGTranslator::ParseTransform(const QDomElement &element)
     XForm xf;
     QString error;
     if (!ParseSvgTransform(text, xf, &error)) {
-        if (DebugLogging)
-            qDebug().noquote() << "Unknown transform type:" << error;
+        qCDebug(lcKerfXpert).noquote() << "Unknown transform type:" << error;
         return XForm::Identity;
     }
     return xf;

@@ -16,6 +16,7 @@
 #include "ui/camera/CameraCap.h"
 #include "ui/camera/CameraControlWidget.h"
 #include "ui/widgets/BitmapInteractionWidget.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCameraViewfinder>
 #include <QCheckBox>
@@ -55,9 +56,8 @@ const char kNextMarkerHtml[] =
 
 void LogNext(bool on, const char *suffix = "")
 {
-    if (DebugLogging)
-        qDebug().noquote() << (on ? QStringLiteral("NEXT: Enabled") : QStringLiteral("NEXT: Disabled"))
-                                  + QString::fromLatin1(suffix);
+    qCDebug(lcKerfXpert).noquote() << (on ? QStringLiteral("NEXT: Enabled") : QStringLiteral("NEXT: Disabled"))
+                              + QString::fromLatin1(suffix);
 }
 
 QPushButton *HeadButton(QWidget *parent, const char *name, const char *icon, const QString &tip)
@@ -419,8 +419,7 @@ void CameraAlignmentWizard::showEvent(QShowEvent *event)
     bool calibrated = device && device->GetDoubleList(CameraKeys::DistortionMatrix, distortion)
                       && device->GetDoubleList(CameraKeys::CameraMatrix, matrix);
     if (!calibrated && autoCaptureMode) {
-        if (DebugLogging)
-            qDebug() << "setting camera defaults";
+        qCDebug(lcKerfXpert) << "setting camera defaults";
         lens.SetCameraMatrix((cv::Mat_<double>(3, 3) << 1483.8502589088248, 0, 1415.4422848922031, 0,
                               1484.0865846660035, 1034.6199453259687, 0, 0, 1));
         lens.SetDistortionCoefficients((cv::Mat_<double>(8, 1) << -0.40652154361315296, 0.2044621542752187,
@@ -469,8 +468,7 @@ void CameraAlignmentWizard::CameraChanged()
     const QVariant data = cbCameras->currentData();
     if (!data.isValid()) {
         StopCamera();
-        if (DebugLogging)
-            qDebug() << "NEXT: Disabled: currentData is null";
+        qCDebug(lcKerfXpert) << "NEXT: Disabled: currentData is null";
         pbNext->setEnabled(false);
         return;
     }
@@ -799,22 +797,18 @@ void CameraAlignmentWizard::AutoVantorexCapture()
             if (protocol->GetPositionXY(nx, ny)) {
                 x = nx, y = ny;
                 arrived = x == 500 && y == 100;
-                if (DebugLogging)
-                    qDebug() << "pos:" << x << y << "arrived:" << arrived;
+                qCDebug(lcKerfXpert) << "pos:" << x << y << "arrived:" << arrived;
             } else {
                 ++attempts;
-                if (DebugLogging)
-                    qDebug() << "getPos failed, attempt" << attempts;
+                qCDebug(lcKerfXpert) << "getPos failed, attempt" << attempts;
             }
             if (x == px && y == py) {
                 ++attempts;
-                if (DebugLogging)
-                    qDebug() << "position static, attempt" << attempts;
+                qCDebug(lcKerfXpert) << "position static, attempt" << attempts;
             }
             px = x, py = y;
         }
-        if (DebugLogging)
-            qDebug() << "capturing - attempts:" << attempts << "arrived:" << arrived;
+        qCDebug(lcKerfXpert) << "capturing - attempts:" << attempts << "arrived:" << arrived;
     }
     autoCaptureArmed = true;
     if (cameraReady && capturePending) {
@@ -839,8 +833,7 @@ void CameraAlignmentWizard::processCapturedImage(int id, QImage image)
     if (id == lastFrameId)
         return;
     lastFrameId = id;
-    if (DebugLogging)
-        qDebug() << "w:" << image.width() << "h:" << image.height();
+    qCDebug(lcKerfXpert) << "w:" << image.width() << "h:" << image.height();
     const Prefs *prefs = Prefs::Singleton();
     QImage undistorted;
     lens.Undistort(image, undistorted, true, prefs && prefs->CameraRotate90);

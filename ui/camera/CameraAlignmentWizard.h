@@ -34,6 +34,8 @@ public:
     // With a window the wizard runs the pattern job and moves the head through it.
     explicit CameraAlignmentWizard(QWidget *parent = nullptr, AlignmentPatternWindow *window = nullptr);
     ~CameraAlignmentWizard() override;
+    // Places a marker where the view was double-clicked; fed by the view's imageDoubleClicked signal.
+    void on_image_doubleClicked(QPointF &point);
 
     void SetDevice(DeviceProfile *profile) { device = profile; }
     void SetProtocol(Protocol *p) { protocol = p; }
@@ -114,7 +116,6 @@ private slots:
     void on_pbFM_clicked();
     void on_pbFR_clicked();
     void on_pbCapture_clicked();
-    void on_image_doubleClicked(QPointF &point);
     void on_pbZoomIn_clicked();
     void on_pbZoomOut_clicked();
     void on_pbUndoLast_clicked();

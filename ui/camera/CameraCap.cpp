@@ -2,6 +2,7 @@
 
 #include "core/base/GlobalFlags.h"
 #include "core/shapes/BitmapImaging.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCamera>
 #include <QCameraExposure>
@@ -29,8 +30,7 @@ const char kDiscoveryGroup[] = "239.116.112.116";
 
 void LogDashes()
 {
-    if (DebugLogging)
-        qDebug().noquote() << QString(47, QLatin1Char('-'));
+    qCDebug(lcKerfXpert).noquote() << QString(47, QLatin1Char('-'));
 }
 
 bool IsNetworkId(const QString &id)
@@ -110,8 +110,7 @@ void CameraCap::OpenDiscoverySockets()
         const auto flags = itf.flags();
         if (!(flags & QNetworkInterface::IsRunning) || (flags & QNetworkInterface::IsLoopBack))
             continue;
-        if (DebugLogging)
-            qDebug() << itf.humanReadableName() << itf.name();
+        qCDebug(lcKerfXpert) << itf.humanReadableName() << itf.name();
         // Wired interfaces only; this system names them by device ("eth0", "enp3s0").
         if (!(flags & QNetworkInterface::CanMulticast) || itf.type() != QNetworkInterface::Ethernet)
             continue;
@@ -124,17 +123,16 @@ bool CameraCap::ListenOn(const QNetworkInterface &itf)
     auto *socket = new QUdpSocket(this);
     // Shared, so that a second window or program instance listens too.
     if (!socket->bind(QHostAddress::AnyIPv4, kDiscoveryPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
-        qDebug() << "CamCap: Failed to bind multicast socket";
+        qCDebug(lcKerfXpert) << "CamCap: Failed to bind multicast socket";
         delete socket;
         return false;
     }
     if (!socket->joinMulticastGroup(QHostAddress(QString::fromLatin1(kDiscoveryGroup)), itf)) {
-        qDebug() << "CamCap: Multicast join failed";
+        qCDebug(lcKerfXpert) << "CamCap: Multicast join failed";
         delete socket;
         return false;
     }
-    if (DebugLogging)
-        qDebug() << "CamCap: listener added to" << itf.name();
+    qCDebug(lcKerfXpert) << "CamCap: listener added to" << itf.name();
     sockets.append(socket);
     return true;
 }
@@ -196,8 +194,7 @@ bool CameraCap::Open(int index, QStackedWidget *host)
     currentCameraId = cameras[index].second;
     if (IsNetworkId(currentCameraId)) {
         LogDashes();
-        if (DebugLogging)
-            qDebug() << "Select KXUDP Camera";
+        qCDebug(lcKerfXpert) << "Select KXUDP Camera";
         LogDashes();
         networkBaseUrl = NetworkBaseUrl(currentCameraId.mid(6));
         ConfigureSource();
@@ -245,19 +242,16 @@ bool CameraCap::StartPreview()
     QSize best;
     const auto sizes = qtCapture->supportedResolutions();
     for (const QSize &s : sizes) {
-        if (DebugLogging)
-            qDebug() << "res:" << s.width() << " x " << s.height();
+        qCDebug(lcKerfXpert) << "res:" << s.width() << " x " << s.height();
         if (qint64(s.width()) * s.height() > qint64(best.width()) * best.height())
             best = s;
     }
     if (qint64(best.width()) * best.height() >= 1) {
         QImageEncoderSettings settings = qtCapture->encodingSettings();
         const QSize current = settings.resolution();
-        if (DebugLogging)
-            qDebug() << "default:" << current.width() << " x " << current.height();
+        qCDebug(lcKerfXpert) << "default:" << current.width() << " x " << current.height();
         if (current != best) {
-            if (DebugLogging)
-                qDebug() << "Setting res:" << best.width() << " x " << best.height();
+            qCDebug(lcKerfXpert) << "Setting res:" << best.width() << " x " << best.height();
             settings.setResolution(best);
             qtCapture->setEncodingSettings(settings);
             resolutionX = best.width();
@@ -376,8 +370,7 @@ void CameraCap::ConfigureSource()
         wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
     if (reply->error() != QNetworkReply::NoError) {
-        if (DebugLogging)
-            qDebug() << "CamCap: no configuration:" << reply->errorString();
+        qCDebug(lcKerfXpert) << "CamCap: no configuration:" << reply->errorString();
         reply->deleteLater();
         return;
     }
@@ -395,8 +388,7 @@ void CameraCap::ConfigureSource()
         if (resolution.isEmpty() || !value.isString())
             continue;
         QString text = value.toString();
-        if (DebugLogging)
-            qDebug() << text;
+        qCDebug(lcKerfXpert) << text;
         const int at = text.indexOf(QLatin1Char('@'));
         if (at >= 0)
             text.truncate(at);
@@ -444,7 +436,7 @@ void CameraCap::thumb_downloadError(QNetworkReply::NetworkError)
 {
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (DebugLogging && reply)
-        qDebug() << "thumb_downloadError:" << reply->errorString();
+        qCDebug(lcKerfXpert) << "thumb_downloadError:" << reply->errorString();
     thumbBytes.clear();
     if (networkPreviewRunning)
         ShowThumbnailText(QCoreApplication::translate("CameraCap", "The network camera does not answer"));
@@ -500,8 +492,7 @@ void CameraCap::capture_downloadError(QNetworkReply::NetworkError)
 {
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     const QString text = reply ? reply->errorString() : QString();
-    if (DebugLogging)
-        qDebug() << "capture_downloadError" << text;
+    qCDebug(lcKerfXpert) << "capture_downloadError" << text;
     frameBytes.clear();
     emit displayCaptureError(QCoreApplication::translate("CameraCap", "The network camera did not deliver a frame: %1").arg(text));
     emit readyForCapture(true);
@@ -561,8 +552,7 @@ bool CameraCap::SetExposure(int value, bool manual)
         return false;
     exposure->setExposureMode(mode);
     exposure->setExposureCompensation(manual ? value * kEvPerStep : 0.0);
-    if (DebugLogging)
-        qDebug() << "Set Exposure succeeded - min:" << -kSliderLimit << "max:" << kSliderLimit;
+    qCDebug(lcKerfXpert) << "Set Exposure succeeded - min:" << -kSliderLimit << "max:" << kSliderLimit;
     return true;
 }
 
@@ -573,8 +563,7 @@ bool CameraCap::SetBrightness(int value, bool manual)
         return false;
     // Qt's neutral brightness is the camera's automatic one.
     processing->setBrightness(manual ? qBound(-1.0, value * kBrightnessPerStep, 1.0) : 0.0);
-    if (DebugLogging)
-        qDebug() << "Set Brightness succeeded - min:" << -kSliderLimit << "max:" << kSliderLimit;
+    qCDebug(lcKerfXpert) << "Set Brightness succeeded - min:" << -kSliderLimit << "max:" << kSliderLimit;
     return true;
 }
 

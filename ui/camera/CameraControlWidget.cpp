@@ -7,6 +7,7 @@
 #include "ui/camera/CameraCap.h"
 #include "ui/platform/FileDialog.h"
 #include "ui/widgets/QDynamicComboBox.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QAction>
 #include <QCameraViewfinder>
@@ -277,8 +278,7 @@ void CameraControlWidget::RefreshCameraList()
     bool notedCounts = true;
     for (int i = 0; i < count; ++i) {
         const KXCamInfo info{CameraCap::Instance().CameraName(i), CameraCap::Instance().CameraId(i)};
-        if (DebugLogging)
-            qDebug() << info.name << info.id;
+        qCDebug(lcKerfXpert) << info.name << info.id;
         cbCamera->addItem(info.name, QVariant::fromValue(info));
         const int index = cbCamera->count() - 1;
         if (hadCamera && info.id == notedId && foundAt < 0)
@@ -300,16 +300,14 @@ void CameraControlWidget::SelectCameraById(const QString &cameraId)
     RefreshCameraList();
     for (int i = 1; i < cbCamera->count(); ++i) {
         if (KXCamInfo::FromVariant(cbCamera->itemData(i)).id == cameraId) {
-            if (DebugLogging)
-                qDebug() << "Setting camera to " << cameraId;
+            qCDebug(lcKerfXpert) << "Setting camera to " << cameraId;
             // Through "None" first, so that the choice always connects.
             cbCamera->setCurrentIndex(0);
             cbCamera->setCurrentIndex(i);
             return;
         }
     }
-    if (DebugLogging)
-        qDebug() << "Unable to find camera" << cameraId;
+    qCDebug(lcKerfXpert) << "Unable to find camera" << cameraId;
 }
 
 void CameraControlWidget::ConnectCamera(const KXCamInfo &camera)
@@ -363,8 +361,7 @@ void CameraControlWidget::on_hsExposure_valueChanged(int value)
 {
     if (refreshing)
         return;
-    if (DebugLogging)
-        qDebug() << "set exposure to" << value;
+    qCDebug(lcKerfXpert) << "set exposure to" << value;
     CameraCap::Instance().SetExposure(value, true);
 }
 
@@ -381,8 +378,7 @@ void CameraControlWidget::on_hsBrightness_valueChanged(int value)
 {
     if (refreshing)
         return;
-    if (DebugLogging)
-        qDebug() << "set brightness to" << value;
+    qCDebug(lcKerfXpert) << "set brightness to" << value;
     CameraCap::Instance().SetBrightness(value, true);
 }
 
@@ -459,8 +455,7 @@ void CameraControlWidget::DisplayCameraError() {}
 
 void CameraControlWidget::DisplayCaptureError(QString message)
 {
-    if (DebugLogging)
-        qDebug() << "Capture error:" << message;
+    qCDebug(lcKerfXpert) << "Capture error:" << message;
     // Shown as well: a camera that stopped answering must not look like one still working.
     lblStatus->setText(message);
     captureFailed = capturePending;

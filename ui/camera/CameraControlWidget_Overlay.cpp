@@ -16,6 +16,7 @@
 #include "geometry/camera/CameraOverlay.h"
 #include "ui/camera/CameraCap.h"
 #include "ui/canvas/EditWindow.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -286,8 +287,7 @@ void CameraControlWidget::CaptureOverlay()
             }
             QThread::msleep(30);
         }
-        if (DebugLogging)
-            qDebug() << "wait1:" << clock.elapsed();
+        qCDebug(lcKerfXpert) << "wait1:" << clock.elapsed();
         progress.setValue(4 * i + 1);
         if (!arrived || !cap.IsActive() || progress.wasCanceled())
             break;
@@ -308,12 +308,10 @@ void CameraControlWidget::CaptureOverlay()
                 capturePending = false;
                 break;
             }
-            if (DebugLogging)
-                qDebug() << "cap:" << clock.elapsed();
+            qCDebug(lcKerfXpert) << "cap:" << clock.elapsed();
             if (i + 1 < positions.size()) {
                 moveTo(positions[i + 1]);
-                if (DebugLogging)
-                    qDebug() << "Pos:" << p.x << p.y << "- took:" << clock.elapsed();
+                qCDebug(lcKerfXpert) << "Pos:" << p.x << p.y << "- took:" << clock.elapsed();
             }
             warpedFrame = QImage();
             if (state.perspectiveValid && !frame.empty())

@@ -22,6 +22,7 @@
 #include "ui/camera/CameraCap.h"
 #include "ui/camera/CameraControlWidget.h"
 #include "ui/widgets/BitmapInteractionWidget.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCameraViewfinder>
 #include <QComboBox>
@@ -420,16 +421,14 @@ void HeadCameraAlignmentWizard::doCapture_timer()
 void HeadCameraAlignmentWizard::readyForCapture(bool ready)
 {
     pbNext->setEnabled(ready);
-    if (DebugLogging)
-        qDebug() << (ready ? "NEXT: Enabled (ReadyForCapture)" : "NEXT: Disabled (ReadyForCapture)");
+    qCDebug(lcKerfXpert) << (ready ? "NEXT: Enabled (ReadyForCapture)" : "NEXT: Disabled (ReadyForCapture)");
     cameraReady = ready;
 }
 
 void HeadCameraAlignmentWizard::StopCamera()
 {
     pbNext->setEnabled(false);
-    if (DebugLogging)
-        qDebug() << "NEXT: Disabled (ReadyForCapture)";
+    qCDebug(lcKerfXpert) << "NEXT: Disabled (ReadyForCapture)";
     cameraReady = false;
     CameraCap::Instance().Close();
 }
@@ -439,8 +438,7 @@ void HeadCameraAlignmentWizard::on_cbCameras_currentIndexChanged(int)
     const QVariant data = cbCameras->currentData();
     if (!data.isValid()) {
         StopCamera();
-        if (DebugLogging)
-            qDebug() << "NEXT: Disabled: currentData is null";
+        qCDebug(lcKerfXpert) << "NEXT: Disabled: currentData is null";
         pbNext->setEnabled(false);
         return;
     }
@@ -606,9 +604,8 @@ void HeadCameraAlignmentWizard::Measure()
     const double angle1 = std::atan2(d1.y(), d1.x()) * 57.29578;
     const double angle2 = std::atan2(d2.x(), -d2.y()) * 57.29578;
     cameraRotation = float((angle1 + angle2) * 0.5);
-    if (DebugLogging)
-        qDebug() << "angle1:" << angle1 << "angle2:" << angle2 << "camRotation:" << cameraRotation
-                 << "camOffset:" << cameraOffsetX << cameraOffsetY << "camScale:" << scaleX << scaleY;
+    qCDebug(lcKerfXpert) << "angle1:" << angle1 << "angle2:" << angle2 << "camRotation:" << cameraRotation
+             << "camOffset:" << cameraOffsetX << cameraOffsetY << "camScale:" << scaleX << scaleY;
 
     // The head moves by the target's place in the view, turned into the machine's axes.
     const float theta = cameraRotation * 0.017453292f;

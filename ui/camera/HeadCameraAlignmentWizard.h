@@ -38,6 +38,8 @@ class HeadCameraAlignmentWizard : public QDialog
 public:
     explicit HeadCameraAlignmentWizard(QWidget *parent = nullptr);
     ~HeadCameraAlignmentWizard() override;
+    // Places a marker where the view was double-clicked; fed by the view's imageDoubleClicked signal.
+    void on_image_doubleClicked(QPointF &point);
 
     void SetDeviceProfile(DeviceProfile *profile) { device = profile; }
     // Camera id preselected in the list when present.
@@ -114,7 +116,6 @@ private slots:
     void on_pbStartAlign_clicked();
     void on_pbBack_clicked();
     void on_cbCameras_currentIndexChanged(int index);
-    void on_image_doubleClicked(QPointF &point);
     void readyForCapture(bool ready);
     void imageSaved(int requestId, QString path);
     void processCapturedImage(int requestId, QImage image);

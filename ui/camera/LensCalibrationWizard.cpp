@@ -46,8 +46,7 @@ bool Rotate90()
 
 void Log(const QString &text)
 {
-    if (DebugLogging)
-        qDebug().noquote() << text;
+    qCDebug(lcKerfXpert).noquote() << text;
 }
 
 QLabel *NamedLabel(QWidget *parent, const char *name)
@@ -377,7 +376,7 @@ void LensCalibrationWizard::UpdatePage()
             const int width = int(double(picture.width()) / picture.height() * 120.0);
             lblTicTac->setPixmap(picture.scaled(width, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         } else {
-            qDebug().noquote() << path + QStringLiteral(" not found");
+            qCDebug(lcKerfXpert).noquote() << path + QStringLiteral(" not found");
         }
         lblCapResult->clear();
         if (!vantorexMode) {

@@ -32,8 +32,7 @@ constexpr int SelectionMode = 1;
 
 void DebugLine(const char *text)
 {
-    if (DebugLogging)
-        qDebug().noquote() << text;
+    qCDebug(lcKerfXpert).noquote() << text;
 }
 
 // The keypad digit of a key event, or 0. Qt marks keys of the numeric keypad with the
@@ -195,8 +194,7 @@ bool EditWindow::event(QEvent *e)
     }
     if (e->type() == QEvent::InputMethod) {
         auto *im = static_cast<QInputMethodEvent *>(e);
-        if (DebugLogging)
-            qDebug() << im;
+        qCDebug(lcKerfXpert) << im;
         if (!im->commitString().isEmpty() && tool && tool->TextInput(im->commitString())) {
             im->accept();
             return true;

@@ -51,8 +51,7 @@ bool EditWindow::PrintTo(QPrinter &printer, bool colour)
     const double dpmm = printer.resolution() / 25.4;
     const double widthMm = widthPx / dpmm;
     const double heightMm = heightPx / dpmm;
-    if (DebugLogging)
-        qDebug() << "Page DPmm:" << dpmm << "DPI:" << printer.resolution();
+    qCDebug(lcKerfXpert) << "Page DPmm:" << dpmm << "DPI:" << printer.resolution();
 
     if (!VariableTextData::Global().fileName.isEmpty())
         VariableTextData::Global().LoadCsv(false, QFileInfo(project->filePath).absolutePath());

@@ -37,8 +37,7 @@ UITool *CreateTool(int mode, EditWindow *canvas)
 
 void DebugLine(const QString &text)
 {
-    if (DebugLogging)
-        qDebug().noquote() << text;
+    qCDebug(lcKerfXpert).noquote() << text;
 }
 
 } // namespace

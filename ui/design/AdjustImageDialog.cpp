@@ -9,6 +9,7 @@
 #include "core/shapes/BitmapShape.h"
 #include "ui/design/DesignForms_p.h"
 #include "ui/widgets/BitmapInteractionWidget.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -342,8 +343,8 @@ void AdjustImageDialog::SetBitmapShape(BitmapShape *s)
     values.linkPath = layer->LinkPath;
 
     UpdateLinkDisplay(!layer->ResolveLibraryLink());
-    qDebug() << "the setting is linked?" << linked;
-    qDebug() << "the link path is" << layer->LinkPath;
+    qCDebug(lcKerfXpert) << "the setting is linked?" << linked;
+    qCDebug(lcKerfXpert) << "the link path is" << layer->LinkPath;
 
     if (protocol && protocol->IsGalvo()) {
         if (cbImgMode->count() == 10)
@@ -485,21 +486,16 @@ void AdjustImageDialog::on_pbUnlink_clicked()
 QTransform AdjustImageDialog::SourceTransform(int &width, int &height) const
 {
     width = height = 0;
-    try {
-        const BitmapShape *b = WorkBitmap();
-        if (!b || !b->sourceImage || b->sourceImage->isNull() || !shape)
-            return QTransform();
-        const QImage &image = *b->sourceImage;
-        const QTransform m = XForm::ToQTransform<QTransform>(shape->FullTransform());
-        const double w = image.width(), h = image.height();
-        const QRectF box = m.mapRect(QRectF(0, 0, w, h));
-        width = int(std::lround(box.width()));
-        height = int(std::lround(box.height()));
-        return m * QTransform::fromTranslate(-box.x(), -box.y()) * QTransform::fromScale(1, -1);
-    } catch (...) {
-        qWarning() << "Unhandled exception in AdjustImageDialog::SourceTransform";
-    }
-    return QTransform();
+    const BitmapShape *b = WorkBitmap();
+    if (!b || !b->sourceImage || b->sourceImage->isNull() || !shape)
+        return QTransform();
+    const QImage &image = *b->sourceImage;
+    const QTransform m = XForm::ToQTransform<QTransform>(shape->FullTransform());
+    const double w = image.width(), h = image.height();
+    const QRectF box = m.mapRect(QRectF(0, 0, w, h));
+    width = int(std::lround(box.width()));
+    height = int(std::lround(box.height()));
+    return m * QTransform::fromTranslate(-box.x(), -box.y()) * QTransform::fromScale(1, -1);
 }
 
 void AdjustImageDialog::UpdatePreview(bool source, bool processed, bool resetView)
@@ -823,7 +819,7 @@ void AdjustImageDialog::showEvent(QShowEvent *event)
     bmMapProcessed->ClampScale(1);
     const Prefs *prefs = Prefs::Singleton();
     if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) && prefs && prefs->AdjustImgSizeX > 0) {
-        qDebug() << "restoring adjust image window";
+        qCDebug(lcKerfXpert) << "restoring adjust image window";
         const QPoint at(int(prefs->AdjustImgPosX), int(prefs->AdjustImgPosY));
         if (QGuiApplication::screenAt(at)) {
             move(at);

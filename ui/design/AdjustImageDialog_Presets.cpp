@@ -10,6 +10,7 @@
 #include "ui/design/ImagePresetDialogs.h"
 #include "ui/dialogs/PresetExportChooserDialog.h"
 #include "ui/platform/FileDialog.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -75,8 +76,8 @@ void AdjustImageDialog::LoadPresets()
         && presets.builtIn.Root.userType() == QMetaType::QVariantMap) {
         presets.builtInPresets = presets.builtIn.Root.toMap();
     } else {
-        qDebug() << "Failed to load Image Presets.";
-        qDebug() << presets.builtIn.Error;
+        qCDebug(lcKerfXpert) << "Failed to load Image Presets.";
+        qCDebug(lcKerfXpert) << presets.builtIn.Error;
     }
     const QString path = ImagePresetsFile();
     presets.user.Path = path;

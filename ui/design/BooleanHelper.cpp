@@ -9,6 +9,7 @@
 #include "geometry/vector/BooleanBuilder.h"
 #include "ui/design/DesignForms_p.h"
 #include "ui/widgets/HoverPushButton.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -221,7 +222,7 @@ void BooleanHelper::showEvent(QShowEvent *event)
         const Prefs *prefs = Prefs::Singleton();
         const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
         if (!shift && prefs && prefs->BoolHelpPosX >= 0.0f) {
-            qDebug() << "restoring preview window";
+            qCDebug(lcKerfXpert) << "restoring preview window";
             const QPoint saved(int(prefs->BoolHelpPosX), int(prefs->BoolHelpPosY));
             if (QGuiApplication::screenAt(saved))
                 move(saved);

@@ -4,7 +4,6 @@
 #include "geometry/raster/ShapeBitmapRenderer.h"
 #include "ui/design/DesignForms_p.h"
 
-#include <QDebug>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QGraphicsPixmapItem>
@@ -63,6 +62,10 @@ void ConvertToBitmapDialog::setupUi()
     viewLayout->setContentsMargins(3, 3, 3, 3);
     graphicsView = Named<QGraphicsView>(viewBox, "graphicsView");
     viewLayout->addWidget(graphicsView);
+    lblRenderNote = Named<QLabel>(viewBox, "lblRenderNote");
+    lblRenderNote->setStyleSheet(QStringLiteral("color: #b00000;"));
+    lblRenderNote->hide();
+    viewLayout->addWidget(lblRenderNote);
     top->addWidget(viewBox, 1);
 
     auto *row = new QHBoxLayout;
@@ -228,13 +231,14 @@ void ConvertToBitmapDialog::Render()
 {
     if (!settings)
         return;
+    // A render that runs out of memory fails like one too large to make: the preview says so.
     QImage image;
     try {
         image = settings->Render(shapes);
-    } catch (...) {
-        qWarning() << "ConvertToBitmap: RenderBitmap threw an exception";
+    } catch (const std::bad_alloc &) {
         image = QImage();
     }
+    lblRenderNote->hide();
     try {
         QPushButton *ok = buttonBox->button(QDialogButtonBox::Ok);
         failed = image.isNull();
@@ -262,8 +266,14 @@ void ConvertToBitmapDialog::Render()
             ok->setEnabled(true);
         }
         FitPreview();
-    } catch (...) {
-        qWarning() << "ConvertToBitmap: PixmapFromImage or Resize threw an exception";
+    } catch (const std::bad_alloc &) {
+        failed = true;
+        buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
+        pixmap = QPixmap();
+        if (item)
+            item->setPixmap(QPixmap());
+        lblRenderNote->setText(tr("There is not enough memory to show this preview. Please decrease DPI."));
+        lblRenderNote->show();
     }
 }
 

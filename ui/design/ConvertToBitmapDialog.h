@@ -47,7 +47,7 @@ public:
     QRadioButton *rbRender_NoFill = nullptr, *rbRender_FillAll = nullptr, *rbRender_UseCuts = nullptr;
     QSpinBox *sbDPI = nullptr;
     QSlider *sliderDPI = nullptr;
-    QLabel *lblDPI = nullptr, *lblDPI_Min = nullptr, *lblDPI_Max = nullptr;
+    QLabel *lblDPI = nullptr, *lblDPI_Min = nullptr, *lblDPI_Max = nullptr, *lblRenderNote = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
 
 public slots:

@@ -27,6 +27,8 @@ public:
     GridArrayDialog(QWidget *parent, bool virtualFlag, ArrayShape *editArray,
                     const QVector<Shape *> &selection);
     ~GridArrayDialog() override;
+    // Removes the previewed copies; run on reject, on a new preview and by the caller (no signal of that name).
+    void on_GridArrayDialog_cancelled();
 
     void accept() override;
     void LoadSettings(bool initial);
@@ -74,7 +76,6 @@ public:
     QDialogButtonBox *buttonBox = nullptr;
 
 public slots:
-    void on_GridArrayDialog_cancelled();
     void on_GridArrayDialog_accepted() {}
     void on_sbCols_valueChanged(int) { UpdatePreview(); }
     void on_sbRows_valueChanged(int) { UpdatePreview(); }

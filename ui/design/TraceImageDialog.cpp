@@ -10,7 +10,6 @@
 #include "ui/design/TracePreviewWidget.h"
 
 #include <QCheckBox>
-#include <QDebug>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -23,6 +22,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <exception>
 
 using designforms::Named;
 using designforms::SpinBox;
@@ -60,6 +61,11 @@ void TraceImageDialog::setupUi()
     top->setContentsMargins(4, 4, 4, 4);
     pwPreview = Named<PreviewWidget>(this, "pwPreview");
     top->addWidget(pwPreview, 1);
+    lblTraceNote = Named<QLabel>(this, "lblTraceNote");
+    lblTraceNote->setStyleSheet(QStringLiteral("color: #b00000;"));
+    lblTraceNote->setWordWrap(true);
+    lblTraceNote->hide();
+    top->addWidget(lblTraceNote);
     top->addWidget(designforms::Line(this));
 
     auto label = [this](const char *name) {
@@ -258,12 +264,16 @@ void TraceImageDialog::DoTrace()
     tracer.useBoundary = hasBoundary;
     if (hasBoundary)
         tracer.boundary = boundary;
+    QString failure;
     try {
         if (!tracer.Trace())
-            qWarning().noquote() << "Trace failed" << tracer.LastError();
-    } catch (...) {
-        qWarning() << "Trace threw exception";
+            failure = tracer.LastError();
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
     }
+    // A failed trace says why beside the preview, which then shows the image alone.
+    lblTraceNote->setText(failure.isEmpty() ? QString() : tr("The image could not be traced: %1.").arg(failure));
+    lblTraceNote->setVisible(!failure.isEmpty());
     if (!previewCopy) {
         previewCopy.reset(static_cast<BitmapShape *>(source->Clone()));
         if (previewCopy->mask)

@@ -46,7 +46,7 @@ public:
 
     PreviewWidget *pwPreview = nullptr;
     QLabel *lblCutoff = nullptr, *lblThreshold = nullptr, *lblIgnoreSize = nullptr,
-           *lblCorners = nullptr, *lblCurveOpt = nullptr;
+           *lblCorners = nullptr, *lblCurveOpt = nullptr, *lblTraceNote = nullptr;
     QSpinBox *sbCutoff = nullptr, *sbThreshold = nullptr, *sbTurdSize = nullptr;
     QSlider *hsCutoff = nullptr, *hsThreshold = nullptr;
     QCheckBox *cbTraceTransparency = nullptr, *cbSketchTrace = nullptr,

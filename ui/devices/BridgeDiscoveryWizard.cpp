@@ -8,6 +8,7 @@
 #include "core/device/DeviceProfile.h"
 #include "core/platform/DesktopServices.h"
 #include "laser/dsp/Protocol_Ruida.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -315,7 +316,7 @@ void BridgeDiscoveryWizard::StartScan()
     ClearTests();
     for (const auto &entry : system->InterfaceAddresses()) {
         baseAddress = entry.second;
-        qDebug().noquote() << "Interface" << entry.first << Dotted(entry.second);
+        qCDebug(lcKerfXpert).noquote() << "Interface" << entry.first << Dotted(entry.second);
     }
     FindGateway();
     pbProgress->setRange(0, 2 * kHosts);
@@ -338,7 +339,7 @@ void BridgeDiscoveryWizard::FindGateway()
         const QHostAddress gateway(m.captured(1));
         if (!gateway.isNull() && gateway.protocol() == QAbstractSocket::IPv4Protocol
             && gateway.toIPv4Address() != 0 && gateway.toIPv4Address() != 0xFFFFFFFFu) {
-            qDebug().noquote() << "Found gateway:" << gateway.toString();
+            qCDebug(lcKerfXpert).noquote() << "Found gateway:" << gateway.toString();
             baseAddress = gateway.toIPv4Address();
         }
         break;
@@ -358,7 +359,7 @@ void BridgeDiscoveryWizard::ShowProgress()
 
 void BridgeDiscoveryWizard::ScanStep()
 {
-    qDebug() << "timerEvent" << progressCounter;
+    qCDebug(lcKerfXpert) << "timerEvent" << progressCounter;
     for (int round = 0; round < 10 && (hostCounter < kHosts || !pings.empty()); ++round) {
         for (int i = int(pings.size()) - 1; i >= 0; --i)
             if (pings[size_t(i)]->Finished(1)) {
@@ -382,7 +383,7 @@ void BridgeDiscoveryWizard::ScanStep()
     if (hostCounter >= kHosts && pings.empty()) {
         if (quiet) {
             StopTimer();
-            qDebug() << "All found";
+            qCDebug(lcKerfXpert) << "All found";
             lblScanStatus->setText(tr("Network scan complete."));
             if (found.isEmpty()) {
                 tvDevices->clear();
@@ -424,10 +425,10 @@ void BridgeDiscoveryWizard::ParseScanResults()
         if (address.isEmpty() || testedAddresses.contains(address))
             continue;
         sawNew = true;
-        qDebug().noquote() << "Found new device -" << address;
+        qCDebug(lcKerfXpert).noquote() << "Found new device -" << address;
         if (tests.size() >= kMaxTests)
             continue;
-        qDebug().noquote() << "Added to tests -" << address;
+        qCDebug(lcKerfXpert).noquote() << "Added to tests -" << address;
         testedAddresses << address;
         Connection *connection = CreateConnection(4, false);
         if (auto *relay = qobject_cast<Connection_TCP_Relay *>(connection)) {
@@ -448,7 +449,7 @@ void BridgeDiscoveryWizard::ParseScanResults()
             delete test.connection;
             tests.removeAt(i);
         } else if (NowMs() - test.started > 5000 || (relay && relay->ConnectFailed())) {
-            qDebug().noquote() << "test purged - " << test.address;
+            qCDebug(lcKerfXpert).noquote() << "test purged - " << test.address;
             delete test.connection;
             tests.removeAt(i);
         }
@@ -474,13 +475,13 @@ void BridgeDiscoveryWizard::ProbeRelay(RelayTest &test)
     }
     auto *ruida = qobject_cast<Protocol_Ruida *>(protocol.get());
     if (laser && ruida) {
-        qDebug().noquote() << "Found laser:" << test.address;
+        qCDebug(lcKerfXpert).noquote() << "Found laser:" << test.address;
         device.name = QStringLiteral("Ruida");
         device.width = ruida->BedWidth();
         device.height = ruida->BedHeight();
         device.description = QStringLiteral("Ruida ") + ruida->ModelCode();
     } else {
-        qDebug().noquote() << "Found bridge:" << test.address;
+        qCDebug(lcKerfXpert).noquote() << "Found bridge:" << test.address;
         device.description = tr("No Laser Connected");
     }
     test.connection->Close();
@@ -494,7 +495,7 @@ void BridgeDiscoveryWizard::AddFoundDevice(const FoundDevice &device)
 
 void BridgeDiscoveryWizard::ClearTests()
 {
-    qDebug() << "Clearing tests";
+    qCDebug(lcKerfXpert) << "Clearing tests";
     for (RelayTest &t : tests)
         delete t.connection;
     tests.clear();
@@ -502,7 +503,7 @@ void BridgeDiscoveryWizard::ClearTests()
 
 void BridgeDiscoveryWizard::ClearProcesses()
 {
-    qDebug() << "Clearing processes";
+    qCDebug(lcKerfXpert) << "Clearing processes";
     for (auto &p : pings)
         p->Kill();
     for (auto &p : pings)

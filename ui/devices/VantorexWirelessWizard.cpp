@@ -2,6 +2,7 @@
 
 #include "core/platform/DesktopServices.h"
 #include "ui/devices/VantorexResources.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -65,14 +66,14 @@ QStringList VantorexWirelessWizard::FindModules(const QByteArray &arpOutput)
             continue;
         const QString address = a.captured(0);
         const QByteArray hardware = h.captured(0).toLatin1();
-        qDebug() << address << hardware;
+        qCDebug(lcKerfXpert) << address << hardware;
         // "999.1.1.1" matches the pattern but is no address to open.
         QHostAddress parsed;
         if (!parsed.setAddress(address) || parsed.protocol() != QAbstractSocket::IPv4Protocol)
             continue;
         for (const QByteArray &prefix : Esp32Prefixes()) {
             if (hardware.startsWith(prefix)) {
-                qDebug() << " ^-- Found ESP32 --^ ";
+                qCDebug(lcKerfXpert) << " ^-- Found ESP32 --^ ";
                 found << address;
             }
         }

@@ -10,6 +10,7 @@
 #include "ui/devicesettings/ReverseIntervalItemEntry.h"
 #include "ui/devicesettings/ScanOffsetFile.h"
 #include "ui/platform/FileDialog.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -162,7 +163,7 @@ void DeviceSettingsDialog::on_pbImportOffsets_clicked()
     if (!file.atEnd()) {
         error = tr("The file is too large.");
     } else if (!ScanOffsetFile::Read(bytes, rows, &error)) {
-        qDebug().noquote() << "Scanning offsets parse error:" << error;
+        qCDebug(lcKerfXpert).noquote() << "Scanning offsets parse error:" << error;
     } else {
         error.clear();
     }

@@ -312,8 +312,7 @@ void MachineSettings::LoadSettingsJson(const QString &path)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        if (DebugLogging)
-            qDebug() << "Machine settings parse error:" << error.errorString() << error.offset;
+        qCDebug(lcKerfXpert) << "Machine settings parse error:" << error.errorString() << error.offset;
         SetStatus(tr("The settings file %1 is damaged (%2 at byte %3); nothing was changed.")
                       .arg(path, error.error != QJsonParseError::NoError ? error.errorString() : tr("no settings"))
                       .arg(error.offset));
@@ -356,8 +355,7 @@ void MachineSettings::LoadSettingsJson(const QString &path)
             continue;
         const MachineSettingDef *row = MSF::FindRow(table, id);
         if (!row || !values.contains(id) || !widget->Editor(id)) {
-            if (DebugLogging)
-                qDebug() << "Could not find a property for" << o.value(QStringLiteral("Desc")).toString();
+            qCDebug(lcKerfXpert) << "Could not find a property for" << o.value(QStringLiteral("Desc")).toString();
             continue;
         }
         const QJsonValue v = o.value(QStringLiteral("Value"));
@@ -385,8 +383,7 @@ void MachineSettings::LoadSettingsJson(const QString &path)
             continue; // headings and read-only texts are not loaded
         }
         if (!why.isEmpty()) {
-            if (DebugLogging)
-                qDebug() << "Loaded setting for" << row->label << why << v.type();
+            qCDebug(lcKerfXpert) << "Loaded setting for" << row->label << why << v.type();
             refused << QStringLiteral("%1 (%2)").arg(row->label, why);
             continue;
         }
@@ -514,8 +511,7 @@ void MachineSettings::on_pbCalibrate_clicked()
         return;
     const QMap<char, qint32> steps = protocol->GetAxisStepSettings(values);
     if (steps.isEmpty()) {
-        if (DebugLogging)
-            qDebug() << "Error fetching axis map";
+        qCDebug(lcKerfXpert) << "Error fetching axis map";
         SetStatus(tr("The controller reports no axis step settings to calibrate."));
         return;
     }
@@ -563,8 +559,7 @@ void MachineSettings::done(int result)
                 return;
         }
     }
-    if (DebugLogging)
-        qDebug() << "storing machine settings window";
+    qCDebug(lcKerfXpert) << "storing machine settings window";
     if (Prefs *prefs = Prefs::Singleton()) {
         prefs->MachineSettingsPosX = float(pos().x());
         prefs->MachineSettingsPosY = float(pos().y());
@@ -583,8 +578,7 @@ void MachineSettings::showEvent(QShowEvent *event)
     const Prefs *prefs = Prefs::Singleton();
     if (prefs && !(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)
         && prefs->MachineSettingsSizeX > 0) {
-        if (DebugLogging)
-            qDebug() << "restoring machine settings window";
+        qCDebug(lcKerfXpert) << "restoring machine settings window";
         const QPoint at(int(prefs->MachineSettingsPosX), int(prefs->MachineSettingsPosY));
         if (QGuiApplication::screenAt(at)) {
             move(at);

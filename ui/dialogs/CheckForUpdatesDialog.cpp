@@ -83,12 +83,12 @@ void CheckForUpdatesDialog::downloadFinished(bool ok, const QByteArray &body, co
     case Decision::Nothing:
         return;
     case Decision::UpToDate:
-        ui.lblStatus->setText(UpdateCheck::UpToDateText(version, "CheckForUpdatesDialog"));
+        ui.lblStatus->setText(UpdateCheck::UpToDateText(version, true));
         ui.buttonBox->setStandardButtons(QDialogButtonBox::Ok);
         download.clear();
         return;
     default:
-        ui.lblStatus->setText(UpdateCheck::OfferText(d, "CheckForUpdatesDialog"));
+        ui.lblStatus->setText(UpdateCheck::OfferText(d, true));
         ui.buttonBox->setStandardButtons(QDialogButtonBox::Yes | QDialogButtonBox::No);
         download = d.file;
     }
@@ -99,7 +99,7 @@ void CheckForUpdatesDialog::on_CheckForUpdatesDialog_accepted()
     if (download.isEmpty() || !UpdateCheck::IsSafeDownloadAddress(download))
         return;
     OpenOnDesktop(QUrl(download));
-    AskYesNo(tr("Check version"), UpdateCheck::BrowserNoteText("CheckForUpdatesDialog"), false, true);
+    AskYesNo(tr("Check version"), UpdateCheck::BrowserNoteText(true), false, true);
 }
 
 void CheckForUpdatesDialog::on_CheckForUpdatesDialog_rejected()

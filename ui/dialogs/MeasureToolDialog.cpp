@@ -6,6 +6,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QDialogButtonBox>
@@ -281,7 +282,7 @@ void MeasureToolDialog::showEvent(QShowEvent *event)
     if (firstShow) {
         const Prefs *prefs = Prefs::Singleton();
         if (prefs && !(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) && prefs->MeasurePosX >= 0.0f) {
-            qDebug() << "restoring measure window";
+            qCDebug(lcKerfXpert) << "restoring measure window";
             const QPoint at(int(prefs->MeasurePosX), int(prefs->MeasurePosY));
             if (QGuiApplication::screenAt(at))
                 move(at);

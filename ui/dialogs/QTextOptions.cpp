@@ -12,6 +12,7 @@
 #include "ui/widgets/QKXFontComboBox.h"
 #include "ui/widgets/QNumEntry.h"
 #include "core/base/GlobalFlags.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,7 +79,7 @@ QTextOptions::QTextOptions(QWidget *parent, bool newText) : QFrame(parent), serv
     UpdateUnits();
     StoreNewTextSettings();
     connect(fcFont, &QKXFontComboBox::currentKXFontChanged, this, &QTextOptions::onCurrentFontChanged);
-    qDebug("connected");
+    qCDebug(lcKerfXpert) << "connected";
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "laser/galvo/GalvoCorrectionSolver.h"
 #include "ui/galvo/GalvoDialogParts_p.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QDialogButtonBox>
@@ -174,11 +175,11 @@ void GalvoCorrectionTest::UpdateView()
     } spans[8] = {{"htop=", 0, 0, 2, 0}, {"hmid=", 0, 1, 2, 1}, {"hbot=", 0, 2, 2, 2},
                   {"vlft=", 0, 0, 0, 2}, {"vmid=", 1, 0, 1, 2}, {"vrgt=", 2, 0, 2, 2},
                   {"dia\\=", 0, 0, 2, 2}, {"dia/=", 0, 2, 2, 0}};
-    qDebug().noquote() << "-------------------------";
+    qCDebug(lcKerfXpert).noquote() << "-------------------------";
     for (int i = 0; i < 8; ++i) {
         const auto &s = spans[i];
         distances[i] = Point2::Length(marked[s.c1][s.r1] - marked[s.c0][s.r0]);
-        qDebug().noquote() << s.label << distances[i];
+        qCDebug(lcKerfXpert).noquote() << s.label << distances[i];
     }
 
     QPixmap view(512, 512);

@@ -22,6 +22,7 @@
 #include "ui/layers/LayerListCells.h"
 #include "ui/layers/LayerPaletteIcons.h"
 #include "ui/widgets/QNumEntry.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QAction>
@@ -372,14 +373,14 @@ void LayerListPanel::UpdateCutListItem(CutSetting *s)
     if (tabMovePending || !s || !t)
         return;
     if (s->priority < 0) {
-        qDebug() << "Found negative indexed cut item!";
+        qCDebug(lcKerfXpert) << "Found negative indexed cut item!";
         return;
     }
     if (s->priority >= t->topLevelItemCount())
         return;
     QTreeWidgetItem *item = t->topLevelItem(s->priority);
     if (CutSettingTreeItem::SettingOf(item) != s) {
-        qDebug() << "Found incorrectly indexed cut item!";
+        qCDebug(lcKerfXpert) << "Found incorrectly indexed cut item!";
         return;
     }
     const bool linked = Linked(s);

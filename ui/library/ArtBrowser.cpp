@@ -6,6 +6,7 @@
 #include "core/document/ArtLibrary.h"
 #include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -272,8 +273,7 @@ void ArtBrowser::on_leSearch_textChanged(const QString &text)
         ArtLibrary *library = ArtLibrary::At(i);
         QTreeWidgetItem *row = twLibs->topLevelItem(i);
         if (!row) {
-            if (DebugLogging)
-                qDebug() << "Top level pItem not found:" << i << "of" << twLibs->topLevelItemCount();
+            qCDebug(lcKerfXpert) << "Top level pItem not found:" << i << "of" << twLibs->topLevelItemCount();
             continue;
         }
         bool shown = searchText.isEmpty();
@@ -286,8 +286,7 @@ void ArtBrowser::on_leSearch_textChanged(const QString &text)
     for (int e = 0; e < current->EntryCount(); ++e) {
         QListWidgetItem *item = lwContent->item(e);
         if (!item) {
-            if (DebugLogging)
-                qDebug() << "pItem not found:" << e << "of" << lwContent->count();
+            qCDebug(lcKerfXpert) << "pItem not found:" << e << "of" << lwContent->count();
             continue;
         }
         item->setHidden(!Matches(current->EntryAt(e)->name));

@@ -12,6 +12,7 @@
 #include "translators/TranslatorRegistry.h"
 #include "ui/machine/GetTargetFilenameDialog.h"
 #include "ui/platform/FileDialog.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -339,7 +340,7 @@ void ArtBrowser::dragEnterEvent(QDragEnterEvent *event)
     const QMimeData *data = event->mimeData();
     if (DebugLogging)
         for (const QString &format : data->formats())
-            qDebug().noquote() << format;
+            qCDebug(lcKerfXpert).noquote() << format;
     if ((data->hasFormat(QLatin1String(kItemListMime)) && event->source() == lwContent) || data->hasUrls())
         event->acceptProposedAction();
     else

@@ -138,22 +138,19 @@ bool CenterFinderDialog::ReadTarget(Protocol *protocol, Target &t)
 void CenterFinderDialog::SetTargetA(Protocol *protocol)
 {
     ReadTarget(protocol, a);
-    if (DebugLogging)
-        qDebug() << "1st Actual:" << a.p.x << a.p.y << "1st Valid:" << a.valid;
+    qCDebug(lcKerfXpert) << "1st Actual:" << a.p.x << a.p.y << "1st Valid:" << a.valid;
 }
 
 void CenterFinderDialog::SetTargetB(Protocol *protocol)
 {
     ReadSeparated(protocol, b, a, abSeparated, abDistance);
-    if (DebugLogging)
-        qDebug() << "2nd Actual:" << b.p.x << b.p.y << "2nd Valid:" << b.valid;
+    qCDebug(lcKerfXpert) << "2nd Actual:" << b.p.x << b.p.y << "2nd Valid:" << b.valid;
 }
 
 void CenterFinderDialog::SetTargetC(Protocol *protocol)
 {
     ReadSeparated(protocol, c, b, bcSeparated, bcDistance);
-    if (DebugLogging)
-        qDebug() << "3rd Actual:" << c.p.x << c.p.y << "3rd Valid:" << c.valid;
+    qCDebug(lcKerfXpert) << "3rd Actual:" << c.p.x << c.p.y << "3rd Valid:" << c.valid;
 }
 
 void CenterFinderDialog::ReadSeparated(Protocol *protocol, Target &t, const Target &previous,
@@ -165,7 +162,7 @@ void CenterFinderDialog::ReadSeparated(Protocol *protocol, Target &t, const Targ
     distance = Point2::Length(previous.p - t.p);
     separated = distance >= kMinSeparation;
     if (!separated && DebugLogging)
-        qDebug() << "-- Not enough seperation - aborted";
+        qCDebug(lcKerfXpert) << "-- Not enough seperation - aborted";
 }
 
 void CenterFinderDialog::ChoosePage()
@@ -237,7 +234,7 @@ void CenterFinderDialog::ComputeCenter()
     lblCenter->setText(QString::asprintf("X: %0.1f, Y: %0.1f", double(center.x), double(center.y)));
     if (DebugLogging) {
         const WorkArea &area = ProgramWorkArea();
-        qDebug() << "test1:" << d1.x << d1.y << "test2:" << d2.x << d2.y << "mid1:" << mid1.x
+        qCDebug(lcKerfXpert) << "test1:" << d1.x << d1.y << "test2:" << d2.x << d2.y << "mid1:" << mid1.x
                  << mid1.y << "mid2:" << mid2.x << mid2.y << "center:" << center.x << center.y
                  << "workspace: " << area.width << area.height;
     }

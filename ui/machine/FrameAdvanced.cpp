@@ -21,6 +21,7 @@
 #include "jobs/CutPlan.h"
 #include "laser/galvo/GalvoAxisSettings.h"
 #include "laser/galvo/GalvoRunnerActive.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -129,8 +130,7 @@ FrameAdvanced::~FrameAdvanced()
     prefs.Frame_OutsideOnly = cbOutsideOnly->isChecked();
     prefs.Frame_ImageBounds = cbImageBounds->isChecked();
     prefs.Frame_Mode = mode;
-    delete plan;
-    plan = nullptr;
+    plan.reset();
     if (editRotate || editScale || editMove) {
         UndoStack &stack = ProgramUndoStack();
         stack.BeginGroup();
@@ -434,8 +434,7 @@ void FrameAdvanced::NudgeFrame(float dx, float dy, float newScale, float newAngl
     }
     if (!applyToDesign)
         return;
-    delete plan;
-    plan = nullptr;
+    plan.reset();
     if (correctionOn || scale != lastScale || angle != lastAngle)
         ComputeOutlines();
 }
@@ -591,7 +590,7 @@ void FrameAdvanced::on_pbStart_clicked()
     waited.start();
     while (protocol->IsConnected() && protocol->IsBusy()) {
         if (waited.elapsed() >= idleWaitMs) {
-            qDebug() << "Device still busy, start refused";
+            qCDebug(lcKerfXpert) << "Device still busy, start refused";
             StartFraming();
             lblModeStatus->setText(tr("The device is busy; try again when it is idle"));
             return;
@@ -618,26 +617,25 @@ void FrameAdvanced::on_pbStart_clicked()
         }
     }
     if (!plan && buildJob)
-        plan = buildJob();
+        plan.reset(buildJob());
     if (plan && plan->cancelled && plan->showProblemShapes) {
         accept();
         return;
     }
     if (!plan || plan->cancelled) {
-        delete plan;
-        plan = nullptr;
+        plan.reset();
         haveLastSent = false;
         StartFraming();
         return;
     }
-    qDebug() << "Starting job";
+    qCDebug(lcKerfXpert) << "Starting job";
     stopRequested = false;
     jobRunning = true;
     if (runJob)
-        runJob(plan);
+        runJob(plan.get());
     pbPause->setEnabled(true);
     pbStop->setEnabled(true);
-    qDebug() << "Job start ended";
+    qCDebug(lcKerfXpert) << "Job start ended";
     StartTimer();
 }
 
@@ -661,12 +659,12 @@ void FrameAdvanced::Tick()
     int a = 0, b = 0, c = 0;
     if (!jobRunning) {
         if (protocol->ExternalStartPressed()) {
-            qDebug() << "External start triggered (framing)";
+            qCDebug(lcKerfXpert) << "External start triggered (framing)";
             on_pbStart_clicked();
             return;
         }
         if (protocol->ExternalStopPressed(a, b, c)) {
-            qDebug() << "External stop triggered (framing)";
+            qCDebug(lcKerfXpert) << "External stop triggered (framing)";
             reject();
             return;
         }
@@ -683,7 +681,7 @@ void FrameAdvanced::Tick()
         if (protocol->ExternalStopPressed(a, b, c)) {
             stopRequested = true;
             protocol->Stop();
-            qDebug() << "External stop triggered (framing)";
+            qCDebug(lcKerfXpert) << "External stop triggered (framing)";
         }
         return;
     }
@@ -696,32 +694,27 @@ void FrameAdvanced::Tick()
         if (again) {
             // fills that turn between runs need a new plan
             if (LayerTables::Current().AdvanceAutoRotateAngles()) {
-                delete plan;
-                plan = buildJob ? buildJob() : nullptr;
+                plan.reset(buildJob ? buildJob() : nullptr);
                 if (plan && plan->cancelled && plan->showProblemShapes) {
-                    delete plan;
-                    plan = nullptr;
+                    plan.reset();
                     accept();
                     return;
                 }
-                if (plan && plan->cancelled) {
-                    delete plan;
-                    plan = nullptr;
-                }
+                if (plan && plan->cancelled)
+                    plan.reset();
             }
             if (plan && runJob) {
-                runJob(plan);
+                runJob(plan.get());
                 return;
             }
         }
     }
     PostLaserEvent(LE_JobFinished);
     if (plan && (LayerTables::Current().AnyLayerAutoRotates() || VariableTextAdvances())) {
-        delete plan;
-        plan = nullptr;
+        plan.reset();
         ComputeOutlines();
     }
-    qDebug() << "Restarting frame";
+    qCDebug(lcKerfXpert) << "Restarting frame";
     pbPause->setEnabled(false);
     pbStop->setEnabled(false);
     jobRunning = false;

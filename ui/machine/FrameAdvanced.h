@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 
 class CutPlan;
 class Protocol;
@@ -140,6 +141,6 @@ private:
     UndoNode *editRotate = nullptr;
     UndoNode *editScale = nullptr;
     UndoNode *editMove = nullptr;
-    CutPlan *plan = nullptr;
+    std::unique_ptr<CutPlan> plan;
     int timerId = 0;
 };

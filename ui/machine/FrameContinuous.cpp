@@ -1,6 +1,7 @@
 #include "ui/machine/FrameContinuous.h"
 
 #include "CoreGui/laser/Protocol.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QDialogButtonBox>
@@ -65,7 +66,7 @@ void FrameContinuous::Tick()
     float x = 0.0f, y = 0.0f;
     if (!protocol->GetPositionXY(x, y))
         return;
-    qDebug() << x << y;
+    qCDebug(lcKerfXpert) << x << y;
     const Point2 here(x, y);
     if (havePrevious) {
         const Point2 d = here - previous;

@@ -4,6 +4,7 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "laser/galvo/GalvoRunnerActive.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -74,7 +75,7 @@ GalvoSequenceDialog::JobStep GalvoSequenceDialog::WhileJobRuns()
 {
     if (pauseRequested) {
         if (!protocol->Pause()) {
-            qDebug() << "pause request failed";
+            qCDebug(lcKerfXpert) << "pause request failed";
             return JobGoesOn;
         }
         pauseRequested = false;
@@ -83,7 +84,7 @@ GalvoSequenceDialog::JobStep GalvoSequenceDialog::WhileJobRuns()
     }
     if (stopRequested) {
         if (!protocol->Stop()) {
-            qDebug() << "stop request failed";
+            qCDebug(lcKerfXpert) << "stop request failed";
             return JobGoesOn;
         }
         stopRequested = false;

@@ -10,6 +10,7 @@
 #include "ui/machine/Core_MachineControl.h"
 #include "ui/machine/MachineLooks_p.h"
 #include "ui/machine/StoredCoordinatesEditor.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -575,9 +576,9 @@ void MoveLaserWidget::on_cbSavedPositions_activated(int index)
         return;
     const UserCoord c = profile->UserCoords.at(index);
     if (c.IncludeZ)
-        qDebug() << "Coordinate selected:" << c.XPos << c.YPos << c.ZPos;
+        qCDebug(lcKerfXpert) << "Coordinate selected:" << c.XPos << c.YPos << c.ZPos;
     else
-        qDebug() << "Coordinate selected:" << c.XPos << c.YPos;
+        qCDebug(lcKerfXpert) << "Coordinate selected:" << c.XPos << c.YPos;
     sbXCoord->setValue(ToDisplayDistance(c.XPos));
     sbYCoord->setValue(ToDisplayDistance(c.YPos));
     const float speed = JogSpeed();

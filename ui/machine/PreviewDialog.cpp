@@ -8,6 +8,7 @@
 #include "ui/machine/PreviewTimeline.h"
 #include "ui/machine/SimulationWidget.h"
 #include "ui/platform/FileDialog.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -378,7 +379,7 @@ void PreviewDialog::on_PreviewDialog_finished(int result)
         prefs.PreviewInverted = cbInvert->isChecked();
         prefs.PreviewPlaySpeed = hsPlaySpeed->value();
     }
-    qDebug() << "storing preview window";
+    qCDebug(lcKerfXpert) << "storing preview window";
     prefs.PreviewPosX = float(pos().x());
     prefs.PreviewPosY = float(pos().y());
     prefs.PreviewSizeX = float(width());
@@ -412,7 +413,7 @@ void PreviewDialog::showEvent(QShowEvent *event)
     const Prefs &prefs = CurrentPrefs();
     if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier || !(prefs.PreviewSizeX > 0.0f))
         return;
-    qDebug() << "restoring preview window";
+    qCDebug(lcKerfXpert) << "restoring preview window";
     const QPoint at(int(prefs.PreviewPosX), int(prefs.PreviewPosY));
     QScreen *screen = QGuiApplication::screenAt(at);
     if (screen && screen->availableGeometry().contains(at)) {

@@ -8,6 +8,7 @@
 #include "core/base/LaserEvent.h"
 #include "core/device/DeviceProfile.h"
 #include "laser/galvo/GalvoRunnerActive.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QDialogButtonBox>
@@ -313,7 +314,7 @@ bool RepeatMarking_Galvo::CarryOutPause()
 {
     if (protocol->IsPaused() || protocol->IsBusy()) {
         if (!protocol->Pause()) {
-            qDebug() << "pause request failed";
+            qCDebug(lcKerfXpert) << "pause request failed";
             return false;
         }
     }

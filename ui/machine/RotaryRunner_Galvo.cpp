@@ -16,6 +16,7 @@
 #include "jobs/CutPlan.h"
 #include "laser/galvo/GalvoRunnerActive.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -222,7 +223,7 @@ void RotaryRunner_Galvo::LoadRotarySettings()
 {
     settingsLoaded = protocol && protocol->GetGalvoRotary(settings);
     if (!settingsLoaded)
-        qDebug() << "Failed to retrieve rotary settings";
+        qCDebug(lcKerfXpert) << "Failed to retrieve rotary settings";
     const float f = Factor();
     const QSignalBlocker b1(sbSplitSize), b2(sbObjDiameter);
     sbSplitSize->setValue(double(settings.splitSize * f));

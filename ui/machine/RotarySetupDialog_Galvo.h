@@ -20,6 +20,8 @@ class RotarySetupDialog_Galvo : public QDialog
 public:
     explicit RotarySetupDialog_Galvo(QWidget *parent = nullptr);
     ~RotarySetupDialog_Galvo() override;
+    // Reads the rotary settings from the controller; run on the first show (the form has no button for it).
+    void on_pbReadSettings_clicked();
 
     Protocol *protocol = nullptr;
     DeviceProfile *deviceProfile = nullptr;
@@ -71,7 +73,6 @@ public slots:
     void on_sbStepsPerRotation_valueChanged(double value);
     void on_sbDiameter_2_valueChanged(double);
     void on_sbCircumference_valueChanged(double);
-    void on_pbReadSettings_clicked();
     void on_sbMinSpeed_editingFinished();
     void on_sbMaxSpeed_editingFinished();
 

@@ -5,6 +5,7 @@
 #include "core/prefs/PrefsAppLink.h"
 #include "core/shapes/Shape.h"
 #include "jobs/CutPlan.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -105,7 +106,7 @@ void SimulationWidget::Simulate(CutPlan *newPlan, const Point2 &startPoint, bool
         clock.start();
         if (!task->sim->EstimateJob(task->stop))
             return;
-        qDebug() << "Simulation took" << clock.elapsed() << "ms";
+        qCDebug(lcKerfXpert) << "Simulation took" << clock.elapsed() << "ms";
         task->done = true;
         // The call carries no data: the result is read from the task after the join.
         QMetaObject::invokeMethod(this, "TakeEstimate", Qt::QueuedConnection);

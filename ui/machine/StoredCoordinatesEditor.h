@@ -29,6 +29,8 @@ class StoredCoordinatesEditor : public QDialog
     Q_OBJECT
 public:
     explicit StoredCoordinatesEditor(QWidget *parent = nullptr);
+    // A row moved from "from" to "to": the entry moves with it (not a slot by name: the list takes drops itself).
+    void on_twList_itemMoved(int from, int to);
 
     void SetDeviceProfile(DeviceProfile *p) { profile = p; }
     void SetCurrentPosition(float x, float y, float z) { curX = x, curY = y, curZ = z; }
@@ -54,7 +56,6 @@ public slots:
     void on_sbZPos_valueChanged(double value);
     void on_cbIncludeZ_stateChanged(int state);
     void on_pbSortByName_clicked();
-    void on_twList_itemMoved(int from, int to);
 
 protected:
     void showEvent(QShowEvent *event) override;

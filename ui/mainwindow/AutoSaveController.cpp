@@ -10,6 +10,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/projectio/ProjectFile.h"
 #include "CoreGui/laser/ProtocolMsgCallback.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -111,8 +112,7 @@ void AutoSaveController::AutoSave()
     const QString path = AutoSavePath();
     if (project->filePath.isEmpty())
         untitledAutoSavePath = path;
-    if (DebugLogging)
-        qDebug().noquote() << "DoAutoSave:" << path;
+    qCDebug(lcKerfXpert).noquote() << "DoAutoSave:" << path;
     statusCtx.SetStatusText(tr("Auto-save in progress..."), false);
     // The copy is written beside its place and renamed over the old one, and the restore
     // file is written only once the copy is complete, so it never names a half copy.

@@ -24,6 +24,7 @@
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/machine/MachineTestJob.h"
 #include "ui/mainwindow/MainForm.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -102,8 +103,7 @@ void CameraController::ReloadCamera()
     camera.Init(Parent());
     if (cameraDock)
         cameraDock->RefreshCameraList();
-    if (DebugLogging)
-        qDebug() << "Camera library initialized";
+    qCDebug(lcKerfXpert) << "Camera library initialized";
 }
 
 void CameraController::on_actionCapture_Camera_Image_triggered()

@@ -8,6 +8,7 @@
 #include "core/platform/LocalUdpOwner.h"
 #include "core/state/AppState.h"
 #include "ui/mainwindow/JobGate.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -35,7 +36,7 @@ void CommandController::Setup()
         delete socket;
         return;
     }
-    qDebug() << "Command port" << socket->localPort();
+    qCDebug(lcKerfXpert) << "Command port" << socket->localPort();
     // Read by the status tick only (readCommandData).
     commandSocket = socket;
 }
@@ -64,10 +65,10 @@ void CommandController::ReadCommandData()
         if (LocalUdp::OwnersKnown()
             && !LocalUdp::SenderOwnedBy(datagram.senderAddress(), quint16(datagram.senderPort()),
                                         LocalUdp::CurrentUserId())) {
-            qDebug() << "DGRec: ignored, not from a program of this user";
+            qCDebug(lcKerfXpert) << "DGRec: ignored, not from a program of this user";
             continue;
         }
-        qDebug() << "DGRec:" << data;
+        qCDebug(lcKerfXpert) << "DGRec:" << data;
         const QHostAddress sender = datagram.senderAddress();
         auto reply = [this, &sender](const char *answer) {
             commandSocket->writeDatagram(QByteArray(answer), sender, LocalCommand::ReplyPort());

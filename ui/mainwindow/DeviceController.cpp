@@ -116,8 +116,7 @@ void DeviceController::UpdateDeviceUi(DeviceProfile *device, const QString &port
     // The protocol and the connection, pointed at the device; connected further down.
     DeviceLink link;
     if (!SetUpDevice(link, *device, portText, statusCtx.MessageCallback(), false)) {
-        if (DebugLogging)
-            qDebug().noquote() << "No protocol or connection for the device" << device->Name;
+        qCDebug(lcKerfXpert).noquote() << "No protocol or connection for the device" << device->Name;
         return;
     }
     // The window keeps them until ReleaseDevice.

@@ -8,6 +8,7 @@
 #include "ui/design/GridArrayDialog.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/SelectionLinks.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -52,7 +53,7 @@ void DialogHostController::modeless_closed(int result)
     QDialog *dialog = dialogCtx.ModelessDialog();
     if (!dialog)
         return;
-    qDebug().noquote() << "Modeless Closed " + QString::number(result);
+    qCDebug(lcKerfXpert).noquote() << "Modeless Closed " + QString::number(result);
     // Only what the dialog disabled: what was off before stays off.
     for (const QPointer<QWidget> &w : disabledForDialog)
         if (w)

@@ -39,6 +39,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/SelectionAnalysis.h"
 #include "ui/mainwindow/SelectionLinks.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QAction>
 #include <QDir>
@@ -781,8 +782,7 @@ void EditController::on_actionPaste_in_place_triggered() { PasteClipboard(false)
 void EditController::DragEnter(QDragEnterEvent *event)
 {
     const QMimeData *data = event->mimeData();
-    if (DebugLogging)
-        qDebug() << "Drag formats:" << data->formats();
+    qCDebug(lcKerfXpert) << "Drag formats:" << data->formats();
     if (docCtx.IsArtLibraryDrag(*data, event->source()) || data->hasUrls())
         event->acceptProposedAction();
     else

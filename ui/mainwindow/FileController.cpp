@@ -26,6 +26,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/platform/FileDialog.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -168,8 +169,7 @@ bool FileController::OpenProject(const QString &path, bool remember, bool showNo
 
 bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bool showNotes)
 {
-    if (DebugLogging)
-        qDebug().noquote() << "Open project:" << path;
+    qCDebug(lcKerfXpert).noquote() << "Open project:" << path;
     // A bundle is imported into the settings; the project stays.
     if (Bundle::IsBundleSuffix(QFileInfo(path).suffix())) {
         fileCtx.ImportBundle(path);
@@ -235,8 +235,7 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
             return false;
         }
         const qint64 elapsed = timer.elapsed();
-        if (DebugLogging)
-            qDebug().noquote() << "Import: " << elapsed << " msecs";
+        qCDebug(lcKerfXpert).noquote() << "Import: " << elapsed << " msecs";
         project->SetPoolSharing(true);
         project->modified = false;
         projectCtx.MakeProjectCurrent(std::move(project));
@@ -382,8 +381,7 @@ QMenu *FileController::SetupRecentProjects()
         a->setVisible(false);
         connect(a, &QAction::triggered, this, [this, a] { OpenRecentProject(a); });
     }
-    if (DebugLogging)
-        qDebug() << "Recent projects initialized";
+    qCDebug(lcKerfXpert) << "Recent projects initialized";
     return recentMenu;
 }
 

@@ -104,6 +104,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
 #include "ui/settings/ActionRegistry.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -333,8 +334,7 @@ void MainWindowHost::Build()
     cameras->SetupCameraDock();
     selectCamera = [this](const QString &cameraId) { cameras->Dock()->SelectCameraById(cameraId); };
     SetupWindowMenu();
-    if (DebugLogging)
-        qDebug() << "UI initialized";
+    qCDebug(lcKerfXpert) << "UI initialized";
     Canvas().SetHost(this);
     Canvas().setAttribute(Qt::WA_InputMethodEnabled);
     window.setAcceptDrops(true);
@@ -367,8 +367,7 @@ void MainWindowHost::Build()
     statusLabels[0]->setMinimumWidth(300);
     canvasAids->SetupDragHandleBoxes();
     tools->ConnectModeActions();
-    if (DebugLogging)
-        qDebug() << "Window setup complete";
+    qCDebug(lcKerfXpert) << "Window setup complete";
     SetupRecentProjects();
     edits->SetupFieldUndo();
     RegisterConnectionKinds();
@@ -391,8 +390,7 @@ void MainWindowHost::Build()
     QTimer::singleShot(10, this, &MainWindowHost::main_first_shown);
     SendLaserEvent(LE_ViewSettingsChanged);
     ResetLayersToDefaults();
-    if (DebugLogging)
-        qDebug() << "Default layers loaded";
+    qCDebug(lcKerfXpert) << "Default layers loaded";
     LoadPreferences(false);
     ApplyPreferencesToPanels();
     // The form's texts and ranges are millimetres per second: the preferences' units rule.
@@ -456,8 +454,7 @@ EditWindow &MainWindowHost::Canvas()
 
 void MainWindowHost::main_first_shown()
 {
-    if (DebugLogging)
-        qDebug() << "Main window showing";
+    qCDebug(lcKerfXpert) << "Main window showing";
     on_actionZoom_to_Page_triggered();
     Canvas().setFocus();
     LoadLibraryAtFirstShow();
@@ -482,8 +479,7 @@ void MainWindowHost::main_first_shown()
     else
         autoSave->OfferRestore();
     RebuildProfilesMenu();
-    if (DebugLogging)
-        qDebug() << "Show window complete";
+    qCDebug(lcKerfXpert) << "Show window complete";
 }
 
 void MainWindowHost::CloseEvent(QCloseEvent *event)

@@ -15,8 +15,7 @@
 
 void MainWindowHost::ShowEvent()
 {
-    if (DebugLogging)
-        qDebug() << "main showEvent";
+    qCDebug(lcKerfXpert) << "main showEvent";
     if (!firstShowing)
         return;
     const Prefs *prefs = Prefs::Singleton();
@@ -32,12 +31,12 @@ void MainWindowHost::ShowEvent()
                                               QSize(int(prefs->WindowSizeX), int(prefs->WindowSizeY)));
                 placed = true;
             } else if (DebugLogging) {
-                qDebug() << "WinPos" << corner << "not within known display bounds.";
+                qCDebug(lcKerfXpert) << "WinPos" << corner << "not within known display bounds.";
             }
             if (prefs->WindowIsMaximized)
                 window.showMaximized();
         } else if (!shift && DebugLogging) {
-            qDebug() << "WinSize" << QSizeF(prefs->WindowSizeX, prefs->WindowSizeY) << "not valid.";
+            qCDebug(lcKerfXpert) << "WinSize" << QSizeF(prefs->WindowSizeX, prefs->WindowSizeY) << "not valid.";
         }
     }
     // The panels the current device keeps shown.
@@ -48,7 +47,6 @@ void MainWindowHost::ShowEvent()
         if (const QScreen *screen = window.screen())
             dockLayout->FitWindowToScreen(screen->availableGeometry());
     firstShowing = false;
-    if (DebugLogging)
-        qDebug() << "main showEvent completed";
+    qCDebug(lcKerfXpert) << "main showEvent completed";
 }
 

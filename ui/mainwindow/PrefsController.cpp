@@ -18,6 +18,7 @@
 #include "ui/library/ArtBrowser.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -78,8 +79,7 @@ void PrefsController::LoadPreferences(bool force)
     prefsCtx.RestoreDragHandleStates();
     if (ArtBrowser *artBrowser = panelCtx.ArtDock())
         artBrowser->ReloadFromPreferences();
-    if (DebugLogging)
-        qDebug() << "Preferences loaded";
+    qCDebug(lcKerfXpert) << "Preferences loaded";
 }
 
 void PrefsController::ApplyPreferencesToPanels()
@@ -89,8 +89,7 @@ void PrefsController::ApplyPreferencesToPanels()
     fonts.RemoveSystemFonts();
     fonts.AddSystemFamilies();
     prefsCtx.ReloadShxFontList();
-    if (DebugLogging)
-        qDebug() << "SHX fonts loaded";
+    qCDebug(lcKerfXpert) << "SHX fonts loaded";
     prefsCtx.RestartCamera();
     projectCtx.UpdateWindowTitle(true);
     QTextOptions *textOptions = panelCtx.TextOptions();

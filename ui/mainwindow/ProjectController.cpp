@@ -10,6 +10,7 @@
 #include "core/shapes/Shape.h"
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -56,7 +57,7 @@ void ProjectController::DisposeProject(int shapesKept)
     SendLaserEvent(LE_SelectionChanged);
     SendLaserEvent(LE_DocumentReplaced);
     if (const int live = Shape::liveCount - Shape::residentCount - shapesKept)
-        qDebug() << "Shape count after close (should be zero):" << live;
+        qCDebug(lcKerfXpert) << "Shape count after close (should be zero):" << live;
 }
 
 void ProjectController::ReleaseProject()

@@ -117,9 +117,9 @@ void StatusController::ExternalInputTick()
     if ((start || frame) && !QApplication::activeModalWidget()) {
         if (DebugLogging) {
             if (start)
-                qDebug() << "External start triggered (main)";
+                qCDebug(lcKerfXpert) << "External start triggered (main)";
             if (frame)
-                qDebug() << "External frame triggered (main)";
+                qCDebug(lcKerfXpert) << "External frame triggered (main)";
         }
         QString warning;
         if (!CutSelectedChecked()) {

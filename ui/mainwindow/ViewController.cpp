@@ -17,6 +17,7 @@
 #include "core/undo/UndoStack.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QAction>
 #include <QDebug>
@@ -158,7 +159,7 @@ void ViewController::on_actionInspect_Project_Shapes_triggered()
     // The default settings of every device type, for comparing builds.
     const QString defaults = QDir(SettingsFolder()).filePath(QStringLiteral("device-type-defaults.json"));
     const bool written = DeviceLibrary::ExportTypeDefaults(defaults);
-    qDebug() << "Break here to inspect pathshapes";
+    qCDebug(lcKerfXpert) << "Break here to inspect pathshapes";
     const Project *project = CurrentProject();
     const QString shapes = tr("%1 shapes in the project").arg(project ? project->ShapeCount() : 0);
     statusCtx.SetStatusText(written ? tr("%1; device type defaults written to %2").arg(shapes, QDir::toNativeSeparators(defaults))

@@ -115,13 +115,13 @@ bool ActionRegistry::LoadHotkeys(const QString &path)
     for (auto it = keys.begin(); it != keys.end(); ++it) {
         QAction *action = actionsByName.value(it.key());
         if (!action) {
-            qDebug().noquote() << QStringLiteral("Action not found:") << it.key();
+            qWarning().noquote() << QStringLiteral("Action not found:") << it.key();
             continue;
         }
         const QString text = it.value().toString();
         const QKeySequence keys(text, QKeySequence::PortableText);
         if (!ReadableKeys(text, keys)) {
-            qDebug().noquote() << QStringLiteral("Unreadable keys for %1: %2").arg(it.key(), text);
+            qWarning().noquote() << QStringLiteral("Unreadable keys for %1: %2").arg(it.key(), text);
             continue;
         }
         SetShortcut(action, keys);

@@ -2,7 +2,6 @@
 
 #include "core/prefs/Prefs.h"
 
-#include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
@@ -225,10 +224,12 @@ void BitmapInteractionWidget::paintEvent(QPaintEvent *)
 {
     try {
         Paint();
-    } catch (const std::bad_alloc &e) {
-        qWarning().noquote() << QString::fromLatin1(e.what()) + QStringLiteral(": ran out of memory allocating output data");
-    } catch (...) {
-        qWarning() << "something non-memory related died";
+    } catch (const std::bad_alloc &) {
+        // The view says it could not draw rather than showing a stale or empty picture.
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap,
+                         tr("There is not enough memory to show this image."));
     }
 }
 

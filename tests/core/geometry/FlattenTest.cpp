@@ -2,6 +2,7 @@
 
 #include "core/geometry/CubicCurve.h"
 #include "core/geometry/Distance.h"
+#include "tests/support/ScopedDebugLogging.h"
 
 #include <QStringList>
 
@@ -136,6 +137,7 @@ TEST(FlattenCubic, DepthLimitTerminatesOnBadInput)
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
+        kxtest::ScopedDebugLogging debugLines;
         MessageCapture log;
         QVector<Point2> pts;
         FlattenCubic(k.c.p0, k.c.c1, k.c.c2, k.c.p3, k.tol, pts);

@@ -59,7 +59,7 @@ TEST(UpdateCheck, DecidesOffersFromTheDescription)
     const Decision offer = UpdateCheck::Decide(Description("1.7.0", "https://dl.example/s.exe", 5), kVersion);
     EXPECT_EQ(offer.file, QStringLiteral("https://dl.example/s.exe"));
     EXPECT_EQ(offer.date, 5u);
-    EXPECT_EQ(UpdateCheck::OfferText(offer, "MainWindow"),
+    EXPECT_EQ(UpdateCheck::OfferText(offer, false),
               QStringLiteral("A newer version (1.7.0) is available - would you like to download it?"));
 }
 

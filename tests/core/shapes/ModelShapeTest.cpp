@@ -1,5 +1,6 @@
 #include "core/shapes/ModelShape.h"
 #include "core/shapes/PathShape.h"
+#include "tests/support/ScopedDebugLogging.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ TEST(ModelShape, TriangleWireframeCentredAndLogged)
     EXPECT_EQ(edges, expected);
 
     g_logged.clear();
+    kxtest::ScopedDebugLogging debugLines;
     QtMessageHandler old = qInstallMessageHandler(Capture);
     PathShape *p = m.OutlinePath();
     qInstallMessageHandler(old);

@@ -3,6 +3,7 @@
 #include "core/document/CutSetting.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/GroupShape.h"
+#include "tests/support/ScopedDebugLogging.h"
 
 #include <gtest/gtest.h>
 
@@ -429,6 +430,7 @@ TEST(ShapeRefCounts, LastShapeResetsPriorityAndUnderflowIsCorrected)
     EXPECT_EQ(layer.useCount, 1);
     EXPECT_EQ(cs.priority, 4);
 
+    kxtest::ScopedDebugLogging debugLines;
     MessageCapture log;
     s.UpdateRefCounts(-1);
     EXPECT_EQ(cs.useCount, 0);

@@ -1,5 +1,6 @@
 #include "core/shapes/EllipseShape.h"
 #include "tests/translators/dxf/DxfTestSupport.h"
+#include "tests/support/ScopedDebugLogging.h"
 
 #include <QFile>
 
@@ -140,6 +141,7 @@ TEST(DxfBlocks, CyclesEmptyAndMissingBlocks)
 {
     ImportEnv env;
     env.prefs.DXFAutoClose = 0.0f;
+    kxtest::ScopedDebugLogging debugLines;
     CapturedLog log;
     const QByteArray blocks = Block("A", DxfLine(0, 0, 1, 0) + Insert("B", 0, 5))
                               + Block("B", DxfLine(0, 0, 2, 0) + Insert("A", 0, 5))

@@ -2,6 +2,7 @@
 #include "core/document/Project.h"
 #include "core/shapes/EllipseShape.h"
 #include "tests/translators/dxf/DxfTestSupport.h"
+#include "tests/support/ScopedDebugLogging.h"
 
 #include <QFile>
 
@@ -124,6 +125,7 @@ TEST(DxfReader, LayerColoursAndVisibility)
         + DxfLayerEntry("TRUE", 5, DxfPairs({{420, "16711680"}})) + DxfLayerEntry("BIG", 300)
         + DxfLayerEntry("FROZEN", 3, DxfPairs({{70, "5"}})) + DxfLayerEntry("BLUE", 5);
     auto on = [](const char *layer) { return DxfPairs({{8, layer}}); };
+    kxtest::ScopedDebugLogging debugLines;
     CapturedLog log;
     DxfImport imp = ImportDxf(DxfDrawing(
         DxfLine(0, 0, 1, 0, on("HID")) + DxfLine(0, 1, 1, 1, on("BLACK"))

@@ -307,3 +307,18 @@ TEST(TraceImageDialog, F1OpensTheTracingHelpPage)
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QString::fromLatin1(TraceImageDialog::kHelpPage))});
     EXPECT_EQ(rig.dialog->result(), 0);
 }
+
+TEST(TraceImageDialog, AFailedTraceSaysWhyBesideThePreview)
+{
+    TraceRig rig;
+    EXPECT_TRUE(rig.dialog->lblTraceNote->isHidden());
+
+    // An image with no pixels cannot be traced: the dialog says so instead of staying blank.
+    BitmapShape empty;
+    TraceImageDialog dialog;
+    dialog.source = &empty;
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog.lblTraceNote->isHidden());
+    EXPECT_EQ(dialog.lblTraceNote->text(), QStringLiteral("The image could not be traced: the image has no pixels."));
+    EXPECT_TRUE(dialog.Tracer().Results().empty());
+}

@@ -49,8 +49,7 @@ void Subdivide(const CubicBezier &c, float t0, float t1, int depth, std::vector<
         split = PointLineDistance(c.c1, c.p0, c.p3) > 0.02f ||
                 PointLineDistance(c.c2, c.p0, c.p3) > 0.02f;
     if (split && depth >= 10) {
-        if (DebugLogging)
-            qDebug() << "subDiv depth >= 10 - this is probably bad";
+        qCDebug(lcKerfXpert) << "subDiv depth >= 10 - this is probably bad";
         split = false;
     }
     if (!split) {

@@ -30,8 +30,7 @@ namespace {
 
 void DebugLine(const QString &text)
 {
-    if (DebugLogging)
-        qDebug().noquote() << text;
+    qCDebug(lcKerfXpert).noquote() << text;
 }
 
 float CurveTolerance()

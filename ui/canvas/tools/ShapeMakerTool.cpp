@@ -34,8 +34,7 @@ constexpr int ShapeMakerMode = 17;
 
 void DebugLine(const QString &text)
 {
-    if (DebugLogging)
-        qDebug().noquote() << text;
+    qCDebug(lcKerfXpert).noquote() << text;
 }
 
 CubicBezier Cubic(const PathShape &p, int prim)

@@ -194,8 +194,7 @@ bool TextTool::Cancel()
     const qint64 ending = clock.nsecsElapsed() / 1000;
     clock.restart();
     SendLaserEvent(LE_Redraw);
-    if (DebugLogging)
-        qDebug().noquote() << "RCS:" << ending << "UTI:" << 0 << "UV:" << clock.nsecsElapsed() / 1000;
+    qCDebug(lcKerfXpert).noquote() << "RCS:" << ending << "UTI:" << 0 << "UV:" << clock.nsecsElapsed() / 1000;
     return true;
 }
 
