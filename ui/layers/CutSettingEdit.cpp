@@ -42,7 +42,7 @@ bool IsFillType(int t) { return t == CutType_Scan || t == CutType_Offset; }
 } // namespace
 
 CutSettingEdit::CutSettingEdit(QWidget *parent)
-    : CutSettingEditBase(parent, "CutSettingEdit"), ui(std::make_unique<Ui_CutSettingEdit>())
+    : CutSettingEditBase(parent), ui(std::make_unique<Ui_CutSettingEdit>())
 {
     ui->setupUi(this);
     InitCommon(ui.get(),

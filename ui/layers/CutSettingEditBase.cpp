@@ -44,8 +44,8 @@
 
 using namespace cutsettingedit_p;
 
-CutSettingEditBase::CutSettingEditBase(QWidget *parent, const char *context)
-    : QDialog(parent), helpContext(context)
+CutSettingEditBase::CutSettingEditBase(QWidget *parent)
+    : QDialog(parent)
 {
 }
 
@@ -59,7 +59,7 @@ void CutSettingEditBase::InitCommon(CutSettingEditFormCommon *form, const QStrin
     const Prefs *prefs = Prefs::Singleton();
     if (prefs && prefs->SimpleMode)
         setWindowTitle(QStringLiteral("%1 (%2)").arg(windowTitle(),
-                                                     QCoreApplication::translate(helpContext, "Beginner Mode")));
+                                                     QCoreApplication::translate("CutSettingEdit", "Beginner Mode")));
     fillTips[0] = f->rbIndependent->toolTip();
     fillTips[1] = f->rbMergeGroups->toolTip();
     fillTips[2] = f->rbMergeAll->toolTip();
@@ -421,7 +421,7 @@ void CutSettingEditBase::LoadLinkRow(bool &linked)
     if (linked && working.linkedEntry)
         text = working.LinkPath;
     if (!text.isEmpty()) {
-        f->lblLinkPath->setText(QCoreApplication::translate(helpContext, "Linked to: ") + text);
+        f->lblLinkPath->setText(QCoreApplication::translate("CutSettingEdit", "Linked to: ") + text);
         f->lblLinkPath->show();
         f->pbUnlink->show();
     } else {
@@ -496,14 +496,14 @@ void CutSettingEditBase::LoadSubLayerOutput()
     const SubLayer &s = CurrentSub();
     f->txtSubLayerName->setText(s.subname);
     f->cbSubOutput->setChecked(s.suboutput);
-    f->cbSubOutput->setToolTip(QCoreApplication::translate(helpContext, "Enable or disable this sublayer"));
+    f->cbSubOutput->setToolTip(QCoreApplication::translate("CutSettingEdit", "Enable or disable this sublayer"));
     bool another = false;
     for (size_t i = 0; i < working.subLayers.size(); ++i)
         if (int(i) != currentSub && working.subLayers[i].suboutput)
             another = true;
     f->cbSubOutput->setEnabled(another);
     if (!another)
-        f->cbSubOutput->setToolTip(QCoreApplication::translate(helpContext,
+        f->cbSubOutput->setToolTip(QCoreApplication::translate("CutSettingEdit",
                                                                "You cannot disable the last or only sub-layer"));
 }
 

@@ -116,7 +116,7 @@ public:
     void done(int result) override;
 
 protected:
-    CutSettingEditBase(QWidget *parent, const char *helpContext);
+    explicit CutSettingEditBase(QWidget *parent);
     // Called by the derived constructor once its form is built.
     void InitCommon(CutSettingEditFormCommon *form, const QStringList &lockableNames,
                     const QStringList &iconPaths);
@@ -230,7 +230,6 @@ protected:
     std::vector<QIcon> tabIcons; // cut, fill, offset fill[, image]
     QString fillTips[3];
     QImage previewSource;
-    const char *helpContext;
 
 private:
     void ConnectEnableGroups();

@@ -208,7 +208,7 @@ void CutSettingEditBase::on_cbFloodFill_stateChanged(int state)
     for (int i = 0; i < 3; ++i) {
         r[i]->setEnabled(!on);
         if (KeepsFillTips())
-            r[i]->setToolTip(on ? QCoreApplication::translate(helpContext,
+            r[i]->setToolTip(on ? QCoreApplication::translate("CutSettingEdit",
                                       "To change fill grouping, disable Flood Fill in the Advanced tab")
                                 : fillTips[i]);
     }
@@ -224,7 +224,7 @@ void CutSettingEditBase::on_sbHalftoneAngle_valueChanged(double) { UpdateDitherP
 
 QString CutSettingEditBase::KerfOffText() const
 {
-    return QCoreApplication::translate(helpContext, "(off)", "no kerf offset");
+    return QCoreApplication::translate("CutSettingEdit", "(off)", "no kerf offset");
 }
 
 void CutSettingEditBase::on_sbKerf_valueChanged(double value)
@@ -232,9 +232,9 @@ void CutSettingEditBase::on_sbKerf_valueChanged(double value)
     if (value == 0.0)
         f->lblKerfDir->setText(KerfOffText());
     else if (value < 0.0)
-        f->lblKerfDir->setText(QCoreApplication::translate(helpContext, "Inward", "kerf offset inward toward shape"));
+        f->lblKerfDir->setText(QCoreApplication::translate("CutSettingEdit", "Inward", "kerf offset inward toward shape"));
     else
-        f->lblKerfDir->setText(QCoreApplication::translate(helpContext, "Outward", "kerf offset outward from shape"));
+        f->lblKerfDir->setText(QCoreApplication::translate("CutSettingEdit", "Outward", "kerf offset outward from shape"));
 }
 
 QPixmap CutSettingEditBase::DitherPreview(int mode, bool galvo)
@@ -274,7 +274,7 @@ QPixmap CutSettingEditBase::DitherPreview(int mode, bool galvo)
 QString CutSettingEditBase::DitherDescription(int mode, bool galvo) const
 {
     const auto T = [this](const char *text, const char *comment = nullptr) {
-        return QCoreApplication::translate(helpContext, text, comment);
+        return QCoreApplication::translate("CutSettingEdit", text, comment);
     };
     switch (mode) {
     case 0: return T("Threshold: simple black/white - use for outlines,\nor images dithered outside of %1.").arg(QStringLiteral("KerfXpert"));

@@ -275,8 +275,8 @@ void CutSettingEditBase::on_pbMakeDefaultForAll_clicked()
 {
     if (!device || !Profile())
         return;
-    if (!AskQuestion(this, QCoreApplication::translate(helpContext, "Make Default for All Layers"),
-                     QCoreApplication::translate(helpContext,
+    if (!AskQuestion(this, QCoreApplication::translate("CutSettingEdit", "Make Default for All Layers"),
+                     QCoreApplication::translate("CutSettingEdit",
                          "Are you sure you want to make this the default for all layers on this device?")))
         return;
     on_buttonBox_accepted();

@@ -168,8 +168,8 @@ void CutSettingEditBase::TabGenChanged(bool enabled, bool manual, bool forceManu
             if (s->ActiveTabsManual() && !s->EffectiveTabs(false, false).isEmpty())
                 handPlaced = true;
         if (handPlaced
-            && !AskQuestion(this, QCoreApplication::translate(helpContext, "Switch to Automatic Tabs"),
-                            QCoreApplication::translate(helpContext,
+            && !AskQuestion(this, QCoreApplication::translate("CutSettingEdit", "Switch to Automatic Tabs"),
+                            QCoreApplication::translate("CutSettingEdit",
                                 "You already have manually placed tabs. Switching to automatic will remove them. Are you sure?"))) {
             QSignalBlocker a(f->rbTabsAuto), m(f->rbTabsManual);
             f->rbTabsManual->setChecked(true);
@@ -207,8 +207,8 @@ void CutSettingEditBase::UpdateTabsUI()
                        static_cast<QWidget *>(f->rbTabUseCount), static_cast<QWidget *>(f->cbSkipInner)})
         w->setEnabled(!manual);
     f->sbTabCountMax->setEnabled(!manual && spacing && f->cbTabsLimitMax->isChecked());
-    f->lblMinTabs->setText(spacing ? QCoreApplication::translate(helpContext, "Min Tabs")
-                                   : QCoreApplication::translate(helpContext, "Tab Count"));
+    f->lblMinTabs->setText(spacing ? QCoreApplication::translate("CutSettingEdit", "Min Tabs")
+                                   : QCoreApplication::translate("CutSettingEdit", "Tab Count"));
 }
 
 void CutSettingEditBase::on_grp_Tabs_clicked(bool)
@@ -237,8 +237,8 @@ bool CutSettingEditBase::ClearTabs()
             any = true;
     if (!any)
         return true;
-    if (!AskQuestion(this, QCoreApplication::translate(helpContext, "Clear All Tabs"),
-                     QCoreApplication::translate(helpContext,
+    if (!AskQuestion(this, QCoreApplication::translate("CutSettingEdit", "Clear All Tabs"),
+                     QCoreApplication::translate("CutSettingEdit",
                          "This will clear all existing tabs on this layer. Are you sure?")))
         return false;
     // The request reaches the shapes on OK, as one undo step per shape; until then only

@@ -162,7 +162,7 @@ void CutSettingEditFormCommon::BuildStandardBoxes(QDialog *d, QVBoxLayout *colum
     twFill->setCurrentIndex(0);
 }
 
-void CutSettingEditFormCommon::RetranslateStandard(const char *)
+void CutSettingEditFormCommon::RetranslateStandard()
 {
     for (QTabWidget *tw : {twLine, twFill}) {
         tw->setTabText(0, QCoreApplication::translate("CutSettingEdit", "Common"));

@@ -67,12 +67,11 @@ void CutSettingEditFormCommon::setupUi(QDialog *dialog)
 
 void CutSettingEditFormCommon::retranslateUi(QDialog *dialog)
 {
-    const char *context = form == EditorForm::Standard ? "CutSettingEdit" : "CutSettingEditGalvo";
-    RetranslateCommon(dialog, context);
+    RetranslateCommon(dialog);
     if (form == EditorForm::Standard)
-        RetranslateStandard(context);
+        RetranslateStandard();
     else
-        RetranslateGalvo(context);
+        RetranslateGalvo();
 }
 
 QVBoxLayout *CutSettingEditFormCommon::BuildFrame(QDialog *dialog, QVBoxLayout *&outer)
@@ -284,7 +283,7 @@ void CutSettingEditFormCommon::BuildButtonRow(QDialog *dialog, QVBoxLayout *oute
     outer->addLayout(row);
 }
 
-void CutSettingEditFormCommon::RetranslateCommon(QDialog *dialog, const char *c)
+void CutSettingEditFormCommon::RetranslateCommon(QDialog *dialog)
 {
     // The texts both forms share are translated once, in the standard form's context.
     dialog->setWindowTitle(QCoreApplication::translate("CutSettingEdit", "Cut Settings Editor"));
@@ -301,7 +300,7 @@ void CutSettingEditFormCommon::RetranslateCommon(QDialog *dialog, const char *c)
     lblSubLayerName->setText(QCoreApplication::translate("CutSettingEdit", "Sub-Layer Name"));
     cbSubOutput->setText(QCoreApplication::translate("CutSettingEdit", "Output Sub-Layer"));
     cbSubOutput->setToolTip(QCoreApplication::translate("CutSettingEdit", "Enable or disable this sublayer"));
-    RetranslateFields(c);
+    RetranslateFields();
 
     grp_Tabs->setTitle(QCoreApplication::translate("CutSettingEdit", "Tabs / Bridges"));
     lblTabGen->setText(QCoreApplication::translate("CutSettingEdit", "Tab Generation"));

@@ -369,16 +369,17 @@ private:
     void BuildButtonRow(QDialog *dialog, QVBoxLayout *outer);
     // The dithering sample labels under the image page's grid.
     void BuildDitherSample(QWidget *page, QVBoxLayout *column);
-    // Texts of the shared widgets and of the field rows, translated in the given context.
-    void RetranslateCommon(QDialog *dialog, const char *context);
-    void RetranslateFields(const char *context);
+    // Texts of the shared widgets and of the field rows, in the standard form's context (both
+    // forms share them).
+    void RetranslateCommon(QDialog *dialog);
+    void RetranslateFields();
 
     // Each form's boxes, its pages and the texts only it has: the standard form in
     // CutSettingEditForm.cpp, the galvo form in CutSettingEditGalvoForm.cpp.
     void BuildStandardBoxes(QDialog *dialog, QVBoxLayout *column);
-    void RetranslateStandard(const char *context);
+    void RetranslateStandard();
     void BuildGalvoBoxes(QDialog *dialog, QVBoxLayout *column);
-    void RetranslateGalvo(const char *context);
+    void RetranslateGalvo();
 
     // The field rows go into boxes: a layout and the widget their fields belong to, by the
     // box ids of the field table. BuildFields makes, in table order, every row of this form

@@ -34,7 +34,7 @@ constexpr int kTimingPage = 3;
 } // namespace
 
 CutSettingEditGalvo::CutSettingEditGalvo(QWidget *parent)
-    : CutSettingEditBase(parent, "CutSettingEditGalvo"),
+    : CutSettingEditBase(parent),
       ui(std::make_unique<Ui_CutSettingEditGalvo>())
 {
     ui->setupUi(this);

@@ -144,7 +144,7 @@ void CutSettingEditFormCommon::BuildGalvoBoxes(QDialog *d, QVBoxLayout *column)
     swHalftoneOrDot->setCurrentIndex(0);
 }
 
-void CutSettingEditFormCommon::RetranslateGalvo(const char *)
+void CutSettingEditFormCommon::RetranslateGalvo()
 {
     sbMinDotDelay->setSuffix(QCoreApplication::translate("CutSettingEditGalvo", "ms"));
     sbMaxDotDelay->setSuffix(QCoreApplication::translate("CutSettingEditGalvo", "ms"));
