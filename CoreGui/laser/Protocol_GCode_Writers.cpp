@@ -66,16 +66,7 @@ void Protocol_GCode::WriteLaserState(bool on, QByteArray &out, bool force)
 Protocol_GCode::MoveForm Protocol_GCode::Form()
 {
     MoveForm form;
-    form.sameTolerance = form.absoluteTolerance = form.scanTolerance = kCoordTol;
     form.stepTolerance = StepTolerance();
-    form.mappedAxes = true;
-    form.spacedAxes = false;
-    form.writesZ = true;
-    form.rapidFeed = false;
-    form.scanRotaryInUnits = true;
-    form.rotaryForX = false;
-    form.rotaryFeedAxis = 'A';
-    form.power = MoveForm::PowerBeforeFeed;
     return form;
 }
 
@@ -238,12 +229,8 @@ void Protocol_GCode::WriteScanMove(bool laserOn, const Point2 &p, QByteArray &ou
     BeginScanMove(laserOn, blankAsRapid, out);
     const float scale = DistanceScale();
     const float sign = workspaceSign;
-    double stepX = 0.0, stepY = 0.0;
-    if (std::fabs(dx) >= tol) {
-        out += xLetter;
-        stepX = double(AppendNumber(float(dx) * scale * sign, coordDecimals, out))
-            / double(scale * sign);
-    }
+    const double stepX = std::fabs(dx) >= tol ? AppendScanX(dx, scale, out) : 0.0;
+    double stepY = 0.0;
     if (std::fabs(dy) >= tol) {
         out += rotaryLetter == 'Y' ? yLetter : rotaryLetter;
         const float v = float(dy) * rotaryScale;
@@ -280,13 +267,7 @@ void Protocol_GCode::EndScanMove(bool laserOn, double dx, double dy, QByteArray 
 {
     if (motionKind != 1)
         return;
-    const bool skip = !laserOn && (std::fabs(dx) > 1.0 || std::fabs(dy) > 1.0) && skipWhite
-        && rapidSpeed > currentSpeed;
-    if (std::fabs(currentSpeed - lastFeed) >= 0.0025f && !skip) {
-        out += 'F';
-        AppendFeed(currentSpeed, out);
-        lastFeed = currentSpeed;
-    }
+    const bool skip = WriteScanFeed(laserOn, dx, dy, currentSpeed, "F", out);
     if (!laserOn) {
         if (skip && lastFeed < rapidSpeed) {
             out += 'F';
@@ -303,6 +284,26 @@ void Protocol_GCode::EndScanMove(bool laserOn, double dx, double dy, QByteArray 
         AppendS(currentPower, out);
         lastPower = currentPower;
     }
+}
+
+bool Protocol_GCode::WriteScanFeed(bool laserOn, double dx, double dy, float reference,
+                                   const char *word, QByteArray &out)
+{
+    const bool skip = !laserOn && (std::fabs(dx) > 1.0 || std::fabs(dy) > 1.0) && skipWhite
+        && rapidSpeed > reference;
+    if (std::fabs(currentSpeed - lastFeed) >= 0.0025f && !skip) {
+        out += word;
+        AppendFeed(currentSpeed, out);
+        lastFeed = currentSpeed;
+    }
+    return skip;
+}
+
+double Protocol_GCode::AppendScanX(double dx, float scale, QByteArray &out)
+{
+    const float sign = workspaceSign;
+    out += xLetter;
+    return double(AppendNumber(float(dx) * scale * sign, coordDecimals, out)) / double(scale * sign);
 }
 
 void Protocol_GCode::WriteClusteredScanMove(bool laserOn, const Point2 &p, int count,
@@ -323,12 +324,8 @@ void Protocol_GCode::WriteClusteredScanMove(bool laserOn, const Point2 &p, int c
     }
     motionKind = cut ? 1 : 0;
     const float scale = DistanceScale();
-    double stepX = 0.0, stepY = 0.0;
-    if (std::fabs(dx) >= kCoordTol) {
-        out += xLetter;
-        stepX = double(AppendNumber(float(dx) * scale * workspaceSign, coordDecimals, out))
-            / double(scale * workspaceSign);
-    }
+    const double stepX = std::fabs(dx) >= kCoordTol ? AppendScanX(dx, scale, out) : 0.0;
+    double stepY = 0.0;
     if (std::fabs(dy) >= kCoordTol) {
         if (rotaryLetter == 'Y') {
             out += yLetter;
@@ -341,13 +338,7 @@ void Protocol_GCode::WriteClusteredScanMove(bool laserOn, const Point2 &p, int c
         }
     }
     if (motionKind == 1) {
-        const bool skip = !laserOn && (std::fabs(dx) > 1.0 || std::fabs(dy) > 1.0) && skipWhite
-            && rapidSpeed > lastFeed;
-        if (std::fabs(currentSpeed - lastFeed) >= 0.0025f && !skip) {
-            out += 'F';
-            AppendFeed(currentSpeed, out);
-            lastFeed = currentSpeed;
-        }
+        WriteScanFeed(laserOn, dx, dy, lastFeed, "F", out);
         if (laserOn) {
             out += 'S';
             for (int i = 0; i < count; ++i) {

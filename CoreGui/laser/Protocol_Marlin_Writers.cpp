@@ -8,11 +8,8 @@ Protocol_GCode::MoveForm Protocol_Marlin::Form()
     MoveForm form;
     form.sameTolerance = form.absoluteTolerance = 0.0025;
     form.stepTolerance = form.scanTolerance = 0.005;
-    form.mappedAxes = false;
-    form.spacedAxes = true;
-    form.writesZ = false;
-    form.rapidFeed = true;
-    form.scanRotaryInUnits = false;
+    form.mappedAxes = form.writesZ = form.scanRotaryInUnits = false;
+    form.spacedAxes = form.rapidFeed = true;
     // SnapMaker's rotary turns with the X travel, on an axis of its own beside Y.
     form.rotaryForX = snapMakerPower && rotaryOn && rotaryLetter != 'Y';
     form.rotaryFeedAxis = snapMakerPower ? 'B' : 'A';
@@ -31,13 +28,7 @@ void Protocol_Marlin::BeginScanMove(bool laserOn, bool, QByteArray &out)
 
 void Protocol_Marlin::EndScanMove(bool laserOn, double dx, double dy, QByteArray &out)
 {
-    const bool skip = !laserOn && (std::fabs(dx) > 1.0 || std::fabs(dy) > 1.0) && skipWhite
-        && rapidSpeed > lastFeed;
-    if (std::fabs(currentSpeed - lastFeed) >= 0.0025f && !skip) {
-        out += " F";
-        AppendFeed(currentSpeed, out);
-        lastFeed = currentSpeed;
-    }
+    const bool skip = WriteScanFeed(laserOn, dx, dy, lastFeed, " F", out);
     if (!inlinePower)
         return;
     if (laserOn && std::fabs(currentPower - lastPower) >= 0.0025f) {
