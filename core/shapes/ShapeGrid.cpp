@@ -98,8 +98,8 @@ void ShapeGrid::Remove(Shape *shape)
     const int id = it.value();
     if (columns > 0) {
         const Rect2 &b = shape->Bounds();
-        const int c0 = Clamp(ColumnOf(b.x), columns - 1), c1 = Clamp(ColumnOf(b.Right()), columns - 1);
-        const int r0 = Clamp(RowOf(b.y), rows - 1), r1 = Clamp(RowOf(b.Top()), rows - 1);
+        const int c0 = ClampedColumn(b.x), c1 = ClampedColumn(b.Right());
+        const int r0 = ClampedRow(b.y), r1 = ClampedRow(b.Top());
         for (int r = r0; r <= r1; ++r) {
             for (int c = c0; c <= c1; ++c) {
                 std::vector<int> &cell = cells[size_t(c + kSide * r)];

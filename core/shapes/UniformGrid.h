@@ -57,10 +57,7 @@ protected:
         return true;
     }
 
-    float cellWidth = 0.0f;
-    float cellHeight = 0.0f;
-    float originX = 0.0f;
-    float originY = 0.0f;
-    qint32 columns = 0;
-    qint32 rows = 0;
+    float cellWidth = 0.0f, cellHeight = 0.0f;
+    float originX = 0.0f, originY = 0.0f; // the low corner of the united bounds
+    qint32 columns = 0, rows = 0;         // side x side after a layout, 0 without cells
 };
