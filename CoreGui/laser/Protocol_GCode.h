@@ -138,6 +138,33 @@ protected:
     static float FeedValue(float mmPerSec);
     bool Ready() { return !IsBusy() && IsConnected(); }
     virtual float StepTolerance() { return 0.0025f; }
+    // What a dialect changes in the move and scan writers; the defaults are plain G-code's.
+    struct MoveForm
+    {
+        enum Power { PowerBeforeFeed, PowerInline, PowerNone };
+        double sameTolerance = 0.0025f;     // a target nearer the head than this is no move
+        double stepTolerance = 0.0025f;     // an axis that moves less writes no word: relative
+        double absoluteTolerance = 0.0025f; // moves, absolute moves
+        double scanTolerance = 0.0025f;     // and scan moves
+        bool mappedAxes = true;        // move letters and signs follow the swapped / negative output
+        bool spacedAxes = false;       // a space before the Y word of a move
+        bool writesZ = true;           // moves carry Z; Z moves within the tolerance are skipped
+        bool rapidFeed = false;        // rapids carry the rapid feed
+        bool scanRotaryInUnits = true; // scans write axis A in rotary units, as moves do
+        bool rotaryForX = false;       // the rotary turns with the X travel, Y stays linear
+        char rotaryFeedAxis = 'A';     // cuts that turn this rotary axis get the surface feed
+        Power power = PowerBeforeFeed; // a cut's power word: "S.." before the feed, " I S.." after
+    };
+    virtual MoveForm Form();
+    // A scan move's beam state and motion word, then (after the axes) its feed and power.
+    virtual void BeginScanMove(bool laserOn, bool blankAsRapid, QByteArray &out);
+    virtual void EndScanMove(bool laserOn, double dx, double dy, QByteArray &out);
+    // The feed word of a scan step when the feed changed, unless the step is a blank one of
+    // over 1 mm that white skipping runs at the rapid speed (rapid above reference): true then.
+    bool WriteScanFeed(bool laserOn, double dx, double dy, float reference, const char *word,
+                       QByteArray &out);
+    // The X word of a scan step; the step as written.
+    double AppendScanX(double dx, float scale, QByteArray &out);
     // Feed of a cut that turns the rotary: linear step u (mm) and rotary step g (rotary
     // units) share the speed by their length on the cylinder surface.
     float RotaryFeed(double u, double g) const;
@@ -332,11 +359,6 @@ public:
     void SetConnection(Connection *connection) override;
     void WriteJobPreamble(CutPlan *plan, int startFrom, QByteArray &out) override;
     void WriteLaserState(bool on, QByteArray &out, bool force) override;
-    void WriteMove(int kind, const Point2 &p, QByteArray &out, bool includeZ, float z,
-                   bool force) override;
-    void WriteZMove(float z, QByteArray &out) override;
-    void WriteScanMove(bool laserOn, const Point2 &p, QByteArray &out,
-                       bool blankAsRapid) override;
     void GetMachineSettingsTable(MachineSettingTable &table) override;
     bool ReadMachineSettings(MachineSettingValues &values) override;
     // Every changed group goes out; the settings are stored ("M500") only when the
@@ -351,6 +373,10 @@ protected:
     // What useM3 is when the profile has no "MarlinUseM3" key.
     bool defaultUseM3 = false;
     float StepTolerance() override { return 0.005f; }
+    // Plain letters, spaced words, feeds on rapids, inline power; no Z in moves.
+    MoveForm Form() override;
+    void BeginScanMove(bool laserOn, bool blankAsRapid, QByteArray &out) override;
+    void EndScanMove(bool laserOn, double dx, double dy, QByteArray &out) override;
     void AppendTool(QByteArray &out, bool leadingP);
 };
 

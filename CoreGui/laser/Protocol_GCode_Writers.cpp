@@ -63,13 +63,24 @@ void Protocol_GCode::WriteLaserState(bool on, QByteArray &out, bool force)
     }
 }
 
+Protocol_GCode::MoveForm Protocol_GCode::Form()
+{
+    MoveForm form;
+    form.stepTolerance = StepTolerance();
+    return form;
+}
+
 void Protocol_GCode::WriteMove(int kind, const Point2 &p, QByteArray &out, bool includeZ,
                                float z, bool force)
 {
+    const MoveForm form = Form();
+    includeZ = includeZ && form.writesZ;
     const double x = double(p.x) - originOffsetX;
     const double y = double(p.y) - originOffsetY;
     const double zz = double(z) - originOffsetZ;
-    if (!force && Near(x, currentX) && Near(y, currentY) && (!includeZ || Near(zz, currentZ)))
+    const double same = form.sameTolerance;
+    if (!force && Near(x, currentX, same) && Near(y, currentY, same)
+        && (!includeZ || Near(zz, currentZ, same)))
         return;
     const double dx = relativeMode ? x - currentX : x;
     const double dy = relativeMode ? y - currentY : y;
@@ -83,30 +94,38 @@ void Protocol_GCode::WriteMove(int kind, const Point2 &p, QByteArray &out, bool 
     }
     motionKind = kind;
     const float scale = DistanceScale();
-    const float tol = relativeMode ? StepTolerance() : kCoordTol;
+    const double tol = relativeMode ? form.stepTolerance : form.absoluteTolerance;
+    const float sign = form.mappedAxes ? float(workspaceSign) : 1.0f;
+    // Each writes a value in mm and returns it as written, in mm.
+    auto appendLinear = [&](double mm) {
+        return double(AppendNumber(float(mm) * scale * sign, coordDecimals, out))
+            / double(scale * sign);
+    };
+    auto appendRotary = [&](double mm) {
+        const float v = float(mm) * rotaryScale;
+        if (rotaryLetter == 'A')
+            return double(AppendNumber(v, 3, out)) / rotaryScale;
+        return double(AppendNumber(v * scale * sign, coordDecimals, out)) / double(scale * sign)
+            / rotaryScale;
+    };
+    const bool rotaryForX = form.rotaryForX;
     double stepX = 0.0, stepY = 0.0;
-    bool wroteX = false;
+    bool wroteX = false, wroteY = false;
     if (std::fabs(relativeMode ? dx : x - currentX) >= tol || force) {
-        out += xLetter;
-        const float w = AppendNumber(float(dx) * scale * workspaceSign, coordDecimals, out);
-        const double back = double(w) / double(scale * workspaceSign);
+        out += rotaryForX ? rotaryLetter : form.mappedAxes ? xLetter : 'X';
+        const double back = rotaryForX ? appendRotary(dx) : appendLinear(dx);
         stepX = relativeMode ? back : back - currentX;
         currentX = relativeMode ? currentX + back : back;
         wroteX = true;
     }
     if (std::fabs(relativeMode ? dy : y - currentY) >= tol || force) {
-        const char letter = rotaryLetter == 'Y' ? yLetter : rotaryLetter;
-        out += letter;
-        const float v = float(dy) * rotaryScale;
-        double back;
-        if (rotaryLetter == 'A') {
-            back = double(AppendNumber(v, 3, out)) / rotaryScale;
-        } else {
-            const float w = AppendNumber(v * scale * workspaceSign, coordDecimals, out);
-            back = double(w) / double(scale * workspaceSign) / rotaryScale;
-        }
+        if (wroteX && form.spacedAxes)
+            out += ' ';
+        out += rotaryForX || rotaryLetter == 'Y' ? (form.mappedAxes ? yLetter : 'Y') : rotaryLetter;
+        const double back = rotaryForX ? appendLinear(dy) : appendRotary(dy);
         stepY = relativeMode ? back : back - currentY;
         currentY = relativeMode ? currentY + back : back;
+        wroteY = true;
     }
     if (includeZ && (std::fabs(relativeMode ? dz : zz - currentZ) >= tol || force)) {
         out += 'Z';
@@ -114,18 +133,32 @@ void Protocol_GCode::WriteMove(int kind, const Point2 &p, QByteArray &out, bool 
         currentZ = relativeMode ? currentZ + back : back;
     }
     if (kind == 1) {
-        if (std::fabs(currentPower - lastPower) >= 0.0025f || force || forceSOutput) {
+        const bool powerDue =
+            std::fabs(currentPower - lastPower) >= 0.0025f || force || forceSOutput;
+        if (powerDue && form.power == MoveForm::PowerBeforeFeed) {
             out += 'S';
             AppendS(currentPower, out);
             lastPower = currentPower;
         }
-        const float feed = rotaryOn && rotaryLetter == 'A'
-            ? RotaryFeed(wroteX ? stepX : 0.0, stepY * rotaryScale) : currentSpeed;
+        float feed = currentSpeed;
+        if (rotaryOn && rotaryLetter == form.rotaryFeedAxis) {
+            feed = rotaryForX ? RotaryFeed(wroteY ? stepY : 0.0, stepX * rotaryScale)
+                              : RotaryFeed(wroteX ? stepX : 0.0, stepY * rotaryScale);
+        }
         if (std::fabs(feed - lastFeed) > 0.01f || force) {
             out += 'F';
             AppendFeed(feed, out);
             lastFeed = feed;
         }
+        if (powerDue && form.power == MoveForm::PowerInline) {
+            out += " I S";
+            AppendNumber(currentPower / 100.0f * sScale, 1, out);
+            lastPower = currentPower;
+        }
+    } else if (form.rapidFeed && rapidSpeed != 0.0f && (rapidSpeed != lastFeed || force)) {
+        out += " F";
+        AppendFeed(rapidSpeed, out);
+        lastFeed = rapidSpeed;
     }
     out += '\n';
 }
@@ -177,23 +210,45 @@ void Protocol_GCode::FinishZMove(float z, double value, QByteArray &out)
 void Protocol_GCode::WriteZMove(float z, QByteArray &out)
 {
     double value;
-    if (!BeginZMove(z, true, value, out))
+    if (!BeginZMove(z, Form().writesZ, value, out))
         return;
-    if (variablePowerMode == 0 && motionKind != 0)
-        out += GetLaserCommand(false, true);
+    WriteLaserState(false, out, false);
     FinishZMove(z, value, out);
 }
 
 void Protocol_GCode::WriteScanMove(bool laserOn, const Point2 &p, QByteArray &out,
                                    bool blankAsRapid)
 {
+    const MoveForm form = Form();
     const double x = double(p.x) - originOffsetX;
     const double y = double(p.y) - originOffsetY;
-    if (Near(x, currentX) && Near(y, currentY))
-        return;
     const double dx = x - currentX, dy = y - currentY;
-    const bool cut = laserOn || !blankAsRapid;
-    if (cut) {
+    const double tol = form.scanTolerance;
+    if (std::fabs(dx) < tol && std::fabs(dy) < tol)
+        return;
+    BeginScanMove(laserOn, blankAsRapid, out);
+    const float scale = DistanceScale();
+    const float sign = workspaceSign;
+    const double stepX = std::fabs(dx) >= tol ? AppendScanX(dx, scale, out) : 0.0;
+    double stepY = 0.0;
+    if (std::fabs(dy) >= tol) {
+        out += rotaryLetter == 'Y' ? yLetter : rotaryLetter;
+        const float v = float(dy) * rotaryScale;
+        if (rotaryLetter == 'A' && form.scanRotaryInUnits)
+            stepY = double(AppendNumber(v, 3, out)) / rotaryScale;
+        else
+            stepY = double(AppendNumber(v * scale * sign, coordDecimals, out))
+                / double(scale * sign) / rotaryScale;
+    }
+    EndScanMove(laserOn, dx, dy, out);
+    out += '\n';
+    currentX += stepX;
+    currentY += stepY;
+}
+
+void Protocol_GCode::BeginScanMove(bool laserOn, bool blankAsRapid, QByteArray &out)
+{
+    if (laserOn || !blankAsRapid) {
         if (variablePowerMode == 0 && !modalMotionWords && motionKind != 1)
             out += GetLaserCommand(true, true);
         if (!modalMotionWords || motionKind != 1)
@@ -206,52 +261,49 @@ void Protocol_GCode::WriteScanMove(bool laserOn, const Point2 &p, QByteArray &ou
             out += "G0 ";
         motionKind = 0;
     }
-    const float scale = DistanceScale();
-    double stepX = 0.0, stepY = 0.0;
-    if (std::fabs(dx) >= kCoordTol) {
-        out += xLetter;
-        stepX = double(AppendNumber(float(dx) * scale * workspaceSign, coordDecimals, out))
-            / double(scale * workspaceSign);
-    }
-    if (std::fabs(dy) >= kCoordTol) {
-        const char letter = rotaryLetter == 'Y' ? yLetter : rotaryLetter;
-        out += letter;
-        const float v = float(dy) * rotaryScale;
-        if (rotaryLetter == 'A')
-            stepY = double(AppendNumber(v, 3, out)) / rotaryScale;
-        else
-            stepY = double(AppendNumber(v * scale * workspaceSign, coordDecimals, out))
-                / double(scale * workspaceSign) / rotaryScale;
-    }
-    if (motionKind == 1) {
-        const bool skip = !laserOn && (std::fabs(dx) > 1.0 || std::fabs(dy) > 1.0) && skipWhite
-            && rapidSpeed > currentSpeed;
-        const float feed = currentSpeed;
-        if (std::fabs(feed - lastFeed) >= 0.0025f && !skip) {
+}
+
+void Protocol_GCode::EndScanMove(bool laserOn, double dx, double dy, QByteArray &out)
+{
+    if (motionKind != 1)
+        return;
+    const bool skip = WriteScanFeed(laserOn, dx, dy, currentSpeed, "F", out);
+    if (!laserOn) {
+        if (skip && lastFeed < rapidSpeed) {
             out += 'F';
-            AppendFeed(feed, out);
-            lastFeed = feed;
+            AppendFeed(rapidSpeed, out);
+            lastFeed = rapidSpeed;
         }
-        if (!laserOn) {
-            if (skip && lastFeed < rapidSpeed) {
-                out += 'F';
-                AppendFeed(rapidSpeed, out);
-                lastFeed = rapidSpeed;
-            }
-            // A blank move is never lit, whatever the floor power of the lit ones.
-            if (std::fabs(lastPower) >= 0.0025f) {
-                out += "S0";
-                lastPower = 0.0f;
-            }
-        } else if (std::fabs(currentPower - lastPower) >= 0.0025f) {
-            out += 'S';
-            AppendS(currentPower, out);
-            lastPower = currentPower;
+        // A blank move is never lit, whatever the floor power of the lit ones.
+        if (std::fabs(lastPower) >= 0.0025f) {
+            out += "S0";
+            lastPower = 0.0f;
         }
+    } else if (std::fabs(currentPower - lastPower) >= 0.0025f) {
+        out += 'S';
+        AppendS(currentPower, out);
+        lastPower = currentPower;
     }
-    out += '\n';
-    currentX += stepX;
-    currentY += stepY;
+}
+
+bool Protocol_GCode::WriteScanFeed(bool laserOn, double dx, double dy, float reference,
+                                   const char *word, QByteArray &out)
+{
+    const bool skip = !laserOn && (std::fabs(dx) > 1.0 || std::fabs(dy) > 1.0) && skipWhite
+        && rapidSpeed > reference;
+    if (std::fabs(currentSpeed - lastFeed) >= 0.0025f && !skip) {
+        out += word;
+        AppendFeed(currentSpeed, out);
+        lastFeed = currentSpeed;
+    }
+    return skip;
+}
+
+double Protocol_GCode::AppendScanX(double dx, float scale, QByteArray &out)
+{
+    const float sign = workspaceSign;
+    out += xLetter;
+    return double(AppendNumber(float(dx) * scale * sign, coordDecimals, out)) / double(scale * sign);
 }
 
 void Protocol_GCode::WriteClusteredScanMove(bool laserOn, const Point2 &p, int count,
@@ -272,12 +324,8 @@ void Protocol_GCode::WriteClusteredScanMove(bool laserOn, const Point2 &p, int c
     }
     motionKind = cut ? 1 : 0;
     const float scale = DistanceScale();
-    double stepX = 0.0, stepY = 0.0;
-    if (std::fabs(dx) >= kCoordTol) {
-        out += xLetter;
-        stepX = double(AppendNumber(float(dx) * scale * workspaceSign, coordDecimals, out))
-            / double(scale * workspaceSign);
-    }
+    const double stepX = std::fabs(dx) >= kCoordTol ? AppendScanX(dx, scale, out) : 0.0;
+    double stepY = 0.0;
     if (std::fabs(dy) >= kCoordTol) {
         if (rotaryLetter == 'Y') {
             out += yLetter;
@@ -290,13 +338,7 @@ void Protocol_GCode::WriteClusteredScanMove(bool laserOn, const Point2 &p, int c
         }
     }
     if (motionKind == 1) {
-        const bool skip = !laserOn && (std::fabs(dx) > 1.0 || std::fabs(dy) > 1.0) && skipWhite
-            && rapidSpeed > lastFeed;
-        if (std::fabs(currentSpeed - lastFeed) >= 0.0025f && !skip) {
-            out += 'F';
-            AppendFeed(currentSpeed, out);
-            lastFeed = currentSpeed;
-        }
+        WriteScanFeed(laserOn, dx, dy, lastFeed, "F", out);
         if (laserOn) {
             out += 'S';
             for (int i = 0; i < count; ++i) {

@@ -2,31 +2,10 @@
 
 #include "core/geometry/DebugFlag.h"
 #include "core/shapes/PathShape.h"
-#include "core/shapes/ShapeList.h"
 
 #include <QDebug>
 
 #include <algorithm>
-#include <cmath>
-
-namespace {
-
-// Truncation toward zero that stays defined for huge or non-finite values.
-int TruncCell(float v)
-{
-    if (!(v > -1e9f))
-        return v < 0.0f ? -1000000000 : 0; // NaN lands in cell 0
-    if (v > 1e9f)
-        return 1000000000;
-    return int(v);
-}
-
-int Clamp(int v, int hi)
-{
-    return v < 0 ? 0 : v > hi ? hi : v;
-}
-
-} // namespace
 
 void ShapeGrid::Clear()
 {
@@ -35,17 +14,7 @@ void ShapeGrid::Clear()
     floaters.clear();
     shapes.clear();
     ids.clear();
-    columns = rows = 0;
-}
-
-int ShapeGrid::ColumnOf(float x) const
-{
-    return TruncCell((x - originX) / cellWidth);
-}
-
-int ShapeGrid::RowOf(float y) const
-{
-    return TruncCell((y - originY) / cellHeight);
+    ClearCells();
 }
 
 void ShapeGrid::Build(const QVector<Shape *> &list, ShapeGridMode m)
@@ -64,14 +33,8 @@ void ShapeGrid::DoBuild(const QVector<Shape *> &list, ShapeGridMode m)
 {
     Clear();
     mode = m;
-    Rect2 span;
-    if (!ShapesBounds(list, span))
+    if (!Layout(list, kSide))
         return;
-    originX = span.x;
-    originY = span.y;
-    cellWidth = (span.width + 1.0f) / float(kSide);
-    cellHeight = (span.height + 1.0f) / float(kSide);
-    columns = rows = kSide;
     cells.assign(size_t(kSide * kSide), {});
     for (Shape *s : list) {
         if (s)
@@ -104,22 +67,13 @@ void ShapeGrid::Insert(Shape *shape, ShapeGridMode m)
     PathShape *path = shape->OutlinePath();
     if (!path || path->prims.isEmpty())
         return;
-    const XForm xf = path->FullTransform();
-    if (m == ShapeGridMode::EndPoints) {
-        int first = 0, previous = 0;
-        if (!path->FindOpenStart(first, previous))
-            return;
-        const int id = IdOf(shape);
-        const Point2 a = xf.Map(path->StartPoint(first));
-        const Point2 b = xf.Map(path->EndPoint(previous));
-        AddToCell(ColumnOf(a.x), RowOf(a.y), id);
-        AddToCell(ColumnOf(b.x), RowOf(b.y), id);
-    } else if (m == ShapeGridMode::Vertices) {
-        const int id = IdOf(shape);
-        for (const Vert &v : path->verts) {
-            const Point2 p = xf.Map(v.pos);
+    if (m == ShapeGridMode::EndPoints || m == ShapeGridMode::Vertices) {
+        int id = -1; // registered at the first point
+        VisitPathPoints(*path, m == ShapeGridMode::EndPoints, [&](int, const Point2 &p) {
+            if (id < 0)
+                id = IdOf(shape);
             AddToCell(ColumnOf(p.x), RowOf(p.y), id);
-        }
+        });
     } else {
         const Rect2 &b = shape->Bounds();
         const int c0 = ColumnOf(b.x), c1 = ColumnOf(b.Right());
@@ -144,8 +98,8 @@ void ShapeGrid::Remove(Shape *shape)
     const int id = it.value();
     if (columns > 0) {
         const Rect2 &b = shape->Bounds();
-        const int c0 = Clamp(ColumnOf(b.x), columns - 1), c1 = Clamp(ColumnOf(b.Right()), columns - 1);
-        const int r0 = Clamp(RowOf(b.y), rows - 1), r1 = Clamp(RowOf(b.Top()), rows - 1);
+        const int c0 = ClampedColumn(b.x), c1 = ClampedColumn(b.Right());
+        const int r0 = ClampedRow(b.y), r1 = ClampedRow(b.Top());
         for (int r = r0; r <= r1; ++r) {
             for (int c = c0; c <= c1; ++c) {
                 std::vector<int> &cell = cells[size_t(c + kSide * r)];

@@ -2,6 +2,7 @@
 
 #include "core/geometry/Point2.h"
 #include "core/geometry/Rect2.h"
+#include "core/shapes/UniformGrid.h"
 
 #include <QHash>
 #include <QVector>
@@ -16,7 +17,7 @@ enum class ShapeGridMode { EndPoints = 0, Vertices = 1, Bounds = 2 };
 // lie near a point or a rectangle. Shapes whose bounds would cover too many cells are kept
 // as floaters and tested by bounds. Queries return candidates (a superset), ordered by the
 // order in which the shapes were first registered, without repeats. Owns no shape.
-class ShapeGrid
+class ShapeGrid : public UniformGrid
 {
 public:
     static constexpr int kSide = 64;
@@ -45,12 +46,7 @@ public:
     // Bounds) floaters whose bounds grown by radius hold the point.
     void QueryNear(const Point2 &point, float radius, QVector<Shape *> &out) const;
 
-    int Columns() const { return columns; }
-    int Rows() const { return rows; }
     int FloaterCount() const { return int(floaters.size()); }
-    // Column and row of a point, unclamped (truncated toward zero).
-    int ColumnOf(float x) const;
-    int RowOf(float y) const;
 
     bool debug = true;
 
@@ -61,13 +57,7 @@ private:
     template <typename Floater>
     void Collect(const Rect2 &area, Floater keepFloater, QVector<Shape *> &out) const;
 
-    float cellWidth = 0.0f;
-    float cellHeight = 0.0f;
-    float originX = 0.0f;
-    float originY = 0.0f;
     ShapeGridMode mode = ShapeGridMode::Bounds;
-    qint32 columns = 0;
-    qint32 rows = 0;
     // Registration ids in the cells and floaters; an id is the shape's position in `shapes`.
     std::vector<std::vector<int>> cells;
     std::vector<int> floaters;

@@ -1,7 +1,6 @@
 #include "core/shapes/SpatialGrid.h"
 
 #include "core/shapes/PathShape.h"
-#include "core/shapes/ShapeList.h"
 #include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
@@ -23,7 +22,7 @@ void SpatialGrid::Clear()
     std::vector<qint32>().swap(rowStart);
     std::vector<std::pair<qint32, SpatialGridItem>>().swap(byCell);
     sorted = true;
-    columns = rows = 0;
+    ClearCells();
 }
 
 void SpatialGrid::Sort() const
@@ -62,14 +61,8 @@ void SpatialGrid::BuildQuiet(const QVector<Shape *> &shapes, int buildMode)
 {
     Clear();
     mode = buildMode;
-    Rect2 box;
-    if (!ShapesBounds(shapes, box))
+    if (!Layout(shapes, cellsPerSide))
         return;
-    originX = box.x;
-    originY = box.y;
-    cellWidth = (box.width + 1.0f) / float(cellsPerSide);
-    cellHeight = (box.height + 1.0f) / float(cellsPerSide);
-    columns = rows = cellsPerSide;
     for (Shape *s : shapes)
         if (s)
             Insert(s, buildMode);
@@ -101,22 +94,12 @@ void SpatialGrid::Insert(Shape *shape, int insertMode)
     PathShape *path = shape->OutlinePath();
     if (!path || path->prims.isEmpty())
         return;
-    const XForm xf = path->FullTransform();
-    int c = 0, r = 0;
-    if (insertMode == OpenEnds) {
-        int first = 0, previous = 0;
-        if (!path->FindOpenStart(first, previous))
-            return;
-        const int a = path->prims[first].start;
-        const int b = path->prims[previous].end;
-        if (CellOf(xf.Map(path->verts[a].pos), c, r))
-            Add(c, r, {path, a});
-        if (CellOf(xf.Map(path->verts[b].pos), c, r))
-            Add(c, r, {path, b});
-    } else if (insertMode == Vertices) {
-        for (int v = 0; v < path->verts.size(); ++v)
-            if (CellOf(xf.Map(path->verts[v].pos), c, r))
+    if (insertMode == OpenEnds || insertMode == Vertices) {
+        int c = 0, r = 0;
+        VisitPathPoints(*path, insertMode == OpenEnds, [&](int v, const Point2 &p) {
+            if (CellOf(p, c, r))
                 Add(c, r, {path, v});
+        });
     } else if (insertMode == Segments) {
         // Stored coordinates, as the job paths that use this mode have no transform.
         for (int i = 0; i < path->prims.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/geometry/Point2.h"
+#include "core/shapes/UniformGrid.h"
 
 #include <QSet>
 #include <QVector>
@@ -32,7 +33,7 @@ inline uint qHash(const SpatialGridItem &item, uint seed = 0)
 
 // Uniform grid of N x N cells over the united bounds of a list of shapes; finds the path
 // items near a point. Queries return candidates (a superset); callers test exactly.
-class SpatialGrid
+class SpatialGrid : public UniformGrid
 {
 public:
     enum Mode { OpenEnds = 0, Vertices = 1, Segments = 2 };
@@ -51,9 +52,6 @@ public:
     // The same items, sorted and without repeats.
     void QueryItems(const Point2 &point, float radius, std::vector<SpatialGridItem> &out) const;
 
-    int Columns() const { return columns; }
-    int Rows() const { return rows; }
-
     bool timing = true;
 
 private:
@@ -67,13 +65,7 @@ private:
     void InsertSegment(const Point2 &a, const Point2 &b, const SpatialGridItem &item);
     template <typename Visit> void VisitCells(const Point2 &point, float radius, Visit visit) const;
 
-    float cellWidth = 0.0f;
-    float cellHeight = 0.0f;
-    float originX = 0.0f;
-    float originY = 0.0f;
     qint32 mode = 0;
-    qint32 columns = 0;
-    qint32 rows = 0;
     qint32 cellsPerSide = 0;
     // (cell index column + row * N, item) in insertion order; on the first query after an
     // insert they are sorted by cell, row by row: row r is byCell[rowStart[r] .. rowStart[r + 1]).

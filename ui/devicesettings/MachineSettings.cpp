@@ -4,6 +4,7 @@
 #include "core/base/FileRead.h"
 #include "core/device/DeviceProfile.h"
 #include "core/geometry/DebugFlag.h"
+#include "core/platform/AskYesNo.h"
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
@@ -540,19 +541,11 @@ void MachineSettings::on_pbCalibrate_clicked()
 void MachineSettings::done(int result)
 {
     if (result == QDialog::Accepted && HasChanges()) {
-        QMessageBox box(QMessageBox::NoIcon, tr("Settings have changed"),
-                        tr("One or more of the loaded settings are different than those in your controller.\n"
-                           "Would you like to write the new settings?"),
-                        QMessageBox::NoButton, this);
-        QPushButton *yes = box.addButton(tr("&Yes"), QMessageBox::YesRole);
-        QPushButton *no = box.addButton(tr("&No"), QMessageBox::NoRole);
-        yes->setShortcut(QKeySequence(Qt::Key_Y));
-        no->setShortcut(QKeySequence(Qt::Key_N));
-        box.setDefaultButton(no);
-        // Escape writes nothing.
-        box.setEscapeButton(no);
-        box.exec();
-        if (box.clickedButton() == yes) {
+        // No (and Escape) writes nothing.
+        if (AskYesNo(tr("Settings have changed"),
+                     tr("One or more of the loaded settings are different than those in your controller.\n"
+                        "Would you like to write the new settings?"),
+                     true, false)) {
             on_pbWrite_clicked();
             // A write that did not go through stays on screen with its report.
             if (HasChanges())

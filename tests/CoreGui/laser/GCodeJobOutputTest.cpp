@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <vector>
+
 namespace {
 
 using kxtest::SetFinishAtZero;
@@ -245,6 +247,48 @@ TEST(GCodeJobOutput, MarlinMoveWordsFollowTheRotaryAndThePowerSyntax)
     grbl.WriteMove(1, {10, 5}, out, false, 0, false);
     EXPECT_EQ(out, QByteArray("G1 X0.394A10S500F22.76\n"));
     SetDisplayUnits(0);
+}
+
+TEST(GCodeJobOutput, MarlinInlinePowerAndScanWords)
+{
+    SetDisplayUnits(0);
+    // From the origin at 10 mm/s and 50% power (S scale 1000); rapids at 100 mm/s.
+    struct Step { int kind; bool scan; bool lit; Point2 to; const char *line; };
+    struct Case { bool inlinePower; std::vector<Step> steps; };
+    const Case cases[] = {
+        // The power follows the feed on the line of the move; the beam goes off before a rapid,
+        // which carries its feed.
+        {true, {{1, false, true, {10, 5}, "G1 X10 Y5F600 I S500\n"},
+                {0, false, false, {0, 0}, "M05\nG0 X0 Y0 F6000\n"}}},
+        // Scans: lit with the power inline, blank at S0 and, over 1 mm, at the rapid feed.
+        {true, {{0, true, true, {10, 0}, "G1 X10 F600 I S500\n"},
+                {0, true, false, {20, 0}, "G1 X10 I S0 F6000\n"}}},
+        // Without inline power the beam word stands on its own line before the move, and only
+        // a change is written again.
+        {false, {{1, false, true, {10, 5}, "M106 S500\nG1 X10 Y5F600\n"},
+                 {0, true, true, {20, 5}, "G1 X10\n"}}},
+    };
+    for (const Case &c : cases) {
+        Protocol_Marlin p;
+        p.inlinePower = c.inlinePower;
+        p.sScale = 1000.0f;
+        p.relativeMode = false;
+        p.currentX = p.currentY = 0.0;
+        p.motionKind = 0;
+        p.lastFeed = p.lastPower = -1.0f;
+        p.currentSpeed = 10.0f;
+        p.currentPower = 50.0f;
+        p.rapidSpeed = 100.0f;
+        p.skipWhite = true;
+        for (const Step &s : c.steps) {
+            QByteArray out;
+            if (s.scan)
+                p.WriteScanMove(s.lit, s.to, out, false);
+            else
+                p.WriteMove(s.kind, s.to, out, false, 0, false);
+            EXPECT_EQ(out.toStdString(), std::string(s.line)) << c.inlinePower;
+        }
+    }
 }
 
 TEST(GCodeJobOutput, ClustersJoinWholeMultiplesOfOneStraightStep)

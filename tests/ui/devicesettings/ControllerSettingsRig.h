@@ -7,6 +7,7 @@
 #include "CoreGui/laser/Protocol_GCode.h"
 #include "core/base/DspScramble.h"
 #include "core/device/DeviceProfile.h"
+#include "core/platform/AskYesNo.h"
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
 #include "core/state/AppState.h"
@@ -39,6 +40,7 @@
 
 #include <memory>
 #include <ostream>
+#include <utility>
 
 QT_BEGIN_NAMESPACE
 // Readable failures for texts.
@@ -50,6 +52,38 @@ QT_END_NAMESPACE
 
 namespace ctlset {
 
+// The editor's questions (through the program's AskYesNo): each one asked, and the answer
+// the next one gets ("&Yes", "&No" or "escape"; none: the default button).
+struct Question
+{
+    QString title, text;
+    bool defaultYes = false;
+};
+inline QVector<Question> &Asked()
+{
+    static QVector<Question> asked;
+    return asked;
+}
+inline QString &NextAnswer()
+{
+    static QString answer;
+    return answer;
+}
+inline bool ScriptedAnswer(const QString &title, const QString &text, bool question, bool defaultYes)
+{
+    Asked().append({title, text, defaultYes});
+    const QString answer = std::exchange(NextAnswer(), QString());
+    if (!question)
+        return true;
+    return answer.isEmpty() ? defaultYes : answer == QLatin1String("&Yes");
+}
+
+// Answers the next question as if that button was pressed.
+inline void AnswerNextQuestion(const QString &buttonText)
+{
+    NextAnswer() = buttonText;
+}
+
 // A fresh settings folder, preferences that use Qt's own file dialog, and a current device.
 struct Home
 {
@@ -59,8 +93,15 @@ struct Home
         previous = App().CurrentDeviceProfile;
         App().CurrentDeviceProfile = &device;
         MachineSettings::vendorWarning = true;
+        Asked().clear();
+        NextAnswer().clear();
+        SetAskYesNoHandler(ScriptedAnswer);
     }
-    ~Home() { App().CurrentDeviceProfile = previous; }
+    ~Home()
+    {
+        SetAskYesNoHandler(nullptr);
+        App().CurrentDeviceProfile = previous;
+    }
     QString BackupFolder() const { return MachineSettingsBackupFolderFor(device.GUID); }
     QStringList Backups() const
     {

@@ -150,7 +150,7 @@ TEST(MachineSettingsEditor, GrblWriteThatFailsPartWaySaysWhatWasWritten)
         EXPECT_TRUE(d->HasChanges());
         EXPECT_EQ(d->Values().value(102).toDouble(), 251.0);
         // OK offers to write the rest; when that fails too, the window stays with its report.
-        AnswerNextBox(QStringLiteral("&Yes"));
+        AnswerNextQuestion(QStringLiteral("&Yes"));
         Click(d->buttonBox->button(QDialogButtonBox::Ok));
         EXPECT_TRUE(d->isVisible());
         EXPECT_TRUE(Status(*d).startsWith(QStringLiteral("Controller settings failed to write\nWritten: none\n")))
@@ -178,10 +178,15 @@ TEST(MachineSettingsEditor, NothingIsWrittenOnCancelOrWhenTheUserSaysNo)
         if (QLatin1String(c.how) == QLatin1String("cancel")) {
             Click(d->buttonBox->button(QDialogButtonBox::Cancel));
         } else {
-            AnswerNextBox(QLatin1String(c.how));
+            AnswerNextQuestion(QLatin1String(c.how));
             Click(d->buttonBox->button(QDialogButtonBox::Ok));
         }
         EXPECT_FALSE(d->isVisible());
+        if (QLatin1String(c.how) != QLatin1String("cancel")) {
+            ASSERT_FALSE(Asked().isEmpty());
+            EXPECT_EQ(Asked().last().title, QStringLiteral("Settings have changed"));
+            EXPECT_FALSE(Asked().last().defaultYes);
+        }
         EXPECT_EQ(rig.Logged(QStringLiteral("SET ")).size(), c.writes ? 1 : 0);
         backups += c.writes ? 1 : 0;
         EXPECT_EQ(home.Backups().size(), backups);
