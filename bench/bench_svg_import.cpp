@@ -6,7 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +83,74 @@ void BM_SvgImportClassRules(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// One figure of /proc/self/status in bytes ("VmRSS", "VmHWM"), -1 when unreadable.
+long long StatusBytes(const char *key)
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long long kb = -1;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, n) == 0 && line[n] == ':')
+            kb = std::atoll(line + n + 1);
+    std::fclose(f);
+    return kb < 0 ? -1 : kb * 1024;
+}
+
+// The memory one import takes at its peak beyond what the process held before (the
+// document's bytes already there), measured in a child process of its own: its high-water
+// mark is reset just before the import. -1 where the system cannot tell.
+long long PeakImportBytes(const QByteArray &doc)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        long long peak = -1;
+        const long long before = StatusBytes("VmRSS");
+        FILE *reset = std::fopen("/proc/self/clear_refs", "w");
+        if (reset && std::fputs("5", reset) >= 0 && std::fclose(reset) == 0 && before >= 0) {
+            {
+                SVGTranslator translator;
+                std::unique_ptr<Shape> result(translator.Import(doc.constData(), doc.size()));
+                benchmark::DoNotOptimize(result.get());
+                peak = StatusBytes("VmHWM") - before;
+            }
+        }
+        if (write(fds[1], &peak, sizeof peak) != ssize_t(sizeof peak))
+            _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    long long peak = -1;
+    if (child < 0 || read(fds[0], &peak, sizeof peak) != ssize_t(sizeof peak))
+        peak = -1;
+    close(fds[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return peak;
+}
+
+// Peak memory per imported path, for both drawings.
+void BM_SvgImportPeakMemory(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QByteArray doc = state.range(1) ? ClassDocument(n) : Document(n);
+    long long peak = -1;
+    for (auto _ : state)
+        peak = PeakImportBytes(doc);
+    if (peak < 0) {
+        state.SkipWithError("the peak memory of a process cannot be read here");
+        return;
+    }
+    state.counters["peak_bytes_per_path"] = double(peak) / n;
+    state.counters["file_bytes_per_path"] = double(doc.size()) / n;
+}
+
 // Qt's own SVG parser loading the same bytes into its render tree.
 void BM_QSvgRendererLoad(benchmark::State &state)
 {
@@ -102,6 +175,11 @@ void BM_QSvgRendererLoadClassRules(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_SvgImport)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// One import per size in a child process: its memory, not its time, is the figure.
+BENCHMARK(BM_SvgImportPeakMemory)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QSvgRendererLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SvgImportClassRules)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QSvgRendererLoadClassRules)
