@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,38 +102,48 @@ long long StatusBytes(const char *key)
 
 // The memory one import takes at its peak beyond what the process held before (the
 // document's bytes already there), measured in a child process of its own: its high-water
-// mark is reset just before the import. -1 where the system cannot tell.
-long long PeakImportBytes(const QByteArray &doc)
+// mark is reset just before the import; and what its shapes keep. -1 where the system
+// cannot tell.
+struct ImportMemory
 {
+    long long peak = -1;   // the process's high-water mark during the import, beyond before
+    long long result = -1; // heap bytes the imported shapes hold once the translator is gone
+};
+
+ImportMemory MeasureImport(const QByteArray &doc)
+{
+    ImportMemory m;
     int fds[2];
     if (pipe(fds) != 0)
-        return -1;
+        return m;
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        long long peak = -1;
+        ImportMemory found;
         const long long before = StatusBytes("VmRSS");
+        const size_t heapBefore = mallinfo2().uordblks;
         FILE *reset = std::fopen("/proc/self/clear_refs", "w");
         if (reset && std::fputs("5", reset) >= 0 && std::fclose(reset) == 0 && before >= 0) {
+            std::unique_ptr<Shape> result;
             {
                 SVGTranslator translator;
-                std::unique_ptr<Shape> result(translator.Import(doc.constData(), doc.size()));
+                result.reset(translator.Import(doc.constData(), doc.size()));
                 benchmark::DoNotOptimize(result.get());
-                peak = StatusBytes("VmHWM") - before;
             }
+            found.peak = StatusBytes("VmHWM") - before;
+            found.result = (long long)(mallinfo2().uordblks) - (long long)(heapBefore);
         }
-        if (write(fds[1], &peak, sizeof peak) != ssize_t(sizeof peak))
+        if (write(fds[1], &found, sizeof found) != ssize_t(sizeof found))
             _exit(1);
         _exit(0);
     }
     close(fds[1]);
-    long long peak = -1;
-    if (child < 0 || read(fds[0], &peak, sizeof peak) != ssize_t(sizeof peak))
-        peak = -1;
+    if (child < 0 || read(fds[0], &m, sizeof m) != ssize_t(sizeof m))
+        m = ImportMemory();
     close(fds[0]);
     if (child > 0)
         waitpid(child, nullptr, 0);
-    return peak;
+    return m;
 }
 
 // Peak memory per imported path, for both drawings.
@@ -140,14 +151,15 @@ void BM_SvgImportPeakMemory(benchmark::State &state)
 {
     const int n = int(state.range(0));
     const QByteArray doc = state.range(1) ? ClassDocument(n) : Document(n);
-    long long peak = -1;
+    ImportMemory m;
     for (auto _ : state)
-        peak = PeakImportBytes(doc);
-    if (peak < 0) {
+        m = MeasureImport(doc);
+    if (m.peak < 0) {
         state.SkipWithError("the peak memory of a process cannot be read here");
         return;
     }
-    state.counters["peak_bytes_per_path"] = double(peak) / n;
+    state.counters["peak_bytes_per_path"] = double(m.peak) / n;
+    state.counters["shape_bytes_per_path"] = double(m.result) / n;
     state.counters["file_bytes_per_path"] = double(doc.size()) / n;
 }
 

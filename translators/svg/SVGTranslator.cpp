@@ -169,18 +169,28 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
     // Reading the document is the first half of the progress, walking it the second.
     documentBytes = bytes.size();
     walked = 0;
+    SvgDocument::Limits limits;
+    limits.depth = kSvgMaxParseDepth;
+    limits.entityCharacters = kSvgMaxEntityCharacters;
+    limits.text = &bytes;
     {
         // Every element opens with a "<" and every attribute has its "=": room for no more.
         const char *at = bytes.constData(), *end = at + bytes.size();
-        const qint64 tags = std::count(at, end, '<'), signs = std::count(at, end, '=');
-        doc.Reserve(tags, signs, bytes.size());
+        doc.Reserve(std::count(at, end, '<'), std::count(at, end, '='), bytes.size());
     }
     std::unique_ptr<QBuffer> buffer =
         progress ? std::make_unique<ProgressBuffer>(&bytes, *progress, 2 * documentBytes) : std::make_unique<QBuffer>(&bytes);
     buffer->open(QIODevice::ReadOnly);
-    const SvgDocument::ReadResult read = doc.Read(*buffer, kSvgMaxParseDepth, &message, &line, &column);
+    const SvgDocument::ReadResult read = doc.Read(*buffer, limits, &message, &line, &column);
     if (progress && progress->Cancelled())
         return nullptr;
+    if (read == SvgDocument::ReadResult::EntitiesTooLarge) {
+        AskYesNo(QCoreApplication::translate("SVGTranslator", "Error parsing SVG"),
+                 QCoreApplication::translate("SVGTranslator", "The file's entities could expand to more than %1 characters.")
+                     .arg(kSvgMaxEntityCharacters),
+                 false, false);
+        return nullptr;
+    }
     if (read == SvgDocument::ReadResult::TooDeep) {
         AskYesNo(QCoreApplication::translate("SVGTranslator", "Error parsing SVG"),
                  QCoreApplication::translate("SVGTranslator", "The file nests its elements more than %1 deep.").arg(kSvgMaxParseDepth),

@@ -4,7 +4,10 @@
 #include <QIODevice>
 #include <QXmlStreamReader>
 
+#include <QSet>
+
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -38,6 +41,67 @@ bool WhitespaceOnly(const QString &text)
     return true;
 }
 
+
+// The characters each entity of the declarations expands to, its references expanded
+// (a reference back into itself counts as one: the readers refuse it where it is used).
+QHash<QString, qint64> ExpandedSizes(const QXmlStreamEntityDeclarations &declarations)
+{
+    QHash<QString, QString> values;
+    for (const QXmlStreamEntityDeclaration &e : declarations)
+        if (e.systemId().isEmpty() && e.publicId().isEmpty() && !values.contains(e.name().toString()))
+            values.insert(e.name().toString(), e.value().toString());
+    QHash<QString, qint64> sizes;
+    QSet<QString> open;
+    const qint64 cap = qint64(1) << 50;
+    std::function<qint64(const QString &)> size = [&](const QString &name) -> qint64 {
+        const auto known = sizes.constFind(name);
+        if (known != sizes.constEnd())
+            return known.value();
+        if (open.contains(name) || !values.contains(name))
+            return 1; // a recursion, a predefined or an undeclared name
+        open.insert(name);
+        const QString value = values.value(name);
+        qint64 total = 0;
+        for (int i = 0; i < value.size(); ++i) {
+            const int end = value.at(i) == QLatin1Char('&') ? value.indexOf(QLatin1Char(';'), i) : -1;
+            if (end < 0) {
+                ++total;
+                continue;
+            }
+            total = std::min(cap, total + size(value.mid(i + 1, end - i - 1)));
+            i = end;
+        }
+        open.remove(name);
+        sizes.insert(name, total);
+        return total;
+    };
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        size(it.key());
+    return sizes;
+}
+
+// What the references of the text expand to in all, by the sizes of the entities (the
+// declarations' own references counted as well: from above).
+qint64 ExpandedReferences(const QByteArray &text, const QHash<QString, qint64> &sizes)
+{
+    qint64 total = 0;
+    const char *data = text.constData();
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        if (data[i] != '&')
+            continue;
+        int end = i + 1;
+        while (end < n && end - i < 256 && data[end] != ';' && data[end] != '&' && data[end] != '<')
+            ++end;
+        if (end >= n || data[end] != ';')
+            continue;
+        total += sizes.value(QString::fromUtf8(data + i + 1, end - i - 1), 1);
+        if (total > (qint64(1) << 50))
+            break;
+        i = end;
+    }
+    return total;
+}
 } // namespace
 
 // --- nodes ---
@@ -283,10 +347,30 @@ void SvgDocument::Clear()
     nodes.emplace_back(); // the document
 }
 
-SvgDocument::ReadResult SvgDocument::Read(QIODevice &device, int maxDepth, QString *message,
-                                          int *line, int *column)
+SvgDocument::ReadResult SvgDocument::Read(QIODevice &device, const Limits &limits,
+                                          QString *message, int *line, int *column)
 {
     Clear();
+    {
+        // The entities the document declares, before its first element, and what its
+        // references would make of them.
+        QXmlStreamReader prologue(&device);
+        prologue.setNamespaceProcessing(false);
+        while (!prologue.atEnd()) {
+            const QXmlStreamReader::TokenType token = prologue.readNext();
+            if (token == QXmlStreamReader::StartElement)
+                break;
+            if (token == QXmlStreamReader::DTD) {
+                const QHash<QString, qint64> sizes = ExpandedSizes(prologue.entityDeclarations());
+                if (!sizes.isEmpty() && limits.text
+                    && ExpandedReferences(*limits.text, sizes) > limits.entityCharacters)
+                    return ReadResult::EntitiesTooLarge;
+                break;
+            }
+        }
+        if (!device.seek(0))
+            return ReadResult::Malformed;
+    }
     const qint64 size = device.size();
     if (size > 0 && narrow.capacity() == 0) // values are a part of the file
         narrow.reserve(int(std::min<qint64>(size, 0x7fffffff - 64)));
@@ -319,7 +403,7 @@ SvgDocument::ReadResult SvgDocument::Read(QIODevice &device, int maxDepth, QStri
         switch (token) {
         case QXmlStreamReader::StartElement: {
             flush();
-            if (int(open.size()) > maxDepth)
+            if (int(open.size()) > limits.depth)
                 return ReadResult::TooDeep;
             const QStringRef qualified = reader.qualifiedName();
             const quint32 name = NameId(qualified.toString(), true);

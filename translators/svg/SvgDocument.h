@@ -77,13 +77,21 @@ private:
 class SvgDocument
 {
 public:
-    enum class ReadResult { Ok, Malformed, TooDeep };
+    enum class ReadResult { Ok, Malformed, TooDeep, EntitiesTooLarge };
+    struct Limits
+    {
+        int depth = 4096;              // element nesting
+        const QByteArray *text = nullptr; // the device's bytes, where references are counted
+        qint64 entityCharacters = 0;      // characters all entity references may expand to
+    };
 
-    // Reads the device; nesting deeper than maxDepth is refused before it is built. A
-    // document the stream reader cannot take whole (its entities, or a fault) is read by
-    // Qt's DOM reader, so that it is taken, or refused with the message, as that reader
-    // does.
-    ReadResult Read(QIODevice &device, int maxDepth, QString *message, int *line, int *column);
+    // Reads the device; nesting deeper than the limit is refused before it is built, and
+    // entities that could expand beyond their limit before anything is read. A document
+    // with entities the stream reader cannot take whole (or a fault in such a document) is
+    // read by Qt's DOM reader, so that it is taken, or refused with its message, as that
+    // reader does.
+    ReadResult Read(QIODevice &device, const Limits &limits, QString *message, int *line,
+                    int *column);
     // The same tree from a Qt DOM document.
     void ReadDom(const QDomNode &document);
     // Room for a document of at most so many tags, attributes and characters of values.

@@ -13,3 +13,6 @@ constexpr int kSvgMaxDepth = 256;
 // Element nesting of a file that is parsed at all: the document tree is built and freed
 // recursively, and deeper files would exhaust the stack.
 constexpr int kSvgMaxParseDepth = 4096;
+// Characters the entity references of one document may expand to in all (as much as the
+// largest document read): entity bombs are refused before they grow.
+constexpr qint64 kSvgMaxEntityCharacters = qint64(256) << 20;

@@ -16,7 +16,7 @@ struct Doc
         QByteArray bytes = QStringLiteral("<svg>%1</svg>").arg(body).toUtf8();
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        dom.Read(buffer, 100, nullptr, nullptr, nullptr);
+        dom.Read(buffer, SvgDocument::Limits(), nullptr, nullptr, nullptr);
         target = Find(dom.documentElement());
     }
     static SvgElement Find(const SvgElement &e)
