@@ -62,6 +62,31 @@ QByteArray ClassDocument(int n)
     return doc + "</g></svg>\n";
 }
 
+// n copies of one definition through "use" in one group, as a repeat tool writes them.
+QByteArray UseDocument(int n)
+{
+    QByteArray doc("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                   "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"500mm\" height=\"500mm\" "
+                   "viewBox=\"0 0 500 500\"><defs><path id=\"p\" d=\"M0,0 l 3,0 c 1,1 1,2 0,3 z\" "
+                   "fill=\"none\" stroke=\"#ff0000\"/></defs><g>\n");
+    for (int i = 0; i < n; ++i) {
+        const QByteArray x = QByteArray::number((i * 7) % 480), y = QByteArray::number((i / 70 * 3) % 480);
+        doc += "<use xlink:href=\"#p\" x=\"" + x + "\" y=\"" + y + "\"/>\n";
+    }
+    return doc + "</g></svg>\n";
+}
+
+void BM_SvgImportUses(benchmark::State &state)
+{
+    const QByteArray doc = UseDocument(int(state.range(0)));
+    for (auto _ : state) {
+        SVGTranslator translator;
+        std::unique_ptr<Shape> result(translator.Import(doc.constData(), doc.size()));
+        benchmark::DoNotOptimize(result.get());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_SvgImport(benchmark::State &state)
 {
     const QByteArray doc = Document(int(state.range(0)));
@@ -187,6 +212,7 @@ void BM_QSvgRendererLoadClassRules(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_SvgImport)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SvgImportUses)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // One import per size in a child process: its memory, not its time, is the figure.
 BENCHMARK(BM_SvgImportPeakMemory)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
