@@ -172,6 +172,7 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
     SvgDocument::Limits limits;
     limits.depth = kSvgMaxParseDepth;
     limits.entityCharacters = kSvgMaxEntityCharacters;
+    limits.retryBytes = kSvgMaxDomRetryBytes;
     limits.text = &bytes;
     {
         // Every element opens with a "<" and every attribute has its "=": room for no more.

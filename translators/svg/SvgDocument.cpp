@@ -462,9 +462,10 @@ SvgDocument::ReadResult SvgDocument::Read(QIODevice &device, const Limits &limit
             break;
     }
     flush();
-    if (dtd && (reader.hasError() || unresolved)) {
-        // Entities beyond what the stream reader expands, or a fault it finds in them: the
-        // DOM reader takes the document or refuses it with its own message, as it always did.
+    if (unresolved || (reader.hasError() && (dtd || device.size() <= limits.retryBytes))) {
+        // Entities beyond what the stream reader expands, or what it refuses and the DOM
+        // reader took (repeated attributes, undeclared entities): that reader takes the
+        // document or refuses it with its own message, as it always did.
         QDomDocument dom;
         if (!device.seek(0) || !dom.setContent(&device, message, line, column))
             return ReadResult::Malformed;

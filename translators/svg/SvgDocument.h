@@ -83,13 +83,14 @@ public:
         int depth = 4096;              // element nesting
         const QByteArray *text = nullptr; // the device's bytes, where references are counted
         qint64 entityCharacters = 0;      // characters all entity references may expand to
+        qint64 retryBytes = 0; // documents the DOM reader reads again when the stream reader fails
     };
 
     // Reads the device; nesting deeper than the limit is refused before it is built, and
     // entities that could expand beyond their limit before anything is read. A document
-    // with entities the stream reader cannot take whole (or a fault in such a document) is
-    // read by Qt's DOM reader, so that it is taken, or refused with its message, as that
-    // reader does.
+    // the stream reader cannot take whole (entities it does not expand; a fault, in a
+    // document with entities or one of at most retryBytes) is read by Qt's DOM reader, so
+    // that it is taken, or refused with its message, as that reader does.
     ReadResult Read(QIODevice &device, const Limits &limits, QString *message, int *line,
                     int *column);
     // The same tree from a Qt DOM document.

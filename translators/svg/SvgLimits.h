@@ -16,3 +16,7 @@ constexpr int kSvgMaxParseDepth = 4096;
 // Characters the entity references of one document may expand to in all (as much as the
 // largest document read): entity bombs are refused before they grow.
 constexpr qint64 kSvgMaxEntityCharacters = qint64(256) << 20;
+// Bytes of a document that Qt's DOM reader reads again when the stream reader refuses it
+// (the DOM reader takes repeated attributes and undeclared entities; it needs some 35 times
+// the file).
+constexpr qint64 kSvgMaxDomRetryBytes = qint64(32) << 20;

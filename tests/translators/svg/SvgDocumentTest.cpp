@@ -529,6 +529,7 @@ SvgDocument::ReadResult ReadTree(const QByteArray &bytes, SvgDocument &doc, QStr
     SvgDocument::Limits limits;
     limits.text = &data;
     limits.entityCharacters = kSvgMaxEntityCharacters;
+    limits.retryBytes = kSvgMaxDomRetryBytes;
     int line = 0, column = 0;
     return doc.Read(buffer, limits, message, &line, &column);
 }
@@ -555,6 +556,10 @@ const char *const kDomCases[] = {
     "<!DOCTYPE svg [<!ENTITY ext SYSTEM 'file:///nonexistent/x'>]><svg><text>a&ext;b</text></svg>",
     // Default attributes of the internal subset.
     "<!DOCTYPE svg [<!ATTLIST path stroke CDATA 'red'>]><svg><path d='M0 0'/></svg>",
+    // What the DOM reader takes that XML does not allow: repeated attributes, undeclared
+    // entities; and faults both refuse.
+    "<svg><path d='M0 0' d='M1 1' a:b='1' a:b='2'/><text>a&nbsp;b</text></svg>",
+    "<svg><text>a & b</text></svg>", "<svg><path d='a<b'/></svg>", "<svg/><g/>", "<svg>",
     // Latin-1 bytes by their declaration.
     "<?xml version='1.0' encoding='ISO-8859-1'?><svg><text id='\xe9'>\xe9t\xe9</text></svg>",
 };
