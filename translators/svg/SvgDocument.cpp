@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -102,6 +103,57 @@ qint64 ExpandedReferences(const QByteArray &text, const QHash<QString, qint64> &
     }
     return total;
 }
+
+// Whether the tags of the text nest deeper than limit, read from the bytes without an XML
+// reader (which stops at the first fault): start tags open, end tags close; comments,
+// CDATA, declarations, processing instructions and quoted attribute values are passed over.
+bool TagsNestDeeperThan(const QByteArray &text, int limit)
+{
+    const char *p = text.constData(), *end = p + text.size();
+    const auto skipPast = [&](const char *from, const char *mark) {
+        const char *found = std::search(from, end, mark, mark + std::strlen(mark));
+        return found == end ? end : found + std::strlen(mark);
+    };
+    int depth = 0;
+    while ((p = std::find(p, end, '<')) != end) {
+        const char *q = p + 1;
+        if (q == end)
+            break;
+        if (*q == '!') {
+            p = end - q >= 3 && q[1] == '-' && q[2] == '-' ? skipPast(q, "-->")
+                : end - q >= 8 && std::equal(q, q + 8, "![CDATA[") ? skipPast(q, "]]>")
+                                                                     : q + 1;
+            continue;
+        }
+        if (*q == '?') {
+            p = skipPast(q, "?>");
+            continue;
+        }
+        if (*q == '/') {
+            --depth;
+            p = q;
+            continue;
+        }
+        // A start tag, to its end outside quotes; "/>" closes it at once.
+        char quote = 0;
+        for (; q != end; ++q) {
+            if (quote) {
+                quote = *q == quote ? 0 : quote;
+            } else if (*q == '"' || *q == '\'') {
+                quote = *q;
+            } else if (*q == '>') {
+                break;
+            }
+        }
+        if (q == end)
+            break;
+        if (q[-1] != '/' && ++depth > limit)
+            return true;
+        p = q;
+    }
+    return false;
+}
+
 } // namespace
 
 // --- nodes ---
@@ -466,6 +518,10 @@ SvgDocument::ReadResult SvgDocument::Read(QIODevice &device, const Limits &limit
         // Entities beyond what the stream reader expands, or what it refuses and the DOM
         // reader took (repeated attributes, undeclared entities): that reader takes the
         // document or refuses it with its own message, as it always did.
+        // That reader builds and frees its tree recursively: too deep a document would
+        // exhaust the stack.
+        if (limits.text && TagsNestDeeperThan(*limits.text, limits.depth))
+            return ReadResult::TooDeep;
         QDomDocument dom;
         if (!device.seek(0) || !dom.setContent(&device, message, line, column))
             return ReadResult::Malformed;

@@ -264,6 +264,17 @@ TEST(SvgDocument, DeepNestingIsCutOffWithoutHarm)
     EXPECT_FALSE(refused.result);
     ASSERT_EQ(ImportEnv::Messages().size(), 1);
     EXPECT_TRUE(ImportEnv::Messages()[0].contains(QStringLiteral("4096")));
+    // Also when a fault before the depth hands the file to the DOM reader.
+    ImportEnv::Messages().clear();
+    const SvgImport faulty =
+        ImportSvg(QStringLiteral("<path d='M0 0' d='M1 1'/><!-- <g> --><g a='>'/>") + nested(200000));
+    EXPECT_FALSE(faulty.result);
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_TRUE(ImportEnv::Messages()[0].contains(QStringLiteral("4096")));
+    ImportEnv::Messages().clear();
+    const SvgImport shallow =
+        ImportSvg(QStringLiteral("<path d='M0 0' d='M1 1' stroke='red'/><!-- <g><g> -->") + nested(4000));
+    EXPECT_TRUE(shallow.result);
 }
 
 TEST(SvgDocument, MalformedFilesSayWhereAndTouchNothing)
