@@ -408,7 +408,7 @@ SvgDocument::ReadResult SvgDocument::Read(QIODevice &device, const Limits &limit
         // references would make of them.
         QXmlStreamReader prologue(&device);
         prologue.setNamespaceProcessing(false);
-        while (!prologue.atEnd()) {
+        while (!prologue.atEnd() && !prologue.hasError()) {
             const QXmlStreamReader::TokenType token = prologue.readNext();
             if (token == QXmlStreamReader::StartElement)
                 break;
@@ -450,7 +450,9 @@ SvgDocument::ReadResult SvgDocument::Read(QIODevice &device, const Limits &limit
         }
         pending.clear();
     };
-    while (!reader.atEnd()) {
+    // A device whose data stops early (a cancelled import) leaves the reader waiting for
+    // more, not at its end: a fault ends the reading.
+    while (!reader.atEnd() && !reader.hasError()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         switch (token) {
         case QXmlStreamReader::StartElement: {
@@ -514,7 +516,10 @@ SvgDocument::ReadResult SvgDocument::Read(QIODevice &device, const Limits &limit
             break;
     }
     flush();
-    if (unresolved || (reader.hasError() && (dtd || device.size() <= limits.retryBytes))) {
+    // A document that ends too soon (or whose reading was stopped) is no better read again.
+    const bool retry = reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError
+                       && (dtd || device.size() <= limits.retryBytes);
+    if (unresolved || retry) {
         // Entities beyond what the stream reader expands, or what it refuses and the DOM
         // reader took (repeated attributes, undeclared entities): that reader takes the
         // document or refuses it with its own message, as it always did.
