@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <zlib.h>
 

@@ -73,7 +73,8 @@ private:
 // names interned once, attributes in one flat array with their values packed (one byte a
 // character where they allow it), and characters only inside the elements that read them
 // (text and style). It reads as Qt's DOM reads without namespace processing: names with
-// their prefixes, whitespace-only text left out, entities expanded.
+// their prefixes, whitespace-only text left out, entities expanded; attribute values as XML
+// normalises them (a tab or line feed written in a value is a space).
 class SvgDocument
 {
 public:
