@@ -6,7 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +62,31 @@ QByteArray ClassDocument(int n)
     return doc + "</g></svg>\n";
 }
 
+// n copies of one definition through "use" in one group, as a repeat tool writes them.
+QByteArray UseDocument(int n)
+{
+    QByteArray doc("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                   "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"500mm\" height=\"500mm\" "
+                   "viewBox=\"0 0 500 500\"><defs><path id=\"p\" d=\"M0,0 l 3,0 c 1,1 1,2 0,3 z\" "
+                   "fill=\"none\" stroke=\"#ff0000\"/></defs><g>\n");
+    for (int i = 0; i < n; ++i) {
+        const QByteArray x = QByteArray::number((i * 7) % 480), y = QByteArray::number((i / 70 * 3) % 480);
+        doc += "<use xlink:href=\"#p\" x=\"" + x + "\" y=\"" + y + "\"/>\n";
+    }
+    return doc + "</g></svg>\n";
+}
+
+void BM_SvgImportUses(benchmark::State &state)
+{
+    const QByteArray doc = UseDocument(int(state.range(0)));
+    for (auto _ : state) {
+        SVGTranslator translator;
+        std::unique_ptr<Shape> result(translator.Import(doc.constData(), doc.size()));
+        benchmark::DoNotOptimize(result.get());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_SvgImport(benchmark::State &state)
 {
     const QByteArray doc = Document(int(state.range(0)));
@@ -76,6 +107,85 @@ void BM_SvgImportClassRules(benchmark::State &state)
         benchmark::DoNotOptimize(result.get());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// One figure of /proc/self/status in bytes ("VmRSS", "VmHWM"), -1 when unreadable.
+long long StatusBytes(const char *key)
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long long kb = -1;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, n) == 0 && line[n] == ':')
+            kb = std::atoll(line + n + 1);
+    std::fclose(f);
+    return kb < 0 ? -1 : kb * 1024;
+}
+
+// The memory one import takes at its peak beyond what the process held before (the
+// document's bytes already there), measured in a child process of its own: its high-water
+// mark is reset just before the import; and what its shapes keep. -1 where the system
+// cannot tell.
+struct ImportMemory
+{
+    long long peak = -1;   // the process's high-water mark during the import, beyond before
+    long long result = -1; // heap bytes the imported shapes hold once the translator is gone
+};
+
+ImportMemory MeasureImport(const QByteArray &doc)
+{
+    ImportMemory m;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return m;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        ImportMemory found;
+        const long long before = StatusBytes("VmRSS");
+        const size_t heapBefore = mallinfo2().uordblks;
+        FILE *reset = std::fopen("/proc/self/clear_refs", "w");
+        if (reset && std::fputs("5", reset) >= 0 && std::fclose(reset) == 0 && before >= 0) {
+            std::unique_ptr<Shape> result;
+            {
+                SVGTranslator translator;
+                result.reset(translator.Import(doc.constData(), doc.size()));
+                benchmark::DoNotOptimize(result.get());
+            }
+            found.peak = StatusBytes("VmHWM") - before;
+            found.result = (long long)(mallinfo2().uordblks) - (long long)(heapBefore);
+        }
+        if (write(fds[1], &found, sizeof found) != ssize_t(sizeof found))
+            _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    if (child < 0 || read(fds[0], &m, sizeof m) != ssize_t(sizeof m))
+        m = ImportMemory();
+    close(fds[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return m;
+}
+
+// Peak memory per imported path, for both drawings.
+void BM_SvgImportPeakMemory(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QByteArray doc = state.range(1) ? ClassDocument(n) : Document(n);
+    ImportMemory m;
+    for (auto _ : state)
+        m = MeasureImport(doc);
+    if (m.peak < 0) {
+        state.SkipWithError("the peak memory of a process cannot be read here");
+        return;
+    }
+    state.counters["peak_bytes_per_path"] = double(m.peak) / n;
+    state.counters["shape_bytes_per_path"] = double(m.result) / n;
+    state.counters["file_bytes_per_path"] = double(doc.size()) / n;
 }
 
 // Qt's own SVG parser loading the same bytes into its render tree.
@@ -102,6 +212,12 @@ void BM_QSvgRendererLoadClassRules(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_SvgImport)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SvgImportUses)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// One import per size in a child process: its memory, not its time, is the figure.
+BENCHMARK(BM_SvgImportPeakMemory)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QSvgRendererLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SvgImportClassRules)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QSvgRendererLoadClassRules)

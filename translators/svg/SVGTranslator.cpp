@@ -16,12 +16,11 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDomDocument>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -64,35 +63,20 @@ InflateResult Inflate(const char *data, qint64 length, QByteArray &out, qint64 l
     return result;
 }
 
-// Whether elements nest deeper than limit, found by a streaming pass that keeps no tree.
-bool NestsDeeperThan(const QByteArray &bytes, int limit)
-{
-    QXmlStreamReader reader(bytes);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > limit)
-            return true;
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-    }
-    return false;
-}
-
-QString LocalName(const QDomElement &e)
+QString LocalName(const SvgElement &e)
 {
     const QString name = e.tagName();
     const int colon = name.lastIndexOf(QLatin1Char(':'));
     return colon < 0 ? name : name.mid(colon + 1);
 }
 
-QDomElement FirstDefs(const QDomElement &element)
+SvgElement FirstDefs(const SvgElement &element)
 {
-    for (QDomElement child = element.firstChildElement(); !child.isNull();
+    for (SvgElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement())
         if (LocalName(child) == QLatin1String("defs"))
             return child;
-    return QDomElement();
+    return SvgElement();
 }
 
 int CountLeaves(const Shape *shape)
@@ -110,7 +94,7 @@ int CountLeaves(const Shape *shape)
 // preserveAspectRatio places it: one scale (the smaller for meet, the larger for slice) with
 // the viewBox aligned in the viewport, or "none" stretching each axis to fit. Gives the
 // scales and where the viewBox origin lands in the viewport.
-void FitViewBox(const QDomElement &e, float minX, float minY, float vbW, float vbH, float w,
+void FitViewBox(const SvgElement &e, float minX, float minY, float vbW, float vbH, float w,
                 float h, float &sx, float &sy, float &tx, float &ty)
 {
     sx = w / vbW;
@@ -178,25 +162,42 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
         bytes = inflated;
     }
 
-    if (NestsDeeperThan(bytes, kSvgMaxParseDepth)) {
+    SvgDocument doc;
+    QString message;
+    int line = 0, column = 0;
+    // Reading the document is the first half of the progress, walking it the second.
+    documentBytes = bytes.size();
+    walked = 0;
+    SvgDocument::Limits limits;
+    limits.depth = kSvgMaxParseDepth;
+    limits.entityCharacters = kSvgMaxEntityCharacters;
+    limits.retryBytes = kSvgMaxDomRetryBytes;
+    limits.text = &bytes;
+    {
+        // Every element opens with a "<" and every attribute has its "=": room for no more.
+        const char *at = bytes.constData(), *end = at + bytes.size();
+        doc.Reserve(std::count(at, end, '<'), std::count(at, end, '='), bytes.size());
+    }
+    std::unique_ptr<QBuffer> buffer =
+        progress ? std::make_unique<ProgressBuffer>(&bytes, *progress, 2 * documentBytes) : std::make_unique<QBuffer>(&bytes);
+    buffer->open(QIODevice::ReadOnly);
+    const SvgDocument::ReadResult read = doc.Read(*buffer, limits, &message, &line, &column);
+    if (progress && progress->Cancelled())
+        return nullptr;
+    if (read == SvgDocument::ReadResult::EntitiesTooLarge) {
+        AskYesNo(QCoreApplication::translate("SVGTranslator", "Error parsing SVG"),
+                 QCoreApplication::translate("SVGTranslator", "The file's entities could expand to more than %1 characters.")
+                     .arg(kSvgMaxEntityCharacters),
+                 false, false);
+        return nullptr;
+    }
+    if (read == SvgDocument::ReadResult::TooDeep) {
         AskYesNo(QCoreApplication::translate("SVGTranslator", "Error parsing SVG"),
                  QCoreApplication::translate("SVGTranslator", "The file nests its elements more than %1 deep.").arg(kSvgMaxParseDepth),
                  false, false);
         return nullptr;
     }
-    QDomDocument doc;
-    QString message;
-    int line = 0, column = 0;
-    // Reading the document is the first half of the progress, walking it the second.
-    documentBytes = bytes.size();
-    documentLines = std::max(1, int(bytes.count('\n')) + 1);
-    walked = 0;
-    std::unique_ptr<QBuffer> buffer =
-        progress ? std::make_unique<ProgressBuffer>(&bytes, *progress, 2 * documentBytes) : std::make_unique<QBuffer>(&bytes);
-    const bool parsed = doc.setContent(buffer.get(), &message, &line, &column);
-    if (progress && progress->Cancelled())
-        return nullptr;
-    if (!parsed) {
+    if (read != SvgDocument::ReadResult::Ok) {
         AskYesNo(QCoreApplication::translate("SVGTranslator", "Error parsing SVG"),
                  QCoreApplication::translate("SVGTranslator", "An error occurred while reading:\n%1 - on line %2, column %3")
                      .arg(message)
@@ -205,7 +206,7 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
                  false, false);
         return nullptr;
     }
-    const QDomElement root = doc.documentElement();
+    const SvgElement root = doc.documentElement();
     if (root.isNull())
         return nullptr;
 
@@ -214,15 +215,21 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
     viewportW = viewportH = 100.0f; // a document of no size
     idElements.clear();
     cssRules.clear();
-    elementStyles.clear();
-    // The style records hold nodes of this document: they go with it.
-    struct ForgetStyles
+    ForgetMatchedRules();
+    // The records and references hold nodes of this document: they go with it.
+    struct ForgetDocument
     {
-        std::unordered_map<const void *, SvgElementStyle> &records;
-        ~ForgetStyles() { records.clear(); }
-    } forgetStyles{elementStyles};
-    for (QDomNode n = root; !n.isNull();) {
-        const QDomElement e = n.toElement();
+        SVGTranslator &t;
+        ~ForgetDocument()
+        {
+            t.ForgetMatchedRules();
+            t.idElements.clear();
+            t.activeUses.clear();
+            t.contextElement = SvgElement();
+        }
+    } forgetDocument{*this};
+    for (SvgNode n = root; !n.isNull();) {
+        const SvgElement e = n.toElement();
         // Style sheets apply to the whole document, wherever they stand.
         if (!e.isNull() && LocalName(e) == QLatin1String("style"))
             ReadStyleSheet(e);
@@ -234,7 +241,7 @@ Shape *SVGTranslator::Import(const char *data, qint64 length)
             continue;
         }
         while (!n.isNull() && n.nextSibling().isNull())
-            n = n.parentNode() == root.parentNode() ? QDomNode() : n.parentNode();
+            n = n.parentNode() == root.parentNode() ? SvgNode() : n.parentNode();
         if (!n.isNull())
             n = n.nextSibling();
     }
@@ -325,7 +332,7 @@ float SVGTranslator::ToMillimetres(float value, int unit) const
     }
 }
 
-bool SVGTranslator::UserLength(const QDomElement &element, const char *name, int axis,
+bool SVGTranslator::UserLength(const SvgElement &element, const char *name, int axis,
                                float &value) const
 {
     QString text = element.attribute(QLatin1String(name)).trimmed();
@@ -364,7 +371,7 @@ bool SVGTranslator::UserLength(const QDomElement &element, const char *name, int
 
 // What an element inherits from: the use that reads it, while one does and was not crossed
 // yet, else its parent.
-QDomElement SVGTranslator::InheritsFrom(const QDomElement &e, QSet<QString> &crossed) const
+SvgElement SVGTranslator::InheritsFrom(const SvgElement &e, QSet<QString> &crossed) const
 {
     const QString id = e.attribute(QStringLiteral("id"));
     const auto use = id.isEmpty() ? activeUses.constEnd() : activeUses.constFind(id);
@@ -375,12 +382,12 @@ QDomElement SVGTranslator::InheritsFrom(const QDomElement &e, QSet<QString> &cro
     return e.parentNode().toElement();
 }
 
-float SVGTranslator::FontSize(const QDomElement &element) const
+float SVGTranslator::FontSize(const SvgElement &element) const
 {
     // The element and what it inherits from: what a use reads inherits from the use.
-    std::vector<QDomElement> chain;
+    std::vector<SvgElement> chain;
     QSet<QString> crossed;
-    for (QDomElement e = element; !e.isNull();) {
+    for (SvgElement e = element; !e.isNull();) {
         chain.push_back(e);
         e = InheritsFrom(e, crossed);
     }
@@ -445,7 +452,7 @@ float SVGTranslator::TextLength(float value, int unit) const
     return unit == UnitPx ? value : ToMillimetres(value, unit);
 }
 
-void SVGTranslator::ReadViewport(const QDomElement &e, XForm &xf)
+void SVGTranslator::ReadViewport(const SvgElement &e, XForm &xf)
 {
     const QString xs = e.attribute(QStringLiteral("x")).trimmed();
     const QString ys = e.attribute(QStringLiteral("y")).trimmed();
@@ -540,7 +547,7 @@ void SVGTranslator::ApplyAxisRule(XForm &xf) const
     XForm::ScaleXY(xf, mx, my);
 }
 
-void SVGTranslator::ReadChildren(const QDomElement &element, const XForm &parent,
+void SVGTranslator::ReadChildren(const SvgElement &element, const XForm &parent,
                                  GroupShape *group, const QColor &colour)
 {
     if (depth >= kSvgMaxDepth) {
@@ -552,13 +559,12 @@ void SVGTranslator::ReadChildren(const QDomElement &element, const XForm &parent
     const QString own = LocalName(element);
     const bool hadDefsRead = own == QLatin1String("svg") || own == QLatin1String("symbol")
                              || element.parentNode().isDocument();
-    const QDomElement readBefore = hadDefsRead ? FirstDefs(element) : QDomElement();
-    for (QDomElement child = element.firstChildElement(); !child.isNull();
+    const SvgElement readBefore = hadDefsRead ? FirstDefs(element) : SvgElement();
+    for (SvgElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         if (progress && ++walked % 256 == 0) {
-            // Where the element stands in the file: its line, or its column in a file of one line.
-            const qint64 at = documentLines > 1 ? documentBytes * child.lineNumber() / documentLines
-                                                : std::min<qint64>(child.columnNumber(), documentBytes);
+            // Where the element stands in the file.
+            const qint64 at = std::min<qint64>(child.Offset(), documentBytes);
             progress->Advance(documentBytes + at, 2 * documentBytes);
         }
         if (progress && progress->Cancelled())
@@ -575,7 +581,7 @@ void SVGTranslator::ReadChildren(const QDomElement &element, const XForm &parent
     --depth;
 }
 
-void SVGTranslator::ReadElement(const QDomElement &child, const XForm &parent, GroupShape *group,
+void SVGTranslator::ReadElement(const SvgElement &child, const XForm &parent, GroupShape *group,
                                 const QColor &colour)
 {
     const QString name = LocalName(child);
@@ -631,14 +637,14 @@ void SVGTranslator::ReadElement(const QDomElement &child, const XForm &parent, G
     }
 }
 
-QString SVGTranslator::Property(const QDomElement &element, const QString &name) const
+QString SVGTranslator::Property(const SvgElement &element, const QString &name) const
 {
     // The style attribute and the style sheets win over the attribute.
     const QString value = Declared(element, name);
     return value.isEmpty() ? element.attribute(name).trimmed() : value;
 }
 
-void SVGTranslator::ReadDrawable(const QDomElement &child, const QString &name,
+void SVGTranslator::ReadDrawable(const SvgElement &child, const QString &name,
                                  const XForm &parent, GroupShape *group, const QColor &colour)
 {
     if (name == QLatin1String("clipPath")) {
@@ -677,7 +683,7 @@ void SVGTranslator::ReadDrawable(const QDomElement &child, const QString &name,
     }
 }
 
-void SVGTranslator::ReadGroup(const QDomElement &element, const XForm &parent,
+void SVGTranslator::ReadGroup(const SvgElement &element, const XForm &parent,
                               GroupShape *group, const QColor &colour)
 {
     const XForm xf = XForm::Multiply(ElementTransform(element), parent);
@@ -699,14 +705,14 @@ void SVGTranslator::ReadGroup(const QDomElement &element, const XForm &parent,
     PlaceOrStore(element, g.release(), group);
 }
 
-void SVGTranslator::ReadDefs(const QDomElement &element, const QColor &colour)
+void SVGTranslator::ReadDefs(const SvgElement &element, const QColor &colour)
 {
-    const QDomElement defs = FirstDefs(element);
+    const SvgElement defs = FirstDefs(element);
     if (!defs.isNull())
         ReadDefsElement(defs, colour);
 }
 
-void SVGTranslator::ReadDefsElement(const QDomElement &defs, const QColor &colour)
+void SVGTranslator::ReadDefsElement(const SvgElement &defs, const QColor &colour)
 {
     const bool before = definitionMode;
     definitionMode = true;
@@ -714,7 +720,7 @@ void SVGTranslator::ReadDefsElement(const QDomElement &defs, const QColor &colou
     definitionMode = before;
 }
 
-void SVGTranslator::StoreDefinition(const QDomElement &element, Shape *shape)
+void SVGTranslator::StoreDefinition(const SvgElement &element, Shape *shape)
 {
     const QString id = element.attribute(QStringLiteral("id"));
     if (!id.isEmpty()) {
@@ -751,7 +757,7 @@ void SVGTranslator::Unfile(Shape *shape)
     }
 }
 
-void SVGTranslator::PlaceOrStore(const QDomElement &element, Shape *shape, GroupShape *group)
+void SVGTranslator::PlaceOrStore(const SvgElement &element, Shape *shape, GroupShape *group)
 {
     if (!FiniteBounds(shape)) {
         // Numbers too large for the design: the shape is left out.
@@ -769,7 +775,7 @@ void SVGTranslator::PlaceOrStore(const QDomElement &element, Shape *shape, Group
     }
 }
 
-bool SVGTranslator::ViewportXForm(const QDomElement &e, float x, float y, float w, float h,
+bool SVGTranslator::ViewportXForm(const SvgElement &e, float x, float y, float w, float h,
                                   XForm &out, float &innerW, float &innerH) const
 {
     if (!(w > 0) || !(h > 0))
@@ -795,7 +801,7 @@ bool SVGTranslator::ViewportXForm(const QDomElement &e, float x, float y, float 
     return FiniteXForm(out);
 }
 
-void SVGTranslator::ReadViewportContent(const QDomElement &element, const XForm &outer, float x,
+void SVGTranslator::ReadViewportContent(const SvgElement &element, const XForm &outer, float x,
                                         float y, float w, float h, GroupShape *group,
                                         const QColor &colour)
 {
@@ -841,7 +847,7 @@ void SVGTranslator::ReadViewportContent(const QDomElement &element, const XForm 
     }
 }
 
-void SVGTranslator::ViewportSize(const QDomElement &element, float &w, float &h) const
+void SVGTranslator::ViewportSize(const SvgElement &element, float &w, float &h) const
 {
     // width and height of 100 % unless given (auto is 100 % as well).
     w = viewportW;
@@ -855,7 +861,7 @@ void SVGTranslator::ViewportSize(const QDomElement &element, float &w, float &h)
         h = v;
 }
 
-void SVGTranslator::ReadNestedSvg(const QDomElement &element, const XForm &parent,
+void SVGTranslator::ReadNestedSvg(const SvgElement &element, const XForm &parent,
                                   GroupShape *group, const QColor &colour)
 {
     // A viewport inside the parent's user space, at x, y of the parent's units.
@@ -868,7 +874,7 @@ void SVGTranslator::ReadNestedSvg(const QDomElement &element, const XForm &paren
     ReadViewportContent(element, parent, x, y, w, h, group, colour);
 }
 
-void SVGTranslator::ReadUseTarget(const QDomElement &use, const QDomElement &target,
+void SVGTranslator::ReadUseTarget(const SvgElement &use, const SvgElement &target,
                                   const XForm &xf, GroupShape *group, const QColor &colour)
 {
     const QString id = target.attribute(QStringLiteral("id"));
@@ -886,7 +892,7 @@ void SVGTranslator::ReadUseTarget(const QDomElement &use, const QDomElement &tar
     bool none = false;
     ResolveColour(use, working, none);
     activeUses.insert(id, use);
-    const QDomElement outerContext = contextElement;
+    const SvgElement outerContext = contextElement;
     contextElement = use;
     const bool outerCycle = cycleFound;
     cycleFound = false;
@@ -929,15 +935,19 @@ void SVGTranslator::ReadUseTarget(const QDomElement &use, const QDomElement &tar
     Shape *first = g->FirstChild();
     if (!first)
         return;
+    // Linked without notification (one per copy walked the whole group, quadratic in the
+    // uses of one group): the group is marked changed, and the import's end refreshes the
+    // result once.
     if (!GroupShape::NextSibling(first)) {
         g->RemoveChild(first, false);
-        group->AddChild(first, true);
-        return;
+        group->AddChild(first, false);
+    } else {
+        group->AddChild(g.release(), false);
     }
-    group->AddChild(g.release(), true);
+    group->SetPlacementMarks();
 }
 
-void SVGTranslator::ReadSymbol(const QDomElement &element, const QColor &colour)
+void SVGTranslator::ReadSymbol(const SvgElement &element, const QColor &colour)
 {
     const XForm saved = documentTransform;
     // The symbol's own viewport is the basis of percentages only inside it.
@@ -965,7 +975,7 @@ void SVGTranslator::NoteLimit(const QString &text)
         warning += (warning.isEmpty() ? QString() : QStringLiteral("\n")) + text;
 }
 
-void SVGTranslator::ReadUse(const QDomElement &element, const XForm &parent, GroupShape *group,
+void SVGTranslator::ReadUse(const SvgElement &element, const XForm &parent, GroupShape *group,
                             const QColor &colour)
 {
     if (!group) // in definition mode at the top of a defs
@@ -985,7 +995,7 @@ void SVGTranslator::ReadUse(const QDomElement &element, const XForm &parent, Gro
     if (href.isEmpty())
         return;
     const QString id = href.startsWith(QLatin1Char('#')) ? href.mid(1) : QString();
-    const QDomElement target = idElements.value(id);
+    const SvgElement target = idElements.value(id);
     if (target.isNull())
         return;
     // The referenced element is read anew under the use: its paint inherits from the use,

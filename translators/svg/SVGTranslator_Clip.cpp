@@ -19,7 +19,7 @@ namespace {
 // The content's box is measured this finely (millimetres).
 constexpr float kBoxTolerance = 0.005f;
 
-QString LocalName(const QDomElement &e)
+QString LocalName(const SvgElement &e)
 {
     const QString name = e.tagName();
     const int colon = name.lastIndexOf(QLatin1Char(':'));
@@ -28,12 +28,12 @@ QString LocalName(const QDomElement &e)
 
 } // namespace
 
-void SVGTranslator::ClipContent(const QDomElement &element, const QString &id,
+void SVGTranslator::ClipContent(const SvgElement &element, const QString &id,
                                 const XForm &parent, GroupShape *content)
 {
     if (activeClips.contains(id))
         return; // a clip that clips its own content: that inner reference is ignored
-    const QDomElement clipElement = idElements.value(id);
+    const SvgElement clipElement = idElements.value(id);
     if (clipElement.isNull() || LocalName(clipElement) != QLatin1String("clipPath"))
         return; // a reference to no clip path: SVG draws the element unclipped
     if (!definitions.contains(id)) // a clip path written after its use
@@ -130,7 +130,7 @@ void SVGTranslator::ClipToShape(Shape *area, GroupShape *content)
         NoteLimit(QCoreApplication::translate("SVGTranslator", "Some shapes could not be clipped and are imported whole."));
 }
 
-void SVGTranslator::ReadClipPath(const QDomElement &element)
+void SVGTranslator::ReadClipPath(const SvgElement &element)
 {
     // Kept as a definition for what it cuts, never drawn; read once, without the clip's own
     // transform (applied where it is used).
@@ -150,7 +150,7 @@ void SVGTranslator::ReadClipPath(const QDomElement &element)
     ResolveColour(element, c, none);
     auto g = std::make_unique<GroupShape>();
     std::vector<bool> nonZero; // per leaf, in tree order
-    for (QDomElement child = element.firstChildElement(); !child.isNull();
+    for (SvgElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         GroupShape part;
         ReadElement(child, XForm::Identity, &part, c);
@@ -186,21 +186,21 @@ void SVGTranslator::ReadClipPath(const QDomElement &element)
     StoreDefinition(element, g.release());
 }
 
-bool SVGTranslator::NonZeroClipRule(const QDomElement &element) const
+bool SVGTranslator::NonZeroClipRule(const SvgElement &element) const
 {
     // Inherited; a use's own target is asked first.
-    QDomElement from = element;
+    SvgElement from = element;
     if (LocalName(element) == QLatin1String("use")) {
         QString href = element.attribute(QStringLiteral("href"));
         if (href.isEmpty())
             href = element.attribute(QStringLiteral("xlink:href"));
-        const QDomElement target =
-            href.startsWith(QLatin1Char('#')) ? idElements.value(href.mid(1)) : QDomElement();
+        const SvgElement target =
+            href.startsWith(QLatin1Char('#')) ? idElements.value(href.mid(1)) : SvgElement();
         const QString own = target.isNull() ? QString() : Property(target, QStringLiteral("clip-rule"));
         if (own == QLatin1String("evenodd") || own == QLatin1String("nonzero"))
             return own == QLatin1String("nonzero");
     }
-    for (QDomElement e = from; !e.isNull(); e = e.parentNode().toElement()) {
+    for (SvgElement e = from; !e.isNull(); e = e.parentNode().toElement()) {
         const QString rule = Property(e, QStringLiteral("clip-rule"));
         if (rule == QLatin1String("evenodd") || rule == QLatin1String("nonzero"))
             return rule == QLatin1String("nonzero");
@@ -208,7 +208,7 @@ bool SVGTranslator::NonZeroClipRule(const QDomElement &element) const
     return true;
 }
 
-void SVGTranslator::NoteOutlineOnly(const QDomElement &element, const Shape *shape)
+void SVGTranslator::NoteOutlineOnly(const SvgElement &element, const Shape *shape)
 {
     if (clippedReads > 0 && !clipGeometry && FillSetToNone(element))
         outlineOnly.insert(shape);
@@ -222,7 +222,9 @@ void SVGTranslator::AttachMask(BitmapShape *bitmap, Shape *mask, GroupShape *gro
         it.Current()->cutSetting = CutSettingForLayer(30, false);
         it.Current()->originTag = 0; // the mask is filed on no colour
     }
-    group->AddChild(mask, true);
+    // Without notification, as the copies of use are linked.
+    group->AddChild(mask, false);
+    group->SetPlacementMarks();
     bitmap->mask = mask;
     bitmap->editFlags |= Shape::Edit_HasLinked;
     mask->owner = bitmap;

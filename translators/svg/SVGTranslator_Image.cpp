@@ -6,12 +6,12 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/ShapeTreeIterator.h"
 
-#include <QDomElement>
+#include "translators/svg/SvgDocument.h"
 
 #include <cmath>
 #include <memory>
 
-void SVGTranslator::ReadImage(const QDomElement &element, const XForm &parent, GroupShape *group,
+void SVGTranslator::ReadImage(const SvgElement &element, const XForm &parent, GroupShape *group,
                               const QColor &colour)
 {
     QString href = element.attribute(QStringLiteral("href"));
@@ -32,7 +32,7 @@ void SVGTranslator::ReadImage(const QDomElement &element, const XForm &parent, G
     PlaceImage(element, parent, group, colour, bitmap.release());
 }
 
-void SVGTranslator::PlaceImage(const QDomElement &element, const XForm &parent, GroupShape *group,
+void SVGTranslator::PlaceImage(const SvgElement &element, const XForm &parent, GroupShape *group,
                                const QColor &colour, BitmapShape *raw)
 {
     std::unique_ptr<BitmapShape> bitmap(raw);
@@ -78,7 +78,7 @@ void SVGTranslator::PlaceImage(const QDomElement &element, const XForm &parent, 
         if (found != definitions.constEnd() && found->shape) {
             Shape *mask = found->shape->Clone();
             // The clip's own transform, after the picture's box for objectBoundingBox units.
-            const QDomElement clipElement = idElements.value(id);
+            const SvgElement clipElement = idElements.value(id);
             XForm clipXf = clipElement.isNull() ? XForm::Identity : ElementTransform(clipElement);
             if (!clipElement.isNull()
                 && clipElement.attribute(QStringLiteral("clipPathUnits")).trimmed()

@@ -10,7 +10,7 @@
 #include "geometry/vector/SvgValues.h"
 
 #include <QDebug>
-#include <QDomElement>
+#include "translators/svg/SvgDocument.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +69,7 @@ bool CoversArea(const PathShape &path)
 
 } // namespace
 
-bool SVGTranslator::BeginElement(const QDomElement &element, const XForm &parent,
+bool SVGTranslator::BeginElement(const SvgElement &element, const XForm &parent,
                                  const QColor &colour, XForm &xf, QColor &resolved) const
 {
     xf = XForm::Multiply(ElementTransform(element), parent);
@@ -80,7 +80,7 @@ bool SVGTranslator::BeginElement(const QDomElement &element, const XForm &parent
     return (!none || clipGeometry) && FiniteXForm(xf);
 }
 
-void SVGTranslator::PlaceParametric(const QDomElement &element, Shape *shape, const XForm &xf,
+void SVGTranslator::PlaceParametric(const SvgElement &element, Shape *shape, const XForm &xf,
                                     const QColor &colour, GroupShape *group)
 {
     std::unique_ptr<Shape> owned(shape);
@@ -124,7 +124,7 @@ void SVGTranslator::AddCubic(const Point2 &c1, const Point2 &c2, const Point2 &e
     AppendOutlinePrim(path, PRIM_CUBIC, vs.size() - 2, vs.size() - 1);
 }
 
-void SVGTranslator::ReadPath(const QDomElement &element, const XForm &parent, GroupShape *group,
+void SVGTranslator::ReadPath(const SvgElement &element, const XForm &parent, GroupShape *group,
                              const QColor &colour)
 {
     const QString d = element.attribute(QStringLiteral("d"));
@@ -212,7 +212,7 @@ void SVGTranslator::ReadPath(const QDomElement &element, const XForm &parent, Gr
     }
 }
 
-void SVGTranslator::ReadPoly(const QDomElement &element, const XForm &parent, GroupShape *group,
+void SVGTranslator::ReadPoly(const SvgElement &element, const XForm &parent, GroupShape *group,
                              const QColor &colour, bool closed)
 {
     const QString points = element.attribute(QStringLiteral("points"));
@@ -253,7 +253,7 @@ void SVGTranslator::ReadPoly(const QDomElement &element, const XForm &parent, Gr
 
 // A coordinate or size attribute: 0 when absent or unreadable (an invalid value is
 // ignored, and the initial value of these is 0).
-static bool Coordinate(const SVGTranslator &t, const QDomElement &element, const char *name,
+static bool Coordinate(const SVGTranslator &t, const SvgElement &element, const char *name,
                        int axis, float &value)
 {
     value = 0;
@@ -266,7 +266,7 @@ static bool Coordinate(const SVGTranslator &t, const QDomElement &element, const
 
 // A radius of an ellipse or a rounded rectangle: -1 for "auto" (taken from the other), which
 // is also what an absent, negative or unreadable one reads as.
-static bool Radius(const SVGTranslator &t, const QDomElement &element, const char *name,
+static bool Radius(const SVGTranslator &t, const SvgElement &element, const char *name,
                    int axis, float &value)
 {
     value = -1;
@@ -278,7 +278,7 @@ static bool Radius(const SVGTranslator &t, const QDomElement &element, const cha
     return true;
 }
 
-void SVGTranslator::ReadCircle(const QDomElement &element, const XForm &parent,
+void SVGTranslator::ReadCircle(const SvgElement &element, const XForm &parent,
                                GroupShape *group, const QColor &colour)
 {
     XForm xf;
@@ -296,7 +296,7 @@ void SVGTranslator::ReadCircle(const QDomElement &element, const XForm &parent,
                     group);
 }
 
-void SVGTranslator::ReadEllipse(const QDomElement &element, const XForm &parent,
+void SVGTranslator::ReadEllipse(const SvgElement &element, const XForm &parent,
                                 GroupShape *group, const QColor &colour)
 {
     XForm xf;
@@ -322,7 +322,7 @@ void SVGTranslator::ReadEllipse(const QDomElement &element, const XForm &parent,
                     group);
 }
 
-void SVGTranslator::ReadRect(const QDomElement &element, const XForm &parent, GroupShape *group,
+void SVGTranslator::ReadRect(const SvgElement &element, const XForm &parent, GroupShape *group,
                              const QColor &colour)
 {
     XForm xf;
@@ -386,7 +386,7 @@ void SVGTranslator::ReadRect(const QDomElement &element, const XForm &parent, Gr
                     group);
 }
 
-void SVGTranslator::ReadLine(const QDomElement &element, const XForm &parent, GroupShape *group,
+void SVGTranslator::ReadLine(const SvgElement &element, const XForm &parent, GroupShape *group,
                              const QColor &colour)
 {
     XForm xf;

@@ -4,7 +4,7 @@
 #include "geometry/vector/SvgValues.h"
 
 #include <QDebug>
-#include <QDomElement>
+#include "translators/svg/SvgDocument.h"
 
 #include <QRegularExpression>
 #include <QVarLengthArray>
@@ -197,7 +197,7 @@ void VisitCascade(const QString &style, const std::vector<const SvgCssRule *> &r
 // The stroke and fill an element gives itself: the strongest usable declaration of its style
 // attribute and style sheet rules, else its presentation attributes. A value that is no
 // paint, or inherit, gives nothing.
-void GivenPaint(const QDomElement &element, const std::vector<const SvgCssRule *> &rules,
+void GivenPaint(const SvgElement &element, const std::vector<const SvgCssRule *> &rules,
                 QString &stroke, QString &fill)
 {
     stroke.clear();
@@ -232,13 +232,13 @@ void GivenPaint(const QDomElement &element, const std::vector<const SvgCssRule *
 
 } // namespace
 
-bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bool &none) const
+bool SVGTranslator::ResolveColour(const SvgElement &element, QColor &colour, bool &none) const
 {
     // Each property takes the nearest value given; the first that paints files the shape.
     bool strokeGiven = false, fillGiven = false;
     QSet<QString> crossed; // uses walked through, each once
     QString stroke, fill;
-    for (QDomElement e = element; !e.isNull();) {
+    for (SvgElement e = element; !e.isNull();) {
         GivenPaint(e, MatchingRules(e), stroke, fill);
         for (const QString *value : {&stroke, &fill}) {
             bool &given = value == &stroke ? strokeGiven : fillGiven;
@@ -264,11 +264,11 @@ bool SVGTranslator::ResolveColour(const QDomElement &element, QColor &colour, bo
     return true;
 }
 
-bool SVGTranslator::PaintSetToNone(const QDomElement &element, bool strokeSide) const
+bool SVGTranslator::PaintSetToNone(const SvgElement &element, bool strokeSide) const
 {
     QSet<QString> crossed;
     QString stroke, fill;
-    for (QDomElement e = element; !e.isNull();) {
+    for (SvgElement e = element; !e.isNull();) {
         GivenPaint(e, MatchingRules(e), stroke, fill);
         const QString &given = strokeSide ? stroke : fill;
         if (!given.isEmpty()) {
@@ -280,12 +280,12 @@ bool SVGTranslator::PaintSetToNone(const QDomElement &element, bool strokeSide) 
     return false; // none set: no stroke, and the initial fill is black
 }
 
-bool SVGTranslator::StrokeSetToNone(const QDomElement &element) const
+bool SVGTranslator::StrokeSetToNone(const SvgElement &element) const
 {
     return PaintSetToNone(element, true);
 }
 
-bool SVGTranslator::FillSetToNone(const QDomElement &element) const
+bool SVGTranslator::FillSetToNone(const SvgElement &element) const
 {
     return PaintSetToNone(element, false);
 }
@@ -304,14 +304,14 @@ QString Declaration(const QString &style, const QString &name)
     return value;
 }
 
-QString LocalTag(const QDomElement &e)
+QString LocalTag(const SvgElement &e)
 {
     const QString name = e.tagName();
     const int colon = name.lastIndexOf(QLatin1Char(':'));
     return colon < 0 ? name : name.mid(colon + 1);
 }
 
-QString Href(const QDomElement &e)
+QString Href(const SvgElement &e)
 {
     QString href = e.attribute(QStringLiteral("href"));
     if (href.isEmpty())
@@ -321,7 +321,7 @@ QString Href(const QDomElement &e)
 
 } // namespace
 
-bool SVGTranslator::PaintColour(const QDomElement &element, const QString &raw,
+bool SVGTranslator::PaintColour(const SvgElement &element, const QString &raw,
                                 QColor &colour) const
 {
     const QString text = raw.trimmed();
@@ -331,7 +331,7 @@ bool SVGTranslator::PaintColour(const QDomElement &element, const QString &raw,
             return false;
         const bool fill = text == QLatin1String("context-fill");
         const QString name = fill ? QStringLiteral("fill") : QStringLiteral("stroke");
-        for (QDomElement e = contextElement; !e.isNull(); e = e.parentNode().toElement()) {
+        for (SvgElement e = contextElement; !e.isNull(); e = e.parentNode().toElement()) {
             const QString value = Property(e, name);
             if (value.isEmpty() || value == QLatin1String("inherit") || IgnoredPaint(value))
                 continue;
@@ -346,7 +346,7 @@ bool SVGTranslator::PaintColour(const QDomElement &element, const QString &raw,
     }
     if (text.compare(QLatin1String("currentColor"), Qt::CaseInsensitive) == 0) {
         // The color property of the element or the nearest parent; black when none sets it.
-        for (QDomElement e = element; !e.isNull(); e = e.parentNode().toElement()) {
+        for (SvgElement e = element; !e.isNull(); e = e.parentNode().toElement()) {
             QString c = Declaration(e.attribute(QStringLiteral("style")), QStringLiteral("color"));
             if (c.isEmpty())
                 c = e.attribute(QStringLiteral("color")).trimmed();
@@ -378,12 +378,12 @@ bool SVGTranslator::PaintColour(const QDomElement &element, const QString &raw,
 
 bool SVGTranslator::ReferenceColour(const QString &id, QColor &colour, int hops) const
 {
-    const QDomElement e = idElements.value(id);
+    const SvgElement e = idElements.value(id);
     if (e.isNull() || hops > 16)
         return false;
     const QString name = LocalTag(e);
     if (name == QLatin1String("linearGradient") || name == QLatin1String("radialGradient")) {
-        const QDomElement stop = e.firstChildElement(QStringLiteral("stop"));
+        const SvgElement stop = e.firstChildElement(QStringLiteral("stop"));
         if (stop.isNull())
             return ReferenceColour(Href(e), colour, hops + 1); // stops of a linked gradient
         QString c = Declaration(stop.attribute(QStringLiteral("style")), QStringLiteral("stop-color"));
@@ -395,8 +395,8 @@ bool SVGTranslator::ReferenceColour(const QString &id, QColor &colour, int hops)
         if (e.firstChildElement().isNull())
             return ReferenceColour(Href(e), colour, hops + 1);
         bool drawn = false;
-        for (QDomNode n = e.firstChild(); !n.isNull();) {
-            const QDomElement child = n.toElement();
+        for (SvgNode n = e.firstChild(); !n.isNull();) {
+            const SvgElement child = n.toElement();
             if (!child.isNull()) {
                 for (const char *prop : {"fill", "stroke"}) {
                     QString v = Declaration(child.attribute(QStringLiteral("style")),
@@ -414,7 +414,7 @@ bool SVGTranslator::ReferenceColour(const QString &id, QColor &colour, int hops)
                 continue;
             }
             while (!n.isNull() && n.nextSibling().isNull())
-                n = n.parentNode() == e ? QDomNode() : n.parentNode();
+                n = n.parentNode() == e ? SvgNode() : n.parentNode();
             if (!n.isNull())
                 n = n.nextSibling();
         }
@@ -430,7 +430,7 @@ namespace {
 
 using Compound = SvgCssCompound;
 
-QString Name(const QDomElement &e)
+QString Name(const SvgElement &e)
 {
     const QString name = e.tagName();
     const int colon = name.lastIndexOf(QLatin1Char(':'));
@@ -538,7 +538,7 @@ bool HasClass(const QString &list, const QString &name)
     return false;
 }
 
-bool MatchesCompound(const Compound &c, const QDomElement &e)
+bool MatchesCompound(const Compound &c, const SvgElement &e)
 {
     if (c.never)
         return false;
@@ -562,13 +562,13 @@ bool MatchesCompound(const Compound &c, const QDomElement &e)
 }
 
 // Whether compounds [0, last] match the element with compound last and its ancestors.
-bool Matches(const std::vector<Compound> &sel, int last, const QDomElement &e)
+bool Matches(const std::vector<Compound> &sel, int last, const SvgElement &e)
 {
     if (!MatchesCompound(sel[size_t(last)], e))
         return false;
     if (last == 0)
         return true;
-    QDomElement up = e.parentNode().toElement();
+    SvgElement up = e.parentNode().toElement();
     if (sel[size_t(last)].childOfPrevious)
         return !up.isNull() && Matches(sel, last - 1, up);
     for (; !up.isNull(); up = up.parentNode().toElement())
@@ -579,38 +579,48 @@ bool Matches(const std::vector<Compound> &sel, int last, const QDomElement &e)
 
 } // namespace
 
-namespace {
-
-// QDomNode compares by the node it shares; that node's address keys the style records.
-struct NodeAccess : QDomNode
-{
-    static const void *Key(const QDomNode &node) { return node.*(&NodeAccess::impl); }
-};
-
-} // namespace
-
-const std::vector<const SvgCssRule *> &SVGTranslator::MatchingRules(const QDomElement &element) const
+const std::vector<const SvgCssRule *> &SVGTranslator::MatchingRules(const SvgElement &element) const
 {
     static const std::vector<const SvgCssRule *> none;
-    if (cssRules.empty())
+    if (cssRules.empty() || element.isNull())
         return none;
-    const void *key = NodeAccess::Key(element);
-    const auto found = elementStyles.find(key);
-    if (found != elementStyles.end())
-        return found->second.rules;
-    SvgElementStyle &style = elementStyles[key];
-    style.element = element;
+    if (rulesDocument != element.Document()) {
+        ForgetMatchedRules();
+        rulesDocument = element.Document();
+    }
+    const size_t index = element.Index();
+    if (elementRules.size() <= index)
+        elementRules.resize(std::max<size_t>(index + 1, size_t(rulesDocument->NodeCount())), 0);
+    quint32 &number = elementRules[index];
+    if (number != 0)
+        return ruleLists[number - 1];
+    std::vector<const SvgCssRule *> rules;
     for (const SvgCssRule &rule : cssRules)
         if (Matches(rule.compounds, int(rule.compounds.size()) - 1, element))
-            style.rules.push_back(&rule);
-    std::stable_sort(style.rules.begin(), style.rules.end(),
-                     [](const SvgCssRule *a, const SvgCssRule *b) {
-                         return a->specificity < b->specificity;
-                     });
-    return style.rules;
+            rules.push_back(&rule);
+    std::stable_sort(rules.begin(), rules.end(), [](const SvgCssRule *a, const SvgCssRule *b) {
+        return a->specificity < b->specificity;
+    });
+    const auto found = ruleListNumbers.find(rules);
+    if (found != ruleListNumbers.end()) {
+        number = found->second;
+    } else {
+        ruleLists.push_back(rules);
+        number = quint32(ruleLists.size());
+        ruleListNumbers.emplace(std::move(rules), number);
+    }
+    return ruleLists[number - 1];
 }
 
-QString SVGTranslator::ClassStyle(const QDomElement &element) const
+void SVGTranslator::ForgetMatchedRules() const
+{
+    elementRules = std::vector<quint32>();
+    ruleLists.clear();
+    ruleListNumbers.clear();
+    rulesDocument = nullptr;
+}
+
+QString SVGTranslator::ClassStyle(const SvgElement &element) const
 {
     // One declaration per property, in the order of first mention: the most specific (then
     // the latest) rule's, an !important one before every other.
@@ -636,7 +646,7 @@ QString SVGTranslator::ClassStyle(const QDomElement &element) const
     return out;
 }
 
-QString SVGTranslator::Declared(const QDomElement &element, const QString &name) const
+QString SVGTranslator::Declared(const SvgElement &element, const QString &name) const
 {
     QString out;
     VisitCascade(element.attribute(QStringLiteral("style")), MatchingRules(element),
@@ -649,9 +659,9 @@ QString SVGTranslator::Declared(const QDomElement &element, const QString &name)
     return out;
 }
 
-void SVGTranslator::ReadStyleSheet(const QDomElement &element)
+void SVGTranslator::ReadStyleSheet(const SvgElement &element)
 {
-    elementStyles.clear(); // the records were made with the rules so far
+    ForgetMatchedRules(); // the records were made with the rules so far
     QString text = element.text();
     // Comments go first.
     for (int at = text.indexOf(QLatin1String("/*")); at >= 0; at = text.indexOf(QLatin1String("/*"), at)) {
@@ -715,7 +725,7 @@ void SVGTranslator::ReadStyleSheet(const QDomElement &element)
     }
 }
 
-XForm SVGTranslator::ElementTransform(const QDomElement &element) const
+XForm SVGTranslator::ElementTransform(const SvgElement &element) const
 {
     // A CSS transform property wins over the attribute; its lengths are px, its angles deg.
     QString css = Declared(element, QStringLiteral("transform"));
@@ -812,7 +822,7 @@ bool SVGTranslator::NamedColour(const QString &text, QColor &colour)
     return true;
 }
 
-XForm SVGTranslator::ParseTransform(const QDomElement &element)
+XForm SVGTranslator::ParseTransform(const SvgElement &element)
 {
     const QString text = element.attribute(QStringLiteral("transform"));
     if (text.isEmpty())

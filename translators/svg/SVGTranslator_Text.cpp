@@ -11,7 +11,7 @@
 #include "core/shapes/PathShape.h"
 
 #include <QCoreApplication>
-#include <QDomElement>
+#include "translators/svg/SvgDocument.h"
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -41,7 +41,7 @@ int AnchorOf(const QString &anchor)
     return 0;
 }
 
-QString LocalName(const QDomElement &e)
+QString LocalName(const SvgElement &e)
 {
     const QString name = e.tagName();
     const int colon = name.lastIndexOf(QLatin1Char(':'));
@@ -49,7 +49,7 @@ QString LocalName(const QDomElement &e)
 }
 
 // The characters of a run: trimmed at both ends when they hold a line feed.
-QString RunText(const QDomNode &node)
+QString RunText(const SvgNode &node)
 {
     const QString text = node.nodeValue();
     return text.contains(QLatin1Char('\n')) ? text.trimmed() : text;
@@ -72,10 +72,10 @@ KXFont FontFor(const QString &family)
 
 } // namespace
 
-QMap<QString, QString> SVGTranslator::InheritedStyle(const QDomElement &element)
+QMap<QString, QString> SVGTranslator::InheritedStyle(const SvgElement &element)
 {
     QMap<QString, QString> map;
-    for (QDomElement e = element; !e.isNull(); e = e.parentNode().toElement()) {
+    for (SvgElement e = element; !e.isNull(); e = e.parentNode().toElement()) {
         const QStringList parts =
             e.attribute(QStringLiteral("style")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (const QString &part : parts) {
@@ -106,7 +106,7 @@ bool SVGTranslator::CssProperty(const QString &text, const QString &name, QStrin
     return true;
 }
 
-void SVGTranslator::ReadText(const QDomElement &element, const XForm &parent, GroupShape *group,
+void SVGTranslator::ReadText(const SvgElement &element, const XForm &parent, GroupShape *group,
                              const QColor &colour)
 {
     XForm xf;
@@ -159,7 +159,7 @@ void SVGTranslator::ReadText(const QDomElement &element, const XForm &parent, Gr
     ReadTextNode(element, pen, style, group);
 }
 
-void SVGTranslator::ReadTextAttributes(const QDomElement &e, Point2 &pen, SvgTextStyle &style)
+void SVGTranslator::ReadTextAttributes(const SvgElement &e, Point2 &pen, SvgTextStyle &style)
 {
     bool none = false;
     ResolveColour(e, style.colour, none);
@@ -199,7 +199,7 @@ void SVGTranslator::ReadTextAttributes(const QDomElement &e, Point2 &pen, SvgTex
     // they run from its start; other characters they would reach are not moved.
     const int shifts = std::max(dx.size(), dy.size());
     if (shifts > 1) {
-        const QDomNode first = e.firstChild();
+        const SvgNode first = e.firstChild();
         const bool reached = style.alignH == 0 && first.isCharacterData()
                              && RunText(first).size() >= shifts;
         if (!reached)
@@ -209,7 +209,7 @@ void SVGTranslator::ReadTextAttributes(const QDomElement &e, Point2 &pen, SvgTex
     }
 }
 
-QVector<float> SVGTranslator::ShiftsOf(const QDomElement &element, const char *name) const
+QVector<float> SVGTranslator::ShiftsOf(const SvgElement &element, const char *name) const
 {
     static const QRegularExpression split(QStringLiteral("[\\s,]+"));
     QVector<float> out;
@@ -223,7 +223,7 @@ QVector<float> SVGTranslator::ShiftsOf(const QDomElement &element, const char *n
     return out;
 }
 
-void SVGTranslator::ReadTextNode(const QDomNode &node, Point2 &pen, SvgTextStyle style,
+void SVGTranslator::ReadTextNode(const SvgNode &node, Point2 &pen, SvgTextStyle style,
                                  GroupShape *group)
 {
     if (depth >= kSvgMaxDepth) {
@@ -231,7 +231,7 @@ void SVGTranslator::ReadTextNode(const QDomNode &node, Point2 &pen, SvgTextStyle
         return;
     }
     if (node.isElement()) {
-        const QDomElement e = node.toElement();
+        const SvgElement e = node.toElement();
         ReadTextAttributes(e, pen, style);
         if (LocalName(e) == QLatin1String("textPath")) {
             ReadTextPath(e, pen, style, group);
@@ -242,7 +242,7 @@ void SVGTranslator::ReadTextNode(const QDomNode &node, Point2 &pen, SvgTextStyle
         const bool lineFeed = node.nodeValue().contains(QLatin1Char('\n'));
         // A run that shifts lists reach is laid character by character: each piece after the
         // first is moved by its shifts (the first shifts moved the pen already).
-        const QDomElement holder = node.parentNode().toElement();
+        const SvgElement holder = node.parentNode().toElement();
         QVector<float> dx, dy;
         if (style.alignH == 0 && holder.firstChild() == node) {
             dx = ShiftsOf(holder, "dx");
@@ -259,10 +259,10 @@ void SVGTranslator::ReadTextNode(const QDomNode &node, Point2 &pen, SvgTextStyle
             pieces << text;
         }
         // The next run without a position of its own starts where this one ends.
-        const QDomNode parent = node.parentNode();
+        const SvgNode parent = node.parentNode();
         const bool inTspan = parent.isElement()
                              && parent.toElement().tagName().endsWith(QLatin1String("tspan"));
-        const QDomNode after = parent.nextSibling();
+        const SvgNode after = parent.nextSibling();
         const bool tspanFollows = after.isElement()
                                   && after.toElement().tagName().endsWith(QLatin1String("tspan"));
         const KXFont runFont = FontFor(style.family);
@@ -299,12 +299,12 @@ void SVGTranslator::ReadTextNode(const QDomNode &node, Point2 &pen, SvgTextStyle
         }
     }
     ++depth;
-    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+    for (SvgNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
         ReadTextNode(child, pen, style, group);
     --depth;
 }
 
-void SVGTranslator::ReadTextPath(const QDomElement &element, Point2 &pen,
+void SVGTranslator::ReadTextPath(const SvgElement &element, Point2 &pen,
                                  const SvgTextStyle &style, GroupShape *group)
 {
     const QString text = element.text().simplified();
@@ -313,8 +313,8 @@ void SVGTranslator::ReadTextPath(const QDomElement &element, Point2 &pen,
     QString href = element.attribute(QStringLiteral("href"));
     if (href.isEmpty())
         href = element.attribute(QStringLiteral("xlink:href"));
-    const QDomElement target =
-        href.startsWith(QLatin1Char('#')) ? idElements.value(href.mid(1)) : QDomElement();
+    const SvgElement target =
+        href.startsWith(QLatin1Char('#')) ? idElements.value(href.mid(1)) : SvgElement();
 
     // The path in the text's user space as one outline: read as geometry, filed nowhere.
     std::unique_ptr<PathShape> guide;
@@ -335,7 +335,7 @@ void SVGTranslator::ReadTextPath(const QDomElement &element, Point2 &pen,
     if (!guide || !(length > 0.0)) {
         NoteLimit(QCoreApplication::translate("SVGTranslator", "Text on a path that is not in the file, or is not a path, was placed "
                      "as plain text."));
-        for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+        for (SvgNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
             ReadTextNode(child, pen, style, group);
         return;
     }
@@ -345,9 +345,9 @@ void SVGTranslator::ReadTextPath(const QDomElement &element, Point2 &pen,
     const float scale = std::sqrt(std::fabs(xf.m11 * xf.m22 - xf.m12 * xf.m21));
     // Characters that all stand in one tspan (as drawing programs write them) take its style.
     SvgTextStyle own = style;
-    const QDomElement inner = element.firstChildElement();
+    const SvgElement inner = element.firstChildElement();
     bool bare = true; // no characters of the textPath's own
-    for (QDomNode n = element.firstChild(); !n.isNull(); n = n.nextSibling())
+    for (SvgNode n = element.firstChild(); !n.isNull(); n = n.nextSibling())
         if (n.isCharacterData() && !n.nodeValue().trimmed().isEmpty())
             bare = false;
     if (!inner.isNull()) {

@@ -2,6 +2,13 @@
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/RectShape.h"
 #include "tests/translators/svg/SvgTestSupport.h"
+#include "translators/svg/SvgDocument.h"
+#include "translators/svg/SvgLimits.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +264,17 @@ TEST(SvgDocument, DeepNestingIsCutOffWithoutHarm)
     EXPECT_FALSE(refused.result);
     ASSERT_EQ(ImportEnv::Messages().size(), 1);
     EXPECT_TRUE(ImportEnv::Messages()[0].contains(QStringLiteral("4096")));
+    // Also when a fault before the depth hands the file to the DOM reader.
+    ImportEnv::Messages().clear();
+    const SvgImport faulty =
+        ImportSvg(QStringLiteral("<path d='M0 0' d='M1 1'/><!-- <g> --><g a='>'/>") + nested(200000));
+    EXPECT_FALSE(faulty.result);
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_TRUE(ImportEnv::Messages()[0].contains(QStringLiteral("4096")));
+    ImportEnv::Messages().clear();
+    const SvgImport shallow =
+        ImportSvg(QStringLiteral("<path d='M0 0' d='M1 1' stroke='red'/><!-- <g><g> -->") + nested(4000));
+    EXPECT_TRUE(shallow.result);
 }
 
 TEST(SvgDocument, MalformedFilesSayWhereAndTouchNothing)
@@ -373,7 +391,7 @@ void CheckBounds(const std::vector<BoundsCase> &cases)
     }
 }
 
-} // namespace
+
 
 TEST(SvgDocument, NestedViewportsAndSymbolsScaleInUserUnits)
 {
@@ -452,3 +470,200 @@ TEST(SvgDocument, ContentThatIsNotDrawnIsNotImported)
     EXPECT_NEAR(cut.Leaves()[0]->Bounds().width, 10.0f, 1e-3f);
     EXPECT_TRUE(cut.translator->Warning().isEmpty());
 }
+
+// Whether the tree holds what Qt's DOM reader makes of the same bytes (its reading before
+// this tree), with the characters the tree keeps: under text elements every node, under
+// style elements text and CDATA.
+bool SameTree(const QDomNode &dom, const SvgNode &mine, int context, QString &where)
+{
+    SvgNode m = mine.firstChild();
+    for (QDomNode d = dom.firstChild(); !d.isNull(); d = d.nextSibling()) {
+        int inner = context;
+        if (d.isElement()) {
+            const QString tag = d.toElement().tagName();
+            const QString local = tag.mid(tag.lastIndexOf(QLatin1Char(':')) + 1);
+            inner = context == 2 || local == QLatin1String("text") ? 2
+                    : context == 1 || local == QLatin1String("style") ? 1
+                                                                      : 0;
+        } else if (context == 0 || (context == 1 && !d.isText())) {
+            continue;
+        }
+        if (m.isNull()) {
+            where = QStringLiteral("missing ") + d.nodeName();
+            return false;
+        }
+        if (d.isElement() != m.isElement() || d.isCharacterData() != m.isCharacterData()
+            || (d.isCharacterData() || d.isCDATASection() ? d.nodeValue() != m.nodeValue()
+                                                          : false)) {
+            where = QStringLiteral("node ") + d.nodeName() + QLatin1Char(' ') + d.nodeValue();
+            return false;
+        }
+        if (d.isElement()) {
+            const QDomElement de = d.toElement();
+            const SvgElement me = m.toElement();
+            // The characters of an element are kept where they are read.
+            if (de.tagName() != me.tagName() || (inner != 0 && de.text() != me.text())) {
+                where = QStringLiteral("element ") + de.tagName();
+                return false;
+            }
+            // Values as XML normalises them (the DOM reader keeps tabs and line feeds; each
+            // is a space now).
+            const auto normal = [](QString v) {
+                return v.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+            };
+            const QDomNamedNodeMap attributes = de.attributes();
+            for (int i = 0; i < attributes.count(); ++i) {
+                const QDomNode a = attributes.item(i);
+                if (!me.hasAttribute(a.nodeName())
+                    || normal(me.attribute(a.nodeName())) != normal(a.nodeValue())) {
+                    where = de.tagName() + QStringLiteral(" @") + a.nodeName();
+                    return false;
+                }
+            }
+        }
+        if (!SameTree(d, m, inner, where))
+            return false;
+        m = m.nextSibling();
+    }
+    if (!m.isNull()) {
+        where = QStringLiteral("extra node ") + m.nodeValue();
+        return false;
+    }
+    return true;
+}
+
+SvgDocument::ReadResult ReadTree(const QByteArray &bytes, SvgDocument &doc, QString *message = nullptr)
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    SvgDocument::Limits limits;
+    limits.text = &data;
+    limits.entityCharacters = kSvgMaxEntityCharacters;
+    limits.retryBytes = kSvgMaxDomRetryBytes;
+    int line = 0, column = 0;
+    return doc.Read(buffer, limits, message, &line, &column);
+}
+
+const char *const kDomCases[] = {
+    // Text, CDATA, comments and processing instructions where they are read and where not.
+    "<svg><text x='1'>A<tspan> t </tspan> <tspan>b</tspan>\n <![CDATA[ c ]]>d<!-- e -->f<?pi g?></text>"
+    "<g> x <![CDATA[y]]><!-- z --></g><style>/* a */ .k{fill:red}<![CDATA[ .j{fill:blue} ]]><!--c--></style></svg>",
+    "<svg><text>  </text><text><![CDATA[  ]]></text><text>&#32;</text><text>a&amp;b&lt;c&#65;&#x42;</text></svg>",
+    "<svg xml:space='preserve'><text xml:space='preserve'>  a  b  </text></svg>",
+    // Prefixed names without namespace processing, declared or not.
+    "<svg:svg xmlns:svg='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'>"
+    "<svg:path d='M0 0' xlink:href='#a' foo:bar='1'/><svg:text>q</svg:text></svg:svg>",
+    // Attribute values: whitespace normalised, references expanded, characters beyond Latin-1.
+    "<svg><path d='M0\n0\tL1&#10;1' font-family='\xe6\x97\xa5\xe6\x9c\xac &quot;x&quot;' title='caf\xc3\xa9'/></svg>",
+    // Entities of the document, in text and in attributes, nested, and beyond 4096 characters.
+    "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY ns 'http://www.w3.org/2000/svg'>"
+    "<!ENTITY st0 'fill:none;stroke:#000'><!ENTITY two '&st0;&amp;&st0;'>]>"
+    "<svg xmlns='&ns;'><path style='&st0;' d='M0 0'/><text>&two;x</text></svg>",
+    "<!DOCTYPE svg [<!ENTITY big '%BIG%'>]><svg><text>&big;</text><path d='&big;'/></svg>",
+    // An external DTD with an undeclared reference, and an external entity.
+    "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd'>"
+    "<svg><text>a&nbsp;b</text></svg>",
+    "<!DOCTYPE svg [<!ENTITY ext SYSTEM 'file:///nonexistent/x'>]><svg><text>a&ext;b</text></svg>",
+    // Default attributes of the internal subset.
+    "<!DOCTYPE svg [<!ATTLIST path stroke CDATA 'red'>]><svg><path d='M0 0'/></svg>",
+    // What the DOM reader takes that XML does not allow: repeated attributes, undeclared
+    // entities; and faults both refuse.
+    "<svg><path d='M0 0' d='M1 1' a:b='1' a:b='2'/><text>a&nbsp;b</text></svg>",
+    "<svg><text>a & b</text></svg>", "<svg><path d='a<b'/></svg>", "<svg/><g/>", "<svg>",
+    // Latin-1 bytes by their declaration.
+    "<?xml version='1.0' encoding='ISO-8859-1'?><svg><text id='\xe9'>\xe9t\xe9</text></svg>",
+};
+
+TEST(SvgDocument, TreeReadsAsQtsDomReader)
+{
+    std::vector<QByteArray> docs;
+    for (const char *c : kDomCases)
+        docs.push_back(QByteArray(c).replace("%BIG%", QByteArray(5000, 'x')));
+    // Long text, read by the stream reader in several pieces.
+    docs.push_back("<svg><text>" + QByteArray(70000, 'w') + "&amp;" + QByteArray(70000, 'v')
+                   + "</text><style>" + QByteArray(30000, ' ') + ".k{}</style></svg>");
+    // Every file the SVG tests read.
+    for (const QString &dir : {QStringLiteral(KX_TEST_DATA_DIR), QStringLiteral(KX_TEST_DATA_DIR "/cases")})
+        for (const QFileInfo &info : QDir(dir).entryInfoList({QStringLiteral("*.svg")}, QDir::Files)) {
+            QFile f(info.filePath());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            docs.push_back(f.readAll());
+        }
+    ASSERT_GT(docs.size(), 20u);
+    for (const QByteArray &bytes : docs) {
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        QDomDocument dom;
+        const bool domRead = dom.setContent(&buffer);
+        SvgDocument doc;
+        const SvgDocument::ReadResult read = ReadTree(bytes, doc);
+        ASSERT_EQ(read == SvgDocument::ReadResult::Ok, domRead) << bytes.left(300).constData();
+        if (!domRead)
+            continue;
+        QString where;
+        EXPECT_TRUE(SameTree(dom, SvgNode(doc.documentElement().parentNode()), 0, where))
+            << where.toStdString() << " in " << bytes.left(300).constData();
+    }
+}
+
+// A document whose entities grow by the factor at each of the levels.
+QByteArray EntityBomb(int levels, int factor, const QByteArray &use)
+{
+    QByteArray doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n<!ENTITY l0 \"lol\">\n";
+    for (int i = 1; i <= levels; ++i)
+        doc += "<!ENTITY l" + QByteArray::number(i) + " \""
+               + QByteArray("&l" + QByteArray::number(i - 1) + ";").repeated(factor) + "\">\n";
+    return doc + "]>\n<svg xmlns=\"http://www.w3.org/2000/svg\">"
+           + QByteArray(use).replace("REF", "&l" + QByteArray::number(levels) + ";") + "</svg>\n";
+}
+
+TEST(SvgDocument, EntitiesExpandAsWrittenAndBombsAreRefused)
+{
+    ImportEnv env;
+    // Entities give what their expansion would give, large ones too.
+    const QByteArray path = "<path style=\"fill:none;stroke:#ff0000\" d=\"M0 0 L10 0 L10 5\"/>";
+    const SvgImport plain = [&] {
+        SvgImport imp;
+        kxtest::RunImport(imp, "<svg xmlns=\"http://www.w3.org/2000/svg\">" + path.repeated(3) + "</svg>");
+        return imp;
+    }();
+    ASSERT_EQ(plain.Leaves().size(), 3u);
+    const QByteArray padded = "M0 0 " + QByteArray(6000, ' ') + "L10 0 L10 5";
+    for (const QByteArray &doc : {
+             QByteArray("<!DOCTYPE svg [<!ENTITY ns \"http://www.w3.org/2000/svg\"><!ENTITY st0 "
+                        "\"fill:none;stroke:#ff0000\">]><svg xmlns=\"&ns;\">"
+                        + QByteArray("<path style=\"&st0;\" d=\"M0 0 L10 0 L10 5\"/>").repeated(3)
+                        + "</svg>"),
+             QByteArray("<!DOCTYPE svg [<!ENTITY d \"" + padded + "\">]><svg>"
+                        + QByteArray("<path style=\"fill:none;stroke:#ff0000\" d=\"&d;\"/>").repeated(3)
+                        + "</svg>")}) {
+        SvgImport imp;
+        kxtest::RunImport(imp, doc);
+        const std::vector<Shape *> leaves = imp.Leaves(), expected = plain.Leaves();
+        ASSERT_EQ(leaves.size(), expected.size()) << doc.left(120).constData();
+        for (size_t i = 0; i < leaves.size(); ++i)
+            EXPECT_EQ(kxtest::DocumentPoints(leaves[i]), kxtest::DocumentPoints(expected[i]));
+    }
+    EXPECT_TRUE(ImportEnv::Messages().isEmpty()) << ImportEnv::Messages().join(QLatin1Char('\n')).toStdString();
+
+    // Billion laughs (in text and in an attribute) and one large entity used many times are
+    // refused before they grow, and say so.
+    const QByteArray quadratic = "<!DOCTYPE svg [<!ENTITY big \"" + QByteArray(60000, 'x')
+                                 + "\">]><svg><text>" + QByteArray("&big;").repeated(5000)
+                                 + "</text></svg>";
+    for (const QByteArray &doc : {EntityBomb(9, 10, "<text>REF</text>"),
+                                  EntityBomb(9, 10, "<path stroke=\"red\" d=\"M0 0 REF\"/>"),
+                                  EntityBomb(30, 2, "<text>REF</text>"), quadratic}) {
+        ImportEnv::Messages().clear();
+        SvgImport imp;
+        kxtest::RunImport(imp, doc);
+        EXPECT_FALSE(imp.result);
+        ASSERT_EQ(ImportEnv::Messages().size(), 1) << doc.left(120).constData();
+        EXPECT_TRUE(ImportEnv::Messages()[0].startsWith(QStringLiteral("Error parsing SVG|")))
+            << ImportEnv::Messages()[0].toStdString();
+    }
+}
+
+} // namespace

@@ -1,6 +1,6 @@
 #include "tests/translators/svg/SvgTestSupport.h"
 
-#include <QDomDocument>
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -13,22 +13,25 @@ struct Doc
 {
     explicit Doc(const QString &body)
     {
-        dom.setContent(QStringLiteral("<svg>%1</svg>").arg(body));
+        QByteArray bytes = QStringLiteral("<svg>%1</svg>").arg(body).toUtf8();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        dom.Read(buffer, SvgDocument::Limits(), nullptr, nullptr, nullptr);
         target = Find(dom.documentElement());
     }
-    static QDomElement Find(const QDomElement &e)
+    static SvgElement Find(const SvgElement &e)
     {
         if (e.attribute(QStringLiteral("id")) == QLatin1String("t"))
             return e;
-        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
-            const QDomElement found = Find(c);
+        for (SvgElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+            const SvgElement found = Find(c);
             if (!found.isNull())
                 return found;
         }
-        return QDomElement();
+        return SvgElement();
     }
-    QDomDocument dom;
-    QDomElement target;
+    SvgDocument dom;
+    SvgElement target;
 };
 
 TEST(SvgStyle, ColourResolutionOrder)
