@@ -1,6 +1,7 @@
 #include "core/shapes/PathTree.h"
 
 #include "core/base/ProgressSink.h"
+#include "core/base/ThreadedBlocks.h"
 #include "core/document/CutSetting.h"
 #include "core/geometry/DebugFlag.h"
 #include "core/shapes/PathShape.h"
@@ -219,20 +220,29 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         if (!p)
             continue;
         p->treeIndex = i;
-        const bool bitmap = s->Type() == Shape::Type_Bitmap;
-        node->flags = quint8((p->IsClosed() ? PathTreeNode::Closed : 0)
-                             | (!bitmap && p->IsAllLines() ? PathTreeNode::Polygon : 0));
-        node->area = p->SignedArea();
+        // The caches the threads below read are filled here, one path at a time.
+        node->flags = p->IsClosed() ? PathTreeNode::Closed : 0;
+        p->Bounds();
         node->shape = s;
         node->path = p;
         map.insert(s, node);
         order.push_back(node);
     }
+    // Each node's area and kind from its path alone, which no thread changes.
+    const auto measure = [&](size_t k) {
+        PathTreeNode *node = order[k];
+        const bool bitmap = node->shape->Type() == Shape::Type_Bitmap;
+        if (!bitmap && node->path->IsAllLines())
+            node->flags |= PathTreeNode::Polygon;
+        node->area = node->path->SignedArea();
+    };
+    if (!RunInThreadedBlocks(order.size(), 1024, measure))
+        for (size_t k = 0; k < order.size(); ++k)
+            measure(k);
     std::sort(order.begin(), order.end(), SmallerArea);
 
     // The possible parents, each shape once with the node the map gives it, by its outline's
-    // bounds; a node that found a parent leaves them.
-    // What the search reads of them sits in arrays, not in the nodes and shapes.
+    // bounds. What the search reads of them sits in arrays, not in the nodes and shapes.
     std::vector<PathTreeNode *> parents;
     std::vector<Rect2> parentBounds;
     std::vector<std::pair<const Shape *, float>> parentArea; // the shape and its absolute area
@@ -246,22 +256,12 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         parentBounds.push_back(g->path->Bounds());
         parentArea.emplace_back(s, std::fabs(g->area));
     }
-    std::vector<char> gone(parents.size(), 0);
     BoundsPyramid index;
     index.Build(parentBounds);
 
-    QElapsedTimer sinceUpdate;
-    sinceUpdate.start();
-    std::vector<PathTreeNode *> found;
-    for (size_t k = 0; k < order.size(); ++k) {
-        PathTreeNode *e = order[k];
-        if (progress && sinceUpdate.elapsed() > 250) {
-            sinceUpdate.restart();
-            const float f = float(k) / float(order.size());
-            progress->SetValue(progressFrom + int(f * float(progressTo - progressFrom)));
-            if (progress->WasCancelled())
-                return false;
-        }
+    // The parent of one node. It reads the list, the index and the paths, never what the
+    // search of another node found, so the nodes are searched on threads, a stretch at a time.
+    const auto search = [&](PathTreeNode *e, std::vector<PathTreeNode *> &found) -> PathTreeNode * {
         const Rect2 eBounds = e->path->Bounds();
         const float eArea = std::fabs(e->area);
         found.clear();
@@ -269,15 +269,14 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         // area is larger: the rest could never be taken.
         index.ForEachAt(eBounds.x, eBounds.y, [&](int id) {
             const size_t at = size_t(id);
-            if (Rect2::ContainsRect(parentBounds[at], eBounds) && !gone[at]
-                && eArea < parentArea[at].second && parentArea[at].first != e->shape)
+            if (Rect2::ContainsRect(parentBounds[at], eBounds) && eArea < parentArea[at].second
+                && parentArea[at].first != e->shape)
                 found.push_back(parents[at]);
         });
         std::sort(found.begin(), found.end(), SmallerArea);
 
         const CutSetting *ecs = SettingOf(e);
         const int eLayer = LayerNumber(ecs), eSub = SubLayerNumber(ecs);
-        PathTreeNode *parent = nullptr;
         for (PathTreeNode *g : found) {
             const CutSetting *gcs = SettingOf(g);
             const int gLayer = LayerNumber(gcs), gSub = SubLayerNumber(gcs);
@@ -293,18 +292,37 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
                 continue;
             const bool inside = e->IsPolygon() && g->IsPolygon() ? g->path->ContainsPolygon(e->path)
                                                                  : g->path->ContainsPath(e->path);
-            if (inside) {
-                parent = g;
-                break;
-            }
+            if (inside)
+                return g;
         }
-        if (parent) {
-            parent->children.append(e);
-            e->parent = parent;
-            if (PathTreeNode *own = map.value(e->shape, nullptr)) {
-                const qint32 id = parentOf[size_t(own->index)];
-                if (id >= 0)
-                    gone[size_t(id)] = 1;
+        return nullptr;
+    };
+
+    QElapsedTimer sinceUpdate;
+    sinceUpdate.start();
+    constexpr size_t kStretch = 8192;
+    std::vector<PathTreeNode *> parentFor(std::min(order.size(), kStretch), nullptr);
+    for (size_t from = 0; from < order.size(); from += kStretch) {
+        if (progress && sinceUpdate.elapsed() > 250) {
+            sinceUpdate.restart();
+            const float f = float(from) / float(order.size());
+            progress->SetValue(progressFrom + int(f * float(progressTo - progressFrom)));
+            if (progress->WasCancelled())
+                return false;
+        }
+        const size_t count = std::min(kStretch, order.size() - from);
+        const auto searchOne = [&](size_t k) {
+            static thread_local std::vector<PathTreeNode *> found;
+            parentFor[k] = search(order[from + k], found);
+        };
+        if (!RunInThreadedBlocks(count, 256, searchOne, 16))
+            for (size_t k = 0; k < count; ++k)
+                searchOne(k);
+        for (size_t k = 0; k < count; ++k) {
+            if (PathTreeNode *parent = parentFor[k]) {
+                PathTreeNode *e = order[from + k];
+                parent->children.append(e);
+                e->parent = parent;
             }
         }
     }
