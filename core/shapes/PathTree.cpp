@@ -387,17 +387,24 @@ bool PathTree::Reindex(const QVector<Shape *> &shapes, bool sameLayerOnly, bool 
         || RuleBits(sameLayerOnly, skipFillParents, anyLayer, includeOpen) != builtRules
         || map.size() != int(builtOrder.size()))
         return false;
-    // Every entry a path or bitmap with a node of its own, read as the build read it.
+    // Every entry a path or bitmap with a node of its own, read as the build read it. The
+    // shapes are unique (the map holds one per node with a path): the node at the path's
+    // last position, when it has the shape, is the one the map gives.
     std::vector<PathTreeNode *> placed(size_t(nodes.size()), nullptr);
     std::vector<int> newIndex(size_t(nodes.size()), -1);
     for (int i = 0; i < shapes.size(); ++i) {
         Shape *s = shapes[i];
-        PathTreeNode *n = IsPathOrBitmap(s) ? map.value(s, nullptr) : nullptr;
+        PathShape *p = IsPathOrBitmap(s) ? s->OutlinePath() : nullptr;
+        PathTreeNode *n = nullptr;
+        if (p && p->treeIndex >= 0 && p->treeIndex < nodes.size()
+            && nodes[p->treeIndex]->shape == s)
+            n = nodes[p->treeIndex];
+        else if (IsPathOrBitmap(s))
+            n = map.value(s, nullptr);
         if (!n || n->index < 0 || n->index >= nodes.size() || nodes[n->index] != n
             || newIndex[size_t(n->index)] >= 0)
             return false;
         const Built &b = built[size_t(n->index)];
-        PathShape *p = s->OutlinePath();
         const CutSetting *cs = p ? SettingOf(n) : nullptr;
         if (p != b.path || p != n->path || cs != b.setting || static_cast<const void *>(s->parent) != b.parent
             || LayerNumber(cs) != b.layer || SubLayerNumber(cs) != b.subLayer
