@@ -208,6 +208,7 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
             candidates.append(s);
     }
     std::vector<PathTreeNode *> order;
+    const int first = nodes.size();
     nodes.reserve(nodes.size() + shapes.size());
     for (int i = 0; i < shapes.size(); ++i) {
         auto *node = new PathTreeNode;
@@ -239,7 +240,26 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
     if (!RunInThreadedBlocks(order.size(), 1024, measure))
         for (size_t k = 0; k < order.size(); ++k)
             measure(k);
-    std::sort(order.begin(), order.end(), SmallerArea);
+    {
+        // SmallerArea on keys copied out of the nodes, read in order.
+        struct Keyed
+        {
+            float area;
+            qint32 index;
+            PathTreeNode *node;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(order.size());
+        for (PathTreeNode *n : order)
+            keyed.push_back({std::fabs(n->area), n->index, n});
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+            if (a.area != b.area)
+                return a.area < b.area;
+            return a.index < b.index;
+        });
+        for (size_t k = 0; k < keyed.size(); ++k)
+            order[k] = keyed[k].node;
+    }
 
     // The possible parents, each shape once with the node the map gives it, by its outline's
     // bounds. What the search reads of them sits in arrays, not in the nodes and shapes.
@@ -248,7 +268,13 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
     std::vector<std::pair<const Shape *, float>> parentArea; // the shape and its absolute area
     std::vector<qint32> parentOf(size_t(nodes.size()), -1);
     for (Shape *s : candidates) {
-        PathTreeNode *g = map.value(s, nullptr);
+        // The map gives the last node of a shape; for a path, the node at its last position.
+        const int at = s->Type() == Shape::Type_Path
+                           ? first + static_cast<PathShape *>(s)->treeIndex
+                           : -1;
+        PathTreeNode *g = at >= first && at < nodes.size() && nodes[at]->shape == s
+                              ? nodes[at]
+                              : map.value(s, nullptr);
         if (!g || parentOf[size_t(g->index)] >= 0 || g->path->prims.isEmpty())
             continue;
         parentOf[size_t(g->index)] = qint32(parents.size());
