@@ -1,3 +1,4 @@
+#include "bench/PlanDigest.h"
 #include "core/document/CutSetting.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
@@ -69,10 +70,22 @@ struct Design
     }
 };
 
+// The parent of each node by list position, and each node's depth.
+std::string TreeDigest(const PathTree &tree)
+{
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    for (const PathTreeNode *n : tree.nodes) {
+        const qint32 v[3] = {n->parent ? n->parent->index : -1, n->depth, qint32(n->children.size())};
+        md5.addData(reinterpret_cast<const char *>(v), int(sizeof v));
+    }
+    return md5.result().toHex().left(16).toStdString();
+}
+
 void BM_FlattenAndExpand(benchmark::State &state)
 {
     Design design(int(state.range(0)));
     size_t out = 0;
+    std::string digest;
     for (auto _ : state) {
         CutPlan plan;
         CutBuilder::FlattenShape(plan, design.List(), XForm::Identity, 0.05f);
@@ -80,8 +93,14 @@ void BM_FlattenAndExpand(benchmark::State &state)
         CutBuilder::LinkLayerShapes(plan);
         out = plan.output.size();
         benchmark::DoNotOptimize(out);
+        if (digest.empty()) {
+            state.PauseTiming();
+            digest = benchsupport::PlanDigest(plan);
+            state.ResumeTiming();
+        }
     }
     state.counters["cut paths"] = double(out);
+    state.SetLabel(digest);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FlattenAndExpand)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -90,6 +109,7 @@ BENCHMARK(BM_FlattenAndExpand)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchma
 void BM_FlattenNestAndExpand(benchmark::State &state)
 {
     Design design(int(state.range(0)));
+    std::string digest;
     for (auto _ : state) {
         CutPlan plan;
         CutBuilder::FlattenShape(plan, design.List(), XForm::Identity, 0.05f);
@@ -98,7 +118,13 @@ void BM_FlattenNestAndExpand(benchmark::State &state)
         CutBuilder::ExpandSubLayers(plan, &tree);
         CutBuilder::LinkLayerShapes(plan);
         benchmark::DoNotOptimize(plan.output.size());
+        if (digest.empty()) {
+            state.PauseTiming();
+            digest = benchsupport::PlanDigest(plan) + " tree " + TreeDigest(tree);
+            state.ResumeTiming();
+        }
     }
+    state.SetLabel(digest);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FlattenNestAndExpand)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 // vertices.
 #include <benchmark/benchmark.h>
 
+#include "bench/PlanDigest.h"
 #include "bench/WindowBenchDesign.h"
 #include "CoreGui/laser/Protocol_GCode.h"
 #include "core/base/WorkArea.h"
@@ -57,15 +58,22 @@ struct Rig
     Protocol_GRBL grbl;
 };
 
-// The preview road up to the dialog: the job gate and the plan.
+// The preview road up to the dialog: the job gate and the plan. The label is the digest of
+// the first plan.
 void BM_PreviewPlanFromWindow(benchmark::State &state)
 {
     Rig rig(int(state.range(0)));
     qint64 prims = 0;
+    std::string digest;
     rig.window.Host().Previews().runPreview = [&](CutPlan &plan, const Point2 &, qint32 *) {
         for (const Shape *s : plan.output)
             if (s->Type() == Shape::Type_Path)
                 prims += static_cast<const PathShape *>(s)->prims.size();
+        if (digest.empty()) {
+            state.PauseTiming();
+            digest = benchsupport::PlanDigest(plan);
+            state.ResumeTiming();
+        }
         return 0;
     };
     for (auto _ : state)
@@ -74,6 +82,7 @@ void BM_PreviewPlanFromWindow(benchmark::State &state)
             break;
         }
     state.counters["prims"] = double(prims) / double(std::max<qint64>(1, state.iterations()));
+    state.SetLabel(digest);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

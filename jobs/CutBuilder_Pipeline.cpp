@@ -128,13 +128,24 @@ void Label(ProgressSink *progress, const char *text, int value)
     progress->SetValue(value);
 }
 
-// Fill grouping over the batch records, written back into them.
+// Fill grouping over the batch records of fill layers, written back into them; the records
+// of other layers only lose their empty entries.
 void GroupFills(CutPlan &plan, bool byLayer, const PathTree &tree, QSet<GroupShape *> &groups)
 {
+    std::vector<LayerShapes *> fills;
+    for (LayerShapes *ls : plan.layerShapesOrder) {
+        if (FillGrouping::GroupsLayer(ls->setting))
+            fills.push_back(ls);
+        else
+            ls->shapes.erase(std::remove(ls->shapes.begin(), ls->shapes.end(), nullptr),
+                             ls->shapes.end());
+    }
+    if (fills.empty())
+        return;
     std::vector<std::unique_ptr<FillLayerShapes>> owned;
     QHash<CutSetting *, FillLayerShapes *> records;
     QVector<CutSetting *> settings;
-    for (LayerShapes *ls : plan.layerShapesOrder) {
+    for (LayerShapes *ls : fills) {
         auto f = std::make_unique<FillLayerShapes>();
         f->cutSetting = ls->setting;
         for (Shape *s : ls->shapes)
@@ -150,7 +161,7 @@ void GroupFills(CutPlan &plan, bool byLayer, const PathTree &tree, QSet<GroupSha
         if (records.contains(s))
             settings.append(s);
     std::unordered_set<Shape *> before;
-    for (LayerShapes *ls : plan.layerShapesOrder)
+    for (LayerShapes *ls : fills)
         before.insert(ls->shapes.begin(), ls->shapes.end());
     FillGrouping::GroupFillShapes(settings, records, byLayer, tree, groups);
     std::unordered_set<Shape *> after;
@@ -160,7 +171,7 @@ void GroupFills(CutPlan &plan, bool byLayer, const PathTree &tree, QSet<GroupSha
             for (Shape *c = g->FirstChild(); c; c = GroupShape::NextSibling(c))
                 keep(c);
     };
-    for (LayerShapes *ls : plan.layerShapesOrder) {
+    for (LayerShapes *ls : fills) {
         const FillLayerShapes *f = records.value(ls->setting);
         ls->shapes.assign(f->shapes.begin(), f->shapes.end());
         ls->shapes.erase(std::remove(ls->shapes.begin(), ls->shapes.end(), nullptr),

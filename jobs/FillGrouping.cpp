@@ -248,6 +248,16 @@ Shape *FillGrouping::TopGroup(const Shape *shape)
     return top;
 }
 
+bool FillGrouping::GroupsLayer(const CutSetting *layer)
+{
+    if (!layer)
+        return false;
+    const SubLayer primary = layer->PrimaryCopy();
+    return (primary.type == CutType_Scan || primary.type == CutType_Offset
+            || primary.type == CutType_ScanCut)
+           && primary.suboutput;
+}
+
 void FillGrouping::GroupFillShapes(const QVector<CutSetting *> &cutSettings,
                                    const QHash<CutSetting *, FillLayerShapes *> &records,
                                    bool byLayer, const PathTree &tree,
@@ -255,14 +265,11 @@ void FillGrouping::GroupFillShapes(const QVector<CutSetting *> &cutSettings,
 {
     for (int i = cutSettings.size() - 1; i >= 0; --i) {
         CutSetting *layer = cutSettings[i];
-        if (!layer)
+        if (!GroupsLayer(layer))
             continue;
         const SubLayer primary = layer->PrimaryCopy();
-        if (primary.type != CutType_Scan && primary.type != CutType_Offset
-            && primary.type != CutType_ScanCut)
-            continue;
         FillLayerShapes *r = records.value(layer, nullptr);
-        if (!primary.suboutput || !r)
+        if (!r)
             continue;
         PathTree copy;
         copy.Copy(tree);

@@ -24,6 +24,9 @@ namespace FillGrouping {
 // Scan+Cut and the shape is a path marked as a fill shape.
 bool IsFillShape(const Shape *shape);
 
+// A fill layer, the only kind GroupFillShapes changes: Scan, Offset or Scan+Cut with output on.
+bool GroupsLayer(const CutSetting *layer);
+
 // For every fill layer (Scan, Offset or Scan+Cut with output on), last setting first: holes
 // of a flood fill are merged into the path around them; without flood fill every nested path
 // of the layer is merged into the outermost one (unless the layer merges all). Then, by the

@@ -1,6 +1,7 @@
 #include "core/shapes/PathTree.h"
 
 #include "core/base/ProgressSink.h"
+#include "core/base/ThreadedBlocks.h"
 #include "core/document/CutSetting.h"
 #include "core/geometry/DebugFlag.h"
 #include "core/shapes/PathShape.h"
@@ -207,6 +208,7 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
             candidates.append(s);
     }
     std::vector<PathTreeNode *> order;
+    const int first = nodes.size();
     nodes.reserve(nodes.size() + shapes.size());
     for (int i = 0; i < shapes.size(); ++i) {
         auto *node = new PathTreeNode;
@@ -219,26 +221,60 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         if (!p)
             continue;
         p->treeIndex = i;
-        const bool bitmap = s->Type() == Shape::Type_Bitmap;
-        node->flags = quint8((p->IsClosed() ? PathTreeNode::Closed : 0)
-                             | (!bitmap && p->IsAllLines() ? PathTreeNode::Polygon : 0));
-        node->area = p->SignedArea();
+        // The caches the threads below read are filled here, one path at a time.
+        node->flags = p->IsClosed() ? PathTreeNode::Closed : 0;
+        p->Bounds();
         node->shape = s;
         node->path = p;
         map.insert(s, node);
         order.push_back(node);
     }
-    std::sort(order.begin(), order.end(), SmallerArea);
+    // Each node's area and kind from its path alone, which no thread changes.
+    const auto measure = [&](size_t k) {
+        PathTreeNode *node = order[k];
+        const bool bitmap = node->shape->Type() == Shape::Type_Bitmap;
+        if (!bitmap && node->path->IsAllLines())
+            node->flags |= PathTreeNode::Polygon;
+        node->area = node->path->SignedArea();
+    };
+    if (!RunInThreadedBlocks(order.size(), 1024, measure))
+        for (size_t k = 0; k < order.size(); ++k)
+            measure(k);
+    {
+        // SmallerArea on keys copied out of the nodes, read in order.
+        struct Keyed
+        {
+            float area;
+            qint32 index;
+            PathTreeNode *node;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(order.size());
+        for (PathTreeNode *n : order)
+            keyed.push_back({std::fabs(n->area), n->index, n});
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+            if (a.area != b.area)
+                return a.area < b.area;
+            return a.index < b.index;
+        });
+        for (size_t k = 0; k < keyed.size(); ++k)
+            order[k] = keyed[k].node;
+    }
 
     // The possible parents, each shape once with the node the map gives it, by its outline's
-    // bounds; a node that found a parent leaves them.
-    // What the search reads of them sits in arrays, not in the nodes and shapes.
+    // bounds. What the search reads of them sits in arrays, not in the nodes and shapes.
     std::vector<PathTreeNode *> parents;
     std::vector<Rect2> parentBounds;
     std::vector<std::pair<const Shape *, float>> parentArea; // the shape and its absolute area
     std::vector<qint32> parentOf(size_t(nodes.size()), -1);
     for (Shape *s : candidates) {
-        PathTreeNode *g = map.value(s, nullptr);
+        // The map gives the last node of a shape; for a path, the node at its last position.
+        const int at = s->Type() == Shape::Type_Path
+                           ? first + static_cast<PathShape *>(s)->treeIndex
+                           : -1;
+        PathTreeNode *g = at >= first && at < nodes.size() && nodes[at]->shape == s
+                              ? nodes[at]
+                              : map.value(s, nullptr);
         if (!g || parentOf[size_t(g->index)] >= 0 || g->path->prims.isEmpty())
             continue;
         parentOf[size_t(g->index)] = qint32(parents.size());
@@ -246,22 +282,12 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         parentBounds.push_back(g->path->Bounds());
         parentArea.emplace_back(s, std::fabs(g->area));
     }
-    std::vector<char> gone(parents.size(), 0);
     BoundsPyramid index;
     index.Build(parentBounds);
 
-    QElapsedTimer sinceUpdate;
-    sinceUpdate.start();
-    std::vector<PathTreeNode *> found;
-    for (size_t k = 0; k < order.size(); ++k) {
-        PathTreeNode *e = order[k];
-        if (progress && sinceUpdate.elapsed() > 250) {
-            sinceUpdate.restart();
-            const float f = float(k) / float(order.size());
-            progress->SetValue(progressFrom + int(f * float(progressTo - progressFrom)));
-            if (progress->WasCancelled())
-                return false;
-        }
+    // The parent of one node. It reads the list, the index and the paths, never what the
+    // search of another node found, so the nodes are searched on threads, a stretch at a time.
+    const auto search = [&](PathTreeNode *e, std::vector<PathTreeNode *> &found) -> PathTreeNode * {
         const Rect2 eBounds = e->path->Bounds();
         const float eArea = std::fabs(e->area);
         found.clear();
@@ -269,15 +295,14 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         // area is larger: the rest could never be taken.
         index.ForEachAt(eBounds.x, eBounds.y, [&](int id) {
             const size_t at = size_t(id);
-            if (Rect2::ContainsRect(parentBounds[at], eBounds) && !gone[at]
-                && eArea < parentArea[at].second && parentArea[at].first != e->shape)
+            if (Rect2::ContainsRect(parentBounds[at], eBounds) && eArea < parentArea[at].second
+                && parentArea[at].first != e->shape)
                 found.push_back(parents[at]);
         });
         std::sort(found.begin(), found.end(), SmallerArea);
 
         const CutSetting *ecs = SettingOf(e);
         const int eLayer = LayerNumber(ecs), eSub = SubLayerNumber(ecs);
-        PathTreeNode *parent = nullptr;
         for (PathTreeNode *g : found) {
             const CutSetting *gcs = SettingOf(g);
             const int gLayer = LayerNumber(gcs), gSub = SubLayerNumber(gcs);
@@ -293,18 +318,37 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
                 continue;
             const bool inside = e->IsPolygon() && g->IsPolygon() ? g->path->ContainsPolygon(e->path)
                                                                  : g->path->ContainsPath(e->path);
-            if (inside) {
-                parent = g;
-                break;
-            }
+            if (inside)
+                return g;
         }
-        if (parent) {
-            parent->children.append(e);
-            e->parent = parent;
-            if (PathTreeNode *own = map.value(e->shape, nullptr)) {
-                const qint32 id = parentOf[size_t(own->index)];
-                if (id >= 0)
-                    gone[size_t(id)] = 1;
+        return nullptr;
+    };
+
+    QElapsedTimer sinceUpdate;
+    sinceUpdate.start();
+    constexpr size_t kStretch = 8192;
+    std::vector<PathTreeNode *> parentFor(std::min(order.size(), kStretch), nullptr);
+    for (size_t from = 0; from < order.size(); from += kStretch) {
+        if (progress && sinceUpdate.elapsed() > 250) {
+            sinceUpdate.restart();
+            const float f = float(from) / float(order.size());
+            progress->SetValue(progressFrom + int(f * float(progressTo - progressFrom)));
+            if (progress->WasCancelled())
+                return false;
+        }
+        const size_t count = std::min(kStretch, order.size() - from);
+        const auto searchOne = [&](size_t k) {
+            static thread_local std::vector<PathTreeNode *> found;
+            parentFor[k] = search(order[from + k], found);
+        };
+        if (!RunInThreadedBlocks(count, 256, searchOne, 16))
+            for (size_t k = 0; k < count; ++k)
+                searchOne(k);
+        for (size_t k = 0; k < count; ++k) {
+            if (PathTreeNode *parent = parentFor[k]) {
+                PathTreeNode *e = order[from + k];
+                parent->children.append(e);
+                e->parent = parent;
             }
         }
     }
@@ -369,17 +413,24 @@ bool PathTree::Reindex(const QVector<Shape *> &shapes, bool sameLayerOnly, bool 
         || RuleBits(sameLayerOnly, skipFillParents, anyLayer, includeOpen) != builtRules
         || map.size() != int(builtOrder.size()))
         return false;
-    // Every entry a path or bitmap with a node of its own, read as the build read it.
+    // Every entry a path or bitmap with a node of its own, read as the build read it. The
+    // shapes are unique (the map holds one per node with a path): the node at the path's
+    // last position, when it has the shape, is the one the map gives.
     std::vector<PathTreeNode *> placed(size_t(nodes.size()), nullptr);
     std::vector<int> newIndex(size_t(nodes.size()), -1);
     for (int i = 0; i < shapes.size(); ++i) {
         Shape *s = shapes[i];
-        PathTreeNode *n = IsPathOrBitmap(s) ? map.value(s, nullptr) : nullptr;
+        PathShape *p = IsPathOrBitmap(s) ? s->OutlinePath() : nullptr;
+        PathTreeNode *n = nullptr;
+        if (p && p->treeIndex >= 0 && p->treeIndex < nodes.size()
+            && nodes[p->treeIndex]->shape == s)
+            n = nodes[p->treeIndex];
+        else if (IsPathOrBitmap(s))
+            n = map.value(s, nullptr);
         if (!n || n->index < 0 || n->index >= nodes.size() || nodes[n->index] != n
             || newIndex[size_t(n->index)] >= 0)
             return false;
         const Built &b = built[size_t(n->index)];
-        PathShape *p = s->OutlinePath();
         const CutSetting *cs = p ? SettingOf(n) : nullptr;
         if (p != b.path || p != n->path || cs != b.setting || static_cast<const void *>(s->parent) != b.parent
             || LayerNumber(cs) != b.layer || SubLayerNumber(cs) != b.subLayer

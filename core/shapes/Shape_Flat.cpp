@@ -72,10 +72,13 @@ void FlattenInto(Shape &shape, float tolerance, const XForm &extra, PathShape &i
     const QVector<Prim> &op = outline->prims.Data();
     const Point2 power(shape.powerScale, 0.0f);
 
-    std::vector<Point2> mapped(static_cast<size_t>(nv));
+    // Scratch kept between calls: a job flattens every path of the design.
+    static thread_local std::vector<Point2> mapped;
+    static thread_local std::vector<int> index;
+    mapped.resize(static_cast<size_t>(nv));
     for (int i = 0; i < nv; ++i)
         mapped[size_t(i)] = t.Map(ov[i].pos);
-    std::vector<int> index(static_cast<size_t>(nv), -1);
+    index.assign(static_cast<size_t>(nv), -1);
 
     QVector<Vert> &rv = r->verts.Writable();
     QVector<Prim> &rp = r->prims.Writable();
