@@ -2,6 +2,7 @@
 
 #include "core/base/GlobalFlags.h"
 #include "core/base/ProgressSink.h"
+#include "core/base/ThreadedBlocks.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
 #include "core/prefs/Prefs.h"
@@ -482,6 +483,16 @@ bool UniteInStrips(const Paths &polys, const std::vector<IntBox> &boxes,
 
 } // namespace
 
+struct OffsetBuilder::RingContours
+{
+    std::vector<Path> contours; // closed runs of three points or more, in the offset's turn
+    std::vector<int> runOf;     // the closed run each contour came from
+    std::vector<IntPoint> lows; // each contour's lowest point
+    // Contours in a cluster whose offset came out empty at an earlier step of this run: a
+    // deeper inward offset of them alone gives nothing either.
+    std::vector<char> spent;
+};
+
 OffsetBuilder::OffsetBuilder() : m_offset(std::make_unique<ClipperOffset>(2.0, 0.25)) {}
 
 OffsetBuilder::OffsetBuilder(float dist, int corners, const QVector<Shape *> &shapes)
@@ -587,6 +598,7 @@ void OffsetBuilder::Prepare()
     m_loadedOuterOnly = outerOnly;
     m_offset->Clear();
     m_closedRuns.clear();
+    m_rings.reset();
     // The output's setting comes from the paths offset, not those left out.
     layerCounts.clear();
     layerCuts.clear();
@@ -649,6 +661,8 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
         qint64 build = 0;
         // Rings of a distance of 0 or more never run out: such a repeat runs once.
         const bool ringMode = repeat && distance < 0.0f;
+        if (m_rings) // spent at the steps of an earlier run
+            std::fill(m_rings->spent.begin(), m_rings->spent.end(), 0);
         QElapsedTimer sinceUpdate;
         sinceUpdate.start();
         for (int n = ringMode ? 0 : 1;; ++n) {
@@ -718,58 +732,88 @@ bool OffsetBuilder::OffsetInClusters(std::vector<std::vector<IntPoint>> &solutio
     if (delta > 0.0)
         return false;
     const JoinType join = JoinType(m_loadedJoin);
-    std::vector<Path> contours;
-    std::vector<int> runOf;
-    for (size_t i = 0; i < m_closedRuns.size(); ++i) {
-        Path c = OffsetContour(m_closedRuns[i]);
-        if (c.empty())
-            continue;
-        contours.push_back(std::move(c));
-        runOf.push_back(int(i));
-    }
-    if (contours.size() < 2)
-        return false;
-    // The offset turns every closed contour round when the one holding the lowest point runs
-    // clockwise; a cluster decides the same only when its own lowest contour agrees.
-    size_t lowest = 0;
-    IntPoint low = LowestPoint(contours[0]);
-    std::vector<IntPoint> lows(contours.size());
-    for (size_t i = 0; i < contours.size(); ++i) {
-        lows[i] = LowestPoint(contours[i]);
-        if (LowerThan(lows[i], low)) {
-            low = lows[i];
-            lowest = i;
+    if (!m_rings) {
+        m_rings = std::make_unique<RingContours>();
+        RingContours &r = *m_rings;
+        for (size_t i = 0; i < m_closedRuns.size(); ++i) {
+            Path c = OffsetContour(m_closedRuns[i]);
+            if (c.empty())
+                continue;
+            r.contours.push_back(std::move(c));
+            r.runOf.push_back(int(i));
         }
+        // The offset turns every closed contour round when the one holding the lowest point
+        // runs clockwise; a cluster decides the same only when its own lowest contour agrees
+        // (checked at every step, against the contours as turned here).
+        r.lows.resize(r.contours.size());
+        size_t lowest = 0;
+        for (size_t i = 0; i < r.contours.size(); ++i) {
+            r.lows[i] = LowestPoint(r.contours[i]);
+            if (LowerThan(r.lows[i], r.lows[lowest]))
+                lowest = i;
+        }
+        if (!r.contours.empty() && !Orientation(r.contours[lowest])) {
+            for (Path &c : r.contours)
+                ReversePath(c);
+        }
+        r.spent.assign(r.contours.size(), 0);
     }
-    const bool upright = Orientation(contours[lowest]);
+    RingContours &r = *m_rings;
+    if (r.contours.size() < 2)
+        return false;
     std::vector<IntBox> reach;
-    reach.reserve(contours.size());
-    for (Path &c : contours) {
-        if (!upright)
-            ReversePath(c);
+    reach.reserve(r.contours.size());
+    for (const Path &c : r.contours)
         reach.push_back(OffsetReach(c, delta, join, m_offset->MiterLimit));
-    }
     const std::vector<std::vector<int>> clusters = TouchingClusters(reach);
     if (clusters.size() < 2)
         return false;
     for (const std::vector<int> &cluster : clusters) {
         size_t first = size_t(cluster[0]);
         for (int i : cluster) {
-            if (LowerThan(lows[size_t(i)], lows[first]))
+            if (LowerThan(r.lows[size_t(i)], r.lows[first]))
                 first = size_t(i);
         }
         // Turned round above when the layer's lowest was not upright.
-        if (Orientation(contours[first]) != true)
+        if (Orientation(r.contours[first]) != true)
             return false;
     }
+    std::vector<size_t> live;
+    for (size_t k = 0; k < clusters.size(); ++k) {
+        const std::vector<int> &cluster = clusters[k];
+        if (!std::all_of(cluster.begin(), cluster.end(), [&](int i) { return r.spent[size_t(i)] != 0; }))
+            live.push_back(k);
+    }
+    // The clusters are offset on their own, on a few threads when there are many; what a
+    // cluster throws is thrown here, the first in cluster order, as a loop over them would.
+    std::vector<Paths> parts(live.size());
+    std::vector<std::exception_ptr> failed(live.size());
+    const double miterLimit = m_offset->MiterLimit, arcTolerance = m_offset->ArcTolerance;
+    const auto offsetCluster = [&](size_t k) {
+        try {
+            ClipperOffset offset(miterLimit, arcTolerance);
+            for (int i : clusters[live[k]])
+                offset.AddPath(m_closedRuns[size_t(r.runOf[size_t(i)])], join, etClosedPolygon);
+            offset.Execute(parts[k], delta);
+        } catch (...) {
+            failed[k] = std::current_exception();
+        }
+    };
+    if (!RunInThreadedBlocks(live.size(), 64, offsetCluster, 4)) {
+        for (size_t k = 0; k < live.size() && !failed[k]; ++k)
+            offsetCluster(k);
+    }
+    for (const std::exception_ptr &e : failed) {
+        if (e)
+            std::rethrow_exception(e);
+    }
     solution.clear();
-    for (const std::vector<int> &cluster : clusters) {
-        ClipperOffset offset(m_offset->MiterLimit, m_offset->ArcTolerance);
-        for (int i : cluster)
-            offset.AddPath(m_closedRuns[size_t(runOf[size_t(i)])], join, etClosedPolygon);
-        Paths part;
-        offset.Execute(part, delta);
-        for (Path &p : part)
+    for (size_t k = 0; k < live.size(); ++k) {
+        if (parts[k].empty()) {
+            for (int i : clusters[live[k]])
+                r.spent[size_t(i)] = 1;
+        }
+        for (Path &p : parts[k])
             solution.push_back(std::move(p));
     }
     return true;
