@@ -7,6 +7,7 @@
 #include "core/document/LayerInfo.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/PathFitting.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PathTree.h"
 
@@ -86,11 +87,12 @@ bool NormalizeClosed(Path &poly)
     return poly.size() >= 3;
 }
 
-// One output path: a line vertex per point, closed back to the first.
-PathShape *PathFromPoints(const Path &points, double scale, CutSetting *cut, bool fit)
+// Fills an empty output path with a line vertex per point, closed back to the first, and with
+// fit, runs on a circle replaced by arcs. Touches nothing but the path, so that paths fill on
+// threads; true when arcs were fitted, for the caller to mark the path changed (as
+// PathShape::FitArcs does) afterwards.
+bool FillFromPoints(PathShape &path, const Path &points, double scale, bool fit, float fitTolerance)
 {
-    auto path = std::make_unique<PathShape>();
-    path->cutSetting = cut;
     QVector<Vert> verts;
     QVector<Prim> prims;
     verts.reserve(int(points.size()));
@@ -106,11 +108,20 @@ PathShape *PathFromPoints(const Path &points, double scale, CutSetting *cut, boo
         prims.append({PRIM_LINE, i, i + 1});
     if (!prims.isEmpty())
         prims.append({PRIM_LINE, verts.size() - 1, 0});
-    path->verts = verts;
-    path->prims = prims;
-    if (fit)
-        path->FitArcs(OutputTolerance() * 0.25f);
-    return path.release();
+    path.verts = verts;
+    path.prims = prims;
+    if (!fit || path.prims.size() < 3)
+        return false;
+    QVector<Vert> fittedVerts;
+    QVector<Prim> fittedPrims;
+    QVector<int> vertexMap;
+    if (!FitArcRuns(path.verts.Data(), path.prims.Data(), path.IsClosed(), fitTolerance, fittedVerts,
+                    fittedPrims, &vertexMap))
+        return false;
+    path.verts = VertexArray(fittedVerts);
+    path.prims = PrimitiveArray(fittedPrims);
+    path.startVertex = MappedVertex(vertexMap, path.startVertex);
+    return true;
 }
 
 // Clusters of at least this many polygons are united strip by strip.
@@ -823,13 +834,44 @@ Shape *OffsetBuilder::BuildOutput(const Paths &solution) const
 {
     CutSetting *cut = OutputCutSetting();
     const bool fit = !coarse && fitArcs;
+    const float fitTolerance = OutputTolerance() * 0.25f;
     QVector<Shape *> paths;
     GroupShape *group = nullptr;
     try {
-        paths.reserve(int(solution.size()));
-        for (const Path &points : solution) {
-            if (!points.empty())
-                paths.append(PathFromPoints(points, scale, cut, fit));
+        // The paths are made here and filled on a few threads when there are many.
+        std::vector<const Path *> points;
+        points.reserve(solution.size());
+        for (const Path &p : solution) {
+            if (!p.empty())
+                points.push_back(&p);
+        }
+        paths.reserve(int(points.size()));
+        for (size_t k = 0; k < points.size(); ++k) {
+            auto *path = new PathShape;
+            path->cutSetting = cut;
+            paths.append(path);
+        }
+        std::vector<char> fitted(points.size(), 0);
+        std::vector<std::exception_ptr> failed(points.size());
+        const auto fill = [&](size_t k) {
+            try {
+                fitted[k] = FillFromPoints(*static_cast<PathShape *>(paths[int(k)]), *points[k],
+                                           scale, fit, fitTolerance);
+            } catch (...) {
+                failed[k] = std::current_exception();
+            }
+        };
+        if (!RunInThreadedBlocks(points.size(), 128, fill, 16)) {
+            for (size_t k = 0; k < points.size() && !failed[k]; ++k)
+                fill(k);
+        }
+        for (const std::exception_ptr &e : failed) {
+            if (e)
+                std::rethrow_exception(e);
+        }
+        for (size_t k = 0; k < points.size(); ++k) {
+            if (fitted[k])
+                paths[int(k)]->InvalidateAll(); // what the arc fit marks
         }
         if (solution.size() < 2)
             return paths.isEmpty() ? nullptr : paths.first();
@@ -900,19 +942,46 @@ void OffsetBuilder::RunLocalUnion(bool runFitArcs)
         boxes.reserve(polys.size());
         for (const Path &poly : polys)
             boxes.push_back(BoxOf(poly));
-        Paths solution;
-        Clipper clipper; // one for all clusters: its storage is reused
-        try {
-            // The clipper's cost grows with the square of a cluster's width: long clusters
-            // are united in strips.
-            for (const std::vector<int> &cluster : TouchingClusters(boxes)) {
-                if (cluster.size() < kStripCluster || !UniteInStrips(polys, boxes, cluster, solution))
-                    UniteAtOnce(clipper, polys, cluster, solution);
+        // The clipper's cost grows with the square of a cluster's width: long clusters are
+        // united in strips. The clusters go in batches, each with one clipper whose storage
+        // is reused, on a few threads when there are many; the first failure in cluster order
+        // counts, as in a loop over them.
+        const std::vector<std::vector<int>> clusters = TouchingClusters(boxes);
+        const size_t perBatch = 32;
+        const size_t batches = (clusters.size() + perBatch - 1) / perBatch;
+        std::vector<Paths> parts(clusters.size());
+        std::vector<std::exception_ptr> failed(batches);
+        const auto unite = [&](size_t b) {
+            try {
+                Clipper clipper;
+                for (size_t k = b * perBatch; k < std::min(clusters.size(), (b + 1) * perBatch); ++k) {
+                    const std::vector<int> &cluster = clusters[k];
+                    if (cluster.size() < kStripCluster || !UniteInStrips(polys, boxes, cluster, parts[k]))
+                        UniteAtOnce(clipper, polys, cluster, parts[k]);
+                }
+            } catch (...) {
+                failed[b] = std::current_exception();
             }
-        } catch (const std::bad_alloc &) {
-            throw;
-        } catch (const std::exception &) {
-            return; // coordinates beyond the clipper's range: nothing to unite
+        };
+        if (!RunInThreadedBlocks(batches, 2, unite, 1)) {
+            for (size_t b = 0; b < batches && !failed[b]; ++b)
+                unite(b);
+        }
+        for (const std::exception_ptr &e : failed) {
+            if (!e)
+                continue;
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::bad_alloc &) {
+                throw;
+            } catch (const std::exception &) {
+                return; // coordinates beyond the clipper's range: nothing to unite
+            }
+        }
+        Paths solution;
+        for (Paths &part : parts) {
+            for (Path &p : part)
+                solution.push_back(std::move(p));
         }
         result = BuildOutput(solution);
     } catch (const std::bad_alloc &) {
