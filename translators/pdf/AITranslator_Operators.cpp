@@ -17,6 +17,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <optional>
 
 namespace {
 
@@ -284,28 +286,35 @@ bool AITranslator::RunOperatorLine(const QByteArray &line, PathShape *&path, Poi
 bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Point2 &point,
                                    int &vertex, PDFObject_Dictionary *owner)
 {
-    // The line's tokens borrow the members' storage, which a form run from this line (Do)
-    // finds empty; the operands still on the stack afterwards no longer view the line.
+    // The line's tokens live in the members' storage; a form run from this line (Do) keeps
+    // its own, made only then. The operands still on the stack afterwards no longer view the
+    // line.
     struct Borrowed
     {
         AITranslator &t;
-        std::vector<std::string_view> tokens;
-        std::deque<QByteArray> store;
+        std::vector<std::string_view> *tokens;
+        std::deque<QByteArray> *store;
+        std::vector<std::string_view> nestedTokens;
+        std::optional<std::deque<QByteArray>> nestedStore;
         explicit Borrowed(AITranslator &owner) : t(owner)
         {
-            tokens.swap(t.lineTokens);
-            store.swap(t.lineStore);
-            store.clear();
+            if (t.lineDepth++ == 0) {
+                tokens = &t.lineTokens;
+                store = &t.lineStore;
+                store->clear();
+            } else {
+                tokens = &nestedTokens;
+                store = &nestedStore.emplace();
+            }
         }
         ~Borrowed()
         {
             t.operands.Keep();
-            tokens.swap(t.lineTokens);
-            store.swap(t.lineStore);
+            --t.lineDepth;
         }
     } borrowed(*this);
-    std::vector<std::string_view> &tokens = borrowed.tokens;
-    std::deque<QByteArray> &lineStore = borrowed.store;
+    std::vector<std::string_view> &tokens = *borrowed.tokens;
+    std::deque<QByteArray> &lineStore = *borrowed.store;
     SplitOperatorViews(line, tokens, lineStore);
     size_t firstToken = 0;
     if (!tokens.empty() && tokens.front() == "BX") {
