@@ -810,7 +810,7 @@ bool OffsetBuilder::OffsetInClusters(std::vector<std::vector<IntPoint>> &solutio
             failed[k] = std::current_exception();
         }
     };
-    if (!RunInThreadedBlocks(live.size(), 64, offsetCluster, 4)) {
+    if (!RunInThreadedBlocks(live.size(), 16, offsetCluster, 2)) {
         for (size_t k = 0; k < live.size() && !failed[k]; ++k)
             offsetCluster(k);
     }
@@ -838,7 +838,8 @@ Shape *OffsetBuilder::BuildOutput(const Paths &solution) const
     QVector<Shape *> paths;
     GroupShape *group = nullptr;
     try {
-        // The paths are made here and filled on a few threads when there are many.
+        // The paths are made here and filled on a few threads when there are many (many
+        // more without the arc fit, whose filling is a copy).
         std::vector<const Path *> points;
         points.reserve(solution.size());
         for (const Path &p : solution) {
@@ -861,7 +862,7 @@ Shape *OffsetBuilder::BuildOutput(const Paths &solution) const
                 failed[k] = std::current_exception();
             }
         };
-        if (!RunInThreadedBlocks(points.size(), 128, fill, 16)) {
+        if (!RunInThreadedBlocks(points.size(), fit ? 64 : 2048, fill, 16)) {
             for (size_t k = 0; k < points.size() && !failed[k]; ++k)
                 fill(k);
         }
