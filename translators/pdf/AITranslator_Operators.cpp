@@ -223,11 +223,14 @@ bool AITranslator::Paint(std::string_view op, PathShape *&path, int &vertex)
     const Prefs *prefs = Prefs::Singleton();
     const float autoClose = prefs ? prefs->DXFAutoClose : 0.01f;
     // A clip set with this paint cuts what comes after it, not the paint itself.
-    const std::vector<std::shared_ptr<const ImportClipArea>> before = clipAreas;
-    if (!onlyClose)
+    const bool setsClip = !onlyClose && clipPending;
+    std::vector<std::shared_ptr<const ImportClipArea>> nextClip;
+    if (setsClip) {
+        const std::vector<std::shared_ptr<const ImportClipArea>> before = clipAreas;
         TakeClip();
-    std::vector<std::shared_ptr<const ImportClipArea>> nextClip = clipAreas;
-    clipAreas = before;
+        nextClip = clipAreas;
+        clipAreas = before;
+    }
     std::vector<PathShape *> keep;
     for (size_t i = 0; i < pending.size(); ++i) {
         PathShape *p = pending[i];
@@ -267,7 +270,7 @@ bool AITranslator::Paint(std::string_view op, PathShape *&path, int &vertex)
         PlaceClipped(p, &colour);
     }
     pending = keep;
-    if (!onlyClose)
+    if (setsClip)
         clipAreas = std::move(nextClip);
     if (!onlyClose) {
         path = nullptr;
