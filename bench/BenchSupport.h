@@ -3,6 +3,7 @@
 // Shared set-up of the benchmark programs.
 
 #include "core/document/CutSetting.h"
+#include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,6 +162,50 @@ inline int RunWithGuiApplication(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+// A hash of the geometry of a shape tree: every path's vertices (handles too) and prims in tree
+// order. Reported as a counter (its last six decimal digits), it shows that a change left a result exactly as it was.
+inline quint32 GeometryDigest(const Shape *shape)
+{
+    quint32 h = 2166136261u;
+    auto mix = [&](quint32 v) {
+        for (int k = 0; k < 4; ++k) {
+            h ^= (v >> (8 * k)) & 0xffu;
+            h *= 16777619u;
+        }
+    };
+    auto bits = [](float f) {
+        quint32 u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    auto walk = [&](const Shape *s, auto &self) -> void {
+        if (!s)
+            return;
+        if (s->IsGroup()) {
+            for (const Shape *c = static_cast<const GroupShape *>(s)->FirstChild(); c;
+                 c = GroupShape::NextSibling(c))
+                self(c, self);
+            return;
+        }
+        if (s->Type() != Shape::Type_Path)
+            return;
+        const auto *p = static_cast<const PathShape *>(s);
+        mix(quint32(p->verts.size()));
+        for (int i = 0; i < p->verts.size(); ++i) {
+            const Vert &v = p->verts[i];
+            for (const float f : {v.pos.x, v.pos.y, v.in.x, v.in.y, v.out.x, v.out.y})
+                mix(bits(f));
+        }
+        for (int i = 0; i < p->prims.size(); ++i) {
+            mix(quint32(p->prims[i].kind));
+            mix(quint32(p->prims[i].start));
+            mix(quint32(p->prims[i].end));
+        }
+    };
+    walk(shape, walk);
+    return h;
 }
 
 } // namespace benchsupport

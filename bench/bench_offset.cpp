@@ -1,6 +1,7 @@
 // Offsetting many outlines: a single grow and offset-fill rings with their post-sort; the
 // zero-distance offset (union) of many glyph-like outlines through the offset builder, beside
 // one direct Clipper call on the same polygons.
+#include "bench/BenchSupport.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/OffsetBuilder.h"
 #include "core/shapes/PathShape.h"
@@ -44,16 +45,18 @@ void BM_Offset(benchmark::State &state, bool repeat)
     for (auto &p : outlines)
         list.append(p.get());
     qint64 paths = 0;
+    std::unique_ptr<Shape> result;
     for (auto _ : state) {
         OffsetBuilder b(repeat ? -0.25f : 0.5f, Offset_Mitered, list);
         b.quiet = !repeat; // kerf compensation runs quiet; offset fill builds the tree
         b.repeat = repeat;
         b.Run(false, false);
-        std::unique_ptr<Shape> result(b.result);
+        result.reset(b.result);
         if (result)
             paths += result->IsGroup() ? static_cast<GroupShape *>(result.get())->CountDeep() : 1;
     }
     state.counters["paths/run"] = double(paths) / double(state.iterations());
+    state.counters["digest"] = double(benchsupport::GeometryDigest(result.get()) % 1000000u);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK_CAPTURE(BM_Offset, grow, false)
@@ -88,13 +91,14 @@ std::unique_ptr<PathShape> Glyphs(int n)
 void BM_OffsetBuilderUnion(benchmark::State &state)
 {
     auto glyphs = Glyphs(int(state.range(0)));
+    std::unique_ptr<Shape> result;
     for (auto _ : state) {
         OffsetBuilder builder(0.0f, Offset_Mitered, {glyphs.get()});
         builder.quiet = true;
         builder.Run(false, false);
-        std::unique_ptr<Shape> result(builder.result);
-        benchmark::DoNotOptimize(result.get());
+        result.reset(builder.result);
     }
+    state.counters["digest"] = double(benchsupport::GeometryDigest(result.get()) % 1000000u);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_OffsetBuilderUnion)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,3 +1,4 @@
+#include "bench/BenchSupport.h"
 #include "core/shapes/Shape.h"
 #include "tests/translators/pdf/Compress.h"
 #include "translators/pdf/AITranslator.h"
@@ -91,12 +92,13 @@ void BM_PdfImportLastPage(benchmark::State &state)
     const int pages = int(state.range(0));
     const QByteArray doc = Document(pages);
     SetPdfNextPageQuery(&TakeNextPage);
+    std::unique_ptr<Shape> result;
     for (auto _ : state) {
         PdfRememberedPage() = pages - 1;
         AITranslator translator;
-        std::unique_ptr<Shape> result(translator.Import(doc.constData(), doc.size()));
-        benchmark::DoNotOptimize(result.get());
+        result.reset(translator.Import(doc.constData(), doc.size()));
     }
+    state.counters["digest"] = double(benchsupport::GeometryDigest(result.get()) % 1000000u);
     SetPdfNextPageQuery(nullptr);
     state.SetBytesProcessed(state.iterations() * doc.size());
     state.counters["pages"] = pages;
@@ -119,11 +121,12 @@ void BM_PdfReadAllObjects(benchmark::State &state)
 void BM_PdfImportPaths(benchmark::State &state)
 {
     const QByteArray doc = SinglePage(int(state.range(0)));
+    std::unique_ptr<Shape> result;
     for (auto _ : state) {
         AITranslator translator;
-        std::unique_ptr<Shape> result(translator.Import(doc.constData(), doc.size()));
-        benchmark::DoNotOptimize(result.get());
+        result.reset(translator.Import(doc.constData(), doc.size()));
     }
+    state.counters["digest"] = double(benchsupport::GeometryDigest(result.get()) % 1000000u);
     state.SetBytesProcessed(state.iterations() * doc.size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -132,11 +135,12 @@ void BM_PdfImportPaths(benchmark::State &state)
 void BM_PdfImportClippedPaths(benchmark::State &state)
 {
     const QByteArray doc = SinglePage(int(state.range(0)), true);
+    std::unique_ptr<Shape> result;
     for (auto _ : state) {
         AITranslator translator;
-        std::unique_ptr<Shape> result(translator.Import(doc.constData(), doc.size()));
-        benchmark::DoNotOptimize(result.get());
+        result.reset(translator.Import(doc.constData(), doc.size()));
     }
+    state.counters["digest"] = double(benchsupport::GeometryDigest(result.get()) % 1000000u);
     state.SetBytesProcessed(state.iterations() * doc.size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -2,10 +2,12 @@
 
 #include "core/base/GlobalFlags.h"
 #include "core/base/ProgressSink.h"
+#include "core/base/ThreadedBlocks.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/PathFitting.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PathTree.h"
 #include "core/geometry/DebugFlag.h"
@@ -86,11 +88,12 @@ bool NormalizeClosed(Path &poly)
     return poly.size() >= 3;
 }
 
-// One output path: a line vertex per point, closed back to the first.
-PathShape *PathFromPoints(const Path &points, double scale, CutSetting *cut, bool fit)
+// Fills an empty output path with a line vertex per point, closed back to the first, and with
+// fit, runs on a circle replaced by arcs. Touches nothing but the path, so that paths fill on
+// threads; true when arcs were fitted, for the caller to mark the path changed (as
+// PathShape::FitArcs does) afterwards.
+bool FillFromPoints(PathShape &path, const Path &points, double scale, bool fit, float fitTolerance)
 {
-    auto path = std::make_unique<PathShape>();
-    path->cutSetting = cut;
     QVector<Vert> verts;
     QVector<Prim> prims;
     verts.reserve(int(points.size()));
@@ -106,11 +109,20 @@ PathShape *PathFromPoints(const Path &points, double scale, CutSetting *cut, boo
         prims.append({PRIM_LINE, i, i + 1});
     if (!prims.isEmpty())
         prims.append({PRIM_LINE, verts.size() - 1, 0});
-    path->verts = verts;
-    path->prims = prims;
-    if (fit)
-        path->FitArcs(OutputTolerance() * 0.25f);
-    return path.release();
+    path.verts = verts;
+    path.prims = prims;
+    if (!fit || path.prims.size() < 3)
+        return false;
+    QVector<Vert> fittedVerts;
+    QVector<Prim> fittedPrims;
+    QVector<int> vertexMap;
+    if (!FitArcRuns(path.verts.Data(), path.prims.Data(), path.IsClosed(), fitTolerance, fittedVerts,
+                    fittedPrims, &vertexMap))
+        return false;
+    path.verts = VertexArray(fittedVerts);
+    path.prims = PrimitiveArray(fittedPrims);
+    path.startVertex = MappedVertex(vertexMap, path.startVertex);
+    return true;
 }
 
 // Clusters of at least this many polygons are united strip by strip.
@@ -483,6 +495,16 @@ bool UniteInStrips(const Paths &polys, const std::vector<IntBox> &boxes,
 
 } // namespace
 
+struct OffsetBuilder::RingContours
+{
+    std::vector<Path> contours; // closed runs of three points or more, in the offset's turn
+    std::vector<int> runOf;     // the closed run each contour came from
+    std::vector<IntPoint> lows; // each contour's lowest point
+    // Contours in a cluster whose offset came out empty at an earlier step of this run: a
+    // deeper inward offset of them alone gives nothing either.
+    std::vector<char> spent;
+};
+
 OffsetBuilder::OffsetBuilder() : m_offset(std::make_unique<ClipperOffset>(2.0, 0.25)) {}
 
 OffsetBuilder::OffsetBuilder(float dist, int corners, const QVector<Shape *> &shapes)
@@ -588,6 +610,7 @@ void OffsetBuilder::Prepare()
     m_loadedOuterOnly = outerOnly;
     m_offset->Clear();
     m_closedRuns.clear();
+    m_rings.reset();
     // The output's setting comes from the paths offset, not those left out.
     layerCounts.clear();
     layerCuts.clear();
@@ -650,6 +673,8 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
         qint64 build = 0;
         // Rings of a distance of 0 or more never run out: such a repeat runs once.
         const bool ringMode = repeat && distance < 0.0f;
+        if (m_rings) // spent at the steps of an earlier run
+            std::fill(m_rings->spent.begin(), m_rings->spent.end(), 0);
         QElapsedTimer sinceUpdate;
         sinceUpdate.start();
         for (int n = ringMode ? 0 : 1;; ++n) {
@@ -718,58 +743,88 @@ bool OffsetBuilder::OffsetInClusters(std::vector<std::vector<IntPoint>> &solutio
     if (delta > 0.0)
         return false;
     const JoinType join = JoinType(m_loadedJoin);
-    std::vector<Path> contours;
-    std::vector<int> runOf;
-    for (size_t i = 0; i < m_closedRuns.size(); ++i) {
-        Path c = OffsetContour(m_closedRuns[i]);
-        if (c.empty())
-            continue;
-        contours.push_back(std::move(c));
-        runOf.push_back(int(i));
-    }
-    if (contours.size() < 2)
-        return false;
-    // The offset turns every closed contour round when the one holding the lowest point runs
-    // clockwise; a cluster decides the same only when its own lowest contour agrees.
-    size_t lowest = 0;
-    IntPoint low = LowestPoint(contours[0]);
-    std::vector<IntPoint> lows(contours.size());
-    for (size_t i = 0; i < contours.size(); ++i) {
-        lows[i] = LowestPoint(contours[i]);
-        if (LowerThan(lows[i], low)) {
-            low = lows[i];
-            lowest = i;
+    if (!m_rings) {
+        m_rings = std::make_unique<RingContours>();
+        RingContours &r = *m_rings;
+        for (size_t i = 0; i < m_closedRuns.size(); ++i) {
+            Path c = OffsetContour(m_closedRuns[i]);
+            if (c.empty())
+                continue;
+            r.contours.push_back(std::move(c));
+            r.runOf.push_back(int(i));
         }
+        // The offset turns every closed contour round when the one holding the lowest point
+        // runs clockwise; a cluster decides the same only when its own lowest contour agrees
+        // (checked at every step, against the contours as turned here).
+        r.lows.resize(r.contours.size());
+        size_t lowest = 0;
+        for (size_t i = 0; i < r.contours.size(); ++i) {
+            r.lows[i] = LowestPoint(r.contours[i]);
+            if (LowerThan(r.lows[i], r.lows[lowest]))
+                lowest = i;
+        }
+        if (!r.contours.empty() && !Orientation(r.contours[lowest])) {
+            for (Path &c : r.contours)
+                ReversePath(c);
+        }
+        r.spent.assign(r.contours.size(), 0);
     }
-    const bool upright = Orientation(contours[lowest]);
+    RingContours &r = *m_rings;
+    if (r.contours.size() < 2)
+        return false;
     std::vector<IntBox> reach;
-    reach.reserve(contours.size());
-    for (Path &c : contours) {
-        if (!upright)
-            ReversePath(c);
+    reach.reserve(r.contours.size());
+    for (const Path &c : r.contours)
         reach.push_back(OffsetReach(c, delta, join, m_offset->MiterLimit));
-    }
     const std::vector<std::vector<int>> clusters = TouchingClusters(reach);
     if (clusters.size() < 2)
         return false;
     for (const std::vector<int> &cluster : clusters) {
         size_t first = size_t(cluster[0]);
         for (int i : cluster) {
-            if (LowerThan(lows[size_t(i)], lows[first]))
+            if (LowerThan(r.lows[size_t(i)], r.lows[first]))
                 first = size_t(i);
         }
         // Turned round above when the layer's lowest was not upright.
-        if (Orientation(contours[first]) != true)
+        if (Orientation(r.contours[first]) != true)
             return false;
     }
+    std::vector<size_t> live;
+    for (size_t k = 0; k < clusters.size(); ++k) {
+        const std::vector<int> &cluster = clusters[k];
+        if (!std::all_of(cluster.begin(), cluster.end(), [&](int i) { return r.spent[size_t(i)] != 0; }))
+            live.push_back(k);
+    }
+    // The clusters are offset on their own, on a few threads when there are many; what a
+    // cluster throws is thrown here, the first in cluster order, as a loop over them would.
+    std::vector<Paths> parts(live.size());
+    std::vector<std::exception_ptr> failed(live.size());
+    const double miterLimit = m_offset->MiterLimit, arcTolerance = m_offset->ArcTolerance;
+    const auto offsetCluster = [&](size_t k) {
+        try {
+            ClipperOffset offset(miterLimit, arcTolerance);
+            for (int i : clusters[live[k]])
+                offset.AddPath(m_closedRuns[size_t(r.runOf[size_t(i)])], join, etClosedPolygon);
+            offset.Execute(parts[k], delta);
+        } catch (...) {
+            failed[k] = std::current_exception();
+        }
+    };
+    if (!RunInThreadedBlocks(live.size(), 16, offsetCluster, 2)) {
+        for (size_t k = 0; k < live.size() && !failed[k]; ++k)
+            offsetCluster(k);
+    }
+    for (const std::exception_ptr &e : failed) {
+        if (e)
+            std::rethrow_exception(e);
+    }
     solution.clear();
-    for (const std::vector<int> &cluster : clusters) {
-        ClipperOffset offset(m_offset->MiterLimit, m_offset->ArcTolerance);
-        for (int i : cluster)
-            offset.AddPath(m_closedRuns[size_t(runOf[size_t(i)])], join, etClosedPolygon);
-        Paths part;
-        offset.Execute(part, delta);
-        for (Path &p : part)
+    for (size_t k = 0; k < live.size(); ++k) {
+        if (parts[k].empty()) {
+            for (int i : clusters[live[k]])
+                r.spent[size_t(i)] = 1;
+        }
+        for (Path &p : parts[k])
             solution.push_back(std::move(p));
     }
     return true;
@@ -779,13 +834,45 @@ Shape *OffsetBuilder::BuildOutput(const Paths &solution) const
 {
     CutSetting *cut = OutputCutSetting();
     const bool fit = !coarse && fitArcs;
+    const float fitTolerance = OutputTolerance() * 0.25f;
     QVector<Shape *> paths;
     GroupShape *group = nullptr;
     try {
-        paths.reserve(int(solution.size()));
-        for (const Path &points : solution) {
-            if (!points.empty())
-                paths.append(PathFromPoints(points, scale, cut, fit));
+        // The paths are made here and filled on a few threads when there are many (many
+        // more without the arc fit, whose filling is a copy).
+        std::vector<const Path *> points;
+        points.reserve(solution.size());
+        for (const Path &p : solution) {
+            if (!p.empty())
+                points.push_back(&p);
+        }
+        paths.reserve(int(points.size()));
+        for (size_t k = 0; k < points.size(); ++k) {
+            auto *path = new PathShape;
+            path->cutSetting = cut;
+            paths.append(path);
+        }
+        std::vector<char> fitted(points.size(), 0);
+        std::vector<std::exception_ptr> failed(points.size());
+        const auto fill = [&](size_t k) {
+            try {
+                fitted[k] = FillFromPoints(*static_cast<PathShape *>(paths[int(k)]), *points[k],
+                                           scale, fit, fitTolerance);
+            } catch (...) {
+                failed[k] = std::current_exception();
+            }
+        };
+        if (!RunInThreadedBlocks(points.size(), fit ? 64 : 2048, fill, 16)) {
+            for (size_t k = 0; k < points.size() && !failed[k]; ++k)
+                fill(k);
+        }
+        for (const std::exception_ptr &e : failed) {
+            if (e)
+                std::rethrow_exception(e);
+        }
+        for (size_t k = 0; k < points.size(); ++k) {
+            if (fitted[k])
+                paths[int(k)]->InvalidateAll(); // what the arc fit marks
         }
         if (solution.size() < 2)
             return paths.isEmpty() ? nullptr : paths.first();
@@ -856,19 +943,46 @@ void OffsetBuilder::RunLocalUnion(bool runFitArcs)
         boxes.reserve(polys.size());
         for (const Path &poly : polys)
             boxes.push_back(BoxOf(poly));
-        Paths solution;
-        Clipper clipper; // one for all clusters: its storage is reused
-        try {
-            // The clipper's cost grows with the square of a cluster's width: long clusters
-            // are united in strips.
-            for (const std::vector<int> &cluster : TouchingClusters(boxes)) {
-                if (cluster.size() < kStripCluster || !UniteInStrips(polys, boxes, cluster, solution))
-                    UniteAtOnce(clipper, polys, cluster, solution);
+        // The clipper's cost grows with the square of a cluster's width: long clusters are
+        // united in strips. The clusters go in batches, each with one clipper whose storage
+        // is reused, on a few threads when there are many; the first failure in cluster order
+        // counts, as in a loop over them.
+        const std::vector<std::vector<int>> clusters = TouchingClusters(boxes);
+        const size_t perBatch = 32;
+        const size_t batches = (clusters.size() + perBatch - 1) / perBatch;
+        std::vector<Paths> parts(clusters.size());
+        std::vector<std::exception_ptr> failed(batches);
+        const auto unite = [&](size_t b) {
+            try {
+                Clipper clipper;
+                for (size_t k = b * perBatch; k < std::min(clusters.size(), (b + 1) * perBatch); ++k) {
+                    const std::vector<int> &cluster = clusters[k];
+                    if (cluster.size() < kStripCluster || !UniteInStrips(polys, boxes, cluster, parts[k]))
+                        UniteAtOnce(clipper, polys, cluster, parts[k]);
+                }
+            } catch (...) {
+                failed[b] = std::current_exception();
             }
-        } catch (const std::bad_alloc &) {
-            throw;
-        } catch (const std::exception &) {
-            return; // coordinates beyond the clipper's range: nothing to unite
+        };
+        if (!RunInThreadedBlocks(batches, 2, unite, 1)) {
+            for (size_t b = 0; b < batches && !failed[b]; ++b)
+                unite(b);
+        }
+        for (const std::exception_ptr &e : failed) {
+            if (!e)
+                continue;
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::bad_alloc &) {
+                throw;
+            } catch (const std::exception &) {
+                return; // coordinates beyond the clipper's range: nothing to unite
+            }
+        }
+        Paths solution;
+        for (Paths &part : parts) {
+            for (Path &p : part)
+                solution.push_back(std::move(p));
         }
         result = BuildOutput(solution);
     } catch (const std::bad_alloc &) {

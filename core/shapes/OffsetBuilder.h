@@ -88,6 +88,10 @@ private:
 
     std::unique_ptr<ClipperLib::ClipperOffset> m_offset;
     std::vector<std::vector<ClipperLib::IntPoint>> m_closedRuns; // as loaded into m_offset
+    // The closed runs as the offset orients them, for the cluster steps of a repeat run;
+    // made at the first such step after a load.
+    struct RingContours;
+    std::unique_ptr<RingContours> m_rings;
     std::unique_ptr<PathTree> m_tree;
     int m_loadedJoin = -1;
     bool m_loadedOuterOnly = false;

@@ -257,7 +257,14 @@ void PathShape::SplitSubpaths(QVector<Shape *> &out) const
         piece->powerScale = powerScale;
         piece->originTag = originTag;
         piece->xform = xform;
+        // Room for the piece's prims, as the walk below will find them.
+        int length = 1;
+        for (int k = c, next = (c + 1) % n; next != s && prims[next].start == prims[k].end;
+             k = next, next = (next + 1) % n)
+            ++length;
         QVector<Vert> &pv = piece->verts.Writable();
+        pv.reserve(length + 1);
+        piece->prims.Writable().reserve(length);
         pv.append(verts[prims[c].start]);
         pv.append(verts[prims[c].end]);
         Prim p;

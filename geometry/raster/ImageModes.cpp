@@ -8,7 +8,12 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <new>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace imagemodes {
 
@@ -83,6 +88,99 @@ QImage ApplyImageMode(const ImageTables &tables, const QImage &source, int mode,
     }
 }
 
+namespace {
+
+// Whether v lies in [low, high], for bytes.
+inline bool InRange(int v, int low, int high)
+{
+    return low <= v && v <= high;
+}
+
+// The bits of pixels [x, w) of a row packed as MonoLSB: a set bit where white(x) holds. The
+// bytes it leaves (a partial last byte) start cleared.
+template <class White>
+void PackTail(uchar *row, int x, int w, White white)
+{
+    for (; x < w; ++x) {
+        if (white(x))
+            SetWhite(row, x);
+    }
+}
+
+// One grey row: bytes of eight pixels each, sixteen pixels at a time where SSE2 is there.
+void ThresholdGreyRow(const uchar *in, uchar *row, int w, int low, int high)
+{
+    int x = 0;
+#ifdef __SSE2__
+    if (low <= high && high >= 0 && low <= 255) {
+        const __m128i lo = _mm_set1_epi8(char(uchar(std::max(low, 0))));
+        const __m128i hi = _mm_set1_epi8(char(uchar(std::min(high, 255))));
+        for (; x + 16 <= w; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+            // v within [lo, hi] when clamping it there leaves it as it was.
+            const __m128i clamped = _mm_max_epu8(_mm_min_epu8(v, hi), lo);
+            const int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(clamped, v));
+            row[x >> 3] = uchar(bits);
+            row[(x >> 3) + 1] = uchar(bits >> 8);
+        }
+    }
+#endif
+    for (; x + 8 <= w; x += 8) {
+        unsigned byte = 0;
+        for (int k = 0; k < 8; ++k)
+            byte |= unsigned(InRange(in[x + k], low, high)) << k;
+        row[x >> 3] = uchar(byte);
+    }
+    PackTail(row, x, w, [&](int i) { return InRange(in[i], low, high); });
+}
+
+// One 32-bit row: white where the alpha (fourth byte) is below 128 or the first byte lies
+// in range.
+void ThresholdArgbRow(const uchar *in, uchar *row, int w, int low, int high)
+{
+    auto white = [&](int i) {
+        const uchar *px = in + 4 * i;
+        return px[3] < 128 || InRange(px[0], low, high);
+    };
+    int x = 0;
+#ifdef __SSE2__
+    const bool anyInRange = low <= high && high >= 0 && low <= 255;
+    const __m128i lo = _mm_set1_epi8(char(uchar(std::max(low, 0))));
+    const __m128i hi = _mm_set1_epi8(char(uchar(std::min(high, 255))));
+    const __m128i none = _mm_set1_epi8(anyInRange ? 0 : -1);
+    const __m128i firstByte = _mm_set1_epi32(0xff);
+    const __m128i half = _mm_set1_epi8(char(0x80));
+    for (; x + 16 <= w; x += 16) {
+        const __m128i *q = reinterpret_cast<const __m128i *>(in + 4 * x);
+        const __m128i p0 = _mm_loadu_si128(q), p1 = _mm_loadu_si128(q + 1);
+        const __m128i p2 = _mm_loadu_si128(q + 2), p3 = _mm_loadu_si128(q + 3);
+        // The first bytes and the alphas of the sixteen pixels, in pixel order.
+        const __m128i v = _mm_packus_epi16(
+            _mm_packs_epi32(_mm_and_si128(p0, firstByte), _mm_and_si128(p1, firstByte)),
+            _mm_packs_epi32(_mm_and_si128(p2, firstByte), _mm_and_si128(p3, firstByte)));
+        const __m128i a = _mm_packus_epi16(
+            _mm_packs_epi32(_mm_srli_epi32(p0, 24), _mm_srli_epi32(p1, 24)),
+            _mm_packs_epi32(_mm_srli_epi32(p2, 24), _mm_srli_epi32(p3, 24)));
+        const __m128i clamped = _mm_max_epu8(_mm_min_epu8(v, hi), lo);
+        const __m128i inRange = _mm_andnot_si128(none, _mm_cmpeq_epi8(clamped, v));
+        // An alpha below 128 has its top bit clear.
+        const __m128i clear = _mm_andnot_si128(a, half);
+        const int bits = _mm_movemask_epi8(_mm_or_si128(inRange, clear));
+        row[x >> 3] = uchar(bits);
+        row[(x >> 3) + 1] = uchar(bits >> 8);
+    }
+#endif
+    for (; x + 8 <= w; x += 8) {
+        unsigned byte = 0;
+        for (int k = 0; k < 8; ++k)
+            byte |= unsigned(white(x + k)) << k;
+        row[x >> 3] = uchar(byte);
+    }
+    PackTail(row, x, w, white);
+}
+
+} // namespace
+
 QImage ThresholdImage(const QImage &source, int low, int high)
 {
     const PixelSource src(source);
@@ -94,16 +192,12 @@ QImage ThresholdImage(const QImage &source, int low, int high)
         LogBadAlloc("ThresholdImage");
         return out;
     }
-    const int bpp = src.bytesPerPixel;
+    const bool grey = src.bytesPerPixel == 1;
     for (int y = 0; y < h; ++y) {
-        const uchar *in = src.Row(y);
-        uchar *row = out.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const uchar *px = in + x * bpp;
-            const int p = px[0];
-            if ((bpp == 4 && px[3] < 128) || (low <= p && p <= high))
-                SetWhite(row, x);
-        }
+        if (grey)
+            ThresholdGreyRow(src.Row(y), out.scanLine(y), w, low, high);
+        else
+            ThresholdArgbRow(src.Row(y), out.scanLine(y), w, low, high);
     }
     return out;
 }

@@ -166,6 +166,7 @@ public:
     PdfOperandStack operands;
     std::vector<std::string_view> lineTokens; // the tokens of the line being run
     std::deque<QByteArray> lineStore;         // bytes of tokens the line had to rewrite
+    int lineDepth = 0;                        // lines being run, a form's inside its caller's
     QColor strokeColor{0, 0, 0, 255};
     QColor fillColor{0, 0, 0, 255};
     int colorSpaceKind = 1;

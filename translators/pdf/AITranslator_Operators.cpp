@@ -17,6 +17,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <optional>
 
 namespace {
 
@@ -221,11 +223,14 @@ bool AITranslator::Paint(std::string_view op, PathShape *&path, int &vertex)
     const Prefs *prefs = Prefs::Singleton();
     const float autoClose = prefs ? prefs->DXFAutoClose : 0.01f;
     // A clip set with this paint cuts what comes after it, not the paint itself.
-    const std::vector<std::shared_ptr<const ImportClipArea>> before = clipAreas;
-    if (!onlyClose)
+    const bool setsClip = !onlyClose && clipPending;
+    std::vector<std::shared_ptr<const ImportClipArea>> nextClip;
+    if (setsClip) {
+        const std::vector<std::shared_ptr<const ImportClipArea>> before = clipAreas;
         TakeClip();
-    std::vector<std::shared_ptr<const ImportClipArea>> nextClip = clipAreas;
-    clipAreas = before;
+        nextClip = clipAreas;
+        clipAreas = before;
+    }
     std::vector<PathShape *> keep;
     for (size_t i = 0; i < pending.size(); ++i) {
         PathShape *p = pending[i];
@@ -265,7 +270,7 @@ bool AITranslator::Paint(std::string_view op, PathShape *&path, int &vertex)
         PlaceClipped(p, &colour);
     }
     pending = keep;
-    if (!onlyClose)
+    if (setsClip)
         clipAreas = std::move(nextClip);
     if (!onlyClose) {
         path = nullptr;
@@ -284,28 +289,35 @@ bool AITranslator::RunOperatorLine(const QByteArray &line, PathShape *&path, Poi
 bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Point2 &point,
                                    int &vertex, PDFObject_Dictionary *owner)
 {
-    // The line's tokens borrow the members' storage, which a form run from this line (Do)
-    // finds empty; the operands still on the stack afterwards no longer view the line.
+    // The line's tokens live in the members' storage; a form run from this line (Do) keeps
+    // its own, made only then. The operands still on the stack afterwards no longer view the
+    // line.
     struct Borrowed
     {
         AITranslator &t;
-        std::vector<std::string_view> tokens;
-        std::deque<QByteArray> store;
+        std::vector<std::string_view> *tokens;
+        std::deque<QByteArray> *store;
+        std::vector<std::string_view> nestedTokens;
+        std::optional<std::deque<QByteArray>> nestedStore;
         explicit Borrowed(AITranslator &owner) : t(owner)
         {
-            tokens.swap(t.lineTokens);
-            store.swap(t.lineStore);
-            store.clear();
+            if (t.lineDepth++ == 0) {
+                tokens = &t.lineTokens;
+                store = &t.lineStore;
+                store->clear();
+            } else {
+                tokens = &nestedTokens;
+                store = &nestedStore.emplace();
+            }
         }
         ~Borrowed()
         {
             t.operands.Keep();
-            tokens.swap(t.lineTokens);
-            store.swap(t.lineStore);
+            --t.lineDepth;
         }
     } borrowed(*this);
-    std::vector<std::string_view> &tokens = borrowed.tokens;
-    std::deque<QByteArray> &lineStore = borrowed.store;
+    std::vector<std::string_view> &tokens = *borrowed.tokens;
+    std::deque<QByteArray> &lineStore = *borrowed.store;
     SplitOperatorViews(line, tokens, lineStore);
     size_t firstToken = 0;
     if (!tokens.empty() && tokens.front() == "BX") {

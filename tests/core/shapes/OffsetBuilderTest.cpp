@@ -673,3 +673,42 @@ TEST(OffsetBuilder, ClusteredFillRingsAreTheWholeLayerRings)
         EXPECT_GT(same, int(want.size() * 9 / 10));
     }
 }
+
+// A builder run again at another interval gives the rings a new builder gives: what the
+// cluster steps keep of one run (the contours, the clusters already used up) holds only for
+// the outlines, not for the run that found it.
+TEST(OffsetBuilder, ClusteredFillRunAgainMatchesAFreshBuilder)
+{
+    std::mt19937 random(41);
+    std::vector<std::unique_ptr<PathShape>> shapes;
+    for (int k = 0; k < 40; ++k) {
+        auto blob = Blob(random, float(k % 8) * 7.0f, float(k / 8) * 7.0f, 2.0f + 0.1f * float(k % 5),
+                         6 + k % 7, false);
+        if (k % 3 == 0)
+            blob->AppendFrom(*Blob(random, float(k % 8) * 7.0f, float(k / 8) * 7.0f, 0.8f, 5, true));
+        shapes.push_back(std::move(blob));
+    }
+    QVector<Shape *> list;
+    for (auto &s : shapes)
+        list.append(s.get());
+    auto rings = [&](OffsetBuilder &b, float distance) {
+        b.distance = distance;
+        b.repeat = true;
+        b.Run(false, false);
+        std::unique_ptr<Shape> out(b.result);
+        b.result = nullptr;
+        return RingsOf(out.get());
+    };
+    OffsetBuilder reused(-0.6f, Offset_Mitered, list);
+    const std::vector<Ring> coarse = rings(reused, -0.6f);
+    for (const float distance : {-0.2f, -0.6f}) {
+        SCOPED_TRACE(distance);
+        OffsetBuilder fresh(distance, Offset_Mitered, list);
+        const std::vector<Ring> want = rings(fresh, distance);
+        const std::vector<Ring> got = rings(reused, distance);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_TRUE(SameRing(got[i], want[i])) << i;
+    }
+    EXPECT_GT(rings(reused, -0.2f).size(), coarse.size());
+}

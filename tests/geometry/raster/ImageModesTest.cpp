@@ -85,6 +85,43 @@ TEST(ImageModes, ThresholdReadsPixelsByFormat)
     EXPECT_EQ(CountWhite(ThresholdImage(AsArgb(Uniform(5, 3, 0), 128), 128, 255)), 0);
 }
 
+// Rows wide enough for the sixteen-pixel steps and their tails, every value and alpha,
+// against the rule pixel by pixel; ranges reaching past the byte or empty.
+TEST(ImageModes, ThresholdOfWideRowsFollowsTheRule)
+{
+    const int w = 16 * 5 + 8 + 3, h = 7;
+    const QImage grey = Grey(w, h, [](int x, int y) { return (x * 37 + y * 101 + x * y) & 255; });
+    QImage argb(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int v = grey.constScanLine(y)[x];
+            reinterpret_cast<QRgb *>(argb.scanLine(y))[x] = qRgba(255 - v, v / 2, v, (x * 53 + y * 7) & 255);
+        }
+    const int ranges[][2] = {{128, 255}, {0, 0}, {255, 255}, {37, 200}, {-5, 90}, {100, 300},
+                             {200, 100}, {256, 400}, {-9, -1}, {0, 255}};
+    for (const auto &r : ranges) {
+        SCOPED_TRACE(testing::Message() << r[0] << ".." << r[1]);
+        const QImage g = ThresholdImage(grey, r[0], r[1]);
+        const QImage a = ThresholdImage(argb, r[0], r[1]);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int v = grey.constScanLine(y)[x];
+                const bool in = r[0] <= v && v <= r[1];
+                const bool clear = qAlpha(reinterpret_cast<const QRgb *>(argb.constScanLine(y))[x]) < 128;
+                wrong += Bit(g, x, y) != in;
+                wrong += Bit(a, x, y) != (in || clear);
+            }
+        EXPECT_EQ(wrong, 0);
+        // The padding bits past the last pixel stay clear.
+        for (int y = 0; y < h; ++y)
+            for (int x = w; x < g.bytesPerLine() * 8; ++x) {
+                EXPECT_FALSE(Bit(g, x, y));
+                EXPECT_FALSE(Bit(a, x, y));
+            }
+    }
+}
+
 TEST(ImageModes, OrderedMatricesAreIndexedColumnFirst)
 {
     const ImageTables t = Tables();
