@@ -51,7 +51,7 @@ void BM_Offset(benchmark::State &state, bool repeat)
         b.quiet = !repeat; // kerf compensation runs quiet; offset fill builds the tree
         b.repeat = repeat;
         b.Run(false, false);
-        result.reset(b.result);
+        result = std::move(b.result);
         if (result)
             paths += result->IsGroup() ? static_cast<GroupShape *>(result.get())->CountDeep() : 1;
     }
@@ -96,7 +96,7 @@ void BM_OffsetBuilderUnion(benchmark::State &state)
         OffsetBuilder builder(0.0f, Offset_Mitered, {glyphs.get()});
         builder.quiet = true;
         builder.Run(false, false);
-        result.reset(builder.result);
+        result = std::move(builder.result);
     }
     state.counters["digest"] = double(benchsupport::GeometryDigest(result.get()) % 1000000u);
     state.SetItemsProcessed(state.iterations() * state.range(0));

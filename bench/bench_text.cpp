@@ -247,7 +247,7 @@ void BM_TextOffsetFill(benchmark::State &state)
         OffsetBuilder b(-kFillInterval, Offset_Mitered, {outline.get()});
         b.repeat = true;
         b.Run(false, false);
-        result.reset(b.result);
+        result = std::move(b.result);
         if (result)
             rings += result->IsGroup() ? static_cast<GroupShape *>(result.get())->CountDeep() : 1;
     }
@@ -293,7 +293,7 @@ void BM_WeldUnion(benchmark::State &state)
         OffsetBuilder b(0.0f, Offset_Mitered, {outline.get()});
         b.quiet = true;
         b.RunLocalUnion(true);
-        result.reset(b.result);
+        result = std::move(b.result);
     }
     state.counters["digest"] = double(benchsupport::GeometryDigest(result.get()) % 1000000u);
     state.SetItemsProcessed(state.iterations() * state.range(0));

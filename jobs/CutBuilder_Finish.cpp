@@ -76,8 +76,7 @@ void Kerf(CutPlan &plan, const FinishContext &ctx, OffsetBuilder &builder, PathS
     if (design != plan.sourceOf.end() && design->second)
         power = design->second->powerScale;
     const Point2 anchor = S.verts[S.prims[0].start].pos;
-    std::unique_ptr<Shape> result(builder.result);
-    builder.result = nullptr;
+    std::unique_ptr<Shape> result(std::move(builder.result));
     if (result) {
         QVector<Shape *> children;
         if (auto *g = dynamic_cast<GroupShape *>(result.get())) {

@@ -154,11 +154,11 @@ struct Stage
 
     // One scan of list; null after a memory failure. The result takes the first shape's
     // priority, sequence number and cut setting.
-    PathShape *Scan(const QVector<Shape *> &list, const ScanSettings &s, float angle,
-                    float interval)
+    std::unique_ptr<PathShape> Scan(const QVector<Shape *> &list, const ScanSettings &s, float angle,
+                                    float interval)
     {
         scanner.Scan(list, angle, interval, s.overscan, s.bidir, s.grouped, s.join);
-        PathShape *out = scanner.TakeOutput();
+        std::unique_ptr<PathShape> out(scanner.TakeOutput());
         if (out) {
             out->cutOrderPriority = list.front()->cutOrderPriority;
             out->orderNumber = list.front()->orderNumber;
@@ -226,32 +226,29 @@ void Stage::Raster(Shape *source, const CutSetting &cs, const ScanSettings &s,
         };
         for (int n = 0; n < passes; ++n) {
             bool stop = false;
-            PathShape *res = Scan(list, s, angle, s.interval);
+            std::unique_ptr<PathShape> res = Scan(list, s, angle, s.interval);
             if (!res) {
                 OutOfMemory(source, cs, false);
                 stop = true;
             } else if (!S) {
-                place(res);
+                place(res.release());
             } else {
                 S->AppendFrom(*res);
-                delete res;
             }
             if (p.crossHatch) {
-                PathShape *ch = Scan(list, s, angle + 90.0f, p.interval);
+                std::unique_ptr<PathShape> ch = Scan(list, s, angle + 90.0f, p.interval);
                 if (!ch) {
                     OutOfMemory(source, cs, false);
                     stop = true;
                 } else if (ch->prims.isEmpty()) {
-                    delete ch;
                     stop = true;
                 } else if (!S) {
-                    place(ch);
+                    place(ch.release());
                 } else if (AppendsCrossHatch()) {
                     S->AppendFrom(*ch);
-                    delete ch;
                 } else {
-                    InsertAfterLast(outs, ch, S);
-                    recording = ch;
+                    recording = ch.get();
+                    InsertAfterLast(outs, ch.release(), S);
                 }
             }
             angle += p.anglePerPass;
@@ -288,34 +285,31 @@ void Stage::Slices(Shape *source, const CutSetting &cs, const ScanSettings &s,
             break;
         scanner.threshold = 255 - k * 255 / d;
         const float angle = p.angle + ((k & 1) ? 90.0f : 0.0f);
-        PathShape *res = Scan(list, s, angle, s.interval);
+        std::unique_ptr<PathShape> res = Scan(list, s, angle, s.interval);
         if (!res) {
             OutOfMemory(source, cs, false);
             break;
         }
         if (!current) {
-            current = res;
+            current = res.release();
             if (outs.empty()) {
-                res->groupLink = source->groupLink;
-                outs.push_back(res);
-                plan.linkGraph.ReplaceShape(source, res);
+                current->groupLink = source->groupLink;
+                outs.push_back(current);
+                plan.linkGraph.ReplaceShape(source, current);
             } else {
-                InsertAfterLast(outs, res, outs.back());
+                InsertAfterLast(outs, current, outs.back());
             }
         } else {
             current->AppendFrom(*res);
-            delete res;
         }
         if (p.crossHatch) {
-            PathShape *ch = Scan(list, s, angle + 90.0f, p.interval);
+            const std::unique_ptr<PathShape> ch = Scan(list, s, angle + 90.0f, p.interval);
             if (!ch || ch->prims.isEmpty()) {
                 if (!ch)
                     OutOfMemory(source, cs, false);
-                delete ch;
                 break;
             }
             current->AppendFrom(*ch);
-            delete ch;
         }
         if (clone && k % every == every - 1 && !outs.empty()) {
             scanner.threshold = C.floodFill ? 255 : 255 - (k - every + 1) * 255 / d;
@@ -324,13 +318,13 @@ void Stage::Slices(Shape *source, const CutSetting &cs, const ScanSettings &s,
             cs2.bidir = C.bidir;
             CutSetting *own = source->cutSetting;
             source->cutSetting = clone;
-            PathShape *clean = Scan(list, cs2, cleanAngle, C.interval);
+            std::unique_ptr<PathShape> clean = Scan(list, cs2, cleanAngle, C.interval);
             source->cutSetting = own;
             if (!clean) {
                 OutOfMemory(source, cs, false);
                 break;
             }
-            InsertAfterLast(outs, clean, current ? current : outs.back());
+            InsertAfterLast(outs, clean.release(), current ? current : outs.back());
             current = nullptr;
             cleanAngle += C.anglePerPass;
         }
@@ -395,10 +389,10 @@ void Stage::OffsetFill(Shape *source, const CutSetting &cs, std::vector<Shape *>
     builder.progressBase = ProgressValue();
     builder.reverseRings = IsGalvo();
     builder.Run(false, false);
-    std::unique_ptr<Shape> result(builder.result);
-    builder.result = nullptr;
+    std::unique_ptr<Shape> result(std::move(builder.result));
 
-    auto *P = new PathShape;
+    auto fill = std::make_unique<PathShape>();
+    PathShape *P = fill.get();
     P->CopyBaseFrom(*source);
     P->SetJobMark(PathShape::Mark_FillShape, false);
     P->SetJobMark(PathShape::Mark_OddDepth, false);
@@ -410,7 +404,6 @@ void Stage::OffsetFill(Shape *source, const CutSetting &cs, std::vector<Shape *>
                 P->AppendFrom(*ring);
     }
     if (P->verts.isEmpty()) {
-        delete P;
         plan.linkGraph.Unlink(source);
         return;
     }
@@ -418,7 +411,7 @@ void Stage::OffsetFill(Shape *source, const CutSetting &cs, std::vector<Shape *>
     if (design != plan.sourceOf.end() && design->second && design->second->powerScale != 1.0f)
         for (Vert &v : P->verts.Writable())
             v.out.x = design->second->powerScale;
-    outs.insert(outs.begin(), P);
+    outs.insert(outs.begin(), fill.release());
     plan.linkGraph.ReplaceShape(source, P);
 }
 
@@ -459,34 +452,32 @@ bool Stage::FloodFill(LayerShapes &ls, size_t &index, GroupShape *group, QString
         };
         for (int n = 0; n < passes && !failed; ++n) {
             for (Shape *c = F; c && !failed; c = GroupShape::NextSibling(c)) {
-                PathShape *res = Scan({c}, s, angle, s.interval);
+                std::unique_ptr<PathShape> res = Scan({c}, s, angle, s.interval);
                 if (!res) {
                     failed = true;
                 } else if (!U) {
-                    take(res);
+                    take(res.release());
                 } else {
                     U->AppendFrom(*res);
-                    delete res;
                     if (r == 0 && n == 0)
                         plan.linkGraph.MergeNodes(c, U);
                 }
             }
             if (p.crossHatch && !failed) {
                 for (Shape *c = F; c && !failed; c = GroupShape::NextSibling(c)) {
-                    PathShape *ch = Scan({c}, s, angle + 90.0f, p.interval);
+                    std::unique_ptr<PathShape> ch = Scan({c}, s, angle + 90.0f, p.interval);
                     if (!ch) {
                         failed = true;
                     } else if (ch->prims.isEmpty()) {
-                        delete ch;
+                        // an empty cross-hatch adds nothing
                     } else if (!U) {
-                        take(ch);
+                        take(ch.release());
                     } else if (AppendsCrossHatch()) {
                         U->AppendFrom(*ch);
-                        delete ch;
                     } else {
                         ch->groupLink = F->groupLink;
-                        InsertAfterLast(outs, ch, U);
-                        recording = ch;
+                        recording = ch.get();
+                        InsertAfterLast(outs, ch.release(), U);
                     }
                 }
             }

@@ -656,7 +656,7 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
 {
     coarse = runCoarse;
     fitArcs = runFitArcs;
-    result = nullptr;
+    result.reset();
     // Shapes made so far and not yet handed out, freed when memory runs out on the way.
     QVector<Shape *> rings;
     Shape *out = nullptr;
@@ -697,7 +697,7 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
             out = BuildOutput(solution);
             build += timer.restart();
             if (!ringMode) {
-                result = out;
+                result.reset(out);
                 out = nullptr;
                 break;
             }
@@ -721,7 +721,7 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
                     std::reverse(order.begin(), order.end());
                     all->AddChildren(order, true);
                 }
-                result = all;
+                result.reset(all);
                 all = nullptr;
             }
             break;
@@ -731,8 +731,7 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
         qDeleteAll(rings);
         delete out;
         delete all;
-        delete result;
-        result = nullptr;
+        result.reset();
         qWarning() << "Bad alloc in OffsetBuilder::Run";
     }
 }
@@ -893,7 +892,7 @@ void OffsetBuilder::RunLocalUnion(bool runFitArcs)
 {
     coarse = false;
     fitArcs = runFitArcs;
-    result = nullptr;
+    result.reset();
     try {
         Collect();
         if (m_loadedJoin >= 0 && m_loadedOuterOnly && m_tree) {
@@ -984,9 +983,9 @@ void OffsetBuilder::RunLocalUnion(bool runFitArcs)
             for (Path &p : part)
                 solution.push_back(std::move(p));
         }
-        result = BuildOutput(solution);
+        result.reset(BuildOutput(solution));
     } catch (const std::bad_alloc &) {
-        result = nullptr;
+        result.reset();
         qWarning() << "Bad alloc in OffsetBuilder::RunLocalUnion";
     }
 }

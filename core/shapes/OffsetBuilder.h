@@ -54,7 +54,7 @@ public:
     bool repeat = false;
     float cachedTolerance = -1.0f;
     QVector<PathShape *> collected;  // owned flattened copies
-    Shape *result = nullptr;         // handed to the caller
+    std::unique_ptr<Shape> result;   // for the caller to take
     bool coarse = false;
     bool fitArcs = false;
     bool quiet = false;       // no progress, no nesting tree (kerf compensation)

@@ -14,7 +14,7 @@ void TextShape::WeldOutline()
     builder.quiet = true;
     // Glyphs unite with their neighbours only: a text's union is local, cluster by cluster.
     builder.RunLocalUnion(true);
-    Shape *result = builder.result;
+    Shape *result = builder.result.release();
     if (!result)
         return;
     const Rect2 before = outline->Bounds();

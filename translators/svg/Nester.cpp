@@ -114,8 +114,7 @@ bool Nester::WriteExport(const QVector<Shape *> &shapes, const QString &path)
             OffsetBuilder grow(spacing * 0.5f, Offset_Round, QVector<Shape *>{p});
             grow.quiet = true;
             grow.Run(false, false);
-            std::unique_ptr<Shape> result(grow.result);
-            grow.result = nullptr;
+            std::unique_ptr<Shape> result(std::move(grow.result));
             if (result && result->Type() == Shape::Type_Path) {
                 auto *grown = static_cast<PathShape *>(result.get());
                 p->verts = grown->verts;

@@ -152,8 +152,7 @@ Shape *OffsetDialog::RunBuilder(float distance)
 {
     builder->distance = distance;
     builder->Run(true, false);
-    Shape *made = builder->result;
-    builder->result = nullptr;
+    Shape *made = builder->result.release();
     if (made) {
         if (Project *project = CurrentProject())
             project->AddShape(made, true);

@@ -178,8 +178,7 @@ void ShapeCommandController::on_actionWeld_Shapes_triggered()
     if (builder.sources.isEmpty())
         return;
     builder.Run(false, true);
-    std::unique_ptr<Shape> result(builder.result);
-    builder.result = nullptr;
+    std::unique_ptr<Shape> result(std::move(builder.result));
     if (!result)
         return;
     ArrayShape *array = arrays.size() == 1 ? *arrays.begin() : nullptr;

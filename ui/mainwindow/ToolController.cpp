@@ -165,8 +165,7 @@ bool ToolController::FinalizeOffset()
         builder->outerOnly = prefs->OffsetOuterOnly;
         builder->Run(false, prefs->OffsetOptimizeOutput);
         if (builder->result)
-            results << builder->result;
-        builder->result = nullptr;
+            results << builder->result.release();
     }
     if (results.isEmpty())
         return false;

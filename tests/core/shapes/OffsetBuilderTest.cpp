@@ -29,7 +29,7 @@ TEST(OffsetBuilder, ZeroDistanceUnitesOverlapsAndKeepsApartShapesApart)
         AddSquare(both, c.secondX, 0, 10);
         OffsetBuilder builder(0.0f, Offset_Mitered, {&both});
         builder.Run(false, true);
-        std::unique_ptr<Shape> result(builder.result);
+        std::unique_ptr<Shape> result(std::move(builder.result));
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(result->IsGroup(), c.group);
         float area = 0.0f;
@@ -50,7 +50,7 @@ TEST(OffsetBuilder, GrowsASquareAndGivesNothingForNoInput)
     AddSquare(sq, 0, 0, 10);
     OffsetBuilder grow(1.0f, Offset_Mitered, {&sq});
     grow.Run(false, false);
-    std::unique_ptr<Shape> result(grow.result);
+    std::unique_ptr<Shape> result(std::move(grow.result));
     ASSERT_NE(result, nullptr);
     EXPECT_NEAR(result->Bounds().width, 12.0f, 0.01f);
 
@@ -68,7 +68,6 @@ TEST(OffsetBuilder, OutOfRangeCoordinatesGiveNoResultAndNoThrow)
         builder.quiet = true;
         builder.Run(false, true);
         EXPECT_EQ(builder.result, nullptr) << big;
-        delete builder.result;
     }
 }
 
@@ -123,7 +122,7 @@ TEST(OffsetBuilder, ClipperScaleArcToleranceAndMiterLimit)
         OffsetBuilder b(c.distance, Offset_Round, {dot.get()});
         b.arcTolerance = c.tolerance;
         b.Run(false, false);
-        std::unique_ptr<Shape> out(b.result);
+        std::unique_ptr<Shape> out(std::move(b.result));
         ASSERT_TRUE(out);
         auto *ring = static_cast<PathShape *>(out.get());
         EXPECT_NEAR(ring->verts.size(), c.expected, 5.0) << c.distance;
@@ -138,7 +137,7 @@ TEST(OffsetBuilder, ClipperScaleArcToleranceAndMiterLimit)
     auto tip = pathtest::Polyline({{0, -4.364f}, {10, 0}, {0, 4.364f}}, true);
     OffsetBuilder b(1.0f, Offset_Mitered, {tip.get()});
     b.Run(false, false);
-    std::unique_ptr<Shape> out(b.result);
+    std::unique_ptr<Shape> out(std::move(b.result));
     ASSERT_TRUE(out);
     EXPECT_NEAR(out->Bounds().Right(), 12.5f, 0.02f);
 }
@@ -152,7 +151,7 @@ TEST(OffsetBuilder, InsetsThatVanishGiveNothingAndRepeatRunsEnd)
 
     inset.repeat = true; // only the zero-distance ring
     inset.Run(false, false);
-    std::unique_ptr<Shape> rings(inset.result);
+    std::unique_ptr<Shape> rings(std::move(inset.result));
     ASSERT_TRUE(rings && rings->IsGroup());
     ASSERT_EQ(Children(rings.get()).size(), 1u);
     EXPECT_NEAR(std::fabs(Children(rings.get())[0]->SignedArea()), 15.0f, 0.01f);
@@ -162,7 +161,7 @@ TEST(OffsetBuilder, InsetsThatVanishGiveNothingAndRepeatRunsEnd)
         OffsetBuilder b(step, Offset_Mitered, {thin.get()});
         b.repeat = true;
         b.Run(false, false);
-        std::unique_ptr<Shape> once(b.result);
+        std::unique_ptr<Shape> once(std::move(b.result));
         ASSERT_TRUE(once);
         EXPECT_FALSE(once->IsGroup());
     }
@@ -182,7 +181,7 @@ TEST(OffsetBuilder, HolesAreOrientedByNestingAndOuterOnlySkipsThem)
         b.quiet = c.quiet;
         b.outerOnly = c.outerOnly;
         b.Run(false, false);
-        std::unique_ptr<Shape> out(b.result);
+        std::unique_ptr<Shape> out(std::move(b.result));
         std::vector<float> areas;
         for (PathShape *p : Children(out.get()))
             areas.push_back(std::fabs(p->SignedArea()));
@@ -200,7 +199,7 @@ TEST(OffsetBuilder, OpenLinesGetRoundOrButtEnds)
     for (const Case c : {Case{Offset_Round, 20.0f + 3.14159f}, Case{Offset_Mitered, 20.0f}}) {
         OffsetBuilder b(1.0f, c.corners, {line.get()});
         b.Run(false, false);
-        std::unique_ptr<Shape> out(b.result);
+        std::unique_ptr<Shape> out(std::move(b.result));
         ASSERT_TRUE(out);
         auto *p = static_cast<PathShape *>(out.get());
         EXPECT_NEAR(std::fabs(p->SignedArea()), c.area, 0.05f);
@@ -216,7 +215,7 @@ TEST(OffsetBuilder, RepeatRingsComeInnermostFirstOrReversed)
         b.repeat = true;
         b.reverseRings = reversed;
         b.Run(false, false);
-        std::unique_ptr<Shape> out(b.result);
+        std::unique_ptr<Shape> out(std::move(b.result));
         const std::vector<PathShape *> rings = Children(out.get());
         ASSERT_EQ(rings.size(), 5u); // radii 5, 4, 3, 2, 1
         for (size_t i = 1; i < rings.size(); ++i) {
@@ -299,7 +298,7 @@ TEST(OffsetBuilder, OutputTakesTheLayerWithMostPaths)
     c->cutSetting = &oneB;
     OffsetBuilder builder(0.5f, Offset_Round, {a.get(), b.get(), c.get()});
     builder.Run(false, false);
-    std::unique_ptr<Shape> out(builder.result);
+    std::unique_ptr<Shape> out(std::move(builder.result));
     const std::vector<PathShape *> paths = Children(out.get());
     ASSERT_EQ(paths.size(), 3u);
     for (PathShape *p : paths)
@@ -344,11 +343,11 @@ void UniteBothWays(PathShape &input, bool fit, Outline &whole, Outline &local)
     OffsetBuilder wholeBuilder(0.0f, Offset_Mitered, {&input});
     wholeBuilder.quiet = true;
     wholeBuilder.Run(false, fit);
-    std::unique_ptr<Shape> expected(wholeBuilder.result);
+    std::unique_ptr<Shape> expected(std::move(wholeBuilder.result));
     OffsetBuilder localBuilder(0.0f, Offset_Mitered, {&input});
     localBuilder.quiet = true;
     localBuilder.RunLocalUnion(fit);
-    std::unique_ptr<Shape> actual(localBuilder.result);
+    std::unique_ptr<Shape> actual(std::move(localBuilder.result));
     ASSERT_NE(expected, nullptr);
     ASSERT_NE(actual, nullptr);
     whole = OutlineOf(expected.get());
@@ -456,17 +455,17 @@ TEST(OffsetBuilder, RunsOfEitherKindOnOneBuilderUseTheirOwnFlattening)
     };
     OffsetBuilder fresh(0.0f, Offset_Mitered, {&circle});
     fresh.Run(false, false);
-    const int fine = vertexCount(fresh.result);
+    const int fine = vertexCount(fresh.result.get());
     ASSERT_GT(fine, 0);
 
     OffsetBuilder mixed(0.0f, Offset_Mitered, {&circle});
     mixed.Run(true, false);
-    const int coarse = vertexCount(mixed.result);
+    const int coarse = vertexCount(mixed.result.get());
     EXPECT_LT(coarse, fine);
     mixed.RunLocalUnion(false);
-    EXPECT_EQ(vertexCount(mixed.result), fine);
+    EXPECT_EQ(vertexCount(mixed.result.get()), fine);
     mixed.Run(false, false);
-    EXPECT_EQ(vertexCount(mixed.result), fine);
+    EXPECT_EQ(vertexCount(mixed.result.get()), fine);
 }
 
 namespace {
@@ -643,7 +642,7 @@ TEST(OffsetBuilder, ClusteredFillRingsAreTheWholeLayerRings)
             b.repeat = true;
             b.clusterRings = clustered;
             b.Run(false, false);
-            std::unique_ptr<Shape> out(b.result);
+            std::unique_ptr<Shape> out(std::move(b.result));
             (clustered ? got : want) = RingsOf(out.get());
         }
         EXPECT_GT(want.size(), 150u);
@@ -695,8 +694,7 @@ TEST(OffsetBuilder, ClusteredFillRunAgainMatchesAFreshBuilder)
         b.distance = distance;
         b.repeat = true;
         b.Run(false, false);
-        std::unique_ptr<Shape> out(b.result);
-        b.result = nullptr;
+        std::unique_ptr<Shape> out(std::move(b.result));
         return RingsOf(out.get());
     };
     OffsetBuilder reused(-0.6f, Offset_Mitered, list);

@@ -308,7 +308,7 @@ TEST(TextLayout, WeldGivesTheOutlineOfOneUnionOfTheWholeText)
         builder.Run(false, true);
         std::unique_ptr<PathShape> merged;
         if (builder.result && builder.result->IsGroup()) {
-            std::unique_ptr<Shape> group(builder.result);
+            std::unique_ptr<Shape> group(std::move(builder.result));
             for (Shape *c = static_cast<GroupShape *>(group.get())->FirstChild(); c;
                  c = GroupShape::NextSibling(c)) {
                 if (!merged)
@@ -317,7 +317,7 @@ TEST(TextLayout, WeldGivesTheOutlineOfOneUnionOfTheWholeText)
                     merged->AppendFrom(*static_cast<PathShape *>(c));
             }
         } else {
-            merged.reset(static_cast<PathShape *>(builder.result));
+            merged.reset(static_cast<PathShape *>(builder.result.release()));
         }
         return merged;
     };
