@@ -70,7 +70,7 @@ void Protocol_JCZFiber_Thread::ClearJobQueue()
         dropsSeen = queueDrops.load(std::memory_order_relaxed);
     }
     currentSize = 0;
-    lastX = lastY = prevX = prevY = 0.0;
+    lastX = lastY = prevX = prevY = 0;
     lastMarkAngle = 0.0f;
     lastDirection = anglePending = false;
     packetsSent = 0;
@@ -86,7 +86,7 @@ void Protocol_JCZFiber_Thread::DropJobQueue()
         queue.clear();
         queueDrops.fetch_add(1, std::memory_order_release);
     }
-    lastX = lastY = prevX = prevY = 0.0;
+    lastX = lastY = prevX = prevY = 0;
     lastMarkAngle = 0.0f;
     lastDirection = anglePending = false;
     packetsSent = 0;
@@ -95,7 +95,7 @@ void Protocol_JCZFiber_Thread::DropJobQueue()
         c = CacheUnset;
 }
 
-void Protocol_JCZFiber_Thread::SetLastPoint(double x, double y)
+void Protocol_JCZFiber_Thread::SetLastPoint(int x, int y)
 {
     lastX = prevX = x;
     lastY = prevY = y;
@@ -119,7 +119,7 @@ void Protocol_JCZFiber_Thread::QueueMarkSpeed(float mmPerSecond)
     QueueListCommand(Jcz::List_MarkSpeed, quint16(word));
 }
 
-void Protocol_JCZFiber_Thread::QueueDelay(double us)
+void Protocol_JCZFiber_Thread::QueueLongDelay(double us)
 {
     if (!(us > 0.0))
         return;
@@ -185,7 +185,7 @@ void Protocol_JCZFiber_Thread::QueueJump(double px, double py, bool useJumpDelay
     if (X == cache[Cache_LastX] && Y == cache[Cache_LastY])
         return;
     // Whole units: the sum of squares is exact and its square root truncates as hypot does.
-    const double dx = x - lastX, dy = y - lastY;
+    const double dx = double(x - lastX), dy = double(y - lastY);
     double length = std::sqrt(dx * dx + dy * dy);
     if (useJumpDelay) {
         // The limit is in mm: measure the jump in mm too, first with products only.

@@ -396,8 +396,9 @@ void CheckSeededJob(const std::string &extraKeys, int laserType)
         if (layer == plain || layer == timed) {
             const float fraction = path->verts[0].out.x;
             for (int pass = 0; pass < sub.numPasses; ++pass) {
-                if (jumpTo(pts[0], what))
+                if (jumpTo(pts[0], what)) {
                     EXPECT_EQ(list.Param(ListOp::JumpSpeed), speedWord(tm.jumpSpeed)) << what;
+                }
                 for (int i = 1; i < pts.size(); ++i) {
                     expectMove(ListOp::Mark, pts[i], what + ", mark " + std::to_string(i));
                     ++marks;
