@@ -221,8 +221,8 @@ FitReport ExpectSoundFit(const Lists &l, float tol, const std::string &what)
                 prev = q;
             }
         EXPECT_LE(offCircle, double(tol)) << arcName << ": not circular";
-        // The handles of a nearly straight arc may overshoot an end by a hair (within tol).
-        EXPECT_LE(runBack, double(tol)) << arcName << ": the arc turns back";
+        // The handles of a nearly straight arc may overshoot an end by a hair.
+        EXPECT_LE(runBack, 0.01 * double(tol)) << arcName << ": the arc turns back";
         EXPECT_LE(std::fabs(sweep), M_PI / 2.0 + 0.002) << arcName;
         // Its points in order along it, each within tol.
         double worstPoint = 0.0, pointsBack = 0.0, outside = 0.0;
