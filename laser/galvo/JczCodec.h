@@ -133,12 +133,10 @@ quint16 CornerWordFar(double cornerDegrees);
 // A coordinate in signed board units, rounded and clamped to -32767..32767.
 inline int ClampUnit(double v)
 {
-    // Within the field the rounding is a truncation of |v| + 0.5 (positive), as Round's floor.
-    if (v > -65536.0 && v < 65536.0) {
-        const qint64 r = qint64((v < 0 ? -v : v) + 0.5);
-        const int u = int(v < 0 ? -r : r);
-        return u < -MaxBoardUnit ? -MaxBoardUnit : (u > MaxBoardUnit ? MaxBoardUnit : u);
-    }
+    // Inside the field the rounding is a truncation of v ± 0.5 (as Round's floor of |v| + 0.5)
+    // and needs no clamp; the field's edges, what lies beyond and NaN take the far path.
+    if (v > -double(MaxBoardUnit) && v < double(MaxBoardUnit))
+        return int(v + std::copysign(0.5, v));
     return ClampUnitFar(v);
 }
 // Six little-endian words written at out (EntrySize bytes).
@@ -169,14 +167,14 @@ float SpeedFactor(float fieldSize, float galvoScale);
 void PadPacket(QByteArray &packet);
 // trunc(hypot(dx, dy)) for whole board units (|dx|, |dy| up to 65535): the square root of
 // the exact sum of squares, which hypot matches at every whole result.
-inline qint64 UnitDistance(double dx, double dy)
+inline qint64 UnitDistance(int dx, int dy)
 {
     // Along an axis it is the other difference itself: no square root to wait for.
-    if (dy == 0.0)
-        return qint64(std::fabs(dx));
-    if (dx == 0.0)
-        return qint64(std::fabs(dy));
-    return qint64(std::sqrt(dx * dx + dy * dy));
+    if (dy == 0)
+        return dx < 0 ? -qint64(dx) : qint64(dx);
+    if (dx == 0)
+        return dy < 0 ? -qint64(dy) : qint64(dy);
+    return qint64(std::sqrt(double(qint64(dx) * dx + qint64(dy) * dy)));
 }
 // The corner word of a mark: corner degrees × 32768 / 90, at most 0x8000.
 inline quint16 CornerWord(double cornerDegrees)

@@ -259,10 +259,10 @@ void Protocol_JCZFiber_Thread::TerminateJob()
     quint16 x = 0x8000, y = 0x8000;
     ReadGalvoPosition(x, y);
     SendAndRead(reply, Jcz::Cmd_GotoXY, quint16(x + 1), quint16(y + 1));
-    lastX = double(int(x) - 0x8000);
-    lastY = double(int(y) - 0x8000);
+    lastX = int(x) - 0x8000;
+    lastY = int(y) - 0x8000;
     const int jumpWord = cache[Cache_JumpSpeed] == CacheUnset ? 0 : cache[Cache_JumpSpeed];
-    const quint32 distance = quint32(std::min(std::hypot(lastX, lastY), 65535.0));
+    const quint32 distance = quint32(std::min(std::hypot(double(lastX), double(lastY)), 65535.0));
     WriteRaw(ParkingPacket(quint16(jumpWord), 32, distance, 0));
     SendAndRead(reply, Jcz::Cmd_PacketDone, 1);
     SendAndRead(reply, Jcz::Cmd_ExecuteList);

@@ -309,7 +309,8 @@ void Protocol_JCZFiber::EncodePlan(CutPlan *plan, const JobOptions &options, con
                         c = v;
                     }
                     mo = verts[pr.end].pos;
-                    mark(mo);
+                    const Point2 b = field.Map(mo - at);
+                    w.QueueMark(b.x, b.y);
                     lastVertex = pr.end;
                 }
                 w.QueueDelay(tm.laserOff);
@@ -328,7 +329,9 @@ void Protocol_JCZFiber::EncodePlan(CutPlan *plan, const JobOptions &options, con
                         }
                     }
                     mo = verts[pr.end].pos;
-                    mark(mo);
+                    // The mark written here, as in the varying pass: the hot loops of most jobs.
+                    const Point2 b = field.Map(mo - at);
+                    w.QueueMark(b.x, b.y);
                     lastVertex = pr.end;
                 }
                 w.QueueDelay(tm.end);

@@ -70,7 +70,7 @@ void Protocol_JCZFiber_Thread::ClearJobQueue()
         dropsSeen = queueDrops.load(std::memory_order_relaxed);
     }
     currentSize = 0;
-    lastX = lastY = prevX = prevY = 0.0;
+    lastX = lastY = prevX = prevY = 0;
     lastMarkAngle = 0.0f;
     lastDirection = anglePending = false;
     packetsSent = 0;
@@ -86,7 +86,7 @@ void Protocol_JCZFiber_Thread::DropJobQueue()
         queue.clear();
         queueDrops.fetch_add(1, std::memory_order_release);
     }
-    lastX = lastY = prevX = prevY = 0.0;
+    lastX = lastY = prevX = prevY = 0;
     lastMarkAngle = 0.0f;
     lastDirection = anglePending = false;
     packetsSent = 0;
@@ -95,7 +95,7 @@ void Protocol_JCZFiber_Thread::DropJobQueue()
         c = CacheUnset;
 }
 
-void Protocol_JCZFiber_Thread::SetLastPoint(double x, double y)
+void Protocol_JCZFiber_Thread::SetLastPoint(int x, int y)
 {
     lastX = prevX = x;
     lastY = prevY = y;
@@ -119,7 +119,7 @@ void Protocol_JCZFiber_Thread::QueueMarkSpeed(float mmPerSecond)
     QueueListCommand(Jcz::List_MarkSpeed, quint16(word));
 }
 
-void Protocol_JCZFiber_Thread::QueueDelay(double us)
+void Protocol_JCZFiber_Thread::QueueLongDelay(double us)
 {
     if (!(us > 0.0))
         return;
@@ -176,52 +176,6 @@ void Protocol_JCZFiber_Thread::SetJumpDelayParams(int minUs, int maxUs, float li
     jumpDistLimit = limitMm;
     jumpDelaySpan = float(maxUs - minUs);
     delayPerMm = double(jumpDelaySpan) / double(jumpDistLimit);
-}
-
-void Protocol_JCZFiber_Thread::QueueJump(double px, double py, bool useJumpDelay)
-{
-    const int x = Jcz::ClampUnit(px), y = Jcz::ClampUnit(py);
-    const int X = x + 0x8000, Y = y + 0x8000;
-    if (X == cache[Cache_LastX] && Y == cache[Cache_LastY])
-        return;
-    // Whole units: the sum of squares is exact and its square root truncates as hypot does.
-    const double dx = x - lastX, dy = y - lastY;
-    double length = std::sqrt(dx * dx + dy * dy);
-    if (useJumpDelay) {
-        // The limit is in mm: measure the jump in mm too, first with products only.
-        double lengthMm = length * double(listSettings.fieldSize) * (1.0 / 65535.0);
-        // The scaled delay of lengthMm; every length below the limit has it.
-        double v = 0.0;
-        if (jumpDistLimit > 0.0f && lengthMm < 1.000001 * double(jumpDistLimit)) {
-            // Within a hair of the limit or of a rounding step the delay is taken from hypot
-            // and the quotients themselves, as it always was; elsewhere the last bits the
-            // products change cannot move the rounded delay.
-            v = minJumpDelay + lengthMm * delayPerMm;
-            const double step = std::fabs(v - std::floor(v) - 0.5);
-            if (step < 1e-6 * (1.0 + std::fabs(v))
-                || std::fabs(lengthMm - double(jumpDistLimit)) <= 1e-6 * double(jumpDistLimit)) {
-                length = std::hypot(dx, dy);
-                lengthMm = length * double(listSettings.fieldSize) / 65535.0;
-                v = minJumpDelay + jumpDelaySpan * lengthMm / jumpDistLimit;
-            }
-        }
-        int delay = maxJumpDelay;
-        if (jumpDistLimit > 0.0f && lengthMm < jumpDistLimit)
-            delay = int(Jcz::Round(v));
-        const int word = delay / 10;
-        if (word != cache[Cache_JumpDelay]) {
-            cache[Cache_JumpDelay] = word;
-            QueueListCommand(Jcz::List_JumpDelay, quint16(std::clamp(word, 0, 0xFFFF)));
-        }
-    }
-    QueueListCommand(Jcz::List_Jump, quint16(X), quint16(Y), 0,
-                     quint16(std::min<qint64>(qint64(length), 0xFFFF)), 0);
-    lastMarkAngle = 0.0f;
-    lastDirection = anglePending = false;
-    lastX = prevX = x;
-    lastY = prevY = y;
-    cache[Cache_LastX] = X;
-    cache[Cache_LastY] = Y;
 }
 
 void Protocol_JCZFiber_Thread::QueueLaserOnDelay(int us)

@@ -112,7 +112,17 @@ public:
     QVector<QByteArray> QueuedPackets();
     void QueueJumpSpeed(float mmPerSecond);
     void QueueMarkSpeed(float mmPerSecond);
-    void QueueDelay(double us);
+    void QueueDelay(double us)
+    {
+        // A delay that fits one entry is written here; longer ones are split.
+        if (us > 0.0 && us < 10.0 * Jcz::MaxDelayWords) {
+            const int n = int(us) / 10;
+            if (n > 0)
+                QueueListCommand(Jcz::List_Delay, quint16(n));
+            return;
+        }
+        QueueLongDelay(us);
+    }
     void QueuePower(float percentOrPulse)
     {
         // Fibre and UV power words inline: a raster changes the power every few pixels.
@@ -141,7 +151,7 @@ public:
     int CachedPeriodNs() const { return cache[Cache_PeriodNs]; }
     int CachedJumpDelay() const { return cache[Cache_JumpDelay]; }
     void SetCachedJumpDelay(int word) { cache[Cache_JumpDelay] = word; }
-    void SetLastPoint(double x, double y);
+    void SetLastPoint(int x, int y);
 
     // A USB exchange from the GUI thread, serialised with the board thread's.
     bool ReadGalvoPosition(quint16 &x, quint16 &y);
@@ -211,6 +221,8 @@ private:
     };
 
     void FlushLocked(bool last);
+    // QueueDelay beyond one entry (and for what is not above 0).
+    void QueueLongDelay(double us);
     // QueuePower for the sources that set a pulse width.
     void QueuePulse(float percentOrPulse);
     // A whole packet from the emitters goes to the queue (dropped while a stop is pending).
@@ -231,7 +243,7 @@ private:
     float LastMarkAngle()
     {
         if (anglePending) {
-            lastMarkAngle = float(Jcz::Heading(lastDy, lastDx));
+            lastMarkAngle = float(Jcz::Heading(double(lastDy), double(lastDx)));
             anglePending = false;
         }
         return lastMarkAngle;
@@ -317,8 +329,10 @@ private:
     // lastDirection: the last entry was a mark that moved, by (-lastDx, -lastDy); its
     // heading is lastMarkAngle, or atan2(lastDy, lastDx) in degrees while anglePending.
     bool lastDirection = false, anglePending = false;
-    double lastDx = 0.0, lastDy = 0.0;
-    double lastX = 0.0, lastY = 0.0, prevX = 0.0, prevY = 0.0;
+    // Whole board units: their differences, sums of squares and products are exact in the
+    // doubles the distances and corners are worked out in.
+    int lastDx = 0, lastDy = 0;
+    int lastX = 0, lastY = 0, prevX = 0, prevY = 0;
     int cache[Cache_Count];
     bool redLightApplied = false;
     bool oscillatorOpen = false;
@@ -334,7 +348,7 @@ Q_ALWAYS_INLINE void Protocol_JCZFiber_Thread::QueueMark(double px, double py)
 {
     const int x = Jcz::ClampUnit(px), y = Jcz::ClampUnit(py);
     const int X = x + 0x8000, Y = y + 0x8000;
-    const double dx = lastX - x, dy = lastY - y;
+    const int dx = lastX - x, dy = lastY - y;
     const qint64 d = Jcz::UnitDistance(dx, dy);
     const quint16 distance = quint16(std::min<qint64>(d, 0xFFFF));
     double corner = 0.0, heading = 0.0;
@@ -342,12 +356,13 @@ Q_ALWAYS_INLINE void Protocol_JCZFiber_Thread::QueueMark(double px, double py)
     if (d > 0 && !(prevX == lastX && prevY == lastY)) {
         // Headings more than 90.5 degrees apart (their difference is no smaller) give the
         // full corner without either heading; otherwise the difference of the two.
-        const double dot = dx * lastDx + dy * lastDy;
-        const double squares = (dx * dx + dy * dy) * (lastDx * lastDx + lastDy * lastDy);
-        if (lastDirection && dot < 0.0 && dot * dot >= 1e-4 * squares) {
+        const qint64 dot = qint64(dx) * lastDx + qint64(dy) * lastDy;
+        const double squares = double(qint64(dx) * dx + qint64(dy) * dy)
+                               * double(qint64(lastDx) * lastDx + qint64(lastDy) * lastDy);
+        if (lastDirection && dot < 0 && double(dot) * double(dot) >= 1e-4 * squares) {
             corner = 90.0;
         } else {
-            heading = Jcz::Heading(dy, dx);
+            heading = Jcz::Heading(double(dy), double(dx));
             headingKnown = true;
             corner = std::min(std::fabs(heading - LastMarkAngle()), 90.0);
         }
@@ -365,4 +380,50 @@ Q_ALWAYS_INLINE void Protocol_JCZFiber_Thread::QueueMark(double px, double py)
     prevY = lastY;
     lastX = x;
     lastY = y;
+}
+
+inline void Protocol_JCZFiber_Thread::QueueJump(double px, double py, bool useJumpDelay)
+{
+    const int x = Jcz::ClampUnit(px), y = Jcz::ClampUnit(py);
+    const int X = x + 0x8000, Y = y + 0x8000;
+    if (X == cache[Cache_LastX] && Y == cache[Cache_LastY])
+        return;
+    // Whole units: the sum of squares is exact and its square root truncates as hypot does.
+    const double dx = double(x - lastX), dy = double(y - lastY);
+    double length = std::sqrt(dx * dx + dy * dy);
+    if (useJumpDelay) {
+        // The limit is in mm: measure the jump in mm too, first with products only.
+        double lengthMm = length * double(listSettings.fieldSize) * (1.0 / 65535.0);
+        // The scaled delay of lengthMm; every length below the limit has it.
+        double v = 0.0;
+        if (jumpDistLimit > 0.0f && lengthMm < 1.000001 * double(jumpDistLimit)) {
+            // Within a hair of the limit or of a rounding step the delay is taken from hypot
+            // and the quotients themselves, as it always was; elsewhere the last bits the
+            // products change cannot move the rounded delay.
+            v = minJumpDelay + lengthMm * delayPerMm;
+            const double step = std::fabs(v - std::floor(v) - 0.5);
+            if (step < 1e-6 * (1.0 + std::fabs(v))
+                || std::fabs(lengthMm - double(jumpDistLimit)) <= 1e-6 * double(jumpDistLimit)) {
+                length = std::hypot(dx, dy);
+                lengthMm = length * double(listSettings.fieldSize) / 65535.0;
+                v = minJumpDelay + jumpDelaySpan * lengthMm / jumpDistLimit;
+            }
+        }
+        int delay = maxJumpDelay;
+        if (jumpDistLimit > 0.0f && lengthMm < jumpDistLimit)
+            delay = int(Jcz::Round(v));
+        const int word = delay / 10;
+        if (word != cache[Cache_JumpDelay]) {
+            cache[Cache_JumpDelay] = word;
+            QueueListCommand(Jcz::List_JumpDelay, quint16(std::clamp(word, 0, 0xFFFF)));
+        }
+    }
+    QueueListCommand(Jcz::List_Jump, quint16(X), quint16(Y), 0,
+                     quint16(std::min<qint64>(qint64(length), 0xFFFF)), 0);
+    lastMarkAngle = 0.0f;
+    lastDirection = anglePending = false;
+    lastX = prevX = x;
+    lastY = prevY = y;
+    cache[Cache_LastX] = X;
+    cache[Cache_LastY] = Y;
 }

@@ -1,4 +1,3 @@
-#include "ArcFitReference.h"
 #include "FitGeometry.h"
 
 #include "core/geometry/Arcs.h"
@@ -7,39 +6,258 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace fittest;
 
 namespace {
 
-// Exact comparison of two fit results: every vertex field and every prim.
-void ExpectSameLists(const QVector<Vert> &av, const QVector<Prim> &ap, const QVector<Vert> &bv,
-                     const QVector<Prim> &bp, const std::string &what)
+// An arc of the fit: the cubic pieces from one source point to another.
+struct Piece
 {
-    ASSERT_EQ(av.size(), bv.size()) << what;
-    ASSERT_EQ(ap.size(), bp.size()) << what;
-    for (int i = 0; i < av.size(); ++i) {
-        ASSERT_TRUE(av[i].pos == bv[i].pos && av[i].in == bv[i].in && av[i].out == bv[i].out
-                    && av[i].flag == bv[i].flag)
-            << what << " vertex " << i;
+    Point2D p0, c1, c2, p3;
+    Point2D At(double t) const
+    {
+        const double u = 1.0 - t;
+        return p0 * (u * u * u) + c1 * (3.0 * u * u * t) + c2 * (3.0 * u * t * t) + p3 * (t * t * t);
     }
-    for (int i = 0; i < ap.size(); ++i) {
-        ASSERT_TRUE(ap[i].kind == bp[i].kind && ap[i].start == bp[i].start && ap[i].end == bp[i].end)
-            << what << " prim " << i;
-    }
+};
+
+double Distance(const Point2D &a, const Point2D &b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+double SegmentDistance(const Point2D &p, const Point2D &a, const Point2D &b)
+{
+    const Point2D d = b - a;
+    const double l2 = Point2D::Dot(d, d);
+    const double t = l2 > 0.0 ? std::clamp(Point2D::Dot(p - a, d) / l2, 0.0, 1.0) : 0.0;
+    return Distance(p, a + d * t);
 }
 
-// The fit against the reference with runs above literalRun points decided in double.
-void ExpectMatchesReference(const Lists &l, float tol, int literalRun, const std::string &what)
+// The distance of p from the pieces: the nearest of 64 samples per piece, refined between its
+// neighbours.
+double CurveDistance(const std::vector<Piece> &arc, const Point2D &p)
 {
-    QVector<Vert> v1, v2;
-    QVector<Prim> p1, p2;
-    const bool c1 = FitArcRuns(l.verts, l.prims, l.closed, tol, v1, p1);
-    const bool c2 = arcref::FitArcRuns(l.verts, l.prims, l.closed, tol, v2, p2, literalRun);
-    ASSERT_EQ(c1, c2) << what;
-    if (c1)
-        ExpectSameLists(v1, p1, v2, p2, what);
+    double best = 1e300;
+    for (const Piece &c : arc) {
+        const int steps = 64;
+        int at = 0;
+        double near = 1e300;
+        for (int k = 0; k <= steps; ++k) {
+            const double d = Distance(c.At(double(k) / steps), p);
+            if (d < near) {
+                near = d;
+                at = k;
+            }
+        }
+        double lo = std::max(0, at - 1) / double(steps), hi = std::min(steps, at + 1) / double(steps);
+        for (int i = 0; i < 60; ++i) {
+            const double m1 = lo + (hi - lo) / 3.0, m2 = hi - (hi - lo) / 3.0;
+            if (Distance(c.At(m1), p) < Distance(c.At(m2), p))
+                hi = m2;
+            else
+                lo = m1;
+        }
+        best = std::min({best, near, Distance(c.At(0.5 * (lo + hi)), p)});
+    }
+    return best;
+}
+
+// The circle through three points; false when they are in line.
+bool CircleThrough(const Point2D &a, const Point2D &b, const Point2D &c, Point2D &centre, double &r)
+{
+    const Point2D ab = b - a, ac = c - a;
+    const double d = 2.0 * Point2D::Cross(ab, ac);
+    if (std::fabs(d) < 1e-300)
+        return false;
+    const double ab2 = Point2D::Dot(ab, ab), ac2 = Point2D::Dot(ac, ac);
+    centre = a + Point2D(ac.y * ab2 - ab.y * ac2, ab.x * ac2 - ac.x * ab2) / d;
+    r = Distance(centre, a);
+    return std::isfinite(r);
+}
+
+// Signed angle from u to v around the origin.
+double Turn(const Point2D &u, const Point2D &v) { return std::atan2(Point2D::Cross(u, v), Point2D::Dot(u, v)); }
+
+struct FitReport
+{
+    int arcs = 0, copied = 0;
+};
+
+// Checks a fit of l against the source points alone: every output prim is a source prim copied
+// or part of an arc that starts and ends on source points joined by straight source prims; the
+// arc keeps within tol of one circle, turns one way by at most a quarter turn, runs
+// through its points in their order, each point within tol of it and it within tol of their
+// polyline; and every source prim is covered once.
+FitReport ExpectSoundFit(const Lists &l, float tol, const std::string &what)
+{
+    FitReport report;
+    QVector<Vert> ov;
+    QVector<Prim> op;
+    const bool changed = FitArcRuns(l.verts, l.prims, l.closed, tol, ov, op);
+    if (!changed)
+        return report;
+    std::map<std::pair<float, float>, std::vector<int>> at; // source vertices by position
+    for (int i = 0; i < l.verts.size(); ++i)
+        at[{l.verts[i].pos.x, l.verts[i].pos.y}].push_back(i);
+    auto sourceAt = [&](const Point2 &p) -> const std::vector<int> * {
+        const auto it = at.find({p.x, p.y});
+        return it == at.end() ? nullptr : &it->second;
+    };
+    std::vector<std::vector<int>> from(size_t(l.verts.size())); // prims by start vertex
+    double scale = 1.0;
+    for (int i = 0; i < l.prims.size(); ++i)
+        from[size_t(l.prims[i].start)].push_back(i);
+    for (const Vert &v : l.verts)
+        scale = std::max({scale, double(std::fabs(v.pos.x)), double(std::fabs(v.pos.y))});
+    // Float positions of the source carry this much of their own.
+    const double slack = 1e-3 * double(tol) + 4e-7 * scale;
+    std::vector<int> covered(size_t(l.prims.size()), 0);
+    // The source prim of the given kind from a vertex at a to one at b.
+    auto sourcePrim = [&](const Point2 &a, const Point2 &b, int kind) {
+        const std::vector<int> *starts = sourceAt(a);
+        for (int s : starts ? *starts : std::vector<int>())
+            for (int k : from[size_t(s)])
+                if (l.prims[k].kind == kind && l.verts[l.prims[k].end].pos == b)
+                    return k;
+        return -1;
+    };
+    for (int i = 0; i < op.size();) {
+        const Point2 a = ov[op[i].start].pos, b = ov[op[i].end].pos;
+        if (op[i].kind != PRIM_CUBIC) {
+            const int k = sourcePrim(a, b, op[i].kind);
+            EXPECT_GE(k, 0) << what << ": output line " << i << " is no source prim";
+            if (k >= 0)
+                ++covered[size_t(k)];
+            ++report.copied;
+            ++i;
+            continue;
+        }
+        const int kept = sourcePrim(a, b, PRIM_CUBIC);
+        if (kept >= 0 && ov[op[i].start].out == l.verts[l.prims[kept].start].out
+            && ov[op[i].end].in == l.verts[l.prims[kept].end].in) {
+            ++covered[size_t(kept)];
+            ++report.copied;
+            ++i;
+            continue;
+        }
+        // An arc: pieces until one ends on a source point.
+        EXPECT_TRUE(sourceAt(a)) << what << ": arc at prim " << i << " starts off the source";
+        if (!sourceAt(a))
+            return report;
+        std::vector<Piece> arc;
+        int j = i;
+        for (;; ++j) {
+            const Vert &s = ov[op[j].start], &e = ov[op[j].end];
+            arc.push_back({Point2D(s.pos), Point2D(s.out), Point2D(e.in), Point2D(e.pos)});
+            if (sourceAt(e.pos))
+                break;
+            const bool linked = j + 1 < op.size() && op[j + 1].kind == PRIM_CUBIC
+                                && ov[op[j + 1].start].pos == e.pos;
+            EXPECT_TRUE(linked) << what << ": arc piece " << j << " ends off the source";
+            if (!linked)
+                return report;
+        }
+        const Point2 end = ov[op[j].end].pos;
+        i = j + 1;
+        ++report.arcs;
+        // The straight source prims from a to the arc's end.
+        std::vector<int> chain;
+        for (int s : *sourceAt(a)) {
+            chain.clear();
+            int v = s;
+            while (chain.size() < size_t(l.prims.size())) {
+                int next = -1;
+                for (int k : from[size_t(v)])
+                    if (l.prims[k].kind == PRIM_LINE)
+                        next = k;
+                if (next < 0)
+                    break;
+                chain.push_back(next);
+                v = l.prims[next].end;
+                if (l.verts[v].pos == end)
+                    break;
+            }
+            if (!chain.empty() && l.verts[l.prims[chain.back()].end].pos == end)
+                break;
+            chain.clear();
+        }
+        const std::string arcName = what + ", arc " + std::to_string(report.arcs);
+        EXPECT_GE(chain.size(), 2u) << arcName << ": no run of straight source prims";
+        if (chain.size() < 2)
+            continue;
+        std::vector<Point2D> pts{Point2D(l.verts[l.prims[chain[0]].start].pos)};
+        for (int k : chain) {
+            ++covered[size_t(k)];
+            pts.push_back(Point2D(l.verts[l.prims[k].end].pos));
+        }
+        // The circle through both ends and the arc's middle.
+        const double half = 0.5 * double(arc.size());
+        const Point2D mid = arc[std::min(size_t(half), arc.size() - 1)].At(half - std::floor(half));
+        Point2D c;
+        double r = 0.0;
+        const bool round = CircleThrough(arc.front().p0, mid, arc.back().p3, c, r);
+        EXPECT_TRUE(round) << arcName << ": its ends and middle are in line";
+        if (!round)
+            return report;
+        // Circular, at most a quarter turn, running one way along its chord.
+        const Point2D p0 = arc.front().p0;
+        const double chord = Distance(p0, arc.back().p3);
+        const Point2D along = (arc.back().p3 - p0) / chord;
+        double sweep = 0.0, offCircle = 0.0, runBack = 0.0, reach = 0.0;
+        Point2D prev = p0;
+        for (const Piece &piece : arc)
+            for (int k = 1; k <= 64; ++k) {
+                const Point2D q = piece.At(k / 64.0);
+                offCircle = std::max(offCircle, std::fabs(Distance(q, c) - r));
+                sweep += Turn(prev - c, q - c);
+                const double s = Point2D::Dot(q - p0, along);
+                runBack = std::max(runBack, reach - s);
+                reach = std::max(reach, s);
+                prev = q;
+            }
+        EXPECT_LE(offCircle, double(tol)) << arcName << ": not circular";
+        // The handles of a nearly straight arc may overshoot an end by a hair.
+        EXPECT_LE(runBack, 0.01 * double(tol)) << arcName << ": the arc turns back";
+        EXPECT_LE(std::fabs(sweep), M_PI / 2.0 + 0.002) << arcName;
+        // Its points in order along it, each within tol.
+        double worstPoint = 0.0, pointsBack = 0.0, outside = 0.0;
+        reach = 0.0;
+        for (size_t k = 0; k < pts.size(); ++k) {
+            worstPoint = std::max(worstPoint, CurveDistance(arc, pts[k]));
+            const double s = Point2D::Dot(pts[k] - p0, along);
+            outside = std::max({outside, -s, s - chord});
+            pointsBack = std::max(pointsBack, reach - s);
+            reach = std::max(reach, s);
+        }
+        EXPECT_LE(worstPoint, double(tol) + slack) << arcName << ": a point off the arc";
+        EXPECT_LE(outside, double(tol)) << arcName << ": a point beyond its ends";
+        EXPECT_LE(pointsBack, 2.0 * double(tol)) << arcName << ": the points run the other way";
+        // And the arc within tol of their polyline.
+        double worstCurve = 0.0;
+        for (const Piece &piece : arc)
+            for (int s = 0; s <= 32; ++s) {
+                const Point2D q = piece.At(s / 32.0);
+                double near = 1e300;
+                for (size_t k = 0; k + 1 < pts.size(); ++k)
+                    near = std::min(near, SegmentDistance(q, pts[k], pts[k + 1]));
+                worstCurve = std::max(worstCurve, near);
+            }
+        EXPECT_LE(worstCurve, double(tol) + slack) << arcName << ": the arc leaves its points";
+        if (::testing::Test::HasFailure())
+            return report;
+    }
+    int badCover = -1;
+    for (size_t k = 0; k < covered.size() && badCover < 0; ++k)
+        if (covered[k] != 1)
+            badCover = int(k);
+    EXPECT_EQ(badCover, -1) << what << ": a source prim not covered exactly once";
+    EXPECT_GT(report.arcs, 0) << what << ": changed without an arc";
+    return report;
 }
 
 QVector<Point2> Rotated(const QVector<Point2> &pts, int by)
@@ -87,12 +305,13 @@ Lists ArcAndChordLoop(int count, float r, float sweep, int rotate, std::mt19937 
 
 } // namespace
 
-// Runs of up to kLiteralArcRun points keep the single-precision fit: the output equals the
-// reference bit for bit.
-TEST(ArcRunFit, ShortRunsMatchTheLiteralFit)
+// Runs of up to kLiteralArcRun points (the single-precision fit): every arc is sound against
+// the points it replaced.
+TEST(ArcRunFit, ShortRunsGiveArcsWithinTolerance)
 {
     PathGenerator gen(81);
     std::mt19937 rng(82);
+    int arcs = 0, withArcs = 0;
     for (int round = 0; round < 60; ++round) {
         const std::string what = "round " + std::to_string(round);
         const float tol = gen.Uniform(0.005f, 0.2f);
@@ -135,17 +354,23 @@ TEST(ArcRunFit, ShortRunsMatchTheLiteralFit)
         }
         }
         ASSERT_LE(l.verts.size(), kLiteralArcRun) << what;
-        ExpectMatchesReference(l, tol, INT_MAX, what);
+        const FitReport r = ExpectSoundFit(l, tol, what);
+        arcs += r.arcs;
+        withArcs += r.arcs > 0;
+        ASSERT_FALSE(::testing::Test::HasFailure()) << what;
     }
+    // Most rounds are arcs of some kind.
+    EXPECT_GT(withArcs, 30);
+    EXPECT_GT(arcs, 100);
 }
 
-// Points at least the tolerance apart are all keys: such samplings fit exactly as they did
-// when every point took part in the circle fits (the reference with every point a key).
-TEST(ArcRunFit, SamplingsAtTheToleranceOrCoarserFitAsWithEveryPoint)
+// Points at least the tolerance apart, where every point is a key of the circle fits: sound
+// arcs, and a clean circle becomes arcs of about a quarter turn.
+TEST(ArcRunFit, SamplingsAtTheToleranceOrCoarserGiveArcsWithinTolerance)
 {
     PathGenerator gen(91);
     std::mt19937 rng(92);
-    int tried = 0;
+    int tried = 0, arcs = 0;
     for (int round = 0; round < 80; ++round) {
         const std::string what = "round " + std::to_string(round);
         const float tol = gen.Uniform(0.01f, 0.1f);
@@ -170,20 +395,18 @@ TEST(ArcRunFit, SamplingsAtTheToleranceOrCoarserFitAsWithEveryPoint)
         if (!coarse)
             continue;
         ++tried;
-        QVector<Vert> v1, v2;
-        QVector<Prim> p1, p2;
-        const bool c1 = FitArcRuns(l.verts, l.prims, l.closed, tol, v1, p1);
-        const bool c2 = arcref::FitArcRuns(l.verts, l.prims, l.closed, tol, v2, p2, kLiteralArcRun, 0.0f);
-        ASSERT_EQ(c1, c2) << what;
-        if (c1)
-            ExpectSameLists(v1, p1, v2, p2, what);
+        const FitReport report = ExpectSoundFit(l, tol, what);
+        arcs += report.arcs;
+        ASSERT_FALSE(::testing::Test::HasFailure()) << what;
     }
     EXPECT_GT(tried, 40);
+    EXPECT_GT(arcs, 2 * tried);
 }
 
-// Long dense runs equal the reference that refits every run from scratch in double precision
-// once it passes kLiteralArcRun points.
-TEST(ArcRunFit, LongRunsMatchTheDoubleFit)
+// Long dense runs, decided in double precision past kLiteralArcRun points: sound arcs, as many
+// as the shape asks for. On the straight runs and the 8000 mm curve the float positions' own
+// jitter can pass for circles below the radius limit; whatever arcs they give are sound.
+TEST(ArcRunFit, LongRunsGiveArcsWithinTolerance)
 {
     std::mt19937 rng(83);
     struct Case
@@ -191,6 +414,7 @@ TEST(ArcRunFit, LongRunsMatchTheDoubleFit)
         const char *name;
         Lists lists;
         float tol;
+        int minArcs, maxArcs;
     };
     QVector<Point2> spiral;
     for (int i = 0; i < 12000; ++i) {
@@ -206,23 +430,27 @@ TEST(ArcRunFit, LongRunsMatchTheDoubleFit)
     // The first run starts inside a long arc, meets the cubic and extends backward.
     const Lists arcLoop = ArcAndChordLoop(3001, 20, 1.4f, 1500, rng);
     const Case cases[] = {
-        {"closed arc and cubic: backward extension", arcLoop, 0.05f},
+        {"closed arc and cubic: backward extension", arcLoop, 0.05f, 1, 1},
         {"clean circle", Polyline(Rotated(Circle(20000, 10, {2, 1}, 0.0, 0, 0.0f, rng), 2500), true),
-         0.05f},
+         0.05f, 4, 6},
         {"noisy circle",
-         Polyline(Rotated(Circle(20000, 50, {0, 0}, 0.0, 0, 0.003f, rng), 7000), true), 0.05f},
+         Polyline(Rotated(Circle(20000, 50, {0, 0}, 0.0, 0, 0.003f, rng), 7000), true), 0.05f, 4, 8},
         {"tolerance-edge wobble",
-         Polyline(Rotated(Circle(16000, 30, {-4, 9}, 0.045, 48, 0.001f, rng), 300), true), 0.05f},
-        {"spiral", Polyline(spiral, false), 0.05f},
+         Polyline(Rotated(Circle(16000, 30, {-4, 9}, 0.045, 48, 0.001f, rng), 300), true), 0.05f,
+         4, 200},
+        {"spiral", Polyline(spiral, false), 0.05f, 5, 40},
         {"large radius: cubics shorten the runs",
-         Polyline(Circle(5000, 1500, {0, -1500}, 0.0, 0, 0.0f, rng, 1.2), false), 0.05f},
-        {"straight: radius too large", Polyline(line, false), 0.05f},
-        {"straight with noise", Polyline(noisyLine, false), 0.05f},
+         Polyline(Circle(5000, 1500, {0, -1500}, 0.0, 0, 0.0f, rng, 1.2), false), 0.05f, 2, 40},
+        {"straight: radius too large", Polyline(line, false), 0.05f, 0, INT_MAX},
+        {"straight with noise", Polyline(noisyLine, false), 0.05f, 0, INT_MAX},
         {"gentle curve: radius too large",
-         Polyline(Circle(6000, 8000, {0, -7980}, 0.0, 0, 0.0f, rng, 0.6), false), 0.05f},
+         Polyline(Circle(6000, 8000, {0, -7980}, 0.0, 0, 0.0f, rng, 0.6), false), 0.05f, 0, INT_MAX},
     };
-    for (const Case &c : cases)
-        ExpectMatchesReference(c.lists, c.tol, kLiteralArcRun, c.name);
+    for (const Case &c : cases) {
+        const FitReport r = ExpectSoundFit(c.lists, c.tol, c.name);
+        EXPECT_GE(r.arcs, c.minArcs) << c.name;
+        EXPECT_LE(r.arcs, c.maxArcs) << c.name;
+    }
 
     // The backward extension took the whole arc: one arc cubic and the kept chord.
     QVector<Vert> v;

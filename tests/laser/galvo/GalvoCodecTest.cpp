@@ -168,7 +168,7 @@ TEST(GalvoCodec, MarkDistanceIsTheTruncatedHypotenuse)
     // Every move up to 1500 units each way, then moves across the whole field, signs mixed.
     auto check = [](qint64 dx, qint64 dy) {
         const qint64 plain = qint64(std::hypot(double(dx), double(dy)));
-        ASSERT_EQ(Jcz::UnitDistance(double(dx), double(dy)), plain) << dx << " " << dy;
+        ASSERT_EQ(Jcz::UnitDistance(int(dx), int(dy)), plain) << dx << " " << dy;
     };
     for (qint64 dx = 0; dx <= 1500; ++dx) {
         for (qint64 dy = 0; dy <= 1500; ++dy)
