@@ -455,17 +455,17 @@ TEST(OffsetBuilder, RunsOfEitherKindOnOneBuilderUseTheirOwnFlattening)
     };
     OffsetBuilder fresh(0.0f, Offset_Mitered, {&circle});
     fresh.Run(false, false);
-    const int fine = vertexCount(fresh.result.get());
+    const int fine = vertexCount(fresh.result.release());
     ASSERT_GT(fine, 0);
 
     OffsetBuilder mixed(0.0f, Offset_Mitered, {&circle});
     mixed.Run(true, false);
-    const int coarse = vertexCount(mixed.result.get());
+    const int coarse = vertexCount(mixed.result.release());
     EXPECT_LT(coarse, fine);
     mixed.RunLocalUnion(false);
-    EXPECT_EQ(vertexCount(mixed.result.get()), fine);
+    EXPECT_EQ(vertexCount(mixed.result.release()), fine);
     mixed.Run(false, false);
-    EXPECT_EQ(vertexCount(mixed.result.get()), fine);
+    EXPECT_EQ(vertexCount(mixed.result.release()), fine);
 }
 
 namespace {
