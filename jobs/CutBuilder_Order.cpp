@@ -1386,9 +1386,9 @@ private:
             run.slot[size_t(k)] = k;
         quint64 hint = 0;
         for (int k = 0; k < count; ++k) {
-            run.isPath[size_t(k)] = run.cand[size_t(k)] && run.cand[size_t(k)]->Type() == Shape::Type_Path;
             Shape *s = run.cand[size_t(k)];
-            const bool isPath = run.isPath[size_t(k)];
+            const bool isPath = s && s->Type() == Shape::Type_Path;
+            run.isPath[size_t(k)] = isPath;
             if (isPath)
                 run.GatherLines(k, run.GatherHead(k, true));
             if (!o.graph)
@@ -1456,9 +1456,8 @@ private:
     // search; else every candidate is scored.
     void PrepareSearch()
     {
-        zeroScores = o.flags == 0
-                     || (o.flags & ~quint32(CutOptimizer::InnerToOuter | CutOptimizer::AllowReverse))
-                            == 0;
+        const quint32 scoreless = CutOptimizer::InnerToOuter | CutOptimizer::AllowReverse;
+        zeroScores = o.flags == 0 || (o.flags & ~scoreless) == 0;
         detach = (o.flags & CutOptimizer::InnerToOuter) && o.tree && o.tree->ShapesUnique();
         if (o.tree && (detach || !(o.flags & CutOptimizer::InnerToOuter)))
             run.KeepTreeNodes();
