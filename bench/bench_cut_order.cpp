@@ -8,12 +8,54 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include <memory>
 #include <random>
 #include <vector>
 
 namespace {
+
+// FNV-1a over the order a run left: per path in the final list, its place and its first
+// line's end points (they show where it is entered and which way it runs), then the head.
+class OrderDigest
+{
+public:
+    void Add(const void *data, size_t n)
+    {
+        const auto *b = static_cast<const unsigned char *>(data);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 1099511628211ull;
+    }
+    void Add(float v) { Add(&v, sizeof v); }
+    void Add(qint32 v) { Add(&v, sizeof v); }
+    quint64 Value() const { return h; }
+
+private:
+    quint64 h = 14695981039346656037ull;
+};
+
+QByteArray DigestOf(const CutOptimizer &o)
+{
+    OrderDigest d;
+    for (const Shape *s : o.items) {
+        const auto *p = static_cast<const PathShape *>(s);
+        d.Add(p->orderGroup);
+        if (!p->prims.isEmpty()) {
+            const Point2 a = p->StartPoint(0), b = p->EndPoint(0);
+            d.Add(a.x);
+            d.Add(a.y);
+            d.Add(b.x);
+            d.Add(b.y);
+        }
+    }
+    d.Add(o.position.x);
+    d.Add(o.position.y);
+    d.Add(qint32(o.result));
+    char text[32];
+    std::snprintf(text, sizeof text, "order %016llx", static_cast<unsigned long long>(d.Value()));
+    return QByteArray(text);
+}
 
 // n small closed squares and open strokes scattered over a square area sized to keep the
 // density constant, each its own node of the dependency graph and of a nesting tree. With
@@ -68,11 +110,13 @@ struct Batch
     }
 };
 
-// tree: the batch's nesting tree, which the entry search needs to see closed outlines.
+// tree: the batch's nesting tree, which the entry search needs to see closed outlines. The
+// label is the digest of the order made, the same on every run of the same setting and size.
 void Order(benchmark::State &state, quint32 flags, bool exhaustive, bool round = false,
            bool tree = true)
 {
     const int n = int(state.range(0));
+    QByteArray digest;
     for (auto _ : state) {
         state.PauseTiming();
         auto batch = std::make_unique<Batch>(n, round);
@@ -90,10 +134,12 @@ void Order(benchmark::State &state, quint32 flags, bool exhaustive, bool round =
         CutBuilder::OptimizePlan(o);
         benchmark::DoNotOptimize(o.position);
         state.PauseTiming();
+        digest = DigestOf(o);
         batch.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);
+    state.SetLabel(digest.toStdString());
 }
 
 void BM_CutOrderTravelReverse(benchmark::State &state)

@@ -3,6 +3,7 @@
 #include "core/document/CutSetting.h"
 #include "core/geometry/Rect2.h"
 #include "core/platform/DebugLog.h"
+#include "core/base/Prefetch.h"
 #include "core/base/ProgressSink.h"
 #include "core/base/RadixSort.h"
 #include "core/shapes/GroupShape.h"
@@ -68,17 +69,6 @@ Point2 NormalizedCopy(Point2 v)
     return v;
 }
 
-// Where a vector keeps its header and items, read without touching them (to fetch them
-// ahead): a QVector is one pointer to its header, which its items follow.
-template <typename T>
-const char *HeaderOf(const QVector<T> &v)
-{
-    static_assert(sizeof(QVector<T>) == sizeof(const char *), "a QVector is one pointer");
-    const char *d;
-    std::memcpy(&d, &v, sizeof d);
-    return d;
-}
-
 // The groups are read once into an array: the sort then touches no shape. The stages number
 // their groups from 0 to below the item count, so a counting sort does it in linear time.
 void StableSortByOrderGroup(std::vector<Shape *> &items)
@@ -91,7 +81,7 @@ void StableSortByOrderGroup(std::vector<Shape *> &items)
     constexpr size_t Ahead = 16;
     for (size_t i = 0; i < n; ++i) {
         if (i + Ahead < n)
-            __builtin_prefetch(&items[i + Ahead]->orderGroup);
+            Prefetch(&items[i + Ahead]->orderGroup);
         const qint32 g = items[i]->orderGroup;
         group[i] = g;
         sorted = sorted && (i == 0 || group[i - 1] <= g);
@@ -326,13 +316,13 @@ struct ScoreRun
         constexpr size_t Ahead = 8;
         for (size_t s = 0; s < n; ++s) {
             if (s + 2 * Ahead < n)
-                __builtin_prefetch(&Of(at[s + 2 * Ahead]));
+                Prefetch(&Of(at[s + 2 * Ahead]));
             if (s + Ahead < n) {
                 const Facts &f = Of(at[s + Ahead]);
-                __builtin_prefetch(segs.data() + f.seg);
-                __builtin_prefetch(dirs.data() + f.dir);
+                Prefetch(segs.data() + f.seg);
+                Prefetch(dirs.data() + f.dir);
                 if (!corners.empty())
-                    __builtin_prefetch(corners.data() + f.dir);
+                    Prefetch(corners.data() + f.dir);
             }
             Facts f = Of(at[s]);
             const size_t m = size_t(f.prims);
@@ -1175,8 +1165,7 @@ private:
                         consider(k, at);
                     }
                     return best();
-                },
-                [&](int, int at) { __builtin_prefetch(&run.facts[size_t(at)]); });
+                });
             return;
         }
         // The list-order scan over the paths that can still beat the running best, with
@@ -1339,242 +1328,378 @@ void ReleaseEmptyMilestones(ShapeLinkGraph &graph)
     }
 }
 
-} // namespace
-
-int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
+// One call of the score stage over the items [first, end): the paths are placed one at a
+// time, each the available path of least score from where the head stands. Run goes through
+// the phases in order: Gather, LinkNodes, MarkAvailable and PrepareSearch set up what the
+// choices read; PlaceAll then chooses and places every path; WriteBack and Finish leave the
+// order in the shapes, the graph and the tree.
+class ScoreOrder
 {
-    ScoreRun run(o);
-    run.cand.assign(o.items.begin() + first, o.items.begin() + end);
-    const int count = int(run.cand.size());
-    run.available.assign(size_t(count), 0);
-    run.placed.assign(size_t(count), 0);
-    run.isPath.assign(size_t(count), 0);
-    run.facts.assign(size_t(count), {});
-    // Room for a few lines a path before the lists grow.
-    run.segs.reserve(4 * size_t(count));
-    run.dirs.reserve(4 * size_t(count));
-    run.slot.resize(size_t(count));
-    for (int k = 0; k < count; ++k)
-        run.slot[size_t(k)] = k;
-
-    // Each candidate's node, found once: placing a path then needs no lookup by key. One pass
-    // reads what the run needs of every shape and node, fetching a few ahead; the nodes are
-    // looked for where the last one was made first.
-    std::vector<int> candOfSerial;  // the first candidate of a node, by serial
+public:
+    ScoreOrder(CutOptimizer &optimizer, int firstItem, int endItem)
+        : o(optimizer), first(firstItem), end(endItem), run(optimizer), search(run)
     {
-        constexpr int Ahead = 8;
-        // The paths without a node: the nodes found are live.
-        std::vector<ShapeLinkGraph::Node *> missing;
+    }
+
+    // The stage's result, also left in o.result.
+    int Run()
+    {
+        Gather();
+        if (o.graph && !LinkNodes())
+            return o.result = CutOptimizer::BrokenGraph;
+        MarkAvailable();
+        PrepareSearch();
+        const int result = PlaceAll();
+        WriteBack();
+        if (result == CutOptimizer::Done)
+            AppendToDebugLog("Optimize by score: " + QByteArray::number(timer.elapsed()) + " ms\n");
+        Finish();
+        return o.result = CutOptimizer::Result(result);
+    }
+
+private:
+    // A candidate chosen, where its cut starts and which way it runs.
+    struct Choice
+    {
+        int k = -1;            // the candidate, -1: none
+        int at = -1;           // its slot
+        float score = 1e23f;
+        int entry = 0;
+        bool reversed = false;
+    };
+
+    // Each candidate's facts read once, in list order, with its graph node: placing a path
+    // then needs no lookup by key. The nodes are looked for where the last one was made.
+    void Gather()
+    {
+        run.cand.assign(o.items.begin() + first, o.items.begin() + end);
+        count = int(run.cand.size());
+        run.available.assign(size_t(count), 0);
+        run.placed.assign(size_t(count), 0);
+        run.isPath.assign(size_t(count), 0);
+        run.facts.assign(size_t(count), {});
+        // Room for a few lines a path before the lists grow.
+        run.segs.reserve(4 * size_t(count));
+        run.dirs.reserve(4 * size_t(count));
+        run.slot.resize(size_t(count));
+        for (int k = 0; k < count; ++k)
+            run.slot[size_t(k)] = k;
         quint64 hint = 0;
-        qint64 top = -1;
-        // Each shape is fetched in three steps ahead of its use: its own lines, then the
-        // blocks holding its lists, then the lists' items, each step reading only what the
-        // one before fetched.
-        auto fetchShape = [&](int k) {
-            // What GatherHead reads: the type and flags, the bounds, the lists and marks.
-            const auto *path = static_cast<const PathShape *>(run.cand[size_t(k)]);
-            __builtin_prefetch(path);
-            __builtin_prefetch(&path->bounds);
-            __builtin_prefetch(&path->prims);
-            __builtin_prefetch(&path->jobMarks);
-        };
-        auto fetchBlocks = [&](int k) {
-            Shape *s = run.cand[size_t(k)];
-            run.isPath[size_t(k)] = s && s->Type() == Shape::Type_Path;
-            if (!run.isPath[size_t(k)])
-                return;
-            const auto *path = static_cast<const PathShape *>(s);
-            __builtin_prefetch(&path->prims.Data());
-            __builtin_prefetch(&path->verts.Data());
-        };
-        auto fetchItems = [&](int k) {
-            if (!run.isPath[size_t(k)])
-                return;
-            const auto *path = static_cast<const PathShape *>(run.cand[size_t(k)]);
-            const char *p = HeaderOf(path->prims.Data());
-            const char *v = HeaderOf(path->verts.Data());
-            __builtin_prefetch(p);
-            __builtin_prefetch(p + 64);
-            __builtin_prefetch(v);
-            __builtin_prefetch(v + 64);
-        };
-        for (int k = 0; k < count && k < 2 * Ahead; ++k) {
-            if (run.cand[size_t(k)])
-                fetchShape(k);
-        }
-        for (int k = 0; k < count && k < Ahead; ++k)
-            fetchBlocks(k);
         for (int k = 0; k < count; ++k) {
-            if (k + 2 * Ahead < count && run.cand[size_t(k + 2 * Ahead)])
-                fetchShape(k + 2 * Ahead);
-            if (k + Ahead < count)
-                fetchBlocks(k + Ahead);
-            if (k + Ahead / 2 < count)
-                fetchItems(k + Ahead / 2);
             Shape *s = run.cand[size_t(k)];
-            const bool isPath = run.isPath[size_t(k)];
+            const bool isPath = s && s->Type() == Shape::Type_Path;
+            run.isPath[size_t(k)] = isPath;
             if (isPath)
                 run.GatherLines(k, run.GatherHead(k, true));
             if (!o.graph)
                 continue;
-            o.graph->Prefetch(hint + Ahead);
             ShapeLinkGraph::Node *n = s ? o.graph->FindNode(s, hint) : nullptr;
             if (n) {
                 hint = n->serial + 1;
                 run.Of(k).serial = qint32(n->serial);
                 run.Of(k).linked = o.graph->IsLinked(n->serial);
-                top = std::max(top, qint64(n->serial));
+                topSerial = std::max(topSerial, qint64(n->serial));
             }
             if (isPath && !n)
                 missing.push_back(n);
         }
-        if (o.graph) {
-            candOfSerial.assign(size_t(top + 1), -1);
-            for (int k = count; k-- > 0;) {
-                if (run.Of(k).serial < 0)
-                    continue;
-                int &c = candOfSerial[size_t(run.Of(k).serial)];
-                if (c >= 0 && run.isPath[size_t(k)]) {
-                    // The same shape twice: one node.
-                    if (run.twin.empty())
-                        run.twin.assign(size_t(count), -1);
-                    run.twin[size_t(k)] = c;
-                }
-                c = k;
+    }
+
+    // With a graph: the first candidate of each node, the candidates of one shape chained,
+    // and the graph checked. False (o.error set) when it cannot be ordered.
+    bool LinkNodes()
+    {
+        candOfSerial.assign(size_t(topSerial + 1), -1);
+        for (int k = count; k-- > 0;) {
+            if (run.Of(k).serial < 0)
+                continue;
+            int &c = candOfSerial[size_t(run.Of(k).serial)];
+            if (c >= 0 && run.isPath[size_t(k)]) {
+                // The same shape twice: one node.
+                if (run.twin.empty())
+                    run.twin.assign(size_t(count), -1);
+                run.twin[size_t(k)] = c;
             }
-            QString why;
-            if (!o.graph->Verify(missing, &why)) {
-                AppendToDebugLog("Nothing removed - this is bad (broken dependency graph)\n");
-                o.error = why;
-                return o.result = CutOptimizer::BrokenGraph;
+            c = k;
+        }
+        QString why;
+        if (!o.graph->Verify(missing, &why)) {
+            AppendToDebugLog("Nothing removed - this is bad (broken dependency graph)\n");
+            o.error = why;
+            return false;
+        }
+        ReleaseEmptyMilestones(*o.graph);
+        return true;
+    }
+
+    // Which candidates may be cut first: every one without a graph, else those the graph
+    // has ready.
+    void MarkAvailable()
+    {
+        // The entry search tests corners: it keeps them with the directions.
+        const quint32 cornerFlags = CutOptimizer::OptimalEntryPoint | CutOptimizer::ChooseCorners;
+        if ((o.flags & cornerFlags) == cornerFlags)
+            run.corners.assign(run.dirs.size(), 0xFF);
+        if (!o.graph) {
+            std::fill(run.available.begin(), run.available.end(), 1);
+            run.FindTwins();
+        } else {
+            for (int k = 0; k < count; ++k) {
+                const qint64 serial = run.Of(k).serial;
+                run.available[size_t(k)] = serial >= 0 && o.graph->IsReadyShape(quint64(serial));
             }
-            ReleaseEmptyMilestones(*o.graph);
         }
     }
-    // The entry search tests corners: it keeps them with the directions.
-    const quint32 cornerFlags = CutOptimizer::OptimalEntryPoint | CutOptimizer::ChooseCorners;
-    if ((o.flags & cornerFlags) == cornerFlags)
-        run.corners.assign(run.dirs.size(), 0xFF);
-    if (!o.graph) {
-        std::fill(run.available.begin(), run.available.end(), 1);
-        run.FindTwins();
-    } else {
+
+    // How the choices are made: with all scores 0 (no flag, or only inner to outer and
+    // reverse) the first available path in list order; otherwise, with travel, the spatial
+    // search; else every candidate is scored.
+    void PrepareSearch()
+    {
+        const quint32 scoreless = CutOptimizer::InnerToOuter | CutOptimizer::AllowReverse;
+        zeroScores = o.flags == 0 || (o.flags & ~scoreless) == 0;
+        detach = (o.flags & CutOptimizer::InnerToOuter) && o.tree && o.tree->ShapesUnique();
+        if (o.tree && (detach || !(o.flags & CutOptimizer::InnerToOuter)))
+            run.KeepTreeNodes();
+        // Where the nodes stay, their kinds go with the facts.
         for (int k = 0; k < count; ++k) {
-            const qint64 serial = run.Of(k).serial;
-            run.available[size_t(k)] = serial >= 0 && o.graph->IsReadyShape(quint64(serial));
+            if (!o.tree)
+                run.Of(k).node = 1;
+            else if (!run.treeNodes.empty()) {
+                const PathTreeNode *n = run.treeNodes[size_t(k)];
+                run.Of(k).node = !n ? 1 : (n->IsClosed() ? 3 : 2);
+                run.Of(k).ownNode = n && n->shape && n->shape == run.cand[size_t(k)];
+            }
+        }
+        spatial = !o.exhaustive && !zeroScores && search.Build();
+        if (spatial)
+            search.SetAllAvailable(run.available);
+        if (o.graph)
+            unlinkedDone.assign(candOfSerial.size(), 0);
+        if (spatial)
+            search.SetParking(detach);
+        // The places are written into the shapes at the end, in list order, and so are the
+        // entries and reversals: nothing reads a placed path's lines again. The same shape
+        // twice takes each place at once, as the later one must win.
+        deferGroups = run.twin.empty();
+        // Available paths in list order, where the choice is the first of them.
+        firstReady = o.flags == 0 || (zeroScores && !o.exhaustive);
+        if (firstReady) {
+            ready.Reset(size_t(count));
+            for (int k = 0; k < count; ++k) {
+                if (run.available[size_t(k)] && run.isPath[size_t(k)])
+                    ready.Insert(k);
+            }
         }
     }
 
-    // All scores 0 (no flag, or only inner to outer and reverse): the first available path in
-    // list order. Otherwise, with travel, the spatial search; else every candidate is scored.
-    const bool zeroScores =
-        o.flags == 0 || (o.flags & ~quint32(CutOptimizer::InnerToOuter | CutOptimizer::AllowReverse)) == 0;
-    const bool detach = (o.flags & CutOptimizer::InnerToOuter) && o.tree && o.tree->ShapesUnique();
-    if (o.tree && (detach || !(o.flags & CutOptimizer::InnerToOuter)))
-        run.KeepTreeNodes();
-    // Where the nodes stay, their kinds go with the facts.
-    for (int k = 0; k < count; ++k) {
-        if (!o.tree)
-            run.Of(k).node = 1;
-        else if (!run.treeNodes.empty()) {
-            const PathTreeNode *n = run.treeNodes[size_t(k)];
-            run.Of(k).node = !n ? 1 : (n->IsClosed() ? 3 : 2);
-            run.Of(k).ownNode = n && n->shape && n->shape == run.cand[size_t(k)];
+    // Every candidate chosen and placed in turn; Done, Cancelled or BrokenGraph.
+    int PlaceAll()
+    {
+        timer.start();
+        sinceUpdate.start();
+        remaining = count;
+        placedCount = 0;
+        while (remaining > 0) {
+            if (ProgressCancelled())
+                return CutOptimizer::Cancelled;
+            const Choice c = Choose();
+            if (c.k < 0) {
+                AppendToDebugLog("Nothing removed - this is bad (broken dependency graph)\n");
+                o.error = QCoreApplication::translate(
+                    "CutBuilder", "The cut order of the job could not be completed: %n shape(s) "
+                                  "wait for shapes that are never cut.",
+                    nullptr, remaining);
+                return CutOptimizer::BrokenGraph;
+            }
+            Place(c);
+        }
+        return CutOptimizer::Done;
+    }
+
+    // Progress shown every quarter second; whether the user cancelled.
+    bool ProgressCancelled()
+    {
+        if (!o.dialog || sinceUpdate.elapsed() <= 250)
+            return false;
+        sinceUpdate.restart();
+        o.dialog->SetValue(o.progressBase
+                           + int(qint64(o.progressSpan) * (end - remaining)
+                                 / std::max<qint64>(1, qint64(o.items.size()))));
+        return o.dialog->WasCancelled();
+    }
+
+    // The available path of least score from the head, none when nothing is available.
+    Choice Choose()
+    {
+        Choice c;
+        // The spatial search visits out of list order: an equal score then wins when its
+        // path comes first in the list, as it would in the list-order scan.
+        auto consider = [&](int k, int at) {
+            float sc;
+            int entry;
+            bool rev;
+            if (!run.Score(k, at, c.score, sc, entry, rev))
+                return;
+            if (sc < c.score || (spatial && sc == c.score && c.k >= 0 && k < c.k)) {
+                c.score = sc;
+                c.k = k;
+                c.at = at;
+                c.entry = entry;
+                c.reversed = rev;
+            }
+        };
+        if (o.flags == 0) {
+            if (!ready.Empty()) {
+                float sc;
+                c.k = ready.Next(0);
+                c.at = run.slot[size_t(c.k)];
+                run.Score(c.k, c.at, c.score, sc, c.entry, c.reversed);
+            }
+        } else if (zeroScores && !o.exhaustive) {
+            for (int k = ready.Next(0); k >= 0 && c.k < 0; k = ready.Next(size_t(k) + 1))
+                consider(k, run.slot[size_t(k)]);
+        } else if (spatial) {
+            search.Choose(consider, [&]() { return double(c.score); });
+        } else {
+            for (int k = 0; k < count; ++k) {
+                if (!run.placed[size_t(k)] && run.available[size_t(k)] && run.isPath[size_t(k)])
+                    consider(k, run.slot[size_t(k)]);
+            }
+        }
+        return c;
+    }
+
+    // The path chosen takes the next place: it leaves the search and the tree, the head moves
+    // to its end, and what waited for it becomes available.
+    void Place(const Choice &c)
+    {
+        ScoreRun::Facts &facts = run.facts[size_t(c.at)];
+        PathShape *path = facts.path;
+        const bool changed = (c.entry > 0 || c.reversed) && !deferGroups;
+        const bool linked = facts.linked;
+        if (spatial)
+            search.SetAvailable(c.k, c.at, false);
+        if (!deferGroups && c.entry > 0)
+            path->SetStartPrim(c.entry);
+        if (!deferGroups && c.reversed)
+            path->Reverse();
+        if (o.flags & CutOptimizer::ReduceDirChanges)
+            SetDirectionWeight(c, facts, changed);
+        if ((o.flags & CutOptimizer::InnerToOuter) && o.tree)
+            LeaveTree(c.k, path);
+        MoveHead(c, facts, changed);
+        if (deferGroups) {
+            facts.rank = placedCount;
+            facts.placing = 2 * (c.entry > 0 ? c.entry : 0) + (c.reversed ? 1 : 0);
+        } else {
+            path->orderGroup = first + placedCount;
+        }
+        ++placedCount;
+        --remaining;
+        run.placed[size_t(c.k)] = 1;
+        run.available[size_t(c.k)] = 0;
+        if (firstReady)
+            ready.Erase(c.k);
+        if (o.graph && !linked) {
+            if (facts.serial >= 0)
+                unlinkedDone[size_t(facts.serial)] = 1;
+        } else if (o.graph) {
+            ReleaseDependents(facts.serial);
         }
     }
-    ScoreSearch search(run);
-    const bool spatial = !o.exhaustive && !zeroScores && search.Build();
-    if (spatial)
-        search.SetAllAvailable(run.available);
 
-    // Placed paths leave the tree's nesting at once and its node list once, at the end: one
-    // removal from the list per path would make the ordering quadratic.
-    struct Purge
+    // The direction-change weight from the size of the chosen path's outline (where the
+    // node is its own, its bounds are the path's).
+    void SetDirectionWeight(const Choice &c, const ScoreRun::Facts &facts, bool changed)
     {
-        PathTree *tree;
-        ~Purge()
-        {
-            if (tree)
-                tree->PurgeDetached();
-        }
-    };
-    const Purge purge{detach ? o.tree : nullptr};
-    // Placed paths whose nodes were never linked leave the graph at the end, in the order the
-    // nodes were made: their removal frees no other node, and the run reads no node's state.
-    struct LaterDone
-    {
-        ShapeLinkGraph *graph;
-        std::vector<char> marked;   // by serial
-        ~LaterDone()
-        {
-            std::vector<ShapeLinkGraph::Node *> none;
-            for (size_t s = 0; s < marked.size(); ++s) {
-                graph->Prefetch(s + 32, true);
-                if (marked[s])
-                    graph->RemoveDone(graph->NodeAt(s), none);
+        if (facts.node > 1 && facts.ownNode) {
+            const Rect2 &b = changed ? facts.path->Bounds() : facts.bounds;
+            run.w = std::min(200.0f, 2.0f * std::max(b.width, b.height));
+        } else if (facts.node != 1) {
+            PathTreeNode *node = run.NodeOf(c.k);
+            if (node && node->shape) {
+                const Rect2 &b = node->shape->Bounds();
+                run.w = std::min(200.0f, 2.0f * std::max(b.width, b.height));
             }
         }
-    };
-    LaterDone laterDone{o.graph, {}};
-    if (o.graph)
-        laterDone.marked.assign(candOfSerial.size(), 0);
-    if (spatial)
-        search.SetParking(detach);
+    }
 
-    QElapsedTimer timer, sinceUpdate;
-    timer.start();
-    sinceUpdate.start();
-    int remaining = count;
-    int placedCount = 0;
-    // The places are written into the shapes at the end, in list order; the same shape twice
-    // takes each place at once, as the later one must win.
-    const bool deferGroups = run.twin.empty();
-    // So are the entries and reversals: nothing reads a placed path's lines again.
-    // Each placed path is fetched in steps ahead of its writes, as in the gather: its facts,
-    // the shape, then for a path started elsewhere or turned the blocks of its lists, then
-    // their items.
-    auto fetchBlock = [](const auto &list) {
-        // A list's block: its storage's fields, then the vector of its items.
-        const char *items = reinterpret_cast<const char *>(&list.Data());
-        __builtin_prefetch(items - sizeof(PathListStorage), 1);
-        __builtin_prefetch(items, 1);
-    };
-    auto fetchItems = [](const auto &list) {
-        const char *h = HeaderOf(list.Data());
-        __builtin_prefetch(h, 1);
-        __builtin_prefetch(h + 64, 1);
-    };
-    auto writeGroups = [&]() {
-        constexpr int Step = 4;
-        for (int k = 0; k < count && deferGroups; ++k) {
-            if (k + 4 * Step < count)
-                __builtin_prefetch(&run.Of(k + 4 * Step));
-            if (k + 3 * Step < count) {
-                const ScoreRun::Facts &p = run.Of(k + 3 * Step);
-                if (p.rank >= 0) {
-                    __builtin_prefetch(&p.path->orderGroup, 1);
-                    if (p.placing > 0) {
-                        __builtin_prefetch(&p.path->prims, 1);
-                        __builtin_prefetch(&p.path->verts, 1);
-                    }
-                }
+    // Inner to outer: the chosen path leaves the nesting, which may free its outline.
+    void LeaveTree(int k, PathShape *path)
+    {
+        if (!detach) {
+            o.tree->Remove(path);
+            return;
+        }
+        PathTreeNode *n = run.NodeOf(k);
+        if (!n)
+            return;
+        if (spatial && n->parent && n->parent->shape) {
+            const int outline = run.IndexOf(n->parent->shape);
+            if (outline >= 0)
+                search.Unpark(outline);
+        }
+        o.tree->DetachNode(n);
+    }
+
+    // The head goes to the end of the chosen path's last line, facing along it.
+    void MoveHead(const Choice &c, const ScoreRun::Facts &facts, bool changed)
+    {
+        if (changed) {
+            // The path was turned in place: read it, and refresh the facts of its twins.
+            const PathShape *path = facts.path;
+            if (!path->prims.isEmpty()) {
+                const int last = path->prims.size() - 1;
+                o.position = path->EndPoint(last);
+                o.exitDirection = NormalizedCopy(path->EndPoint(last) - path->StartPoint(last));
             }
-            if (k + 2 * Step < count) {
-                const ScoreRun::Facts &p = run.Of(k + 2 * Step);
-                if (p.rank >= 0 && p.placing > 0) {
-                    fetchBlock(p.path->prims);
-                    if (p.placing & 1)
-                        fetchBlock(p.path->verts);
-                }
+            if (o.graph)
+                run.Changed(c.k, candOfSerial[size_t(facts.serial)]);
+            else
+                run.Changed(c.k, run.IndexOf(path));
+        } else if (facts.prims > 0) {
+            // The last line once the path starts at its entry, and turned when reversed.
+            const int n = facts.prims;
+            const int e = c.entry > 0 && c.entry < n ? c.entry : 0;
+            const ScoreRun::Seg *g = run.segs.data() + facts.seg;
+            const Point2 a = c.reversed ? g[e].end : g[(e + n - 1) % n].start;
+            const Point2 b = c.reversed ? g[e].start : g[(e + n - 1) % n].end;
+            o.position = b;
+            o.exitDirection = NormalizedCopy(b - a);
+        }
+    }
+
+    // A linked node done: the nodes it freed (passes finished on the way) become available.
+    void ReleaseDependents(qint32 serial)
+    {
+        std::vector<ShapeLinkGraph::Node *> fresh;
+        o.graph->RemoveDone(o.graph->NodeAt(quint64(serial)), fresh);
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            ShapeLinkGraph::Node *n = fresh[i];
+            if (n->kind == ShapeLinkGraph::SettingNode) {
+                o.graph->RemoveDone(n, fresh);
+                continue;
             }
-            if (k + Step < count) {
-                const ScoreRun::Facts &p = run.Of(k + Step);
-                if (p.rank >= 0 && p.placing > 0) {
-                    fetchItems(p.path->prims);
-                    if (p.placing & 1)
-                        fetchItems(p.path->verts);
-                }
+            const int k = n->serial < candOfSerial.size() ? candOfSerial[size_t(n->serial)] : -1;
+            if (k >= 0 && !run.placed[size_t(k)] && !run.available[size_t(k)]) {
+                run.available[size_t(k)] = 1;
+                if (spatial)
+                    search.SetAvailable(k, true);
+                if (firstReady && run.isPath[size_t(k)])
+                    ready.Insert(k);
             }
+        }
+    }
+
+    // The places, entries and reversals kept in the facts, written into the paths in list
+    // order.
+    void WriteBack()
+    {
+        if (!deferGroups)
+            return;
+        for (int k = 0; k < count; ++k) {
+            FetchAheadOfWrite(k);
             const ScoreRun::Facts &p = run.Of(k);
             if (p.rank < 0)
                 continue;
@@ -1584,175 +1709,89 @@ int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
             if (p.placing & 1)
                 p.path->Reverse();
         }
-    };
-    // Available paths in list order, where the choice is the first of them.
-    const bool firstReady = o.flags == 0 || (zeroScores && !o.exhaustive);
-    OrderedBits ready;
-    if (firstReady) {
-        ready.Reset(size_t(count));
-        for (int k = 0; k < count; ++k) {
-            if (run.available[size_t(k)] && run.isPath[size_t(k)])
-                ready.Insert(k);
-        }
     }
-    while (remaining > 0) {
-        if (o.dialog && sinceUpdate.elapsed() > 250) {
-            sinceUpdate.restart();
-            o.dialog->SetValue(o.progressBase
-                               + int(qint64(o.progressSpan) * (end - remaining)
-                                     / std::max<qint64>(1, qint64(o.items.size()))));
-            if (o.dialog->WasCancelled()) {
-                writeGroups();
-                return o.result = CutOptimizer::Cancelled;
-            }
-        }
-        int chosen = -1;
-        int chosenAt = -1;   // its slot
-        float best = 1e23f;
-        int bestEntry = 0;
-        bool bestRev = false;
-        // The spatial search visits out of list order: an equal score then wins when its
-        // path comes first in the list, as it would in the list-order scan.
-        auto consider = [&](int k, int at) {
-            float sc;
-            int entry;
-            bool rev;
-            if (!run.Score(k, at, best, sc, entry, rev))
-                return;
-            if (sc < best || (spatial && sc == best && chosen >= 0 && k < chosen)) {
-                best = sc;
-                chosen = k;
-                chosenAt = at;
-                bestEntry = entry;
-                bestRev = rev;
-            }
-        };
-        if (o.flags == 0) {
-            if (!ready.Empty()) {
-                float sc;
-                chosen = ready.Next(0);
-                chosenAt = run.slot[size_t(chosen)];
-                run.Score(chosen, chosenAt, best, sc, bestEntry, bestRev);
-            }
-        } else if (zeroScores && !o.exhaustive) {
-            for (int k = ready.Next(0); k >= 0 && chosen < 0; k = ready.Next(size_t(k) + 1))
-                consider(k, run.slot[size_t(k)]);
-        } else if (spatial) {
-            search.Choose(consider, [&]() { return double(best); });
-        } else {
-            for (int k = 0; k < count; ++k) {
-                if (!run.placed[size_t(k)] && run.available[size_t(k)] && run.isPath[size_t(k)])
-                    consider(k, run.slot[size_t(k)]);
-            }
-        }
-        if (chosen < 0) {
-            AppendToDebugLog("Nothing removed - this is bad (broken dependency graph)\n");
-            o.error = QCoreApplication::translate(
-                "CutBuilder", "The cut order of the job could not be completed: %n shape(s) "
-                              "wait for shapes that are never cut.",
-                nullptr, remaining);
-            writeGroups();
-            return o.result = CutOptimizer::BrokenGraph;
-        }
 
-        ScoreRun::Facts &facts = run.facts[size_t(chosenAt)];
-        auto *path = facts.path;
-        const bool changed = (bestEntry > 0 || bestRev) && !deferGroups;
-        const bool linked = facts.linked;
-        if (linked)
-            o.graph->Prefetch(quint64(facts.serial), true);
-        if (!deferGroups)
-            __builtin_prefetch(path);
-        if (spatial)
-            search.SetAvailable(chosen, chosenAt, false);
-        if (!deferGroups && bestEntry > 0)
-            path->SetStartPrim(bestEntry);
-        if (!deferGroups && bestRev)
-            path->Reverse();
-        if (o.flags & CutOptimizer::ReduceDirChanges) {
-            // Where the node is its own, its bounds are the path's.
-            if (facts.node > 1 && facts.ownNode) {
-                const Rect2 &b = changed ? path->Bounds() : facts.bounds;
-                run.w = std::min(200.0f, 2.0f * std::max(b.width, b.height));
-            } else if (facts.node != 1) {
-                PathTreeNode *node = run.NodeOf(chosen);
-                if (node && node->shape) {
-                    const Rect2 &b = node->shape->Bounds();
-                    run.w = std::min(200.0f, 2.0f * std::max(b.width, b.height));
+    // The paths WriteBack reaches next, fetched in steps, each reading only what the one
+    // before fetched: their facts, the shapes, then for a path started elsewhere or turned
+    // the blocks of its lists, then their items.
+    void FetchAheadOfWrite(int k)
+    {
+        constexpr int Step = 4;
+        if (k + 4 * Step < count)
+            Prefetch(&run.Of(k + 4 * Step));
+        if (k + 3 * Step < count) {
+            const ScoreRun::Facts &p = run.Of(k + 3 * Step);
+            if (p.rank >= 0) {
+                Prefetch(&p.path->orderGroup);
+                if (p.placing > 0) {
+                    Prefetch(&p.path->prims);
+                    Prefetch(&p.path->verts);
                 }
             }
         }
-        if ((o.flags & CutOptimizer::InnerToOuter) && o.tree) {
-            if (!detach)
-                o.tree->Remove(path);
-            else if (PathTreeNode *n = run.NodeOf(chosen)) {
-                // Its outline may now be free.
-                if (spatial && n->parent && n->parent->shape) {
-                    const int k = run.IndexOf(n->parent->shape);
-                    if (k >= 0)
-                        search.Unpark(k);
+        if (k + 2 * Step < count) {
+            const ScoreRun::Facts &p = run.Of(k + 2 * Step);
+            if (p.rank >= 0 && p.placing > 0) {
+                Prefetch(p.path->prims.Storage());
+                Prefetch(&p.path->prims.Data());
+                if (p.placing & 1) {
+                    Prefetch(p.path->verts.Storage());
+                    Prefetch(&p.path->verts.Data());
                 }
-                o.tree->DetachNode(n);
             }
         }
-        if (changed) {
-            if (!path->prims.isEmpty()) {
-                const int last = path->prims.size() - 1;
-                o.position = path->EndPoint(last);
-                o.exitDirection = NormalizedCopy(path->EndPoint(last) - path->StartPoint(last));
-            }
-            if (o.graph)
-                run.Changed(chosen, candOfSerial[size_t(facts.serial)]);
-            else
-                run.Changed(chosen, run.IndexOf(path));
-        } else if (facts.prims > 0) {
-            // The last line once the path starts at its entry, and turned when reversed.
-            const int n = facts.prims;
-            const int e = bestEntry > 0 && bestEntry < n ? bestEntry : 0;
-            const ScoreRun::Seg *g = run.segs.data() + facts.seg;
-            const Point2 a = bestRev ? g[e].end : g[(e + n - 1) % n].start;
-            const Point2 b = bestRev ? g[e].start : g[(e + n - 1) % n].end;
-            o.position = b;
-            o.exitDirection = NormalizedCopy(b - a);
-        }
-        if (deferGroups) {
-            facts.rank = placedCount;
-            facts.placing = 2 * (bestEntry > 0 ? bestEntry : 0) + (bestRev ? 1 : 0);
-        }
-        else
-            path->orderGroup = first + placedCount;
-        ++placedCount;
-        --remaining;
-        run.placed[size_t(chosen)] = 1;
-        run.available[size_t(chosen)] = 0;
-        if (firstReady)
-            ready.Erase(chosen);
-        if (o.graph && !linked) {
-            if (facts.serial >= 0)
-                laterDone.marked[size_t(facts.serial)] = 1;
-        } else if (o.graph) {
-            std::vector<ShapeLinkGraph::Node *> fresh;
-            o.graph->RemoveDone(o.graph->NodeAt(quint64(facts.serial)), fresh);
-            for (size_t i = 0; i < fresh.size(); ++i) {
-                ShapeLinkGraph::Node *n = fresh[i];
-                if (n->kind == ShapeLinkGraph::SettingNode) {
-                    o.graph->RemoveDone(n, fresh);
-                    continue;
-                }
-                const int k = n->serial < candOfSerial.size() ? candOfSerial[size_t(n->serial)] : -1;
-                if (k >= 0 && !run.placed[size_t(k)] && !run.available[size_t(k)]) {
-                    run.available[size_t(k)] = 1;
-                    if (spatial)
-                        search.SetAvailable(k, true);
-                    if (firstReady && run.isPath[size_t(k)])
-                        ready.Insert(k);
-                }
+        if (k + Step < count) {
+            const ScoreRun::Facts &p = run.Of(k + Step);
+            if (p.rank >= 0 && p.placing > 0) {
+                Prefetch(p.path->prims.constData());
+                if (p.placing & 1)
+                    Prefetch(p.path->verts.constData());
             }
         }
     }
-    writeGroups();
-    AppendToDebugLog("Optimize by score: " + QByteArray::number(timer.elapsed()) + " ms\n");
-    return o.result = CutOptimizer::Done;
+
+    // Placed paths whose nodes were never linked leave the graph, in the order the nodes were
+    // made: their removal frees no other node, and no choice read their state. Placed paths
+    // left the tree's nesting at once and leave its node list now: one removal from the list
+    // per path would make the ordering quadratic.
+    void Finish()
+    {
+        if (o.graph) {
+            std::vector<ShapeLinkGraph::Node *> none;
+            for (size_t s = 0; s < unlinkedDone.size(); ++s) {
+                if (unlinkedDone[s])
+                    o.graph->RemoveDone(o.graph->NodeAt(s), none);
+            }
+        }
+        if (detach)
+            o.tree->PurgeDetached();
+    }
+
+    CutOptimizer &o;
+    const int first, end;
+    ScoreRun run;
+    ScoreSearch search;
+    int count = 0;
+    std::vector<ShapeLinkGraph::Node *> missing;   // null per path without a node
+    qint64 topSerial = -1;                          // the highest node serial found
+    std::vector<int> candOfSerial;                  // the first candidate of a node, by serial
+    std::vector<char> unlinkedDone;                 // by serial: placed, never linked
+    bool zeroScores = false;
+    bool detach = false;     // placed paths' nodes leave the tree one by one
+    bool spatial = false;
+    bool deferGroups = false;
+    bool firstReady = false;
+    OrderedBits ready;
+    int remaining = 0;
+    int placedCount = 0;
+    QElapsedTimer timer, sinceUpdate;
+};
+
+} // namespace
+
+int CutBuilder::OptimizeByScore(CutOptimizer &o, int first, int end)
+{
+    return ScoreOrder(o, first, end).Run();
 }
 
 int CutBuilder::OptimizePlan(CutOptimizer &o)

@@ -1,5 +1,7 @@
 #include "jobs/CutOrderIndex_p.h"
 
+#include "core/base/Prefetch.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstddef>
@@ -247,7 +249,7 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
         building.resize(boxes_.size());
         for (size_t i = 0; i < order.size(); ++i) {
             if (i + 16 < order.size())
-                __builtin_prefetch(&boxes_[size_t(order[i + 16])]);
+                Prefetch(&boxes_[size_t(order[i + 16])]);
             const Box &b = boxes_[size_t(order[i])];
             building[i] = {b.x0 + b.x1, b.y0 + b.y1, kind[i], order[i]};
         }
@@ -265,9 +267,9 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
     for (size_t i = 0; i < order.size(); ++i) {
         if (i + Ahead < order.size()) {
             const Box *b = &boxes_[size_t(order[i + Ahead])];
-            __builtin_prefetch(b);
-            __builtin_prefetch(reinterpret_cast<const char *>(b) + 64);
-            __builtin_prefetch(&posOf[size_t(order[i + Ahead])], 1);
+            Prefetch(b);
+            Prefetch(reinterpret_cast<const char *>(b) + 64);
+            Prefetch(&posOf[size_t(order[i + Ahead])]);
         }
         posOf[size_t(order[i])] = int(i);
         const Box &b = boxes_[size_t(order[i])];
@@ -672,19 +674,6 @@ int CutOrderIndex::Next(Scan &s, double best) const
             if (lb > best)
                 continue;
             push({l.candidate, c, lb});
-            // What it reads once taken is fetched while it waits.
-            const Node &w = nodes[size_t(c)];
-            if (w.IsLeaf()) {
-                for (int b = 0; b < w.count; ++b)
-                    __builtin_prefetch(&leafBoxes[size_t(w.link + b)]);
-                __builtin_prefetch(&holderAt[size_t(w.link)]);
-            } else {
-                __builtin_prefetch(&leafBoxes[size_t(l.place)]);
-                __builtin_prefetch(&nodes[size_t(c + 1)]);
-                __builtin_prefetch(&nodes[size_t(w.link)]);
-                __builtin_prefetch(&held[size_t(c + 1)]);
-                __builtin_prefetch(&held[size_t(w.link)]);
-            }
         }
         // What the node holds comes before everything below it.
         const Held &h = held[size_t(top.ref)];

@@ -68,13 +68,11 @@ public:
 
     // Best-first walk: visit(candidate, slot) for every active box whose bound is at or below
     // the best score so far, which visit returns; stops once no box left can reach it.
-    // ahead(candidate, slot) is told of the candidates of a leaf once it waits to be read.
     // near: the place of a candidate with a box by the head, or -1. The walk then starts at
     // that box's leaf and climbs to the root, entering each other child on the way where its
     // bound is within the best, rather than going down from the root.
-    template <typename Visit, typename Ahead>
-    void Nearest(double px, double py, double ds, double best, int near, Visit visit,
-                 Ahead ahead) const;
+    template <typename Visit>
+    void Nearest(double px, double py, double ds, double best, int near, Visit visit) const;
 
     // The active candidates with a box whose bound is at or below a best score that only
     // falls, in list order. Each inner node holds the active box of least candidate below it
@@ -259,14 +257,14 @@ CutOrderIndex::LeafBound(const LeafBox &b, double px, double py, double ds) cons
     return OneBoxBound(b, px, py, ds);
 }
 
-template <typename Visit, typename Ahead>
+template <typename Visit>
 void CutOrderIndex::Nearest(double px, double py, double ds, double best, int near,
-                            Visit visit, Ahead ahead) const
+                            Visit visit) const
 {
     if (nodes.empty() || !nodes[0].on)
         return;
-    // The bounds first, so that the candidates within reach are fetched together; they are
-    // read least bound first, which lowers the best soonest.
+    // The bounds first; the candidates within reach are then read least bound first, which
+    // lowers the best soonest.
     auto readLeaf = [&](const Node &n) {
         const LeafBox *leaf = &leafBoxes[size_t(n.link)];
         double lbs[LeafSize];
@@ -278,7 +276,6 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, int ne
             const double lb = LeafBound(leaf[i], px, py, ds);
             if (lb > best)
                 continue;
-            ahead(leaf[i].candidate, leaf[i].slot);
             int j = m++;
             for (; j > 0 && lbs[j - 1] > lb; --j) {
                 lbs[j] = lbs[j - 1];
@@ -315,14 +312,6 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, int ne
                 if (cb <= best) {
                     heap.emplace_back(cb, c);
                     std::push_heap(heap.begin(), heap.end(), later);
-                    // What it reads once taken is fetched while it waits.
-                    if (w.IsLeaf()) {
-                        for (int b = 0; b < w.count; ++b)
-                            __builtin_prefetch(&leafBoxes[size_t(w.link + b)]);
-                    } else {
-                        __builtin_prefetch(&nodes[size_t(c + 1)]);
-                        __builtin_prefetch(&nodes[size_t(w.link)]);
-                    }
                 }
             }
         }
@@ -336,22 +325,12 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, int ne
     // of the tree not yet read.
     if (nodes[size_t(start)].on)
         readLeaf(nodes[size_t(start)]);
-    for (int n = start; n != 0;) {
-        // A few steps up at a time, their other children fetched together.
-        constexpr int Steps = 16;
-        int others[Steps];
-        int m = 0;
-        for (; n != 0 && m < Steps; n = spans[size_t(n)].parent) {
-            others[m] = spans[size_t(n)].other;
-            __builtin_prefetch(&nodes[size_t(others[m++])]);
-        }
-        for (int i = 0; i < m; ++i) {
-            const int other = others[i];
-            if (nodes[size_t(other)].on) {
-                const double lb = NodeBound(other, px, py, ds);
-                if (lb <= best)
-                    descend(other, lb);
-            }
+    for (int n = start; n != 0; n = spans[size_t(n)].parent) {
+        const int other = spans[size_t(n)].other;
+        if (nodes[size_t(other)].on) {
+            const double lb = NodeBound(other, px, py, ds);
+            if (lb <= best)
+                descend(other, lb);
         }
     }
 }

@@ -134,19 +134,6 @@ public:
     {
         return serial < store.size() ? &store[size_t(serial)] : nullptr;
     }
-    // Brings the node made at serial towards the cache ahead of its use: its first line
-    // (key, state, serial), or with whole every line it spans, as its removal reads them.
-    void Prefetch(quint64 serial, bool whole = false) const
-    {
-        if (serial >= store.size())
-            return;
-        const char *p = reinterpret_cast<const char *>(&store[size_t(serial)]);
-        __builtin_prefetch(p);
-        if (whole) {
-            __builtin_prefetch(p + 64);
-            __builtin_prefetch(p + sizeof(Node) - 1);
-        }
-    }
     void Clear();
 
     // Every entry of the list (the nodes of the job's shapes, found beforehand; null where a

@@ -1,5 +1,6 @@
 #include "core/shapes/PathFitting.h"
 
+#include "core/base/Prefetch.h"
 #include "core/geometry/Arcs.h"
 #include "core/geometry/CubicCurve.h"
 #include "core/geometry/Distance.h"
@@ -545,13 +546,13 @@ inline __attribute__((always_inline)) void FetchAhead(const T *list, int from, i
     const char *p = reinterpret_cast<const char *>(list + from);
     const int lines = (std::min(size - from, count) * int(sizeof(T)) + 63) / 64;
     for (int k = 0; k < lines; ++k)
-        __builtin_prefetch(p + 64 * k);
+        Prefetch(p + 64 * k);
 }
 
 // Asks for the cache line the given number of bytes past p (which may lie past the list).
 inline __attribute__((always_inline)) void FetchPast(const void *p, uintptr_t bytes)
 {
-    __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(p) + bytes));
+    Prefetch(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(p) + bytes));
 }
 
 // Whether every prim's indices lie in [0, vertexCount), whether some prim is a cubic, and
