@@ -73,24 +73,26 @@ QByteArray TimeText(qint64 t)
     return text.toLatin1();
 }
 
-int AfterUpload(Protocol *protocol, int result, const char *successContext)
+int AfterUpload(Protocol *protocol, int result, Family family)
 {
     if (result == 2) {
         PlayTransferErrorSound();
         ShowMessageBoxForProtocol(QCoreApplication::translate("RuidaProtocol", "Transfer failed"),
                                   QCoreApplication::translate("RuidaProtocol", "File transfer failed"),
                                   false, true);
-    } else if (result == 0 && successContext) {
-        protocol->PostMessage(QCoreApplication::translate(successContext, "File upload succeeded"), 0);
+    } else if (result == 0 && family == Family::TopWisdom) {
+        protocol->PostMessage(QCoreApplication::translate("TopwisdomProtocol", "File upload succeeded"), 0);
+    } else if (result == 0 && family == Family::Trocen) {
+        protocol->PostMessage(QCoreApplication::translate("TrocenProtocol", "File upload succeeded"), 0);
     }
     return result;
 }
 
 TransferReport::TransferReport(Protocol *protocol, DspProgress &dialog, float &progress,
-                               bool &flag, const char *labelContext, int valueEvery,
+                               bool &flag, Family family, int valueEvery,
                                bool cancelButton)
     : protocol(protocol), dialog(dialog), progress(progress), flag(flag),
-      labelContext(labelContext), valueEvery(valueEvery), cancelButton(cancelButton)
+      family(family), valueEvery(valueEvery), cancelButton(cancelButton)
 {
 }
 
@@ -99,8 +101,11 @@ void TransferReport::Begin(qint64 total)
     size = total;
     sent = 0;
     packets = 0;
-    dialog.Open(QCoreApplication::translate(labelContext, "Sending %1 KB")
-                    .arg(double(size) / 1024.0, 0, 'f', 2),
+    // TopWisdom's texts are its own; Trocen shares Ruida's.
+    const QString text = family == Family::TopWisdom
+                             ? QCoreApplication::translate("TopWisdomProtocol", "Sending %1 KB")
+                             : QCoreApplication::translate("RuidaProtocol", "Sending %1 KB");
+    dialog.Open(text.arg(double(size) / 1024.0, 0, 'f', 2),
                 10000, cancelButton);
     progress = 0.0f;
     timer.start();
@@ -116,8 +121,10 @@ void TransferReport::Sent(int jobBytes)
         const double elapsed = double(qMax<qint64>(1, timer.elapsed()));
         const double rate = double(sent) / elapsed * 1000.0; // bytes a second
         const qint64 r = rate > 0.0 ? qint64(std::llround(double(size - sent) / rate)) : 0;
-        dialog.SetLabel(QCoreApplication::translate(labelContext, "Sending %1 KB - %2:%3")
-                            .arg(double(size) / 1024.0, 0, 'g', 6)
+        const QString text = family == Family::TopWisdom
+                                 ? QCoreApplication::translate("TopWisdomProtocol", "Sending %1 KB - %2:%3")
+                                 : QCoreApplication::translate("RuidaProtocol", "Sending %1 KB - %2:%3");
+        dialog.SetLabel(text.arg(double(size) / 1024.0, 0, 'g', 6)
                             .arg(r / 60)
                             .arg(r % 60, 2, 10, QLatin1Char('0')));
     }

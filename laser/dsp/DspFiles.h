@@ -25,9 +25,12 @@ QByteArray UpToZero(const QByteArray &name);
 // "%d:%02d.%03d" below an hour, "%d:%02d:%02d.%03d" from one hour on.
 QByteArray TimeText(qint64 ms);
 
+// Whose transfer it is: each family's texts are in its own translation context.
+enum class Family { Ruida, TopWisdom, Trocen };
+
 // After an upload: a failure sounds and says "Transfer failed"; success posts "File upload
-// succeeded" in the given translation context unless it is null. Returns the result.
-int AfterUpload(Protocol *protocol, int result, const char *successContext);
+// succeeded" (but for Ruida, whose caller says more). Returns the result.
+int AfterUpload(Protocol *protocol, int result, Family family);
 
 // The progress reporting of a transfer: dialog, transfer progress and the family's
 // transfer flag, the thinned dialog updates and the closing message.
@@ -35,7 +38,7 @@ class TransferReport
 {
 public:
     TransferReport(Protocol *protocol, DspProgress &dialog, float &progress, bool &flag,
-                   const char *labelContext, int valueEvery, bool cancelButton);
+                   Family family, int valueEvery, bool cancelButton);
     void Begin(qint64 size);
     void Sent(int jobBytes);
     void Fail();
@@ -49,7 +52,7 @@ private:
     DspProgress &dialog;
     float &progress;
     bool &flag;
-    const char *labelContext;
+    Family family;
     int valueEvery;
     bool cancelButton;
     qint64 size = 0;

@@ -76,7 +76,7 @@ int DspScrambledProtocol::UploadJob(const QByteArray &bytes, int fromFile, int)
     QByteArray job = bytes;
     const int result = connection ? TransferJob(job, fromFile != 0, true) : 2;
     progress.Close();
-    return DspFiles::AfterUpload(this, result, UploadContext());
+    return DspFiles::AfterUpload(this, result, FileFamily());
 }
 
 bool DspScrambledProtocol::ListFiles(ControllerFileList &files, int)

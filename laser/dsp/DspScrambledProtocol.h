@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/DspScramble.h"
+#include "laser/dsp/DspFiles.h"
 #include "laser/dsp/DspJobCommon.h"
 #include "laser/dsp/DspProgress.h"
 #include "laser/dsp/DspSettings.h"
@@ -92,7 +93,7 @@ protected:
     // How long the link may take to open.
     virtual int LinkTimeout() const = 0;
     // The translation context of the family's upload message.
-    virtual const char *UploadContext() const = 0;
+    virtual DspFiles::Family FileFamily() const = 0;
     // One batched read: the packet's head, a <tag> 00 <address> request per register, the
     // records of the reply by address; false when the controller does not answer.
     bool ReadRegisterBatch(QByteArray packet, quint8 tag, const QVector<quint16> &list,

@@ -138,7 +138,7 @@ int Protocol_Ruida::TransferJob(QByteArray &bytes, bool fromFile, bool named, bo
     const int space = packetSize - 2;
     // A job run at once can be cancelled while it goes; a named file cannot.
     DspFiles::TransferReport report(this, progress, transferProgress, transferInProgress,
-                                    "RuidaProtocol", 16, !named);
+                                    DspFiles::Family::Ruida, 16, !named);
     report.Begin(size);
     RuidaPacer pacer(NetworkLink() ? 600.0 : 300.0);
     QElapsedTimer clock;
@@ -201,12 +201,12 @@ int Protocol_Ruida::SendJob(const QByteArray &bytes, bool fromFile, bool)
 int Protocol_Ruida::UploadJob(const QByteArray &bytes, int fromFile, int startAfter)
 {
     if (!connection)
-        return DspFiles::AfterUpload(this, 2, nullptr);
+        return DspFiles::AfterUpload(this, 2, DspFiles::Family::Ruida);
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
     QByteArray job = bytes;
     const int result = TransferJob(job, fromFile != 0, true, startAfter != 0);
     progress.Close();
-    DspFiles::AfterUpload(this, result, nullptr);
+    DspFiles::AfterUpload(this, result, DspFiles::Family::Ruida);
     if (result == 0 && !startAfter) {
         connection->WaitForDrain(1000);
         if (!SendCommand(Command({0xE7, 0x00, 0xD7}))) {

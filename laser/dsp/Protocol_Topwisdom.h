@@ -74,7 +74,7 @@ public:
 protected:
     DspSettingsLayout SettingsLayout() const override;
     int LinkTimeout() const override { return openTimeout; }
-    const char *UploadContext() const override { return "TopwisdomProtocol"; }
+    DspFiles::Family FileFamily() const override { return DspFiles::Family::TopWisdom; }
 
 private:
     bool SendCommand(QByteArray packet) { return SendScrambledPacket(std::move(packet), 0); }

@@ -55,7 +55,7 @@ int Protocol_Topwisdom::TransferJob(QByteArray &bytes, bool fromFile, bool named
             bytes[8 + i] = i < name.size() ? name[i] : '\0';
 
     DspFiles::TransferReport report(this, progress, transferProgress, longOperation,
-                                    "TopWisdomProtocol", 32, true);
+                                    DspFiles::Family::TopWisdom, 32, true);
     report.Begin(bytes.size());
     for (int at = 0; at < bytes.size(); at += 998) {
         const int n = qMin(998, int(bytes.size()) - at);

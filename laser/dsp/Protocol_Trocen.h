@@ -94,7 +94,7 @@ protected:
     DspSettingsLayout SettingsLayout() const override;
     int LinkTimeout() const override { return networkTimeout; }
     int FrameStartMode(const JobOptions &options) override;
-    const char *UploadContext() const override { return "TrocenProtocol"; }
+    DspFiles::Family FileFamily() const override { return DspFiles::Family::Trocen; }
 
 private:
     bool SendAck(QByteArray packet) { return SendScrambledPacket(std::move(packet), 4); }

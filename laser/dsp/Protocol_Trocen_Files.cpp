@@ -77,7 +77,7 @@ int Protocol_Trocen::TransferJob(QByteArray &bytes, bool fromFile, bool named)
         return 2;
 
     DspFiles::TransferReport report(this, progress, transferProgress, longOperation,
-                                    "RuidaProtocol", 16, true);
+                                    DspFiles::Family::Trocen, 16, true);
     report.Begin(bytes.size());
     const bool udp = connection->GetType() == 2;
     quint16 sequence = 1;
