@@ -2,6 +2,7 @@
 
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/ShapePrefetch.h"
 #include "core/undo/UndoClock.h"
 #include "core/undo/UndoShapeSet.h"
 #include "core/undo/UndoSupport_p.h"
@@ -18,24 +19,21 @@ using namespace undo_p;
 UndoMoveShapes::UndoMoveShapes(const QVector<Shape *> &list, const Point2 &by)
     : shapes(list), offset(by), stamp(UndoClockNow())
 {
-    // Two passes rather than three: the transforms before, then each move with the transform
-    // after it. A shape listed twice keeps its first transform before; after, its last entry
-    // is the final one, which is what putting the list back in order leaves.
-    before.resize(shapes.size());
-    XForm *was = before.data();
-    int k = 0;
-    for (Shape *s : qAsConst(shapes))
-        if (IsMovable(s))
-            was[k++] = s->xform;
-    before.resize(k);
-    after.resize(k);
-    XForm *now = after.data();
-    k = 0;
-    for (Shape *s : qAsConst(shapes)) {
+    // One pass over the shapes, each touched once: its transform before, the move, and its
+    // transform after. A shape listed twice has the transform of its first move's start at
+    // its first entry, which undo, putting the list back last entry first, leaves it with.
+    const int n = shapes.size();
+    before.reserve(n);
+    after.reserve(n);
+    const Shape *const *entries = shapes.constData();
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(entries, n, i);
+        Shape *s = shapes.at(i);
         if (!IsMovable(s))
             continue;
+        before.append(s->xform);
         s->Translate(offset);
-        now[k++] = s->xform;
+        after.append(s->xform);
     }
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
@@ -58,25 +56,42 @@ void UndoMoveShapes::Apply(const Point2 &by)
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
-void UndoMoveShapes::SetAll(const QVector<XForm> &list)
+void UndoMoveShapes::SetAll(const QVector<XForm> &list, bool backwards)
 {
-    int k = 0;
     const int n = list.size();
     const XForm *xf = list.constData();
-    for (Shape *s : qAsConst(shapes))
-        if (k < n && IsMovable(s))
-            s->SetXForm(xf[k++]);
+    const int count = shapes.size();
+    const Shape *const *entries = shapes.constData();
+    if (!backwards) {
+        int k = 0;
+        for (int i = 0; i < count && k < n; ++i) {
+            PrefetchShapeAhead(entries, count, i);
+            Shape *s = shapes.at(i);
+            if (IsMovable(s))
+                s->SetXForm(xf[k++]);
+        }
+    } else {
+        // The shapes movable now are those the move moved (locks change through undo only).
+        int k = n;
+        for (int i = count - 1; i >= 0 && k > 0; --i) {
+            if (i >= ShapePrefetchDistance)
+                PrefetchShape(entries[i - ShapePrefetchDistance]);
+            Shape *s = shapes.at(i);
+            if (IsMovable(s))
+                s->SetXForm(xf[--k]);
+        }
+    }
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
 void UndoMoveShapes::Undo()
 {
-    SetAll(before);
+    SetAll(before, true);
 }
 
 void UndoMoveShapes::Redo()
 {
-    SetAll(after);
+    SetAll(after, false);
 }
 
 bool UndoMoveShapes::MergeWith(UndoNode *previous)
