@@ -11,10 +11,42 @@
 
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 using namespace undo_p;
 
 // --- move -----------------------------------------------------------------------------------
+
+namespace {
+
+// Transform lists of moves merged into the next step, kept for the step after: a drag of
+// many shapes would otherwise allocate, and fault in, two new lists at every step.
+std::vector<QVector<XForm>> spareXFormLists;
+constexpr size_t MaxSpareXFormLists = 2;
+
+QVector<XForm> TakeXFormList(int size)
+{
+    QVector<XForm> list;
+    if (!spareXFormLists.empty()) {
+        list.swap(spareXFormLists.back());
+        spareXFormLists.pop_back();
+    }
+    list.reserve(size);
+    return list;
+}
+
+void GiveBackXFormList(QVector<XForm> &list)
+{
+    QVector<XForm> kept;
+    kept.swap(list);
+    // A shared list is still read elsewhere; clearing it would copy it first.
+    if (!kept.isDetached() || kept.capacity() == 0 || spareXFormLists.size() >= MaxSpareXFormLists)
+        return;
+    kept.clear();
+    spareXFormLists.push_back(std::move(kept));
+}
+
+} // namespace
 
 UndoMoveShapes::UndoMoveShapes(const QVector<Shape *> &list, const Point2 &by)
     : shapes(list), offset(by), stamp(UndoClockNow())
@@ -23,8 +55,8 @@ UndoMoveShapes::UndoMoveShapes(const QVector<Shape *> &list, const Point2 &by)
     // transform after. A shape listed twice has the transform of its first move's start at
     // its first entry, which undo, putting the list back last entry first, leaves it with.
     const int n = shapes.size();
-    before.reserve(n);
-    after.reserve(n);
+    before = TakeXFormList(n);
+    after = TakeXFormList(n);
     const Shape *const *entries = shapes.constData();
     for (int i = 0; i < n; ++i) {
         PrefetchShapeAhead(entries, n, i);
@@ -107,8 +139,10 @@ bool UndoMoveShapes::MergeWith(UndoNode *previous)
     offset.x += prev->offset.x;
     offset.y += prev->offset.y;
     // The run restores the transforms from before its first move.
+    // prev is deleted after the merge: its lists go back for the next step.
     if (prev->shapes == shapes) {
-        before = prev->before;
+        GiveBackXFormList(before);
+        before.swap(prev->before);
     } else {
         std::unordered_map<const Shape *, XForm> first;
         int k = 0;
@@ -124,7 +158,9 @@ bool UndoMoveShapes::MergeWith(UndoNode *previous)
                 before[k] = it->second;
             ++k;
         }
+        GiveBackXFormList(prev->before);
     }
+    GiveBackXFormList(prev->after);
     return true;
 }
 
