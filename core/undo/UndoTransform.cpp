@@ -24,11 +24,14 @@ namespace {
 std::vector<QVector<XForm>> spareXFormLists;
 constexpr size_t MaxSpareXFormLists = 2;
 
+// An empty list with room for size transforms. A kept list far larger than that is let go
+// rather than held by a small step in the undo history.
 QVector<XForm> TakeXFormList(int size)
 {
     QVector<XForm> list;
     if (!spareXFormLists.empty()) {
-        list.swap(spareXFormLists.back());
+        if (spareXFormLists.back().capacity() <= 2 * size + 64)
+            list.swap(spareXFormLists.back());
         spareXFormLists.pop_back();
     }
     list.reserve(size);
