@@ -26,5 +26,6 @@ bool undo_p::IsMovable(const Shape *s)
 {
     if (!s || s->IsLocked())
         return false;
-    return !(s->Type() == Shape::Type_Text && (s->editFlags & Shape::Edit_HasLinked));
+    // The flag first: it is read with the lock, the type is a call.
+    return !((s->editFlags & Shape::Edit_HasLinked) && s->Type() == Shape::Type_Text);
 }

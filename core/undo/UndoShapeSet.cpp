@@ -8,8 +8,9 @@ bool SameShapeSet(const QVector<Shape *> &mine, const QVector<Shape *> &previous
 {
     if (mine.size() != previous.size())
         return false;
-    // A drag pushes the same list at every step.
-    if (std::equal(mine.begin(), mine.end(), previous.begin()))
+    // A drag pushes the same list at every step, mostly the very same vector.
+    if (mine.constData() == previous.constData()
+        || std::equal(mine.begin(), mine.end(), previous.begin()))
         return true;
     // The same shapes, each list's repeats counted once: {a, a} against {a, b} differs, as b
     // would lose its step.

@@ -2,6 +2,7 @@
 
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/ShapePrefetch.h"
 #include "core/undo/UndoClock.h"
 #include "core/undo/UndoShapeSet.h"
 #include "core/undo/UndoSupport_p.h"
@@ -10,32 +11,64 @@
 
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 using namespace undo_p;
 
 // --- move -----------------------------------------------------------------------------------
 
+namespace {
+
+// Transform lists of moves merged into the next step, kept for the step after: a drag of
+// many shapes would otherwise allocate, and fault in, two new lists at every step.
+std::vector<QVector<XForm>> spareXFormLists;
+constexpr size_t MaxSpareXFormLists = 2;
+
+// An empty list with room for size transforms. A kept list far larger than that is let go
+// rather than held by a small step in the undo history.
+QVector<XForm> TakeXFormList(int size)
+{
+    QVector<XForm> list;
+    if (!spareXFormLists.empty()) {
+        if (spareXFormLists.back().capacity() <= 2 * size + 64)
+            list.swap(spareXFormLists.back());
+        spareXFormLists.pop_back();
+    }
+    list.reserve(size);
+    return list;
+}
+
+void GiveBackXFormList(QVector<XForm> &list)
+{
+    QVector<XForm> kept;
+    kept.swap(list);
+    // A shared list is still read elsewhere; clearing it would copy it first.
+    if (!kept.isDetached() || kept.capacity() == 0 || spareXFormLists.size() >= MaxSpareXFormLists)
+        return;
+    kept.clear();
+    spareXFormLists.push_back(std::move(kept));
+}
+
+} // namespace
+
 UndoMoveShapes::UndoMoveShapes(const QVector<Shape *> &list, const Point2 &by)
     : shapes(list), offset(by), stamp(UndoClockNow())
 {
-    // Two passes rather than three: the transforms before, then each move with the transform
-    // after it. A shape listed twice keeps its first transform before; after, its last entry
-    // is the final one, which is what putting the list back in order leaves.
-    before.resize(shapes.size());
-    XForm *was = before.data();
-    int k = 0;
-    for (Shape *s : qAsConst(shapes))
-        if (IsMovable(s))
-            was[k++] = s->xform;
-    before.resize(k);
-    after.resize(k);
-    XForm *now = after.data();
-    k = 0;
-    for (Shape *s : qAsConst(shapes)) {
+    // One pass over the shapes, each touched once: its transform before, the move, and its
+    // transform after. A shape listed twice has the transform of its first move's start at
+    // its first entry, which undo, putting the list back last entry first, leaves it with.
+    const int n = shapes.size();
+    before = TakeXFormList(n);
+    after = TakeXFormList(n);
+    const Shape *const *entries = shapes.constData();
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(entries, n, i);
+        Shape *s = shapes.at(i);
         if (!IsMovable(s))
             continue;
+        before.append(s->xform);
         s->Translate(offset);
-        now[k++] = s->xform;
+        after.append(s->xform);
     }
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
@@ -58,25 +91,42 @@ void UndoMoveShapes::Apply(const Point2 &by)
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
-void UndoMoveShapes::SetAll(const QVector<XForm> &list)
+void UndoMoveShapes::SetAll(const QVector<XForm> &list, bool backwards)
 {
-    int k = 0;
     const int n = list.size();
     const XForm *xf = list.constData();
-    for (Shape *s : qAsConst(shapes))
-        if (k < n && IsMovable(s))
-            s->SetXForm(xf[k++]);
+    const int count = shapes.size();
+    const Shape *const *entries = shapes.constData();
+    if (!backwards) {
+        int k = 0;
+        for (int i = 0; i < count && k < n; ++i) {
+            PrefetchShapeAhead(entries, count, i);
+            Shape *s = shapes.at(i);
+            if (IsMovable(s))
+                s->SetXForm(xf[k++]);
+        }
+    } else {
+        // The shapes movable now are those the move moved (locks change through undo only).
+        int k = n;
+        for (int i = count - 1; i >= 0 && k > 0; --i) {
+            if (i >= ShapePrefetchDistance)
+                PrefetchShape(entries[i - ShapePrefetchDistance]);
+            Shape *s = shapes.at(i);
+            if (IsMovable(s))
+                s->SetXForm(xf[--k]);
+        }
+    }
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
 void UndoMoveShapes::Undo()
 {
-    SetAll(before);
+    SetAll(before, true);
 }
 
 void UndoMoveShapes::Redo()
 {
-    SetAll(after);
+    SetAll(after, false);
 }
 
 bool UndoMoveShapes::MergeWith(UndoNode *previous)
@@ -92,8 +142,10 @@ bool UndoMoveShapes::MergeWith(UndoNode *previous)
     offset.x += prev->offset.x;
     offset.y += prev->offset.y;
     // The run restores the transforms from before its first move.
+    // prev is deleted after the merge: its lists go back for the next step.
     if (prev->shapes == shapes) {
-        before = prev->before;
+        GiveBackXFormList(before);
+        before.swap(prev->before);
     } else {
         std::unordered_map<const Shape *, XForm> first;
         int k = 0;
@@ -109,7 +161,9 @@ bool UndoMoveShapes::MergeWith(UndoNode *previous)
                 before[k] = it->second;
             ++k;
         }
+        GiveBackXFormList(prev->before);
     }
+    GiveBackXFormList(prev->after);
     return true;
 }
 

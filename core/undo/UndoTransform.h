@@ -34,7 +34,8 @@ public:
     QVector<XForm> after;
 
 private:
-    void SetAll(const QVector<XForm> &list);
+    // backwards: last entry first, so that a shape listed twice ends at its first entry's.
+    void SetAll(const QVector<XForm> &list, bool backwards);
 };
 
 // Turns shapes about a centre by an angle in radians; the transforms are kept, not recomputed.

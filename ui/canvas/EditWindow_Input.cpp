@@ -249,7 +249,14 @@ void EditWindow::NudgeSelection(int key)
         return;
     const QVector<Shape *> shapes = core->Selection().Shapes();
     ProgramUndoStack().Push(new UndoMoveShapes(shapes, offset));
-    UpdateCursorPosition(ShapesBounds(shapes).Centre());
+    // The selection's kept bounds, which the handles brought up to date after the move,
+    // while it still holds the moved list.
+    Rect2 moved;
+    if (core->Selection().Shapes().constData() == shapes.constData())
+        core->Selection().Bounds(moved);
+    else
+        moved = ShapesBounds(shapes);
+    UpdateCursorPosition(moved.Centre());
     update();
 }
 

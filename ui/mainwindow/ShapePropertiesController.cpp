@@ -48,6 +48,14 @@ void ShapePropertiesController::SetupShapeProperties()
 {
     shapeProperties = new ShapePropertiesWidget(Parent());
     shapeProperties->selectionSource = [this] { return docCtx.Core().Selection().Shapes(); };
+    // A dock that was hidden while the selection or its values changed catches up on showing.
+    connect(shapeProperties, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (!visible || !propertiesStale)
+            return;
+        propertiesStale = false;
+        LaserEvent forwarded(LE_SelectionChanged);
+        shapeProperties->event(&forwarded);
+    });
     ctx.Window().addDockWidget(Qt::RightDockWidgetArea, shapeProperties);
     shapeProperties->hide();
     panelCtx.RegisterDockState(QStringLiteral("DockState_ShapeProperties"), shapeProperties);
@@ -57,6 +65,14 @@ void ShapePropertiesController::ForwardToShapeProperties(int code)
 {
     if (!shapeProperties)
         return;
+    const bool forDock = code == LE_SelectionChanged || code == LE_ShapePropertiesChanged
+                         || code == LE_DeviceOrUnitsChanged;
+    // A hidden dock shows none of it: reading a large selection for it would only delay the
+    // window.
+    if (forDock && !shapeProperties->isVisible()) {
+        propertiesStale = true;
+        return;
+    }
     if (code == LE_SelectionChanged || code == LE_ShapePropertiesChanged) {
         LaserEvent forwarded(code);
         shapeProperties->event(&forwarded);

@@ -30,7 +30,8 @@ public:
     // The shape properties dock, hidden at first, on the window's selection.
     void SetupShapeProperties();
     ShapePropertiesWidget *ShapeProperties() const { return shapeProperties; }
-    // Selection and property events reach the dock after the window's own handling.
+    // Selection and property events reach the dock after the window's own handling; while
+    // the dock is hidden they are left until it is shown.
     void ForwardToShapeProperties(int code);
 
     void on_actionResize_Slots_triggered();
@@ -43,4 +44,6 @@ public:
 private:
     ShapePropertiesWidget *shapeProperties = nullptr;
     SlotResizer *dialogSlotResizer = nullptr;
+    // The dock missed selection or property events while hidden.
+    bool propertiesStale = false;
 };

@@ -105,4 +105,10 @@ TEST(AlignSlotsWindow, PropertiesDockFollowsSelectionAndEdits)
     rig.window->Host().EditBar().SwitchUnits();
     rig.Select({});
     EXPECT_TRUE(panel->rows.empty());
+    // A selection made while the dock is hidden is shown when the dock comes back.
+    panel->hide();
+    rig.Select({a});
+    rig.Run("actionShow_Properties");
+    EXPECT_EQ(panel->shapes, (QVector<Shape *>{a}));
+    EXPECT_FALSE(panel->rows.empty());
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/shapes/Shape.h"
+
+#include <QVector>
+
+// Walks over many shapes wait mostly for memory: each shape lies on its own cache lines,
+// apart from its neighbours in the list. Asking for the lines of a shape some steps ahead
+// lets those waits overlap.
+constexpr int ShapePrefetchDistance = 16;
+
+// The lines of the shape's own fields (flags, bounds, transforms, links); null is ignored.
+inline void PrefetchShape(const Shape *shape)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    const char *p = reinterpret_cast<const char *>(shape);
+    if (!p)
+        return;
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + sizeof(Shape) - 1);
+#else
+    (void)shape;
+#endif
+}
+
+// PrefetchShape for the entry distance steps after i, when there is one.
+inline void PrefetchShapeAhead(const Shape *const *list, int count, int i)
+{
+    if (i + ShapePrefetchDistance < count)
+        PrefetchShape(list[i + ShapePrefetchDistance]);
+}
