@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <new>
 #include <set>
 #include <thread>
@@ -115,6 +116,46 @@ void PreparePathBounds(const Project &project)
     RunInThreadedBlocks(paths.size(), 512, [&](size_t i) { paths[i]->Bounds(); });
 }
 
+// A file from this size on is read in slices of kReadSlice bytes on a few threads, each with
+// its own handle: the copying and the pages of the buffer are shared out.
+constexpr qint64 kSlicedReadBytes = qint64(32) << 20;
+constexpr qint64 kReadSlice = qint64(8) << 20;
+
+// The whole open file (total bytes as it said); false when a read failed, with the file's
+// error. A file whose size turns out other than total while it is read in slices is read again
+// from its start in one piece.
+bool ReadWhole(QFile &file, qint64 total, QByteArray &bytes)
+{
+    if (total >= kSlicedReadBytes && total <= std::numeric_limits<int>::max() - 64) {
+        QByteArray whole(int(total), Qt::Uninitialized);
+        char *const target = whole.data();
+        const QString name = file.fileName();
+        const size_t slices = size_t((total + kReadSlice - 1) / kReadSlice);
+        std::vector<char> good(slices, 0);
+        const bool sliced = RunInThreadedBlocks(slices, 2, [&](size_t i) {
+            try {
+                QFile part(name);
+                const qint64 from = qint64(i) * kReadSlice;
+                const qint64 length = std::min(kReadSlice, total - from);
+                good[i] = part.open(QIODevice::ReadOnly) && part.seek(from)
+                          && part.read(target + from, length) == length;
+            } catch (const std::bad_alloc &) {
+                good[i] = 0;
+            }
+        }, 1);
+        char more = 0;
+        if (sliced && std::find(good.begin(), good.end(), 0) == good.end() && file.seek(total)
+            && file.read(&more, 1) == 0 && file.error() == QFileDevice::NoError) {
+            bytes = whole;
+            return true;
+        }
+        if (!file.seek(0))
+            return false;
+    }
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
 bool OnlySpace(const QByteArray &bytes)
 {
     for (const char c : bytes) {
@@ -180,8 +221,8 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
     QIODevice *input = &file;
     if (total <= kWholeReadLimit) {
         try {
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
+            QByteArray bytes;
+            if (!ReadWhole(file, total, bytes))
                 return fail(QCoreApplication::translate("ProjectFile", "Could not read %1: %2").arg(path, file.errorString()));
             const QByteArray lifted = pathTexts.Lift(bytes);
             pathTexts.ParseVertListsAhead();
