@@ -221,7 +221,7 @@ QByteArray PathTextBodies::Lift(const QByteArray &file)
         vertBodies.push_back(b.verts);
     }
     source = file;
-    taken.assign(spans.size(), false);
+    taken.assign(spans.size(), 0);
     return out;
 }
 
@@ -359,7 +359,7 @@ bool PathTextBodies::Take(const QChar *text, int size, QByteArray &body, int *bo
     if (token.isEmpty() || size <= head || text[0] != QLatin1Char('#') || text[head - 1] != QLatin1Char('.'))
         return false;
     for (int k = 0; k < token.size(); ++k)
-        if (text[k + 1] != QLatin1Char(token[k]))
+        if (text[k + 1] != QLatin1Char(token.at(k)))
             return false;
     qulonglong index = 0;
     int i = head;
@@ -373,7 +373,7 @@ bool PathTextBodies::Take(const QChar *text, int size, QByteArray &body, int *bo
     }
     if (index >= spans.size() || taken[size_t(index)])
         return false;
-    taken[size_t(index)] = true;
+    taken[size_t(index)] = 1;
     if (bodyIndex)
         *bodyIndex = int(index);
     const auto &span = spans[size_t(index)];
@@ -384,12 +384,14 @@ bool PathTextBodies::Take(const QChar *text, int size, QByteArray &body, int *bo
 const PrimitiveArray &PathTextBodies::GeneratedPrims(bool closed, int m)
 {
     const auto key = std::make_pair(closed, m);
+    std::lock_guard<std::mutex> lock(generatedMutex);
     auto it = generated.find(key);
     if (it == generated.end()) {
         QVector<Prim> prims;
         ParsePrimList(closed ? QByteArrayLiteral("LineClosed") : QByteArrayLiteral("LineOpen"), m,
                       prims);
         it = generated.emplace(key, PrimitiveArray(prims)).first;
+        it->second.Digest(); // now, before threads share the list
     }
     return it->second;
 }
