@@ -359,6 +359,7 @@ void ShapeChunks::Start(PathTextBodies *pathTexts)
         return;
     bodies = pathTexts;
     states.reset(new std::atomic<int>[runs.size()]);
+    lastRun = runs.size() - 1;
     for (size_t k = 0; k < runs.size(); ++k)
         states[k].store(Waiting, std::memory_order_relaxed);
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
@@ -459,7 +460,23 @@ bool ShapeChunks::Take(int k, std::vector<std::pair<Shape *, int>> &shapes)
             state = expected;
         }
     }
-    if (state == Reading) {
+    // While the run is read elsewhere, this thread reads the last runs that no thread has
+    // begun, which it takes later.
+    while (state == Reading) {
+        const size_t last = lastRun.fetch_sub(1);
+        int waiting = Waiting;
+        if (last < runs.size() && last > size_t(k)
+            && states[last].compare_exchange_strong(waiting, Reading)) {
+            const int read = ReadRun(last, *scratch.back());
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                states[last].store(read, std::memory_order_release);
+            }
+            state = states[k].load(std::memory_order_acquire);
+            continue;
+        }
+        if (last < runs.size() && last > size_t(k))
+            continue;
         std::unique_lock<std::mutex> lock(mutex);
         runDone.wait(lock, [&] { return states[k].load(std::memory_order_acquire) != Reading; });
         state = states[k].load(std::memory_order_acquire);

@@ -66,7 +66,8 @@ private:
     std::vector<Run> runs;
     PathTextBodies *bodies = nullptr;
     std::unique_ptr<std::atomic<int>[]> states;
-    std::atomic<size_t> nextRun{0};
+    std::atomic<size_t> nextRun{0}; // the threads take runs from the first on
+    std::atomic<size_t> lastRun{0};  // the opener, while it waits, from the last back
     std::atomic<bool> stopping{false};
     std::mutex mutex;
     std::condition_variable runDone;

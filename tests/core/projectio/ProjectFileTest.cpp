@@ -1173,10 +1173,11 @@ void ExpectSamePaths(Project &opened, Project &plain)
     EXPECT_EQ(opened.loadWarnings.join(QLatin1Char('\n')).toStdString(),
               plain.loadWarnings.join(QLatin1Char('\n')).toStdString());
     ASSERT_EQ(opened.shapes.count, plain.shapes.count);
-    for (int i = 0; i < opened.shapes.count; ++i) {
+    MinNode *nodeA = opened.shapes.head, *nodeB = plain.shapes.head;
+    for (int i = 0; i < opened.shapes.count; ++i, nodeA = nodeA->next, nodeB = nodeB->next) {
         SCOPED_TRACE(i);
-        auto *a = Nth<PathShape>(opened, i);
-        auto *b = Nth<PathShape>(plain, i);
+        auto *a = static_cast<PathShape *>(nodeA);
+        auto *b = static_cast<PathShape *>(nodeB);
         ASSERT_EQ(a->verts.size(), b->verts.size());
         for (int k = 0; k < a->verts.size(); ++k)
             ASSERT_TRUE(SameRecord(a->verts[k], b->verts[k])) << k;
@@ -1320,6 +1321,51 @@ TEST_F(ProjectFileTest, VertexListsParsedAheadReadLikeThePlainReader)
     EXPECT_TRUE(Nth<PathShape>(*opened, 1)->verts.SharesWith(Nth<PathShape>(*opened, 0)->verts));
     Dispose(plain);
     Dispose(opened);
+}
+
+// A file of tens of megabytes is read in slices and its lists are lifted piece by piece on a
+// few threads: bodies across the pieces' edges, bodies with line breaks, references or
+// markup, and a CDATA section in the last piece read as the plain reader reads them.
+TEST_F(ProjectFileTest, LargeFilesReadInPiecesReadLikeThePlainReader)
+{
+    std::mt19937 rng(11);
+    QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<KerfXpertProject AppVersion=\"1.6.03\" FormatVersion=\"1\">\n";
+    const int paths = 9000;
+    for (int i = 0; file.size() < (33 << 20) || i < paths; ++i) {
+        const int count = 50 + int(rng() % 400);
+        QByteArray verts;
+        verts.reserve(count * 16);
+        for (int k = 0; k < count; ++k) {
+            verts += 'V';
+            verts += QByteArray::number(i % 500 * 100 + k);
+            verts += ' ';
+            verts += QByteArray::number(i / 500 * 100 + k % 7);
+            if (i % 11 == 3 && k % 50 == 7)
+                verts += '\n';
+        }
+        if (i % 13 == 5)
+            verts.replace("V", "&#86;");
+        if (i % 17 == 6)
+            verts += "<?pi x?>";
+        file += "    <Shape Type=\"Path\" CutIndex=\"" + QByteArray::number(i % 30) + "\">\n"
+                "        <XForm>1 0 0 1 0 0</XForm>\n        <VertList>" + verts + "</VertList>\n"
+                "        <PrimList>" + (i % 3 ? "LineClosed" : "LineOpen") + "</PrimList>\n    </Shape>\n";
+    }
+    const QByteArray tail = "</KerfXpertProject>\n";
+    const QByteArray cdata = "<Extra><![CDATA[<VertList>V1 1</VertList>]]></Extra>\n";
+    for (const QByteArray &bytes : {file + tail, file + cdata + tail}) {
+        SCOPED_TRACE(bytes.contains("CDATA") ? "with CDATA" : "plain");
+        WriteFile(Path("large.kxpt2"), bytes);
+        QString error;
+        std::unique_ptr<Project> opened = OpenProjectFile(Path("large.kxpt2"), &error, ResetTables());
+        ASSERT_TRUE(opened) << error.toStdString();
+        std::unique_ptr<Project> plain = ReadPlain(bytes);
+        ASSERT_GE(opened->shapes.count, paths);
+        ExpectSamePaths(*opened, *plain);
+        Dispose(plain);
+        Dispose(opened);
+    }
 }
 
 // Long runs of plain path elements are read on other threads while the opener's reader
