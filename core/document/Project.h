@@ -33,6 +33,7 @@ class QStringRef;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 class Shape;
+class ShapeChunks;
 struct LayerInfo;
 
 // The design document: the top-level shapes in drawing order (head drawn first, lowest),
@@ -168,6 +169,13 @@ public:
         bool deferGlobals = false;
         std::function<void(qint64 offset)> progress;
         PathTextBodies *pathTexts = nullptr; // path list texts lifted out of the file
+        // Runs of top-level shapes read on other threads, which stand-in elements name.
+        ShapeChunks *chunks = nullptr;
+        // Set for a read on another thread: the shapes take no layer setting (the program's
+        // tables are the opener's to touch); the last layer number a shape's element named
+        // is left in layerIndex.
+        bool layersLater = false;
+        int layerIndex = 0;
     };
     XmlReadOptions xmlRead;
     void ApplyDeferredGlobals();

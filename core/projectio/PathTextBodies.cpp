@@ -1,5 +1,6 @@
 #include "core/projectio/PathTextBodies.h"
 
+#include "core/base/ThreadedBlocks.h"
 #include "core/projectio/PathDataText.h"
 
 #include <QChar>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string.h> // memmem
 #include <new>
 #include <system_error>
@@ -28,25 +30,63 @@ const char *ListTag(const char *p, const char *end)
 
 } // namespace
 
-QByteArray PathTextBodies::Lift(const QByteArray &file)
+namespace {
+
+// The file is searched in pieces of this size, on a few threads when there are several.
+constexpr size_t kLiftPiece = size_t(4) << 20;
+
+// Calls work(i) for every piece below count, on a few threads when there are enough; a
+// thread that runs out of memory stops its work, and the caller gets std::bad_alloc.
+template <class Work>
+void ForEachPiece(size_t count, const Work &work)
 {
-    Clear();
-    const char *const begin = file.constData();
-    const char *const end = begin + file.size();
-    // A token no file can know, so that no text of the file passes for a stand-in.
-    do
-        token = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    while (memmem(begin, size_t(file.size()), token.constData(), size_t(token.size())));
+    std::atomic<bool> outOfMemory{false};
+    const auto guarded = [&](size_t i) {
+        if (outOfMemory.load(std::memory_order_relaxed))
+            return;
+        try {
+            work(i);
+        } catch (const std::bad_alloc &) {
+            outOfMemory = true;
+        }
+    };
+    if (!RunInThreadedBlocks(count, 2, guarded, 1)) {
+        for (size_t i = 0; i < count; ++i)
+            work(i);
+    }
+    if (outOfMemory)
+        throw std::bad_alloc();
+}
+
+// A body to lift: where it starts in the file, its length, whether it is a "VertList", and
+// how many line breaks it holds.
+struct FoundBody
+{
+    int offset;
+    int length;
+    bool verts;
+    int breaks;
+};
+
+// What one piece of the file holds: the bodies after the '<' characters that lie in it, and
+// whether one of those begins a CDATA section.
+struct PieceBodies
+{
+    std::vector<FoundBody> bodies;
+    bool cdata = false;
+};
+
+// The bodies after every '<' in [from, to): each '<' is judged on the bytes after it alone,
+// so that the pieces of a file together find what one pass over it would.
+void FindBodies(const char *begin, const char *end, const char *from, const char *to,
+                PieceBodies &found)
+{
     static const char cdata[] = "<![CDATA[";
-    QByteArray out;
-    const char *copied = begin;
-    const char *p = begin;
-    // Every '<' of the file outside the lifted bodies (which hold none) comes by here.
-    while ((p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))))) {
+    const char *p = from;
+    while (p < to && (p = static_cast<const char *>(std::memchr(p, '<', size_t(to - p))))) {
         if (size_t(end - p) >= sizeof cdata - 1 && std::memcmp(p, cdata, sizeof cdata - 1) == 0) {
-            spans.clear();
-            vertBodies.clear();
-            return QByteArray();
+            found.cdata = true;
+            return;
         }
         ++p;
         const char *name = ListTag(p, end);
@@ -56,7 +96,7 @@ QByteArray PathTextBodies::Lift(const QByteArray &file)
         const char *body = p + nameLength;
         const char *close = static_cast<const char *>(std::memchr(body, '<', size_t(end - body)));
         if (!close)
-            break;
+            return;
         // Only a body closed by its own end tag and free of references is lifted.
         const bool own = end - close >= 2 && close[1] == '/'
                          && size_t(end - close - 2) >= nameLength
@@ -65,30 +105,123 @@ QByteArray PathTextBodies::Lift(const QByteArray &file)
             p = close;
             continue;
         }
-        if (out.isNull())
-            out.reserve(int(file.size() / 16) + 64);
-        out.append(copied, int(body - copied));
-        out.append('#');
-        out.append(token);
-        out.append('.');
-        out.append(QByteArray::number(qulonglong(spans.size())));
         const size_t length = size_t(close - body);
+        int breaks = 0;
         if (std::memchr(body, '\n', length) || std::memchr(body, '\r', length)) {
-            for (const char *c = body; c < close; ++c) {
-                if (*c == '\n' || *c == '\r')
-                    out.append(*c);
-            }
+            for (const char *c = body; c < close; ++c)
+                breaks += *c == '\n' || *c == '\r';
         }
-        spans.emplace_back(int(body - begin), int(close - body));
-        vertBodies.push_back(name[0] == 'V');
-        copied = close;
+        found.bodies.push_back(FoundBody{int(body - begin), int(length), name[0] == 'V', breaks});
         p = close;
     }
-    if (spans.empty())
+}
+
+// Whether the token occurs in the file, searched piece by piece.
+bool FileHolds(const QByteArray &file, const QByteArray &token, size_t pieces)
+{
+    const char *const begin = file.constData();
+    const size_t size = size_t(file.size());
+    std::vector<char> holds(pieces, 0);
+    ForEachPiece(pieces, [&](size_t i) {
+        const size_t from = i * kLiftPiece;
+        const size_t to = std::min(size, from + kLiftPiece + size_t(token.size()) - 1);
+        holds[i] = memmem(begin + from, to - from, token.constData(), size_t(token.size())) != nullptr;
+    });
+    return std::find(holds.begin(), holds.end(), 1) != holds.end();
+}
+
+} // namespace
+
+QByteArray PathTextBodies::Lift(const QByteArray &file)
+{
+    Clear();
+    const char *const begin = file.constData();
+    const char *const end = begin + file.size();
+    const size_t pieces = std::max<size_t>(1, (size_t(file.size()) + kLiftPiece - 1) / kLiftPiece);
+    // A token no file can know, so that no text of the file passes for a stand-in.
+    do
+        token = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    while (FileHolds(file, token, pieces));
+
+    // Every '<' of the file outside the lifted bodies (which hold none) is looked at once.
+    std::vector<PieceBodies> found(pieces);
+    ForEachPiece(pieces, [&](size_t i) {
+        const char *from = begin + std::min(size_t(file.size()), i * kLiftPiece);
+        const char *to = begin + std::min(size_t(file.size()), (i + 1) * kLiftPiece);
+        FindBodies(begin, end, from, to, found[i]);
+    });
+    std::vector<FoundBody> bodies;
+    for (PieceBodies &piece : found) {
+        if (piece.cdata)
+            return QByteArray();
+    }
+    for (PieceBodies &piece : found) {
+        bodies.insert(bodies.end(), piece.bodies.begin(), piece.bodies.end());
+        std::vector<FoundBody>().swap(piece.bodies);
+    }
+    if (bodies.empty())
         return QByteArray();
-    out.append(copied, int(end - copied));
+
+    // Where each body's stand-in goes in the new text: the bytes since the last body, then
+    // "#", the token, ".", the number and the body's line breaks.
+    std::vector<qint64> at(bodies.size() + 1);
+    qint64 size = 0;
+    int copied = 0;
+    for (size_t k = 0; k < bodies.size(); ++k) {
+        at[k] = size;
+        size += bodies[k].offset - copied + 2 + token.size() + bodies[k].breaks;
+        for (size_t n = k; n >= 10; n /= 10)
+            ++size;
+        ++size;
+        copied = bodies[k].offset + bodies[k].length;
+    }
+    at[bodies.size()] = size;
+    size += file.size() - copied;
+    if (size > std::numeric_limits<int>::max() - 64)
+        throw std::bad_alloc();
+    QByteArray out(int(size), Qt::Uninitialized);
+    char *const target = out.data();
+    // Each piece of bodies writes its own stretch of the new text.
+    const size_t perPiece = 4096;
+    ForEachPiece((bodies.size() + perPiece - 1) / perPiece, [&](size_t i) {
+        const size_t last = std::min(bodies.size(), (i + 1) * perPiece);
+        for (size_t k = i * perPiece; k < last; ++k) {
+            const FoundBody &b = bodies[k];
+            const int from = k == 0 ? 0 : bodies[k - 1].offset + bodies[k - 1].length;
+            char *o = target + at[k];
+            std::memcpy(o, begin + from, size_t(b.offset - from));
+            o += b.offset - from;
+            *o++ = '#';
+            std::memcpy(o, token.constData(), size_t(token.size()));
+            o += token.size();
+            *o++ = '.';
+            char digits[24];
+            int d = 0;
+            for (size_t n = k; ; n /= 10) {
+                digits[d++] = char('0' + n % 10);
+                if (n < 10)
+                    break;
+            }
+            while (d > 0)
+                *o++ = digits[--d];
+            if (b.breaks > 0) {
+                for (const char *c = begin + b.offset, *e = c + b.length; c < e; ++c) {
+                    if (*c == '\n' || *c == '\r')
+                        *o++ = *c;
+                }
+            }
+        }
+    });
+    std::memcpy(target + at[bodies.size()], begin + copied, size_t(file.size() - copied));
+
+    spans.reserve(bodies.size());
+    vertBodies.reserve(bodies.size());
+    for (const FoundBody &b : bodies) {
+        spans.emplace_back(b.offset, b.length);
+        vertBodies.push_back(b.verts);
+    }
     source = file;
-    taken.assign(spans.size(), false);
+    taken.assign(spans.size(), 0);
     return out;
 }
 
@@ -226,7 +359,7 @@ bool PathTextBodies::Take(const QChar *text, int size, QByteArray &body, int *bo
     if (token.isEmpty() || size <= head || text[0] != QLatin1Char('#') || text[head - 1] != QLatin1Char('.'))
         return false;
     for (int k = 0; k < token.size(); ++k)
-        if (text[k + 1] != QLatin1Char(token[k]))
+        if (text[k + 1] != QLatin1Char(token.at(k)))
             return false;
     qulonglong index = 0;
     int i = head;
@@ -240,7 +373,7 @@ bool PathTextBodies::Take(const QChar *text, int size, QByteArray &body, int *bo
     }
     if (index >= spans.size() || taken[size_t(index)])
         return false;
-    taken[size_t(index)] = true;
+    taken[size_t(index)] = 1;
     if (bodyIndex)
         *bodyIndex = int(index);
     const auto &span = spans[size_t(index)];
@@ -251,12 +384,14 @@ bool PathTextBodies::Take(const QChar *text, int size, QByteArray &body, int *bo
 const PrimitiveArray &PathTextBodies::GeneratedPrims(bool closed, int m)
 {
     const auto key = std::make_pair(closed, m);
+    std::lock_guard<std::mutex> lock(generatedMutex);
     auto it = generated.find(key);
     if (it == generated.end()) {
         QVector<Prim> prims;
         ParsePrimList(closed ? QByteArrayLiteral("LineClosed") : QByteArrayLiteral("LineOpen"), m,
                       prims);
         it = generated.emplace(key, PrimitiveArray(prims)).first;
+        it->second.Digest(); // now, before threads share the list
     }
     return it->second;
 }

@@ -40,6 +40,7 @@ public:
     void ParseVertListsAhead();
     // The body behind a stand-in text, once each; false when text is no stand-in of this
     // file or its body was taken already. index (when given) receives the body's number.
+    // Threads may take different bodies at once.
     bool Take(const QChar *text, int size, QByteArray &body, int *index = nullptr);
     // For a vertex list parsed ahead: its vertices (as ParseVertList gives them, with their
     // digest worked out) and whether its text was good, once its batch is parsed (here, when
@@ -48,15 +49,17 @@ public:
     bool TakeParsedVerts(int index, VertexArray &verts, bool &good);
     int Count() const { return int(spans.size()); }
     // The list of the generated prim form ("LineClosed" when closed, else "LineOpen") over m
-    // vertices, made once per read: the paths of one read share its storage.
+    // vertices, made once per read (digest included): the paths of one read share its
+    // storage, whichever thread reads them.
     const PrimitiveArray &GeneratedPrims(bool closed, int m);
 
 private:
     std::map<std::pair<bool, int>, PrimitiveArray> generated;
+    std::mutex generatedMutex;
     QByteArray source;
     QByteArray token;
     std::vector<std::pair<int, int>> spans; // offset, length in source
-    std::vector<bool> taken;
+    std::vector<char> taken; // by body, one byte each so that threads take apart
     std::vector<bool> vertBodies; // the body is a "VertList"
     std::vector<VertexArray> parsed; // by body, when parsed ahead
     std::vector<char> parsedState; // by body: 0 not parsed, 1 good, 2 bad text

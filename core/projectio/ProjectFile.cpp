@@ -8,6 +8,7 @@
 #include "core/document/LayerTables.h"
 #include "core/document/VersionStamp.h"
 #include "core/projectio/PathTextBodies.h"
+#include "core/projectio/ShapeChunks.h"
 #include "core/shapes/Shape.h"
 
 #include <QBuffer>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <new>
 #include <set>
 #include <thread>
@@ -115,6 +117,46 @@ void PreparePathBounds(const Project &project)
     RunInThreadedBlocks(paths.size(), 512, [&](size_t i) { paths[i]->Bounds(); });
 }
 
+// A file from this size on is read in slices of kReadSlice bytes on a few threads, each with
+// its own handle: the copying and the pages of the buffer are shared out.
+constexpr qint64 kSlicedReadBytes = qint64(32) << 20;
+constexpr qint64 kReadSlice = qint64(8) << 20;
+
+// The whole open file (total bytes as it said); false when a read failed, with the file's
+// error. A file whose size turns out other than total while it is read in slices is read again
+// from its start in one piece.
+bool ReadWhole(QFile &file, qint64 total, QByteArray &bytes)
+{
+    if (total >= kSlicedReadBytes && total <= std::numeric_limits<int>::max() - 64) {
+        QByteArray whole(int(total), Qt::Uninitialized);
+        char *const target = whole.data();
+        const QString name = file.fileName();
+        const size_t slices = size_t((total + kReadSlice - 1) / kReadSlice);
+        std::vector<char> good(slices, 0);
+        const bool sliced = RunInThreadedBlocks(slices, 2, [&](size_t i) {
+            try {
+                QFile part(name);
+                const qint64 from = qint64(i) * kReadSlice;
+                const qint64 length = std::min(kReadSlice, total - from);
+                good[i] = part.open(QIODevice::ReadOnly) && part.seek(from)
+                          && part.read(target + from, length) == length;
+            } catch (const std::bad_alloc &) {
+                good[i] = 0;
+            }
+        }, 1);
+        char more = 0;
+        if (sliced && std::find(good.begin(), good.end(), 0) == good.end() && file.seek(total)
+            && file.read(&more, 1) == 0 && file.error() == QFileDevice::NoError) {
+            bytes = whole;
+            return true;
+        }
+        if (!file.seek(0))
+            return false;
+    }
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
 bool OnlySpace(const QByteArray &bytes)
 {
     for (const char c : bytes) {
@@ -134,6 +176,150 @@ constexpr qint64 kEmptyCheckBytes = 4096;
 constexpr qint64 kJsonProjectLimit = qint64(256) << 20;
 // An XML project up to this size is read whole (the quicker way); a larger one streams.
 constexpr qint64 kWholeReadLimit = qint64(512) << 20;
+
+} // namespace
+
+namespace {
+
+// Reads the XML form from bytes (the whole file), or from the file when bytes is null. With
+// shareOut, runs of plain path elements are read on other threads; when one did not read as
+// the single reader would have, again is set and nothing has changed, and the caller reads
+// once more without. acceptedNewer: the newer version was accepted (and is not asked again).
+std::unique_ptr<Project> ReadXmlProject(const QString &path, QFile &file, const QByteArray *bytes,
+                                        QString *error, const ProjectOpenOptions &options,
+                                        bool shareOut, bool &acceptedNewer, bool &again)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return std::unique_ptr<Project>();
+    };
+    // The path lists' texts are lifted out first: the reader steps over stand-ins and the
+    // lists are parsed from the bytes. With shareOut, runs of plain path elements are read on
+    // other threads as well.
+    PathTextBodies pathTexts;
+    std::unique_ptr<ShapeChunks> chunks;
+    QBuffer source;
+    QIODevice *input = &file;
+    if (bytes) {
+        try {
+            const QByteArray lifted = pathTexts.Lift(*bytes);
+            QByteArray split;
+            if (shareOut && !lifted.isNull()) {
+                chunks = std::make_unique<ShapeChunks>();
+                split = chunks->Split(lifted);
+                if (split.isNull())
+                    chunks.reset();
+            }
+            // The threads reading runs parse their own lists.
+            if (!chunks)
+                pathTexts.ParseVertListsAhead();
+            source.setData(!split.isNull() ? split : !lifted.isNull() ? lifted : *bytes);
+            source.open(QIODevice::ReadOnly);
+            input = &source;
+        } catch (const std::bad_alloc &) {
+            chunks.reset();
+            pathTexts.Clear();
+            if (!file.seek(0))
+                return fail(QCoreApplication::translate("ProjectFile", "Could not read %1: %2").arg(path, file.errorString()));
+        }
+    } else if (!file.seek(0)) {
+        return fail(QCoreApplication::translate("ProjectFile", "Could not read %1: %2").arg(path, file.errorString()));
+    }
+    QXmlStreamReader reader(input);
+    if (!reader.readNextStartElement())
+        return fail(QCoreApplication::translate("ProjectFile", "%1 is not a project file.").arg(path));
+    if (reader.name() != QLatin1String("KerfXpertProject"))
+        return fail(QCoreApplication::translate("ProjectFile", "%1 is not a project file.").arg(path));
+    const QString version = reader.attributes().value(QLatin1String("AppVersion")).toString();
+    if (!version.isEmpty() && IsNewer(version) && !acceptedNewer) {
+        if (!(options.acceptNewer && options.acceptNewer(version)))
+            return fail(QCoreApplication::translate("ProjectFile", "%1 was written by a newer version (%2) of the program.").arg(path, version));
+        acceptedNewer = true;
+    }
+
+    // One pass reads and checks the rest. Only the new project changes while it goes; what
+    // the file says of program-wide state waits until the whole file has been read.
+    LayerTables &tables = LayerTables::Current();
+    const UseCounts counts = TakeUseCounts(tables);
+    auto damaged = [&](const QXmlStreamReader &r) {
+        return fail(QCoreApplication::translate("ProjectFile", "%1 is damaged or incomplete: %2 (line %3).")
+                        .arg(path, r.errorString())
+                        .arg(r.lineNumber()));
+    };
+    Project *const previous = CurrentProject();
+    auto project = std::make_unique<Project>();
+    auto drop = [&] {
+        {
+            CurrentProjectScope current(project.get());
+            project.reset();
+        }
+        PutUseCounts(counts);
+    };
+    project->filePath = path;
+    project->xmlRead.deferGlobals = true;
+    project->xmlRead.pathTexts = &pathTexts;
+    project->xmlRead.chunks = chunks.get();
+    const qint64 inputSize = input->size();
+    if (options.progress) {
+        project->xmlRead.progress = [&options, previous, inputSize](qint64 offset) {
+            CurrentProjectScope back(previous);
+            options.progress(std::min(offset, inputSize), inputSize);
+        };
+    }
+    bool wellFormed = false;
+    try {
+        {
+            CurrentProjectScope current(project.get());
+            project->ReadXml(reader);
+            project->xmlRead = Project::XmlReadOptions();
+        }
+        while (!reader.atEnd() && !reader.hasError())
+            reader.readNext();
+        // A run that did not read as this reader would have read it, or an error anywhere:
+        // the file is read again by this reader alone, which words any message.
+        if (chunks && (!chunks->AllTaken() || reader.hasError())) {
+            chunks.reset();
+            drop();
+            again = true;
+            return nullptr;
+        }
+        chunks.reset();
+        wellFormed = !reader.hasError();
+        if (!wellFormed && reader.error() != QXmlStreamReader::NotWellFormedError
+            && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
+            // The reader stopped on content it could not use, which is a load warning; the
+            // rest of the file is checked on its own.
+            if (!input->seek(0)) {
+                drop();
+                return fail(QCoreApplication::translate("ProjectFile", "Could not read %1: %2").arg(path, input->errorString()));
+            }
+            QXmlStreamReader check(input);
+            while (!check.atEnd())
+                check.readNext();
+            if (check.hasError()) {
+                drop();
+                return damaged(check);
+            }
+            wellFormed = true;
+        }
+    } catch (const std::bad_alloc &) {
+        drop();
+        return fail(QCoreApplication::translate("ProjectFile", "%1 could not be read: there was not enough memory.").arg(path));
+    }
+    if (!wellFormed) {
+        drop();
+        return damaged(reader);
+    }
+
+    if (options.beforeRead)
+        options.beforeRead();
+    CurrentProjectScope current(project.get());
+    project->ApplyDeferredGlobals();
+    PreparePathBounds(*project);
+    project->modified = false;
+    return project;
+}
 
 } // namespace
 
@@ -172,108 +358,28 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
         return OpenJsonProject(path, bytes, error, options);
     }
 
-    // A file that fits in memory is read whole and its path lists' texts are lifted out
-    // first: the reader steps over stand-ins and the lists are parsed from the bytes. A larger
-    // one is read from the file as the reader goes, so that its size costs no memory of its own.
-    PathTextBodies pathTexts;
-    QBuffer source;
-    QIODevice *input = &file;
+    // A file that fits in memory is read whole; a larger one is read from the file as the
+    // reader goes, so that its size costs no memory of its own.
+    QByteArray bytes;
+    bool whole = false;
     if (total <= kWholeReadLimit) {
         try {
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
+            if (!ReadWhole(file, total, bytes))
                 return fail(QCoreApplication::translate("ProjectFile", "Could not read %1: %2").arg(path, file.errorString()));
-            const QByteArray lifted = pathTexts.Lift(bytes);
-            pathTexts.ParseVertListsAhead();
-            source.setData(lifted.isNull() ? bytes : lifted);
-            source.open(QIODevice::ReadOnly);
-            input = &source;
+            whole = true;
         } catch (const std::bad_alloc &) {
-            pathTexts.Clear();
+            bytes.clear();
             if (!file.seek(0))
                 return fail(QCoreApplication::translate("ProjectFile", "Could not read %1: %2").arg(path, file.errorString()));
         }
     }
-    QXmlStreamReader reader(input);
-    if (!reader.readNextStartElement())
-        return fail(QCoreApplication::translate("ProjectFile", "%1 is not a project file.").arg(path));
-    if (reader.name() != QLatin1String("KerfXpertProject"))
-        return fail(QCoreApplication::translate("ProjectFile", "%1 is not a project file.").arg(path));
-    const QString version = reader.attributes().value(QLatin1String("AppVersion")).toString();
-    if (!version.isEmpty() && IsNewer(version)
-        && !(options.acceptNewer && options.acceptNewer(version)))
-        return fail(QCoreApplication::translate("ProjectFile", "%1 was written by a newer version (%2) of the program.").arg(path, version));
-
-    // One pass reads and checks the rest. Only the new project changes while it goes; what
-    // the file says of program-wide state waits until the whole file has been read.
-    LayerTables &tables = LayerTables::Current();
-    const UseCounts counts = TakeUseCounts(tables);
-    auto damaged = [&](const QXmlStreamReader &r) {
-        return fail(QCoreApplication::translate("ProjectFile", "%1 is damaged or incomplete: %2 (line %3).")
-                        .arg(path, r.errorString())
-                        .arg(r.lineNumber()));
-    };
-    Project *const previous = CurrentProject();
-    auto project = std::make_unique<Project>();
-    auto drop = [&] {
-        {
-            CurrentProjectScope current(project.get());
-            project.reset();
-        }
-        PutUseCounts(counts);
-    };
-    project->filePath = path;
-    project->xmlRead.deferGlobals = true;
-    project->xmlRead.pathTexts = &pathTexts;
-    const qint64 inputSize = input->size();
-    if (options.progress) {
-        project->xmlRead.progress = [&options, previous, inputSize](qint64 offset) {
-            CurrentProjectScope back(previous);
-            options.progress(std::min(offset, inputSize), inputSize);
-        };
-    }
-    bool wellFormed = false;
-    try {
-        {
-            CurrentProjectScope current(project.get());
-            project->ReadXml(reader);
-            project->xmlRead = Project::XmlReadOptions();
-        }
-        while (!reader.atEnd() && !reader.hasError())
-            reader.readNext();
-        wellFormed = !reader.hasError();
-        if (!wellFormed && reader.error() != QXmlStreamReader::NotWellFormedError
-            && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
-            // The reader stopped on content it could not use, which is a load warning; the
-            // rest of the file is checked on its own.
-            if (!input->seek(0)) {
-                drop();
-                return fail(QCoreApplication::translate("ProjectFile", "Could not read %1: %2").arg(path, input->errorString()));
-            }
-            QXmlStreamReader check(input);
-            while (!check.atEnd())
-                check.readNext();
-            if (check.hasError()) {
-                drop();
-                return damaged(check);
-            }
-            wellFormed = true;
-        }
-    } catch (const std::bad_alloc &) {
-        drop();
-        return fail(QCoreApplication::translate("ProjectFile", "%1 could not be read: there was not enough memory.").arg(path));
-    }
-    if (!wellFormed) {
-        drop();
-        return damaged(reader);
-    }
-
-    if (options.beforeRead)
-        options.beforeRead();
-    CurrentProjectScope current(project.get());
-    project->ApplyDeferredGlobals();
-    PreparePathBounds(*project);
-    project->modified = false;
+    bool acceptedNewer = false;
+    bool again = false;
+    std::unique_ptr<Project> project = ReadXmlProject(path, file, whole ? &bytes : nullptr, error,
+                                                      options, true, acceptedNewer, again);
+    if (again)
+        project = ReadXmlProject(path, file, whole ? &bytes : nullptr, error, options, false,
+                                 acceptedNewer, again);
     return project;
 }
 

@@ -6,7 +6,9 @@
 #include "core/document/XmlValues.h"
 #include "core/prefs/Prefs.h"
 #include "core/projectio/NamedJsonEntry.h"
+#include "core/projectio/ShapeChunks.h"
 #include "core/projectio/ShapeLinksXml.h"
+#include "core/projectio/ShapeXml_p.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
@@ -221,10 +223,30 @@ bool Project::ReadXml(QXmlStreamReader &reader)
     const bool sharing = BeginRead();
     deferredElements.clear();
     deferredOldTabs = false;
+    if (xmlRead.chunks)
+        xmlRead.chunks->Start(xmlRead.pathTexts);
 
+    int run = -1;
     while (reader.readNextStartElement()) {
         const QStringRef name = reader.name();
-        if (xmlRead.deferGlobals && IsGlobalElement(name)) {
+        if (xmlRead.chunks && (run = xmlRead.chunks->RunOf(name)) >= 0) {
+            // Shapes read on other threads, added as the reader would have added them.
+            std::vector<std::pair<Shape *, int>> read;
+            if (!xmlRead.chunks->Take(run, read))
+                break; // the opener reads the file again
+            for (const auto &entry : read) {
+                Shape *shape = entry.first;
+                shape->orderNumber = nextShapeNumber++;
+                SetReadLayer(*shape, entry.second);
+                if (!AddShape(shape, true)) {
+                    ForgetReadShape(shape);
+                    delete shape;
+                } else if (shape->cutSetting) {
+                    shape->MarkChanged();
+                }
+            }
+            reader.skipCurrentElement();
+        } else if (xmlRead.deferGlobals && IsGlobalElement(name)) {
             DeferredElement kept;
             kept.xml = CopyElement(reader);
             kept.warningsBefore = loadWarnings.size();

@@ -155,17 +155,28 @@ int MapLayerIndex(int index)
 }
 
 // The legacy child elements go through the same mapping as the attributes, so that no shape
-// lands on the array entry (32) and no bitmap on a vector setting.
-void SetLayer(Shape &shape, int index)
+// lands on the array entry (32) and no bitmap on a vector setting. A read on another thread
+// keeps the number for the opener.
+void SetLayer(Project &project, Shape &shape, int index)
 {
     index = MapLayerIndex(index);
+    if (project.xmlRead.layersLater) {
+        shape.cutSetting = nullptr;
+        project.xmlRead.layerIndex = index;
+    } else {
+        SetReadLayer(shape, index);
+    }
+}
+
+} // namespace
+
+void SetReadLayer(Shape &shape, int index)
+{
     if (shape.Type() == Shape::Type_Array)
         shape.cutSetting = nullptr;
     else
         shape.cutSetting = CutSettingForLayer(index, shape.Type() == Shape::Type_Bitmap);
 }
-
-} // namespace
 
 Shape *Project::ReadShapeXml(QXmlStreamReader &reader, GroupShape *parent)
 {
@@ -194,7 +205,7 @@ Shape *Project::ReadShapeXml(QXmlStreamReader &reader, GroupShape *parent)
         layerIndex = XmlAttrInt(r.attrs, QLatin1String("CutIndex"));
     else if (r.attrs.hasAttribute(QLatin1String("LayerIndex")))
         layerIndex = XmlAttrInt(r.attrs, QLatin1String("LayerIndex"));
-    SetLayer(*shape, layerIndex);
+    SetLayer(*this, *shape, layerIndex);
     if (XmlHasAttr(r.attrs, QLatin1String("PowerScale"), true))
         shape->powerScale = XmlAttrFloat(r.attrs, QLatin1String("PowerScale")) / 100.0f;
     if (!parent && XmlHasAttr(r.attrs, QLatin1String("Locked"), true)
@@ -231,7 +242,7 @@ Shape *Project::ReadShapeXml(QXmlStreamReader &reader, GroupShape *parent)
         } else if (name == QLatin1String("CutIndex") || name == QLatin1String("LayerIndex")) {
             XmlReadValueInt(reader, layerIndex);
             reader.skipCurrentElement();
-            SetLayer(*shape, layerIndex);
+            SetLayer(*this, *shape, layerIndex);
         } else if (!(kind && kind->readChild && kind->readChild(*shape, r))) {
             reader.skipCurrentElement();
         }

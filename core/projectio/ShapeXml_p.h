@@ -55,6 +55,9 @@ struct ShapeXmlKind
     bool (*finishRead)(Shape &, ShapeXmlRead &);
 };
 
+// The layer setting of a read shape for a mapped layer number (none for an array).
+void SetReadLayer(Shape &shape, int index);
+
 // The row of a kind, or null.
 const ShapeXmlKind *FindShapeXmlKind(int type);
 

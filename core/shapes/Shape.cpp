@@ -4,9 +4,9 @@
 
 #include <QGuiApplication>
 
-int Shape::liveCount = 0;
+std::atomic<int> Shape::liveCount{0};
 int Shape::residentCount = 0;
-quint64 Shape::editSerial = 0;
+std::atomic<quint64> Shape::editSerial{0};
 
 namespace {
 

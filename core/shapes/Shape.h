@@ -9,6 +9,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <atomic>
+
 class ArrayShape;
 class CutSetting;
 class GroupShape;
@@ -249,15 +251,16 @@ public:
     void CollectPaths(QVector<Shape *> &out, float tolerance);
     void CollectPathsWith(QVector<Shape *> &out, float tolerance, const XForm &extra);
 
-    // Live shapes of every kind, outline paths and generated copies included.
-    static int liveCount;
+    // Live shapes of every kind, outline paths and generated copies included (shapes may be
+    // made on other threads, as when a project file is read).
+    static std::atomic<int> liveCount;
     // Of those, the ones meant to live as long as the program (templates such as the text
     // tool's settings): no project's leftovers.
     static int residentCount;
     // Moves on with every change of a shape's placement or form and with every change of a
     // document or selection list, so that views caching where shapes lie (the canvas's
     // spatial index) know when to rebuild.
-    static quint64 editSerial;
+    static std::atomic<quint64> editSerial;
 
     // --- fields, in order ---
     CutSetting *cutSetting = nullptr; // not owned

@@ -1173,10 +1173,11 @@ void ExpectSamePaths(Project &opened, Project &plain)
     EXPECT_EQ(opened.loadWarnings.join(QLatin1Char('\n')).toStdString(),
               plain.loadWarnings.join(QLatin1Char('\n')).toStdString());
     ASSERT_EQ(opened.shapes.count, plain.shapes.count);
-    for (int i = 0; i < opened.shapes.count; ++i) {
+    MinNode *nodeA = opened.shapes.head, *nodeB = plain.shapes.head;
+    for (int i = 0; i < opened.shapes.count; ++i, nodeA = nodeA->next, nodeB = nodeB->next) {
         SCOPED_TRACE(i);
-        auto *a = Nth<PathShape>(opened, i);
-        auto *b = Nth<PathShape>(plain, i);
+        auto *a = static_cast<PathShape *>(nodeA);
+        auto *b = static_cast<PathShape *>(nodeB);
         ASSERT_EQ(a->verts.size(), b->verts.size());
         for (int k = 0; k < a->verts.size(); ++k)
             ASSERT_TRUE(SameRecord(a->verts[k], b->verts[k])) << k;
@@ -1320,6 +1321,166 @@ TEST_F(ProjectFileTest, VertexListsParsedAheadReadLikeThePlainReader)
     EXPECT_TRUE(Nth<PathShape>(*opened, 1)->verts.SharesWith(Nth<PathShape>(*opened, 0)->verts));
     Dispose(plain);
     Dispose(opened);
+}
+
+// A file of tens of megabytes is read in slices and its lists are lifted piece by piece on a
+// few threads: bodies across the pieces' edges, bodies with line breaks, references or
+// markup, and a CDATA section in the last piece read as the plain reader reads them.
+TEST_F(ProjectFileTest, LargeFilesReadInPiecesReadLikeThePlainReader)
+{
+    std::mt19937 rng(11);
+    QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<KerfXpertProject AppVersion=\"1.6.03\" FormatVersion=\"1\">\n";
+    const int paths = 9000;
+    for (int i = 0; file.size() < (33 << 20) || i < paths; ++i) {
+        const int count = 50 + int(rng() % 400);
+        QByteArray verts;
+        verts.reserve(count * 16);
+        for (int k = 0; k < count; ++k) {
+            verts += 'V';
+            verts += QByteArray::number(i % 500 * 100 + k);
+            verts += ' ';
+            verts += QByteArray::number(i / 500 * 100 + k % 7);
+            if (i % 11 == 3 && k % 50 == 7)
+                verts += '\n';
+        }
+        if (i % 13 == 5)
+            verts.replace("V", "&#86;");
+        if (i % 17 == 6)
+            verts += "<?pi x?>";
+        file += "    <Shape Type=\"Path\" CutIndex=\"" + QByteArray::number(i % 30) + "\">\n"
+                "        <XForm>1 0 0 1 0 0</XForm>\n        <VertList>" + verts + "</VertList>\n"
+                "        <PrimList>" + (i % 3 ? "LineClosed" : "LineOpen") + "</PrimList>\n    </Shape>\n";
+    }
+    const QByteArray tail = "</KerfXpertProject>\n";
+    const QByteArray cdata = "<Extra><![CDATA[<VertList>V1 1</VertList>]]></Extra>\n";
+    for (const QByteArray &bytes : {file + tail, file + cdata + tail}) {
+        SCOPED_TRACE(bytes.contains("CDATA") ? "with CDATA" : "plain");
+        WriteFile(Path("large.kxpt2"), bytes);
+        QString error;
+        std::unique_ptr<Project> opened = OpenProjectFile(Path("large.kxpt2"), &error, ResetTables());
+        ASSERT_TRUE(opened) << error.toStdString();
+        std::unique_ptr<Project> plain = ReadPlain(bytes);
+        ASSERT_GE(opened->shapes.count, paths);
+        ExpectSamePaths(*opened, *plain);
+        Dispose(plain);
+        Dispose(opened);
+    }
+}
+
+// Long runs of plain path elements are read on other threads while the opener's reader
+// goes through the rest: the design, the order numbers, the layers and the warnings are
+// those of the plain reader, whatever breaks the runs (shared lists, other kinds, groups,
+// comments, text, line ends of every form); a run with a warning or damage in it makes the
+// opener read the file again alone, so that its messages are the plain reader's.
+TEST_F(ProjectFileTest, RunsOfPathsReadOnThreadsReadLikeThePlainReader)
+{
+    auto path = [](int i, const QByteArray &extra, const QByteArray &verts) {
+        const QByteArray x = QByteArray::number(i % 300), y = QByteArray::number(i / 300);
+        return "<Shape Type=\"Path\" CutIndex=\"" + QByteArray::number(i % 31) + "\"" + extra
+               + ">\n        <XForm>1 0 0 1 " + x + " " + y + "</XForm>\n        <VertList>"
+               + verts + "</VertList>\n        <PrimList>LineClosed</PrimList>\n    </Shape>";
+    };
+    const QByteArray ring = "V0 0c0x1c1x1V2 0c0x1c1x1V2 2c0x1c1x1V0 2c0x1c1x1";
+    auto design = [&](const QByteArray &odd) {
+        QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<KerfXpertProject AppVersion=\"1.6.03\" FormatVersion=\"1\">\n";
+        const int count = 9000;
+        for (int i = 0; i < count; ++i) {
+            const char *end = i % 1300 == 7 ? "\r\n    " : i % 2100 == 9 ? "\r    " : "\n    ";
+            if (i == count / 2) {
+                file += odd + "\n    ";
+                continue;
+            }
+            switch (i % 997) {
+            case 100:
+                file += path(i, " VertID=\"" + QByteArray::number(i) + "\"", ring) + end;
+                file += path(i + 1, " VertID=\"" + QByteArray::number(i) + "\"", ring) + end;
+                break;
+            case 200:
+                file += "<Shape Type=\"Rect\" CutIndex=\"2\" W=\"4\" H=\"3\" Cr=\"0\"><XForm>1 0 0 1 5 5</XForm></Shape>";
+                break;
+            case 300:
+                file += "<Shape Type=\"Group\"><XForm>1 0 0 1 0 0</XForm><Children>" + path(i, "", ring)
+                        + "</Children></Shape>";
+                break;
+            case 400:
+                file += "<!-- <Shape Type=\"Path\"/> -->";
+                break;
+            case 500:
+                file += path(i, " CutOrder=\"3\" Locked=\"1\" StartV=\"2\" Direction=\"1\" PowerScale=\"50\"", ring)
+                        + " text ";
+                break;
+            case 600:
+                file += path(i, " LayerIndex=\"4\"", ring).replace("<XForm>", "<CutIndex Value=\"5\"/><Tabs>1 1 2 2</Tabs><XForm>");
+                break;
+            default:
+                file += path(i, i % 301 ? "" : " x=\"1\"", ring);
+            }
+            file += end;
+        }
+        return file + "<Notes ShowOnLoad=\"0\" Notes=\"n\"/>\n</KerfXpertProject>\n";
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray odd;
+        bool refused;
+    } cases[] = {
+        {"clean", path(1, "", ring), false},
+        {"bad number in a run", path(1, "", "V0 0V1234567890123456789012345678901234567890 1"), false},
+        {"bad prim index in a run", path(1, "", ring).replace("LineClosed", "L0 9"), false},
+        {"unknown kind in a run", "<Shape Type=\"Nothing\"/>", false},
+        {"damaged in a run", path(1, "", ring).replace("</XForm>", "</XFor>"), true},
+        {"cut in a run", path(1, "", ring).left(60) + "<Shape Type=\"Path\">", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = design(c.odd);
+        WriteFile(Path("runs.kxpt2"), file);
+        QString error;
+        int resets = 0;
+        ProjectOpenOptions options = ResetTables();
+        const auto reset = options.beforeRead;
+        options.beforeRead = [&] {
+            ++resets;
+            reset();
+        };
+        std::unique_ptr<Project> opened = OpenProjectFile(Path("runs.kxpt2"), &error, options);
+        if (c.refused) {
+            QXmlStreamReader check(file);
+            while (!check.atEnd())
+                check.readNext();
+            ASSERT_TRUE(check.hasError());
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(resets, 0);
+            EXPECT_EQ(error, QStringLiteral("%1 is damaged or incomplete: %2 (line %3).")
+                                 .arg(Path("runs.kxpt2"), check.errorString())
+                                 .arg(check.lineNumber()));
+            continue;
+        }
+        ASSERT_TRUE(opened) << error.toStdString();
+        EXPECT_EQ(resets, 1);
+        std::unique_ptr<Project> plain = ReadPlain(file);
+        EXPECT_EQ(opened->loadWarnings.join('\n').toStdString(), plain->loadWarnings.join('\n').toStdString());
+        EXPECT_EQ(opened->loadWarnings.isEmpty(), c.odd == path(1, "", ring));
+        ASSERT_EQ(opened->shapes.count, plain->shapes.count);
+        ASSERT_GT(opened->shapes.count, 8900);
+        MinNode *b = plain->shapes.head;
+        int i = 0;
+        for (MinNode *a = opened->shapes.head; a && b; a = a->next, b = b->next, ++i) {
+            auto *x = static_cast<Shape *>(a);
+            auto *y = static_cast<Shape *>(b);
+            ASSERT_EQ(ShapeDifference(x, y), QString()) << i;
+            ASSERT_EQ(x->orderNumber, y->orderNumber) << i;
+            ASSERT_EQ(x->cutSetting, y->cutSetting) << i;
+            ASSERT_EQ(x->editFlags, y->editFlags) << i;
+            ASSERT_EQ(x->cutOrderPriority, y->cutOrderPriority) << i;
+            ASSERT_EQ(x->IsLocked(), y->IsLocked()) << i;
+        }
+        Dispose(plain);
+        Dispose(opened);
+    }
 }
 
 } // namespace
