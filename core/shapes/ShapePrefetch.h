@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Prefetch.h"
 #include "core/shapes/Shape.h"
 
 #include <QVector>
@@ -12,17 +13,13 @@ constexpr int ShapePrefetchDistance = 16;
 // The lines of the shape's own fields (flags, bounds, transforms, links); null is ignored.
 inline void PrefetchShape(const Shape *shape)
 {
-#if defined(__GNUC__) || defined(__clang__)
     const char *p = reinterpret_cast<const char *>(shape);
     if (!p)
         return;
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + 128);
-    __builtin_prefetch(p + sizeof(Shape) - 1);
-#else
-    (void)shape;
-#endif
+    Prefetch(p);
+    Prefetch(p + 64);
+    Prefetch(p + 128);
+    Prefetch(p + sizeof(Shape) - 1);
 }
 
 // PrefetchShape for the entry distance steps after i, when there is one.
