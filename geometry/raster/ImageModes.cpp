@@ -96,11 +96,17 @@ inline bool InRange(int v, int low, int high)
     return low <= v && v <= high;
 }
 
-// The bits of pixels [x, w) of a row packed as MonoLSB: a set bit where white(x) holds. The
-// bytes it leaves (a partial last byte) start cleared.
+// The bits of pixels [x, w) of a row packed as MonoLSB (x a multiple of eight): a set bit
+// where white(x) holds, a byte of eight pixels at a time. A partial last byte starts cleared.
 template <class White>
 void PackTail(uchar *row, int x, int w, White white)
 {
+    for (; x + 8 <= w; x += 8) {
+        unsigned byte = 0;
+        for (int k = 0; k < 8; ++k)
+            byte |= unsigned(white(x + k)) << k;
+        row[x >> 3] = uchar(byte);
+    }
     for (; x < w; ++x) {
         if (white(x))
             SetWhite(row, x);
@@ -125,12 +131,6 @@ void ThresholdGreyRow(const uchar *in, uchar *row, int w, int low, int high)
         }
     }
 #endif
-    for (; x + 8 <= w; x += 8) {
-        unsigned byte = 0;
-        for (int k = 0; k < 8; ++k)
-            byte |= unsigned(InRange(in[x + k], low, high)) << k;
-        row[x >> 3] = uchar(byte);
-    }
     PackTail(row, x, w, [&](int i) { return InRange(in[i], low, high); });
 }
 
@@ -170,12 +170,6 @@ void ThresholdArgbRow(const uchar *in, uchar *row, int w, int low, int high)
         row[(x >> 3) + 1] = uchar(bits >> 8);
     }
 #endif
-    for (; x + 8 <= w; x += 8) {
-        unsigned byte = 0;
-        for (int k = 0; k < 8; ++k)
-            byte |= unsigned(white(x + k)) << k;
-        row[x >> 3] = uchar(byte);
-    }
     PackTail(row, x, w, white);
 }
 
