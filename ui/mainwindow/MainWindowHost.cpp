@@ -196,6 +196,16 @@ MainWindowHost::MainWindowHost(MainWindow &window, Ui_MainWindow &form)
 
 void MainWindowHost::Build()
 {
+    MakeControllers();
+    SetupWindowParts();
+    InstallProgramHooks();
+    SetupLayersAndStatusBar();
+    StartFirstProject();
+}
+
+// Each concern's controller, given the parts of the window it takes.
+void MainWindowHost::MakeControllers()
+{
     // The controllers that are parts of the window too come before those that take them.
     autoSave = std::make_unique<AutoSaveController>(*this, *this, *this);
     job = std::make_unique<JobController>(
@@ -310,6 +320,11 @@ void MainWindowHost::Build()
     nesting->Connect();
     services = std::make_unique<ServicesController>(*this, *this, *this, *this, *this);
     // -- end shell --
+}
+
+// The menus, docks, panels and canvas the controllers fill in.
+void MainWindowHost::SetupWindowParts()
+{
     // Debugging entries stay out of the user's menus.
     form->actionTest_QNumEntry->setVisible(false);
     form->actionPathTree_Debug->setVisible(false);
@@ -338,13 +353,22 @@ void MainWindowHost::Build()
     Canvas().SetHost(this);
     Canvas().setAttribute(Qt::WA_InputMethodEnabled);
     window.setAcceptDrops(true);
+}
 
+// The window becomes the program's: its core, undo stack, event target and askers.
+void MainWindowHost::InstallProgramHooks()
+{
     MainWindowCore::SetCurrent(&core);
     core.undoStack = &ProgramUndoStack();
     SetLaserEventTarget(&window);
     SetAskYesNoHandler(AskYesNoBox);
     BitmapShape::SetMessageReporter(ShowImageMessage);
     SetAskConfirmHandler(AskConfirmBox);
+}
+
+// The layer palette and panel, the work area, the status bar and the last form parts.
+void MainWindowHost::SetupLayersAndStatusBar()
+{
     if (LayerTables::Current().vectorCuts.empty()) {
         LoadLayerPaletteFile(SettingsFolder() + QStringLiteral("/palette.json"));
         LayerTables::Current().Build();
@@ -373,7 +397,11 @@ void MainWindowHost::Build()
     RegisterConnectionKinds();
     form->owJobOrigin->SetCompact();
     view->ShowViewMode();
+}
 
+// No device, a first empty project, the timers and the preferences; then the start-up device.
+void MainWindowHost::StartFirstProject()
+{
     SetToolMode(1);
     ArrangeBackupFolders();
     // No device until one is chosen.

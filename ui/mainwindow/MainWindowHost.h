@@ -539,6 +539,12 @@ public:
     ArtBrowser *ArtDock() const override;
 
 private:
+    // Build's steps, in this order.
+    void MakeControllers();
+    void SetupWindowParts();
+    void InstallProgramHooks();
+    void SetupLayersAndStatusBar();
+    void StartFirstProject();
     bool windowValuesShown = false; // the controls hold the loaded preferences
     void main_first_shown();
     bool HandleLaserEvent(int code);
