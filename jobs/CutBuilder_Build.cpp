@@ -167,9 +167,7 @@ bool CutBuilder::Build(CutPlan &plan, const QVector<Shape *> &shapes, const Poin
     for (Shape *s : plan.generatedShapes)
         delete s;
     plan.generatedShapes.clear();
-    if (DebugLogging) {
-        qCDebug(lcKerfXpert) << "CutBuilder took:" << timer.elapsed() << "ms";
-        qCDebug(lcKerfXpert) << "------------------------------";
-    }
+    qCDebug(lcKerfXpert) << "CutBuilder took:" << timer.elapsed() << "ms";
+    qCDebug(lcKerfXpert) << "------------------------------";
     return true;
 }

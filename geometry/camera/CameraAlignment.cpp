@@ -134,11 +134,9 @@ bool Solve(const Input &in, Result &result, QString &error)
     double G = kMarkSpacing / d;
     const double wmm = in.imageWidth * G, hmm = in.imageHeight * G;
     const double xs = wmm / (1.1 * in.workWidth), ys = hmm / (1.1 * in.workHeight);
-    if (DebugLogging) {
-        qCDebug(lcKerfXpert) << "scale:" << in.targetScale * 100;
-        qCDebug(lcKerfXpert) << "diff:" << d;
-        qCDebug(lcKerfXpert) << "I2W" << G << "W" << wmm << "H" << hmm;
-    }
+    qCDebug(lcKerfXpert) << "scale:" << in.targetScale * 100;
+    qCDebug(lcKerfXpert) << "diff:" << d;
+    qCDebug(lcKerfXpert) << "I2W" << G << "W" << wmm << "H" << hmm;
     if (in.autoCaptureMode)
         G *= 1.14;
     const double m = std::min(xs, ys);
@@ -146,11 +144,9 @@ bool Solve(const Input &in, Result &result, QString &error)
         G /= m;
     const double M = 1.0 / G;
     const double N = in.targetScale * kMarkSpacing * 0.5 * M;
-    if (DebugLogging) {
-        qCDebug(lcKerfXpert) << "xs" << xs << "ys" << ys << "nI2W" << G;
-        qCDebug(lcKerfXpert) << "imgScale" << M;
-        qCDebug(lcKerfXpert) << "DPM:" << 1000 * M;
-    }
+    qCDebug(lcKerfXpert) << "xs" << xs << "ys" << ys << "nI2W" << G;
+    qCDebug(lcKerfXpert) << "imgScale" << M;
+    qCDebug(lcKerfXpert) << "DPM:" << 1000 * M;
     const int cx = in.imageWidth / 2, cy = in.imageHeight / 2;
     const cv::Point2f dst[4] = {{float(cx - N), float(cy - N)}, {float(cx + N), float(cy - N)},
                                 {float(cx + N), float(cy + N)}, {float(cx - N), float(cy + N)}};

@@ -56,10 +56,8 @@ void GalvoCorrectionSolver::Solve()
     scale1 = (A - Sx) * unit * F / (W - Sx / (f * F));
     scale2 = (A - Sy) * unit * F / (H - Sy / (f * F));
 
-    if (DebugLogging) {
-        qCDebug(lcKerfXpert).noquote() << "------ Solve ------";
-        qCDebug(lcKerfXpert) << "Bulge" << bulge1 << bulge2;
-        qCDebug(lcKerfXpert) << "Trapezoid:" << trapezoid1 << trapezoid2;
-        qCDebug(lcKerfXpert) << "Scale" << scale1 << scale2;
-    }
+    qCDebug(lcKerfXpert).noquote() << "------ Solve ------";
+    qCDebug(lcKerfXpert) << "Bulge" << bulge1 << bulge2;
+    qCDebug(lcKerfXpert) << "Trapezoid:" << trapezoid1 << trapezoid2;
+    qCDebug(lcKerfXpert) << "Scale" << scale1 << scale2;
 }
