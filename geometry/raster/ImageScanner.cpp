@@ -123,10 +123,7 @@ void SpanSetAdd(float a, float b, SpanSet &set)
 
 ImageScanner::ImageScanner() = default;
 
-ImageScanner::~ImageScanner()
-{
-    delete output;
-}
+ImageScanner::~ImageScanner() = default;
 
 void ImageScanner::SetProgress(ProgressSink *sink, int base, int span)
 {
@@ -137,9 +134,7 @@ void ImageScanner::SetProgress(ProgressSink *sink, int base, int span)
 
 PathShape *ImageScanner::TakeOutput()
 {
-    PathShape *taken = output;
-    output = nullptr;
-    return taken;
+    return output.release();
 }
 
 bool ImageScanner::GenerateTargetImage(BitmapShape *shape, float p)
@@ -284,8 +279,7 @@ void ImageScanner::Scan(const QVector<Shape *> &shapes, float angleDegrees, bool
         return;
     lastError.clear();
     if (!(p > 0.0f) || !std::isfinite(p)) {
-        delete output;
-        output = nullptr;
+        output.reset();
         lastError = QStringLiteral("The image resolution must give a pixel size above 0 mm");
         return;
     }
@@ -293,21 +287,18 @@ void ImageScanner::Scan(const QVector<Shape *> &shapes, float angleDegrees, bool
         for (Shape *s : shapes)
             if (s && s->Type() == Shape::Type_Bitmap)
                 GenerateTargetImage(static_cast<BitmapShape *>(s), p);
-        delete output;
-        output = new PathShape;
+        output = std::make_unique<PathShape>();
         output->cutSetting = shapes.front() ? shapes.front()->cutSetting : nullptr;
         output->SetJobMark(PathShape::Mark_FillShape, true);
         output->scanAngle = angleDegrees;
         output->powerScale = 1.0f;
         BuildLines(shapes, angleDegrees, mirrorY, p, bidirectional, overscan);
     } catch (const std::bad_alloc &) {
-        delete output;
-        output = nullptr;
+        output.reset();
         LogFailure("Bad alloc", "ImageScanner::Scan");
         lastError = QStringLiteral("Bad alloc in ImageScanner::Scan");
     } catch (...) {
-        delete output;
-        output = nullptr;
+        output.reset();
         LogFailure("Unhandled exception", "ImageScanner::Scan");
         lastError = QStringLiteral("Unhandled exception in ImageScanner::Scan");
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -72,7 +73,7 @@ public:
     float lineShift = 0.0f;   // mm, alternating sign on bidirectional lines
     float startAdjust = 0.0f; // mm, added to every x
     float endTrim = 0.0f;     // mm, taken off both ends of every segment
-    PathShape *output = nullptr; // owned until taken
+    std::unique_ptr<PathShape> output; // until taken
     QMap<BitmapShape *, TargetImage> targets;
     std::vector<std::vector<ScanSegment>> lines;
     std::vector<float> linePositions;

@@ -34,12 +34,7 @@ bool CompareScanEdges(const ScanEdge &a, const ScanEdge &b)
 
 RasterScanner::RasterScanner() = default;
 
-RasterScanner::~RasterScanner()
-{
-    delete output;
-    for (PathShape *p : splitPaths)
-        delete p;
-}
+RasterScanner::~RasterScanner() = default;
 
 void RasterScanner::SetProgress(ProgressSink *sink, int base, int span)
 {
@@ -50,9 +45,7 @@ void RasterScanner::SetProgress(ProgressSink *sink, int base, int span)
 
 PathShape *RasterScanner::TakeOutput()
 {
-    PathShape *p = output;
-    output = nullptr;
-    return p;
+    return output.release();
 }
 
 void RasterScanner::ReportProgress(qint64 done, qint64 total)
@@ -291,8 +284,7 @@ void RasterScanner::Scan(const QVector<Shape *> &list, float angleDegrees, float
     QElapsedTimer timer;
     timer.start();
     qint64 crossingTime = 0, outputTime = 0;
-    delete output;
-    output = nullptr;
+    output.reset();
     bool built = false;
     try {
         built = BuildCrossings(list, angleDegrees, lineInterval, overscanLength, join);
@@ -308,8 +300,6 @@ void RasterScanner::Scan(const QVector<Shape *> &list, float angleDegrees, float
     crossings.clear();
     crossings.shrink_to_fit();
     linePositions.clear();
-    for (PathShape *p : splitPaths)
-        delete p;
     splitPaths.clear();
     if (DebugLogging && (crossingTime > 0 || outputTime > 0))
         qCDebug(lcKerfXpert) << "Crossing time:" << crossingTime << "Output time:" << outputTime;

@@ -63,7 +63,7 @@ public:
     float lineShift = 0.0f;       // mm, alternating sign on bidirectional lines
     float startAdjust = 0.0f;     // mm, added to every span
     float endTrim = 0.0f;         // mm, taken off both ends of every span
-    PathShape *output = nullptr;  // owned until taken
+    std::unique_ptr<PathShape> output; // until taken
     // --- per scan ---
     XForm forward;  // design -> scan frame
     XForm inverse;  // scan frame -> design
@@ -118,7 +118,7 @@ private:
 
     // --- output (RasterScanner_Output.cpp) ---
     void WriteOutput(bool bidirectional, bool grouped);
-    PathShape *NewOutputPath() const;
+    std::unique_ptr<PathShape> NewOutputPath() const;
     void BuildRampIndex();
     void EmitLines(PathShape *path, float u, bool bidirectional, bool ramp, float rampLength);
     void EmitRampSpan(const Point2 &from, const Point2 &to, const Point2 &offset, float value,
@@ -132,6 +132,6 @@ private:
 
     float scanDegrees = 0.0f; // the angle written into the output path
     std::unique_ptr<SpatialGrid> rampIndex;
-    std::vector<PathShape *> splitPaths; // temporary runs of paths with breaks
+    std::vector<std::unique_ptr<PathShape>> splitPaths; // temporary runs of paths with breaks
     QImage processedBitmap;
 };

@@ -56,9 +56,9 @@ void AddSpan(PathShape *path, const Point2 &a, float valueA, quint8 flagA, const
 
 } // namespace
 
-PathShape *RasterScanner::NewOutputPath() const
+std::unique_ptr<PathShape> RasterScanner::NewOutputPath() const
 {
-    auto *path = new PathShape;
+    auto path = std::make_unique<PathShape>();
     path->cutSetting = shapes.isEmpty() ? nullptr : shapes.front()->cutSetting;
     path->SetJobMark(PathShape::Mark_FillShape, true);
     path->scanAngle = scanDegrees;
@@ -88,8 +88,6 @@ void RasterScanner::WriteOutput(bool bidirectional, bool grouped)
         } else {
             inverse = XForm::Inverse(forward);
         }
-        delete output;
-        output = nullptr;
         output = NewOutputPath();
         size_t vertexCount = 0;
         for (const auto &line : crossings)
@@ -112,7 +110,7 @@ void RasterScanner::WriteOutput(bool bidirectional, bool grouped)
         }
 
         if (shapes.size() == 1 && imageLayer && layer->ditherMode == Dither_DotMode) {
-            EmitDots(output, u, bidirectional);
+            EmitDots(output.get(), u, bidirectional);
             return;
         }
         // Spans narrower than 0.01 mm are dropped.
@@ -128,16 +126,14 @@ void RasterScanner::WriteOutput(bool bidirectional, bool grouped)
             else
                 EmitGroups(u, bidirectional, ramp, rampLength);
         } else {
-            EmitLines(output, u, bidirectional, ramp, rampLength);
+            EmitLines(output.get(), u, bidirectional, ramp, rampLength);
         }
     } catch (const std::bad_alloc &) {
-        delete output;
-        output = nullptr;
+        output.reset();
         lastError = QStringLiteral("Bad alloc in RasterScanner");
         qWarning() << "Bad alloc in RasterScanner";
     } catch (...) {
-        delete output;
-        output = nullptr;
+        output.reset();
         lastError = QStringLiteral("Unhandled exception in RasterScanner");
         qWarning() << "Unhandled exception in RasterScanner";
     }
@@ -166,7 +162,7 @@ void RasterScanner::BuildRampIndex()
         QVector<Shape *> runs;
         path->SplitSubpaths(runs);
         for (Shape *run : runs) {
-            splitPaths.push_back(static_cast<PathShape *>(run));
+            splitPaths.emplace_back(static_cast<PathShape *>(run));
             paths.append(run);
         }
     }
@@ -359,7 +355,7 @@ void RasterScanner::EmitGroups(float u, bool bidirectional, bool ramp, float ram
             std::stable_sort(taken.begin(), taken.end(),
                              [](const ScanCrossing &a, const ScanCrossing &b) { return a.x < b.x; });
         }
-        EmitLines(output, u, bidirectional, ramp, rampLength);
+        EmitLines(output.get(), u, bidirectional, ramp, rampLength);
     }
 }
 
@@ -464,15 +460,15 @@ void RasterScanner::EmitSnake(float u, bool connect)
         const float value = entryCrossing.value;
         const float entryX = entryCrossing.x;
         const bool hadPrevious = previousEntry != kNone && previousExit >= 0;
-        AddSpan(output, entryPoint, value, 0, exitPoint, value);
-        const int entryVertex = LastVertex(output) - 1;
+        AddSpan(output.get(), entryPoint, value, 0, exitPoint, value);
+        const int entryVertex = LastVertex(output.get()) - 1;
         if (connect && hadPrevious && std::abs(line - previousLine) <= 1) {
             const Point2 prev = output->verts[previousExit].pos;
             const Point2 gap = entryPoint - prev;
             if (std::sqrt(gap.x * gap.x + gap.y * gap.y) < 10.0f * interval)
                 output->prims.append({PRIM_LINE, previousExit, entryVertex});
         }
-        previousExit = LastVertex(output);
+        previousExit = LastVertex(output.get());
         c.erase(c.begin() + chosen, c.begin() + chosen + 2);
         forwardEntry = !forwardEntry;
         previousEntry = entryX;

@@ -304,9 +304,9 @@ TEST(RasterScanner, RefusesIntervalsThatWouldNotEnd)
     Fill f;
     f.paths.push_back(Square(0, 0, 10, &f.layer));
     f.scanner.Scan(f.List(), 0, 1, 0, false, false, 0);
-    PathShape *before = f.scanner.output;
+    PathShape *before = f.scanner.output.get();
     f.scanner.Scan({}, 0, 1, 0, false, false, 0);
-    EXPECT_EQ(f.scanner.output, before);
+    EXPECT_EQ(f.scanner.output.get(), before);
 }
 
 TEST(RasterScanner, RampPowerFallsTowardsTheOutline)
