@@ -11,6 +11,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/SerialPortList.h"
 #include "core/device/DeviceProfile.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QSerialPortInfo>
@@ -86,7 +87,7 @@ QStringList ListFtdiSerialNumbers(FtdiDriver &driver)
     quint32 count = 0;
     if (driver.CreateDeviceInfoList(count) != FtdiDriver::Ok)
         count = 0;
-    qDebug() << "Number of devices is" << count;
+    qCDebug(lcKerfXpert) << "Number of devices is" << count;
     for (quint32 i = 0; i < count; ++i) {
         FtdiDeviceInfo info;
         if (driver.GetDeviceInfoDetail(i, info) == FtdiDriver::Ok)
@@ -129,7 +130,7 @@ bool PointConnectionAtDevice(Connection *connection, Protocol *protocol,
         auto *tcp = qobject_cast<Connection_TCP *>(connection);
         quint16 port = 0;
         if (!tcp || !protocol || !protocol->GetTCPPort(port)) {
-            qDebug() << "Protocol::GetTCPPort() failed - TCP connection unsupported by this protocol object";
+            qCDebug(lcKerfXpert) << "Protocol::GetTCPPort() failed - TCP connection unsupported by this protocol object";
             return false;
         }
         const AddressWithPort at = SplitAddressPort(address);

@@ -13,8 +13,7 @@ QByteArray TrafficText(const QByteArray &bytes, bool asText)
 
 void LogTraffic(const char *prefix, const QByteArray &bytes, bool asText)
 {
-    if (DebugLogging)
-        qDebug().noquote() << prefix << QString::fromLatin1(TrafficText(bytes, asText));
+    qCDebug(lcKerfXpert).noquote() << prefix << QString::fromLatin1(TrafficText(bytes, asText));
 }
 
 void LogTraffic(const char *prefix, const char *bytes, int n, bool asText)

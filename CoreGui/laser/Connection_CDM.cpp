@@ -25,7 +25,7 @@ bool Connection_CDM::IsReady()
     quint32 count = 0;
     if (!driver || driver->CreateDeviceInfoList(count) != FtdiDriver::Ok)
         return false;
-    qDebug() << "Number of devices is" << count;
+    qCDebug(lcKerfXpert) << "Number of devices is" << count;
     for (quint32 i = 0; i < count; ++i) {
         FtdiDeviceInfo info;
         if (driver->GetDeviceInfoDetail(i, info) == FtdiDriver::Ok && Matches(info))
@@ -40,14 +40,13 @@ void Connection_CDM::Open()
     quint32 count = 0;
     if (!driver || driver->CreateDeviceInfoList(count) != FtdiDriver::Ok)
         count = 0;
-    if (DebugLogging)
-        qDebug() << "Number of devices is" << count;
+    qCDebug(lcKerfXpert) << "Number of devices is" << count;
     for (quint32 i = 0; i < count; ++i) {
         FtdiDeviceInfo info;
         if (driver->GetDeviceInfoDetail(i, info) != FtdiDriver::Ok)
             continue;
         if (DebugLogging) {
-            qDebug().noquote() << QString::asprintf("Dev %d", int(i))
+            qCDebug(lcKerfXpert).noquote() << QString::asprintf("Dev %d", int(i))
                                << QString::asprintf(" Flags=0x%x", info.flags)
                                << QString::asprintf(" Type=0x%x", info.type)
                                << QString::asprintf(" ID=0x%x  (%d, %d)", info.id,
@@ -93,7 +92,7 @@ int Connection_CDM::Write(const char *bytes, int n)
     quint32 written = 0;
     const int status = driver->Write(handle, bytes, quint32(n), written);
     if (status != FtdiDriver::Ok) {
-        qDebug() << "FTErr write: " << status;
+        qCDebug(lcKerfXpert) << "FTErr write: " << status;
         SetLastError(QStringLiteral("FTDI write failed (status %1)").arg(status));
         return 0;
     }
@@ -114,7 +113,7 @@ bool Connection_CDM::ReadAll(QByteArray &bytes)
     bytes.resize(before + int(std::min(got, waiting)));
     LogTraffic("I:", bytes);
     if (status != FtdiDriver::Ok) {
-        qDebug() << "FTErr read: " << status;
+        qCDebug(lcKerfXpert) << "FTErr read: " << status;
         SetLastError(QStringLiteral("FTDI read failed (status %1)").arg(status));
         return false;
     }

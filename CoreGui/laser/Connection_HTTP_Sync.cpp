@@ -191,17 +191,15 @@ Connection_HTTP_Sync::~Connection_HTTP_Sync()
     // Bounded: the event loop only issues and aborts requests, so it ends at once; a thread
     // that still runs after two seconds is left behind instead of hanging the caller.
     while (thread->isRunning() && timer.elapsed() < 2000) {
-        if (DebugLogging)
-            qDebug() << "Connection http sync thread isn't dead yet";
+        qCDebug(lcKerfXpert) << "Connection http sync thread isn't dead yet";
         thread->wait(250);
     }
     if (thread->isRunning()) {
-        qDebug() << "HTTP worker thread did not end; left running";
+        qCDebug(lcKerfXpert) << "HTTP worker thread did not end; left running";
         thread->setParent(nullptr);
         return;
     }
-    if (DebugLogging)
-        qDebug() << "http sync pThread deleted successfully";
+    qCDebug(lcKerfXpert) << "http sync pThread deleted successfully";
     delete thread;
     delete worker;
 }

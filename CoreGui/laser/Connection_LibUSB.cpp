@@ -19,8 +19,8 @@ bool g_libusbReady = false;
 
 void LogLibUsbError(const QString &text, int code)
 {
-    qDebug().noquote() << text << code;
-    qDebug().noquote() << QStringLiteral("  ") + QString::fromUtf8(libusb_strerror(code));
+    qCDebug(lcKerfXpert).noquote() << text << code;
+    qCDebug(lcKerfXpert).noquote() << QStringLiteral("  ") + QString::fromUtf8(libusb_strerror(code));
 }
 
 Connection_LibUSB::Connection_LibUSB()
@@ -93,8 +93,7 @@ void Connection_LibUSB::Open()
         libusb_device_descriptor desc;
         if (libusb_get_device_descriptor(list[i], &desc) != 0)
             continue;
-        if (DebugLogging)
-            qDebug().noquote() << QString::asprintf("Port: 0x%04x 0x%04x", desc.idVendor, desc.idProduct);
+        qCDebug(lcKerfXpert).noquote() << QString::asprintf("Port: 0x%04x 0x%04x", desc.idVendor, desc.idProduct);
         for (quint32 id : qAsConst(allowedIds)) {
             if (quint16(id >> 16) != desc.idVendor || quint16(id & 0xFFFF) != desc.idProduct)
                 continue;
@@ -117,8 +116,7 @@ void Connection_LibUSB::Open()
                 chosen = list[i];
                 vendorId = desc.idVendor;
                 productId = desc.idProduct;
-                if (DebugLogging)
-                    qDebug() << "Found supported device";
+                qCDebug(lcKerfXpert) << "Found supported device";
                 break;
             }
         }
@@ -129,27 +127,25 @@ void Connection_LibUSB::Open()
         SetLastError(QStringLiteral("No allowed USB device found"));
         return;
     }
-    if (DebugLogging)
-        qDebug() << "Attempting port open...";
+    qCDebug(lcKerfXpert) << "Attempting port open...";
     const int rc = libusb_open(chosen, &handle);
     if (rc != 0) {
         handle = nullptr;
-        if (DebugLogging)
-            qDebug() << "Port open returned failure:" << rc;
+        qCDebug(lcKerfXpert) << "Port open returned failure:" << rc;
         SetLastError(QStringLiteral("The USB device could not be opened: %1")
                          .arg(QString::fromUtf8(libusb_strerror(rc))));
     } else {
-        qDebug() << "Port open succeeded";
+        qCDebug(lcKerfXpert) << "Port open succeeded";
     }
     if (handle) {
         if (libusb_kernel_driver_active(handle, 0) == 1) {
             const int d = libusb_detach_kernel_driver(handle, 0);
             if (d != 0)
-                qDebug() << "Kernel detach returned failure:" << d;
+                qCDebug(lcKerfXpert) << "Kernel detach returned failure:" << d;
         }
         const int c = libusb_claim_interface(handle, 0);
         if (c != 0) {
-            qDebug() << "Claim interface returned failure:" << c;
+            qCDebug(lcKerfXpert) << "Claim interface returned failure:" << c;
             SetLastError(QStringLiteral("The USB device is in use: %1")
                              .arg(QString::fromUtf8(libusb_strerror(c))));
             libusb_close(handle);
@@ -232,7 +228,7 @@ bool Connection_LibUSB::ListDevices(QStringList &names)
         libusb_device_descriptor desc;
         if (libusb_get_device_descriptor(list[i], &desc) != 0)
             continue;
-        qDebug().noquote() << QString::asprintf("Port: 0x%04x 0x%04x", desc.idVendor, desc.idProduct);
+        qCDebug(lcKerfXpert).noquote() << QString::asprintf("Port: 0x%04x 0x%04x", desc.idVendor, desc.idProduct);
         for (quint32 id : qAsConst(allowedIds)) {
             if (quint16(id >> 16) == desc.idVendor && quint16(id & 0xFFFF) == desc.idProduct) {
                 names.append(QStringLiteral("<%1|%2>").arg(i).arg(libusb_get_device_address(list[i])));

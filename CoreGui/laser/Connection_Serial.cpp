@@ -112,11 +112,11 @@ void Connection_Serial::LogSearchSettings() const
     if (!DebugLogging)
         return;
     for (quint32 id : allowedIds)
-        qDebug() << "Allowed VID:" << (id >> 16) << "PID:" << (id & 0xFFFF);
+        qCDebug(lcKerfXpert) << "Allowed VID:" << (id >> 16) << "PID:" << (id & 0xFFFF);
     if (allowedIds.isEmpty())
-        qDebug() << "Any ID allowed";
+        qCDebug(lcKerfXpert) << "Any ID allowed";
     if (!wantedPortName.isEmpty())
-        qDebug() << "Looking for port:" << wantedPortName;
+        qCDebug(lcKerfXpert) << "Looking for port:" << wantedPortName;
 }
 
 QSerialPort *Connection_Serial::SearchAndOpen(const std::function<bool()> &cancelled,
@@ -135,20 +135,20 @@ QSerialPort *Connection_Serial::SearchAndOpen(const std::function<bool()> &cance
             if (!MatchesAllowedId(c, id))
                 continue;
             if (DebugLogging) {
-                qDebug() << "-- candidate port PID" << c.productId << "VID" << c.vendorId;
-                qDebug().noquote() << "    mfr: " + c.manufacturer;
-                qDebug().noquote() << "    prod:" << c.description;
-                qDebug().noquote() << "    name:" << c.name;
+                qCDebug(lcKerfXpert) << "-- candidate port PID" << c.productId << "VID" << c.vendorId;
+                qCDebug(lcKerfXpert).noquote() << "    mfr: " + c.manufacturer;
+                qCDebug(lcKerfXpert).noquote() << "    prod:" << c.description;
+                qCDebug(lcKerfXpert).noquote() << "    name:" << c.name;
             }
             if (!wantedPortName.isEmpty() && !NameMatches(c, wantedPortName))
                 continue;
             if (DebugLogging) {
                 if (!wantedPortName.isEmpty())
-                    qDebug() << " - found matching port name";
-                qDebug() << "Found port: PID" << c.productId << "VID" << c.vendorId;
-                qDebug().noquote() << "Manufacturer:" << c.manufacturer;
-                qDebug().noquote() << "Product:" << c.description;
-                qDebug().noquote() << "Name:" << c.name;
+                    qCDebug(lcKerfXpert) << " - found matching port name";
+                qCDebug(lcKerfXpert) << "Found port: PID" << c.productId << "VID" << c.vendorId;
+                qCDebug(lcKerfXpert).noquote() << "Manufacturer:" << c.manufacturer;
+                qCDebug(lcKerfXpert).noquote() << "Product:" << c.description;
+                qCDebug(lcKerfXpert).noquote() << "Name:" << c.name;
             }
             auto *port = new QSerialPort;
             port->setPortName(c.location);
@@ -156,12 +156,12 @@ QSerialPort *Connection_Serial::SearchAndOpen(const std::function<bool()> &cance
             const bool flowSet = port->setFlowControl(hardwareFlow ? QSerialPort::HardwareControl
                                                                    : QSerialPort::NoFlowControl);
             if (hardwareFlow && DebugLogging)
-                qDebug() << "HWFlow:" << flowSet;
+                qCDebug(lcKerfXpert) << "HWFlow:" << flowSet;
             port->setDataBits(QSerialPort::Data8);
             port->setParity(QSerialPort::NoParity);
             port->setStopBits(QSerialPort::OneStop);
             if (port->open(QIODevice::ReadWrite)) {
-                qDebug() << "Port open succeeded";
+                qCDebug(lcKerfXpert) << "Port open succeeded";
                 {
                     QMutexLocker lock(&lastPortMutex);
                     lastPortName = c.name;
@@ -170,8 +170,7 @@ QSerialPort *Connection_Serial::SearchAndOpen(const std::function<bool()> &cance
                     *opened = c;
                 return port;
             }
-            if (DebugLogging)
-                qDebug() << "Port open failed";
+            qCDebug(lcKerfXpert) << "Port open failed";
             delete port;
             if (wantedFailed && !wantedPortName.isEmpty())
                 *wantedFailed = true;

@@ -1,6 +1,7 @@
 #include "CoreGui/laser/Connection_Serial_Sync.h"
 
 #include "CoreGui/laser/ConnectionSupport_p.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -115,7 +116,7 @@ int Connection_Serial_Sync::Write(const char *bytes, int n)
         // What is still in the port's buffer never left: do not count it.
         const qint64 unsent = port->bytesToWrite();
         if (IsRealError(port))
-            qDebug() << " Serial write error:" << port->errorString();
+            qCDebug(lcKerfXpert) << " Serial write error:" << port->errorString();
         SetLastError(port->errorString());
         port->clear(QSerialPort::Output);
         port->clearError();
@@ -157,7 +158,7 @@ bool Connection_Serial_Sync::ReadAll(QByteArray &bytes)
         }
     }
     if (IsRealError(port)) {
-        qDebug().noquote() << "Serial read error:" << ErrorName(port->error()) << port->errorString();
+        qCDebug(lcKerfXpert).noquote() << "Serial read error:" << ErrorName(port->error()) << port->errorString();
         SetLastError(port->errorString());
         Close();
         return false;
@@ -166,7 +167,7 @@ bool Connection_Serial_Sync::ReadAll(QByteArray &bytes)
     bytes.append(got);
     LogTraffic("  I:", got, textLog);
     if (IsRealError(port)) {
-        qDebug().noquote() << "Serial read error:" << ErrorName(port->error()) << port->errorString();
+        qCDebug(lcKerfXpert).noquote() << "Serial read error:" << ErrorName(port->error()) << port->errorString();
         SetLastError(port->errorString());
         return false;
     }

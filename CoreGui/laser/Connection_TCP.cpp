@@ -3,6 +3,7 @@
 #include "CoreGui/laser/ConnectionSetup.h"
 #include "CoreGui/laser/ConnectionSupport_p.h"
 #include "CoreGui/laser/NetworkThread.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 
@@ -103,5 +104,5 @@ void Connection_TCP::SetAddress(const QString &text)
     StopThread();
     address = QHostAddress(NormalizedDottedAddress(text));
     if (localPort == 0)
-        qDebug() << "Connection failed - ports not set";
+        qCDebug(lcKerfXpert) << "Connection failed - ports not set";
 }

@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/ConnectionSetup.h"
 #include "CoreGui/laser/ConnectionSupport_p.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -19,7 +20,7 @@ void Connection_UDP::Open()
         return;
     socket = new QUdpSocket;
     if (!socket->bind(QHostAddress::Any, localPort)) {
-        qDebug() << "Connection failed";
+        qCDebug(lcKerfXpert) << "Connection failed";
         SetLastError(socket->errorString());
         delete socket;
         socket = nullptr;
@@ -87,5 +88,5 @@ void Connection_UDP::SetAddress(const QString &text)
     Close();
     address = QHostAddress(NormalizedDottedAddress(text));
     if (remotePort == 0)
-        qDebug() << "Connection failed - ports not set";
+        qCDebug(lcKerfXpert) << "Connection failed - ports not set";
 }

@@ -1,6 +1,7 @@
 #include "CoreGui/laser/GCodeProfileSet.h"
 
 #include "CoreGui/laser/GCodeTemplateEngine.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -43,7 +44,7 @@ QJsonObject ReadDocument(const QString &path, const char *what)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
-        qDebug().noquote() << what << error.errorString() << error.offset;
+        qCDebug(lcKerfXpert).noquote() << what << error.errorString() << error.offset;
         return QJsonObject();
     }
     return doc.object();
@@ -168,7 +169,7 @@ void GCodeProfileSet::LoadDefaults()
 void GCodeProfileSet::ApplyFlavor(bool defaultsOnly)
 {
     if (!rawBlocks.contains(0)) {
-        qDebug() << "No base default gcode blocks found!";
+        qCDebug(lcKerfXpert) << "No base default gcode blocks found!";
         return;
     }
     resolvedBlocks = rawBlocks;

@@ -2,6 +2,7 @@
 
 #include "core/base/DisplayUnits.h"
 #include "core/prefs/ConstantTables.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -489,7 +490,7 @@ bool GCodeTemplateEngine::RenderUnlocked(const GCodeBlock &block, QByteArray &ou
                                          TemplateVarSet &vars, bool forceAll) const
 {
     if (!block.valid) {
-        qDebug().noquote() << block.error;
+        qCDebug(lcKerfXpert).noquote() << block.error;
         return false;
     }
     const bool incremental = incrementalPositions;

@@ -1,4 +1,5 @@
 #include "CoreGui/laser/IoThread.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 
@@ -8,6 +9,6 @@ void WaitForIoThreadStop(IoThread *thread)
     thread->Wake();
     if (thread->wait(2000))
         return;
-    qDebug() << "Connection thread did not stop within 2000 ms; waiting for it";
+    qCDebug(lcKerfXpert) << "Connection thread did not stop within 2000 ms; waiting for it";
     thread->wait();
 }

@@ -3,6 +3,7 @@
 #include "CoreGui/laser/ByteRingBuffer.h"
 #include "CoreGui/laser/ConnectionSupport_p.h"
 #include "CoreGui/laser/Connection_TCP.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QTcpSocket>
@@ -42,7 +43,7 @@ void NetworkThread::DropSocket()
         const int held = sendRing.Count();
         if (held > 0 && !owner->interrupted) {
             owner->interrupted = true;
-            qDebug() << "Transfer interrupted:" << held
+            qCDebug(lcKerfXpert) << "Transfer interrupted:" << held
                      << "bytes not sent; held until resent or discarded";
         }
     }
@@ -113,7 +114,7 @@ void NetworkThread::run()
                 inSocket += int(w);
                 socket->waitForBytesWritten(1);
                 if (socket->state() != QAbstractSocket::ConnectedState) {
-                    qDebug() << "Socket write error:" << socket->errorString();
+                    qCDebug(lcKerfXpert) << "Socket write error:" << socket->errorString();
                     break;
                 }
                 CountSent();

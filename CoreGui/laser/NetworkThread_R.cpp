@@ -42,7 +42,7 @@ bool NetworkThread_R::Connect()
     }
     const QAbstractSocket::SocketError e = socket->error();
     if (e != QAbstractSocket::SocketTimeoutError || DebugLogging)
-        qDebug() << "Relay connect failed:" << socket->errorString();
+        qCDebug(lcKerfXpert) << "Relay connect failed:" << socket->errorString();
     if (e == QAbstractSocket::ConnectionRefusedError || e == QAbstractSocket::HostNotFoundError
         || e == QAbstractSocket::SocketTimeoutError || e == QAbstractSocket::NetworkError)
         connectFailed = true;
@@ -67,7 +67,7 @@ void NetworkThread_R::DropSocket()
         const int held = owner->sendQueue.size();
         if (held > 0 && !owner->interrupted) {
             owner->interrupted = true;
-            qDebug() << "Transfer interrupted:" << held
+            qCDebug(lcKerfXpert) << "Transfer interrupted:" << held
                      << "messages not sent; held until resent or discarded";
         }
     }
@@ -171,7 +171,7 @@ void NetworkThread_R::run()
                 }
                 LogTraffic("O:", frame.left(done));
                 if (socket->state() != QAbstractSocket::ConnectedState) {
-                    qDebug() << "Socket write error:" << socket->errorString();
+                    qCDebug(lcKerfXpert) << "Socket write error:" << socket->errorString();
                     DropSocket();
                     continue;
                 }

@@ -96,8 +96,7 @@ PortChoiceList PortChoicesForDevice(int connectionKind, Protocol *protocol,
     const bool autoSelect = protocol && protocol->FindsPortItself();
     switch (connectionKind) {
     case ConnKind_Serial: {
-        if (DebugLogging)
-            qDebug() << "Enumerating ports:";
+        qCDebug(lcKerfXpert) << "Enumerating ports:";
         QVector<quint32> ids;
         if (protocol)
             protocol->AppendUsbIds(ids);
@@ -106,16 +105,14 @@ PortChoiceList PortChoicesForDevice(int connectionKind, Protocol *protocol,
         PortChoiceList list = SerialPortChoices(ListSerialPortCandidates(extra), ids, autoSelect,
                                                 remembered, DebugLogging ? &log : nullptr);
         for (const QString &line : qAsConst(log))
-            qDebug().noquote() << line;
+            qCDebug(lcKerfXpert).noquote() << line;
         return list;
     }
     case ConnKind_CDM:
-        if (DebugLogging)
-            qDebug() << "Enumerating ports:";
+        qCDebug(lcKerfXpert) << "Enumerating ports:";
         return FtdiPortChoices(ListFtdiSerialNumbers(), autoSelect, remembered);
     case ConnKind_LibUSB: {
-        if (DebugLogging)
-            qDebug() << "Enumerating LibUSB devices:";
+        qCDebug(lcKerfXpert) << "Enumerating LibUSB devices:";
         QStringList entries;
         if (protocol) {
             Connection_LibUSB usb;

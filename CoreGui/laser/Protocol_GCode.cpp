@@ -199,8 +199,7 @@ bool Protocol_GCode::MoveTo(float x, float y, float speed, float power, bool abs
     BeginMoveCommand(absolute, power, out);
     AppendXYMove(x, y, speed, power, out);
     EndMoveCommand(power, out);
-    if (DebugLogging)
-        qDebug().noquote() << out;
+    qCDebug(lcKerfXpert).noquote() << out;
     return SendJob(out, false, true) == 0;
 }
 

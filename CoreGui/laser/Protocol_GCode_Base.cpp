@@ -264,8 +264,7 @@ bool Protocol_GCode_Base::SendCommandWithTimeout(const QByteArray &text, bool wa
     HandOff(text, false, false);
     if (!wait)
         return true;
-    if (DebugLogging)
-        qDebug() << "Command sending with timeout";
+    qCDebug(lcKerfXpert) << "Command sending with timeout";
     float seen = -2.0f;
     int still = 0;
     while (!threadIdle && IsConnectionReady()) {

@@ -145,8 +145,7 @@ bool Protocol_GCode::StartContinuousJog(char axis, int direction, float speed)
     out += " F";
     AppendFeed(speed, out);
     out += '\n';
-    if (DebugLogging)
-        qDebug().noquote() << out;
+    qCDebug(lcKerfXpert).noquote() << out;
     continuousJogActive = true;
     SendCommandWithTimeout(out, true);
     return true;
@@ -208,7 +207,6 @@ bool Protocol_GRBL::MoveTo(float x, float y, float speed, float power, bool abso
         out += " F";
         AppendFeed(speed, out);
     }
-    if (DebugLogging)
-        qDebug().noquote() << out;
+    qCDebug(lcKerfXpert).noquote() << out;
     return SendJob(out, false, true) == 0;
 }

@@ -21,8 +21,7 @@ namespace {
 
 void Log(const char *text)
 {
-    if (DebugLogging)
-        qDebug() << text;
+    qCDebug(lcKerfXpert) << text;
 }
 
 const char *const kLensKeys[] = {"isHeadCamera", "cameraIsFisheye", "cameraMatrix",
@@ -156,9 +155,8 @@ bool Protocol_GCode_Base::ReadLensFrom(bool system)
     for (const char *key : kLensKeys)
         if (obj.contains(QLatin1String(key))
             && !CameraKeyProblem(QLatin1String(key), obj.value(QLatin1String(key))).isEmpty()) {
-            if (DebugLogging)
-                qDebug() << "-- refused: lens data key" << key << "is not usable:"
-                         << CameraKeyProblem(QLatin1String(key), obj.value(QLatin1String(key)));
+            qCDebug(lcKerfXpert) << "-- refused: lens data key" << key << "is not usable:"
+                     << CameraKeyProblem(QLatin1String(key), obj.value(QLatin1String(key)));
             return false;
         }
     for (const char *key : {"isHeadCamera", "cameraIsFisheye"})

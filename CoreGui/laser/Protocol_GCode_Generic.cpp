@@ -318,8 +318,7 @@ bool Protocol_GCode_Generic::ProbeZ()
 
 bool Protocol_GCode_Generic::ZeroWorkOffset(int axis)
 {
-    if (DebugLogging)
-        qDebug() << "zero" << axis;
+    qCDebug(lcKerfXpert) << "zero" << axis;
     if (axis < -1 || axis > 2 || !CanSend())
         return false;
     static const char *const names[] = {"zero_all", "zero_x", "zero_y", "zero_z"};
@@ -354,8 +353,7 @@ void Protocol_GCode_Generic::EndJogText(float power, QByteArray &out)
 
 bool Protocol_GCode_Generic::SendJogText(const QByteArray &text)
 {
-    if (DebugLogging)
-        qDebug().noquote() << text;
+    qCDebug(lcKerfXpert).noquote() << text;
     return SendJob(text, false, true) == 0;
 }
 

@@ -322,8 +322,7 @@ void Protocol_GCode::WriteJobBody(const QVector<PathShape *> &shapes, const JobO
         PathShape *path = shapes[si];
         const CutSetting *cs = path ? path->cutSetting : nullptr;
         if (!path || !cs || path->prims.isEmpty()) {
-            if (DebugLogging)
-                qDebug() << "Hit a non-PathShape entry in the group??";
+            qCDebug(lcKerfXpert) << "Hit a non-PathShape entry in the group??";
             continue;
         }
         const SubLayer sub = cs->PrimaryCopy();

@@ -417,8 +417,7 @@ void Protocol_GCode_Thread::ReadStreamReplies()
                 inFlightHead = 0;
             }
         }
-        if (DebugLogging)
-            qDebug() << "R:" << line << "TB:" << inFlight << "OK:" << oks << "RC:" << replies;
+        qCDebug(lcKerfXpert) << "R:" << line << "TB:" << inFlight << "OK:" << oks << "RC:" << replies;
     }
 }
 

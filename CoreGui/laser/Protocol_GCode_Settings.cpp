@@ -213,8 +213,7 @@ QList<QByteArray> GrblSettingLines(const MachineSettingValues &changed)
         default:
             continue;
         }
-        if (DebugLogging)
-            qDebug() << "Machine setting" << it.key() << it.value();
+        qCDebug(lcKerfXpert) << "Machine setting" << it.key() << it.value();
         line += '\n';
         if (it.key() == 22)
             lines.prepend(line); // homing first: the limits that follow may depend on it

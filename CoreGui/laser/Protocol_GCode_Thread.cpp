@@ -73,8 +73,7 @@ void Protocol_GCode_Thread::Post(const QString &text, int kind)
 
 void Protocol_GCode_Thread::TraceState(const char *text)
 {
-    if (DebugLogging)
-        qDebug().nospace() << text << " busy: " << bool(busy) << " state: " << int(state);
+    qCDebug(lcKerfXpert).nospace() << text << " busy: " << bool(busy) << " state: " << int(state);
 }
 
 bool Protocol_GCode_Thread::ConnectionOpen()
@@ -220,18 +219,15 @@ void Protocol_GCode_Thread::run()
                 }
                 streaming = true;
                 if (owner->transferMode == 0) {
-                    if (DebugLogging)
-                        qDebug() << "Got stream - sending asynchronous";
+                    qCDebug(lcKerfXpert) << "Got stream - sending asynchronous";
                     StreamAsync(text);
                 } else {
-                    if (DebugLogging)
-                        qDebug() << "Got stream - sending synchronous";
+                    qCDebug(lcKerfXpert) << "Got stream - sending synchronous";
                     StreamSync(text);
                 }
                 streaming = false;
                 if (abortRequested || halted) {
-                    if (DebugLogging)
-                        qDebug() << (abortRequested ? "User abort" : "Halted");
+                    qCDebug(lcKerfXpert) << (abortRequested ? "User abort" : "Halted");
                     AbortAndLaserOff();
                 }
                 abortRequested = false;
@@ -464,9 +460,8 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
                         inFlight += cost;
                     }
                     ++linesSent;
-                    if (DebugLogging)
-                        qDebug() << "S:" << cost << "TB:" << inFlight << "LC:" << linesSent
-                                 << "OK:" << oks << "RC:" << replies;
+                    qCDebug(lcKerfXpert) << "S:" << cost << "TB:" << inFlight << "LC:" << linesSent
+                             << "OK:" << oks << "RC:" << replies;
                 }
                 pos = end;
                 progress = float(pos) / float(n);
@@ -528,8 +523,7 @@ void Protocol_GCode_Thread::StreamAsync(const QByteArray &text)
 
 void Protocol_GCode_Thread::FinishStream(bool textRemains, qint64 ms, int linesSent, int)
 {
-    if (DebugLogging)
-        qDebug() << linesSent << "lines in" << ms / 1000.0 << "seconds";
+    qCDebug(lcKerfXpert) << linesSent << "lines in" << ms / 1000.0 << "seconds";
     const bool lost = !ConnectionOpen();
     if (textRemains && !stopRequested) {
         if (halted || abortRequested || !lost) {

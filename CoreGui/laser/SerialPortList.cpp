@@ -66,7 +66,7 @@ QList<QSerialPortInfo> ListSerialPortsFiltered()
         if (!excluded.contains(info.portName()) && !excluded.contains(info.systemLocation()))
             ports.append(info);
     if (!excluded.isEmpty() && DebugLogging)
-        qDebug().noquote() << "Excluded ports: " + QStringLiteral("(")
+        qCDebug(lcKerfXpert).noquote() << "Excluded ports: " + QStringLiteral("(")
                 + excluded.join(QStringLiteral(", ")) + QStringLiteral(")");
     return ports;
 }

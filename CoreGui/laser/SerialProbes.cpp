@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/ConnectionKinds.h"
 #include "CoreGui/laser/Connection_Serial.h"
+#include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -213,7 +214,7 @@ bool SerialPortProber::ReadLine(Connection_Serial *connection, QByteArray &line,
             line = raw;
             const QByteArray trimmed = raw.trimmed();
             if (!trimmed.isEmpty())
-                qDebug().noquote() << QString::fromLatin1(trimmed);
+                qCDebug(lcKerfXpert).noquote() << QString::fromLatin1(trimmed);
             return true;
         }
     }
@@ -250,11 +251,11 @@ bool SerialPortProber::ProbeSerialPort(const QString &portName, SerialProbeKind 
     };
     auto logAttempt = [&](int baud, bool dtr) {
         if (baud == 230400)
-            qDebug().noquote() << "attempting connection... 230400,"
+            qCDebug(lcKerfXpert).noquote() << "attempting connection... 230400,"
                                << (kind == ProbeKindGerbilSTM ? "Gerbil" : "XTool")
                                << "DTR setting:" << dtr;
         else
-            qDebug().noquote() << "attempting connection... 115200, DTR setting:" << dtr;
+            qCDebug(lcKerfXpert).noquote() << "attempting connection... 115200, DTR setting:" << dtr;
     };
 
     bool dtr = DtrFor(kind);
@@ -277,7 +278,7 @@ bool SerialPortProber::ProbeSerialPort(const QString &portName, SerialProbeKind 
 
     bool result = false;
     if (open && !control.Cancelled()) {
-        qDebug().noquote() << "opener";
+        qCDebug(lcKerfXpert).noquote() << "opener";
         QElapsedTimer clock;
         clock.start();
         bool identified = false;
@@ -350,7 +351,7 @@ void SerialPortProber::ProbeGrblDevice(Connection_Serial *connection, int major,
     QByteArray raw;
 
     if (kind == ProbeKindXTool) {
-        qDebug().noquote() << "XTool M100 response";
+        qCDebug(lcKerfXpert).noquote() << "XTool M100 response";
         Write(connection, "M17\nM100\n");
         if (!control.Pause(50))
             return;
@@ -381,7 +382,7 @@ void SerialPortProber::ProbeGrblDevice(Connection_Serial *connection, int major,
             return;
     } else {
         Write(connection, "\n");
-        qDebug().noquote() << "Wait for initial response...";
+        qCDebug(lcKerfXpert).noquote() << "Wait for initial response...";
         QElapsedTimer clock;
         clock.start();
         bool heard = false;
@@ -395,7 +396,7 @@ void SerialPortProber::ProbeGrblDevice(Connection_Serial *connection, int major,
         }
         if (control.Cancelled())
             return;
-        qDebug().noquote() << "$i response";
+        qCDebug(lcKerfXpert).noquote() << "$i response";
         Write(connection, "$i\n");
         if (!control.Pause(50))
             return;
@@ -481,7 +482,7 @@ void SerialPortProber::ProbeGrblDevice(Connection_Serial *connection, int major,
     }
     if (!control.Pause(100))
         return;
-    qDebug().noquote() << "$$ response";
+    qCDebug(lcKerfXpert).noquote() << "$$ response";
     Write(connection, "$$\n");
     if (!control.Pause(50))
         return;
@@ -577,7 +578,7 @@ void SerialPortProber::ProbeSmoothie(Connection_Serial *connection, const QStrin
 {
     if (!control.Pause(50))
         return;
-    qDebug().noquote() << "cat sd/config.txt response";
+    qCDebug(lcKerfXpert).noquote() << "cat sd/config.txt response";
     Write(connection, "cat sd/config.txt");
     Write(connection, "\n");
     if (!control.Pause(50))

@@ -60,11 +60,9 @@ void SerialThread::CountSent()
 
 void SerialThread::ClosePort()
 {
-    if (DebugLogging)
-        qDebug() << "Entering serial port disconnect";
+    qCDebug(lcKerfXpert) << "Entering serial port disconnect";
     if (port) {
-        if (DebugLogging)
-            qDebug() << "Serial non null";
+        qCDebug(lcKerfXpert) << "Serial non null";
         if (port->error() == QSerialPort::TimeoutError)
             port->clearError();
         // Bounded: a device that takes nothing must not hold the close.
@@ -82,8 +80,7 @@ void SerialThread::ClosePort()
     inPort = 0;
     portInfo = SerialPortCandidate();
     portOpen = false;
-    if (DebugLogging)
-        qDebug() << "Finishing serial port disconnect";
+    qCDebug(lcKerfXpert) << "Finishing serial port disconnect";
 }
 
 void SerialThread::LinkLost()
@@ -95,7 +92,7 @@ void SerialThread::LinkLost()
     const int held = sendRing.Count();
     if (held > 0 && !owner->interrupted) {
         owner->interrupted = true;
-        qDebug() << "Transfer interrupted:" << held << "bytes not sent; held until resent or discarded";
+        qCDebug(lcKerfXpert) << "Transfer interrupted:" << held << "bytes not sent; held until resent or discarded";
     }
 }
 
@@ -113,7 +110,7 @@ int SerialThread::ReadPort()
         if (port->error() == QSerialPort::TimeoutError)
             port->clearError();
         if (!QFileInfo::exists(portInfo.location)) {
-            qDebug() << " Serial device became unavailable:" << portInfo.location;
+            qCDebug(lcKerfXpert) << " Serial device became unavailable:" << portInfo.location;
             LinkLost();
         }
         return 0;
@@ -121,7 +118,7 @@ int SerialThread::ReadPort()
     if (port->error() == QSerialPort::TimeoutError) {
         port->clearError();
     } else if (port->error() != QSerialPort::NoError) {
-        qDebug() << "Serial read error:" << port->errorString();
+        qCDebug(lcKerfXpert) << "Serial read error:" << port->errorString();
         return 0;
     }
     const qint64 ask = std::min<qint64>(1024, std::max<qint64>(receiveRing.Free(), waiting));
@@ -186,7 +183,7 @@ void SerialThread::run()
             flushRequest = false;
         }
         if (port->error() == QSerialPort::ResourceError) {
-            qDebug() << " Serial device became unavailable:" << port->errorString();
+            qCDebug(lcKerfXpert) << " Serial device became unavailable:" << port->errorString();
             port->clearError();
             LinkLost();
             continue;
@@ -218,7 +215,7 @@ void SerialThread::run()
             while (done < len) {
                 const qint64 w = port->write(chunk.constData() + done, len - done);
                 if (w < 0) {
-                    qDebug() << " Serial port write error - no data sent";
+                    qCDebug(lcKerfXpert) << " Serial port write error - no data sent";
                     break;
                 }
                 done += int(w);
@@ -228,7 +225,7 @@ void SerialThread::run()
                     if (e == QSerialPort::TimeoutError) {
                         port->clearError();
                     } else if (e != QSerialPort::NoError) {
-                        qDebug() << " Serial write error:" << port->errorString();
+                        qCDebug(lcKerfXpert) << " Serial write error:" << port->errorString();
                         port->clearError();
                         lost = true;
                         break;
