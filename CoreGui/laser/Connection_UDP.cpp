@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QUdpSocket>
 
+Connection_UDP::Connection_UDP() = default;
+
 Connection_UDP::~Connection_UDP()
 {
     Close();
@@ -18,12 +20,11 @@ void Connection_UDP::Open()
 {
     if (socket)
         return;
-    socket = new QUdpSocket;
+    socket = std::make_unique<QUdpSocket>();
     if (!socket->bind(QHostAddress::Any, localPort)) {
         qCDebug(lcKerfXpert) << "Connection failed";
         SetLastError(socket->errorString());
-        delete socket;
-        socket = nullptr;
+        socket.reset();
     }
 }
 
@@ -43,8 +44,7 @@ bool Connection_UDP::OpenAndWait(int ms)
 
 void Connection_UDP::Close()
 {
-    delete socket;
-    socket = nullptr;
+    socket.reset();
 }
 
 int Connection_UDP::Write(const char *bytes, int n)

@@ -4,6 +4,8 @@
 
 #include <QHostAddress>
 
+#include <memory>
+
 class QUdpSocket;
 
 // Single datagrams to and from a controller (kind 2), on the caller's thread.
@@ -11,6 +13,7 @@ class Connection_UDP : public Connection
 {
     Q_OBJECT
 public:
+    Connection_UDP();
     ~Connection_UDP() override;
 
     int GetType() override { return 2; }
@@ -32,7 +35,7 @@ public:
 
 private:
     QHostAddress address;
-    QUdpSocket *socket = nullptr;
+    std::unique_ptr<QUdpSocket> socket;
     quint16 remotePort = 0;
     quint16 localPort = 0;
 };
