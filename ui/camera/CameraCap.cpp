@@ -72,11 +72,7 @@ CameraCap::CameraCap()
     qRegisterMetaType<QCameraImageCapture::Error>("QCameraImageCapture::Error");
 }
 
-CameraCap::~CameraCap()
-{
-    delete qtCapture;
-    delete qtCamera;
-}
+CameraCap::~CameraCap() = default;
 
 bool CameraCap::NetworkDiscoveryEnabled()
 {
@@ -120,20 +116,19 @@ void CameraCap::OpenDiscoverySockets()
 
 bool CameraCap::ListenOn(const QNetworkInterface &itf)
 {
-    auto *socket = new QUdpSocket(this);
+    auto socket = std::make_unique<QUdpSocket>();
     // Shared, so that a second window or program instance listens too.
     if (!socket->bind(QHostAddress::AnyIPv4, kDiscoveryPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
         qCDebug(lcKerfXpert) << "CamCap: Failed to bind multicast socket";
-        delete socket;
         return false;
     }
     if (!socket->joinMulticastGroup(QHostAddress(QString::fromLatin1(kDiscoveryGroup)), itf)) {
         qCDebug(lcKerfXpert) << "CamCap: Multicast join failed";
-        delete socket;
         return false;
     }
     qCDebug(lcKerfXpert) << "CamCap: listener added to" << itf.name();
-    sockets.append(socket);
+    socket->setParent(this);
+    sockets.append(socket.release());
     return true;
 }
 
@@ -204,18 +199,19 @@ bool CameraCap::Open(int index, QStackedWidget *host)
         emit readyForCapture(true);
         return true;
     }
-    qtCamera = new QCamera(currentCameraId.toLatin1());
-    qtCapture = new QCameraImageCapture(qtCamera);
+    qtCapture.reset();
+    qtCamera = std::make_unique<QCamera>(currentCameraId.toLatin1());
+    qtCapture = std::make_unique<QCameraImageCapture>(qtCamera.get());
     qtCamera->setCaptureMode(QCamera::CaptureStillImage);
     viewHost = host;
     if (QCameraViewfinder *finder = FindViewfinder())
         qtCamera->setViewfinder(finder);
     // Loaded, the camera tells which exposure and brightness controls it offers.
     qtCamera->load();
-    connect(qtCapture, &QCameraImageCapture::readyForCaptureChanged, this, &CameraCap::slot_readyForCapture);
-    connect(qtCapture, &QCameraImageCapture::imageCaptured, this, &CameraCap::slot_processCapturedImage);
-    connect(qtCapture, &QCameraImageCapture::imageSaved, this, &CameraCap::slot_imageSaved);
-    connect(qtCapture, QOverload<int, QCameraImageCapture::Error, const QString &>::of(&QCameraImageCapture::error),
+    connect(qtCapture.get(), &QCameraImageCapture::readyForCaptureChanged, this, &CameraCap::slot_readyForCapture);
+    connect(qtCapture.get(), &QCameraImageCapture::imageCaptured, this, &CameraCap::slot_processCapturedImage);
+    connect(qtCapture.get(), &QCameraImageCapture::imageSaved, this, &CameraCap::slot_imageSaved);
+    connect(qtCapture.get(), QOverload<int, QCameraImageCapture::Error, const QString &>::of(&QCameraImageCapture::error),
             this, &CameraCap::slot_displayCaptureError);
     return true;
 }
@@ -287,10 +283,8 @@ bool CameraCap::Capture(bool logSize)
 bool CameraCap::Close()
 {
     viewHost = nullptr;
-    delete qtCapture;
-    qtCapture = nullptr;
-    delete qtCamera;
-    qtCamera = nullptr;
+    qtCapture.reset();
+    qtCamera.reset();
     networkBaseUrl.clear();
     networkPreviewRunning = false;
     previewTimer.stop();

@@ -5,6 +5,7 @@
 // cameras are found by their multicast announcements and read over HTTP. The capture library
 // the program can use on other systems is not present here: enabling it only records the
 // choice, and the exposure and brightness controls come from Qt Multimedia instead.
+#include <QCamera>
 #include <QCameraImageCapture>
 #include <QImage>
 #include <QNetworkReply>
@@ -14,6 +15,8 @@
 #include <QString>
 #include <QTimer>
 #include <QVector>
+
+#include <memory>
 
 class QCamera;
 class QCameraViewfinder;
@@ -118,8 +121,8 @@ private:
     int resolutionY = 300;
     QString currentCameraId;
     QVector<QPair<QString, QString>> cameras;
-    QCamera *qtCamera = nullptr;
-    QCameraImageCapture *qtCapture = nullptr;
+    std::unique_ptr<QCamera> qtCamera;
+    std::unique_ptr<QCameraImageCapture> qtCapture; // goes before its camera
     QStackedWidget *viewHost = nullptr;
     bool logFrameSize = true;
     bool captureLibraryEnabled = true;
