@@ -91,6 +91,7 @@ CameraControlWidget *CameraController::SetupCameraDock()
     cameraDock->calibrateAlignmentAction = form.actionCalibrate_Camera_Alignment;
     EnableCaptureAction(false);
     SetSaveBackgroundEnabled(canvasCtx.Canvas().BackgroundCapture() != nullptr);
+    selectCamera = [this](const QString &cameraId) { cameraDock->SelectCameraById(cameraId); };
     return cameraDock;
 }
 
@@ -211,7 +212,7 @@ void CameraController::RunHeadCameraAlignment()
         dock->DisconnectCamera();
     {
         HeadCameraAlignmentWizard wizard(Parent());
-        const TestJobHost jobs = deviceCtx.MachineTestHost();
+        const TestJobHost jobs = machineCtx.MachineTestHost();
         wizard.host.generateJob = jobs.generateJob;
         wizard.host.frameJob = jobs.frameJob;
         wizard.host.setCutSelected = jobs.setCutSelected;
@@ -312,6 +313,18 @@ private:
 };
 
 } // namespace
+
+void CameraController::EnableCameraDock(bool on)
+{
+    if (cameraDock)
+        cameraDock->setEnabled(on);
+}
+
+void CameraController::SelectCamera(const QString &camera)
+{
+    if (selectCamera)
+        selectCamera(camera);
+}
 
 AlignmentPatternWindow &CameraController::PatternJobWindow()
 {

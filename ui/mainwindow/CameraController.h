@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCameraDock.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDeviceUi.h"
@@ -14,6 +15,7 @@
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <memory>
 
 class AlignmentPatternWindow;
@@ -22,7 +24,7 @@ class QImage;
 
 // The camera dock, the camera object's start with the window's preferences, the camera
 // actions, the two image saves and the calibration wizards.
-class CameraController : public WindowController
+class CameraController : public WindowController, public WindowCameraDock
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -49,6 +51,11 @@ public:
     // Makes the dock (the window keeps a pointer to it).
     CameraControlWidget *SetupCameraDock();
     CameraControlWidget *Dock() const { return cameraDock; }
+    // The dock offered or not, once it is made.
+    void EnableCameraDock(bool on) override;
+    // The dock's choice of a camera by its id, set when the dock is made.
+    std::function<void(const QString &camera)> selectCamera;
+    void SelectCamera(const QString &camera) override;
     // The camera step of applying preferences: the capture-library choice, the camera object
     // started again for this window, the dock's list refilled.
     void ReloadCamera();

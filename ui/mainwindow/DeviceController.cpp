@@ -82,9 +82,9 @@ void DeviceController::ReleaseDevice()
     statusCtx.SetDeviceStatusText(QString());
     deviceCtx.SetExternalInputPolling(false);
     // A test fire left on goes off while its device can still hear it.
-    deviceCtx.MachineProtocolChanging();
+    machineCtx.MachineProtocolChanging();
     // No panel keeps the protocol about to go.
-    devicePartsCtx.LayerPanelFollowsDevice(nullptr, false);
+    layerPanelCtx.LayerPanelFollowsDevice(nullptr, false);
     AppState &app = App();
     // The protocol's thread uses the connection: the protocol goes first.
     delete app.CurrentProtocol;
@@ -93,7 +93,7 @@ void DeviceController::ReleaseDevice()
     jobCtx.SetRotaryRefreshed(false);
     delete app.CurrentConnection;
     app.CurrentConnection = nullptr;
-    deviceCtx.UpdateRedLightBox();
+    galvoSetupCtx.UpdateRedLightBox();
     // Print and cut targets belong to the device that placed them.
     laserDockCtx.ResetPrintAndCut();
 }
@@ -153,8 +153,8 @@ void DeviceController::UpdateDeviceUi(DeviceProfile *device, const QString &port
     if (protocol->IsGalvo())
         deviceCtx.SetExternalInputPolling(true);
     deviceUiCtx.FinishDeviceUi(*device, *protocol);
-    devicePartsCtx.LayerPanelFollowsDevice(protocol, true);
-    devicePartsCtx.LibraryFollowsDevice();
+    layerPanelCtx.LayerPanelFollowsDevice(protocol, true);
+    libraryCtx.LibraryFollowsDevice();
     machineCtx.UpdateMachineDocks();
     canvasCtx.ZoomToPage();
     laserDockCtx.UpdateModeIndicators();
@@ -346,7 +346,7 @@ void DeviceController::on_cbDeviceList_currentIndexChanged(int index)
         ports->show();
     }
     if (!device->LastCamera.isEmpty())
-        devicePartsCtx.SelectCamera(device->LastCamera);
+        cameraDockCtx.SelectCamera(device->LastCamera);
     QString stillSaved;
     if (!device->GetString("CommPort", stillSaved))
         SetUpListedDevice(device, QString(), true);

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCameraDock.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowCutLibrary.h"
 #include "ui/mainwindow/context/WindowDevice.h"
-#include "ui/mainwindow/context/WindowDeviceParts.h"
+#include "ui/mainwindow/context/WindowDeviceSwitch.h"
 #include "ui/mainwindow/context/WindowDeviceUi.h"
+#include "ui/mainwindow/context/WindowGalvoSetup.h"
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
+#include "ui/mainwindow/context/WindowLayerPanel.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowStatus.h"
@@ -23,7 +27,7 @@ class QPoint;
 
 // The current device: its release, switch and set-up (protocol and connection), the device
 // and port choice of the laser dock, its port lists and a device import's notice.
-class DeviceController : public WindowController
+class DeviceController : public WindowController, public WindowDeviceSwitch
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -32,7 +36,10 @@ class DeviceController : public WindowController
     WindowProject &projectCtx;
     WindowDevice &deviceCtx;
     WindowDeviceUi &deviceUiCtx;
-    WindowDeviceParts &devicePartsCtx;
+    WindowGalvoSetup &galvoSetupCtx;
+    WindowLayerPanel &layerPanelCtx;
+    WindowCutLibrary &libraryCtx;
+    WindowCameraDock &cameraDockCtx;
     WindowMachine &machineCtx;
     WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
@@ -40,11 +47,13 @@ class DeviceController : public WindowController
 public:
     DeviceController(WindowFrame &frame, WindowCanvas &canvas, WindowStatus &status,
                      WindowProject &project, WindowDevice &device, WindowDeviceUi &deviceUi,
-                     WindowDeviceParts &deviceParts, WindowMachine &machine,
-                     WindowLaserDock &laserDock, WindowJobs &jobs)
+                     WindowGalvoSetup &galvoSetup, WindowLayerPanel &layerPanel,
+                     WindowCutLibrary &library, WindowCameraDock &cameraDock,
+                     WindowMachine &machine, WindowLaserDock &laserDock, WindowJobs &jobs)
         : WindowController(frame), canvasCtx(canvas), statusCtx(status), projectCtx(project),
-          deviceCtx(device), deviceUiCtx(deviceUi), devicePartsCtx(deviceParts), machineCtx(machine),
-          laserDockCtx(laserDock), jobCtx(jobs)
+          deviceCtx(device), deviceUiCtx(deviceUi), galvoSetupCtx(galvoSetup),
+          layerPanelCtx(layerPanel), libraryCtx(library), cameraDockCtx(cameraDock),
+          machineCtx(machine), laserDockCtx(laserDock), jobCtx(jobs)
     {
     }
 
@@ -63,6 +72,7 @@ public:
     void EnumeratePorts();
     // Runs the device switch for cbDeviceList's current item.
     void SwitchToListedDevice();
+    void ReconnectDevice() override { SwitchToListedDevice(); }
     // The device the box shows at start, set up as a switch to it would (never asking for
     // a port: a serial device without its port says so on the status line).
     void ApplyStartupDevice();

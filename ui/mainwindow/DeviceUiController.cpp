@@ -305,7 +305,7 @@ void DeviceUiController::ApplyDockVisibility()
     if (!device)
         return;
     // The docks registered by key; the laser and cut docks are always there.
-    const QMap<QString, QDockWidget *> &dockStates = devicePartsCtx.DockStates();
+    const QMap<QString, QDockWidget *> &dockStates = deviceCtx.DockStates();
     for (auto it = dockStates.cbegin(); it != dockStates.cend(); ++it) {
         QDockWidget *dock = it.value();
         if (!dock)
@@ -336,7 +336,8 @@ void DeviceUiController::UpdateDeviceSpecificUi(bool simpleMode)
             SetStartFromMode(StartFrom::AbsoluteCoords, false);
     }
     ArrangeSimpleModeTools(simpleMode);
-    deviceCtx.UpdateRedLightBox();
+    if (galvoSetupCtx)
+        galvoSetupCtx->UpdateRedLightBox();
     Show(f.cbRotaryEnabled, ShowRotaryOnMain());
     Show(f.cbCylCorEnabled, ShowCylinderCorrectionOnMain());
     for (QWidget *w : {static_cast<QWidget *>(f.cbOptimize), static_cast<QWidget *>(f.cbCutSelected),
@@ -367,7 +368,8 @@ void DeviceUiController::UpdateDeviceSpecificUi(bool simpleMode)
         ShowAndEnable(w, hardware);
     if (f.pbShowLaserPos->isVisible() && simpleMode)
         f.pbShowLaserPos->hide();
-    devicePartsCtx.EnableCameraDock(hardware);
+    if (cameraDockCtx)
+        cameraDockCtx->EnableCameraDock(hardware);
     f.actionCalibrate_Camera->setEnabled(hardware);
     f.actionCalibrate_Camera_Alignment->setEnabled(hardware);
     f.menuMove_Laser_to_Selection->setEnabled(moveCapable);
@@ -523,13 +525,13 @@ void DeviceUiController::UpdateUnitLabels()
     f.lblSpeed->setText(tr("Speed (%1)").arg(SpeedUnitLabel));
     f.lblSupportHeight->setText(tr("Support (%1)").arg(DistanceUnitLabel));
     f.lblMaterialHeight->setText(tr("Material (%1)").arg(DistanceUnitLabel));
-    devicePartsCtx.SetXYFieldUnits(units > 1 ? 1 : 0);
+    xyFieldsCtx.SetXYFieldUnits(units > 1 ? 1 : 0);
     prefsCtx.RefreshNumericEditUnits();
     jobCtx.RefreshHeightFields();
     // The docks and panels show their stored values again in the new units.
     if (MoveLaserWidget *move = machineCtx.MovePanel())
         move->UpdateUnits();
-    devicePartsCtx.LayerPanelFollowsDevice(App().CurrentProtocol, true);
+    layerPanelCtx.LayerPanelFollowsDevice(App().CurrentProtocol, true);
     if (CutLibraryWidget *library = panelCtx.LibraryDock())
         library->UpdateUnits();
     panelCtx.ForwardToShapeProperties(LE_DeviceOrUnitsChanged);
@@ -573,7 +575,7 @@ void DeviceUiController::SavePanelVisibilityToDevice()
     DeviceProfile *device = PrefsAppLink::CurrentDevice();
     if (!device)
         return;
-    const QMap<QString, QDockWidget *> &dockStates = devicePartsCtx.DockStates();
+    const QMap<QString, QDockWidget *> &dockStates = deviceCtx.DockStates();
     for (auto it = dockStates.cbegin(); it != dockStates.cend(); ++it)
         if (it.value())
             device->SetBool(it.key().toLatin1().constData(), it.value()->isVisible());

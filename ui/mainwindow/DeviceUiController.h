@@ -1,14 +1,17 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCameraDock.h"
 #include "ui/mainwindow/context/WindowDevice.h"
-#include "ui/mainwindow/context/WindowDeviceParts.h"
 #include "ui/mainwindow/context/WindowDeviceUi.h"
+#include "ui/mainwindow/context/WindowGalvoSetup.h"
 #include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLayerPanel.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowStatus.h"
+#include "ui/mainwindow/context/WindowXYFields.h"
 
 class DeviceProfile;
 class Protocol;
@@ -22,19 +25,30 @@ class DeviceUiController : public WindowController, public WindowDeviceUi
     // The window's parts it reaches besides the frame (ctx).
     WindowStatus &statusCtx;
     WindowDevice &deviceCtx;
-    WindowDeviceParts &devicePartsCtx;
+    WindowLayerPanel &layerPanelCtx;
+    WindowXYFields &xyFieldsCtx;
     WindowJobs &jobCtx;
     WindowMachine &machineCtx;
     WindowPanels &panelCtx;
     WindowPrefs &prefsCtx;
+    // Bound by AttachDeviceParts: these take this controller's own part.
+    WindowGalvoSetup *galvoSetupCtx = nullptr;
+    WindowCameraDock *cameraDockCtx = nullptr;
 
 public:
     DeviceUiController(WindowFrame &frame, WindowStatus &status, WindowDevice &device,
-                       WindowDeviceParts &deviceParts, WindowJobs &jobs, WindowMachine &machine,
-                       WindowPanels &panels, WindowPrefs &prefs)
-        : WindowController(frame), statusCtx(status), deviceCtx(device), devicePartsCtx(deviceParts),
-          jobCtx(jobs), machineCtx(machine), panelCtx(panels), prefsCtx(prefs)
+                       WindowLayerPanel &layerPanel, WindowXYFields &xyFields, WindowJobs &jobs,
+                       WindowMachine &machine, WindowPanels &panels, WindowPrefs &prefs)
+        : WindowController(frame), statusCtx(status), deviceCtx(device), layerPanelCtx(layerPanel),
+          xyFieldsCtx(xyFields), jobCtx(jobs), machineCtx(machine), panelCtx(panels), prefsCtx(prefs)
     {
+    }
+    // The red pointer switch and the camera dock, whose controllers are made after this one
+    // (they take WindowDeviceUi); unbound, the device's parts leave them as they are.
+    void AttachDeviceParts(WindowGalvoSetup &galvoSetup, WindowCameraDock &cameraDock)
+    {
+        galvoSetupCtx = &galvoSetup;
+        cameraDockCtx = &cameraDock;
     }
 
     // Connects the start-from box.

@@ -3,6 +3,7 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowGalvoJobs.h"
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowStatus.h"
@@ -12,7 +13,7 @@ class Protocol;
 
 // The window's galvo tools: live framing of the job, the rotary runner that replaces the job
 // start while the rotary is on, the rotary setup, repeat marking, and the continuous frame.
-class GalvoJobController : public WindowController
+class GalvoJobController : public WindowController, public WindowGalvoJobs
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -37,6 +38,8 @@ public:
     // (runJob off). A start it hands to the window runs Start once the dialog is gone.
     bool RunGalvoFrameDialog(bool allowMove, bool allowScaleRotate, bool transformShapes,
                              bool runJob);
-    void RunGalvoRotarySetup(Protocol *protocol);
+    void RunGalvoRotarySetup(Protocol *protocol) override;
+    // The live framing dialog with every option, for the laser dock's Frame.
+    void OpenGalvoFraming() override { RunGalvoFrameDialog(true, true, true, true); }
     void on_actionRepeat_Marking_triggered();
 };

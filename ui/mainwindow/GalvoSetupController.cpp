@@ -33,7 +33,7 @@ void GalvoSetupController::Connect()
 void GalvoSetupController::on_action9_Point_Correction_triggered()
 {
     GalvoCorrectionWizard wizard(Parent());
-    wizard.host = deviceCtx.MachineTestHost();
+    wizard.host = machineCtx.MachineTestHost();
     wizard.exec();
 }
 
@@ -105,7 +105,7 @@ QCheckBox *GalvoSetupController::MakeRedLightBox()
 
 void GalvoSetupController::UpdateRedLightBox()
 {
-    QCheckBox *box = deviceCtx.RedLightBox();
+    QCheckBox *box = RedLightBox();
     if (!box)
         return;
     Protocol *protocol = App().CurrentProtocol;

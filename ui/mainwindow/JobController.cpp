@@ -392,13 +392,19 @@ void JobController::SetStartFromMode(int mode)
 
 JobController::JobController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                              WindowStatus &status, WindowFiles &files, WindowAutoSave &autoSave,
-                             WindowDevice &device, WindowMachine &machine,
-                             WindowLaserDock &laserDock)
+                             WindowDevice &device, WindowLaserDock &laserDock)
     : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-      fileCtx(files), autoSaveCtx(autoSave), deviceCtx(device), machineCtx(machine),
-      laserDockCtx(laserDock), monitor(new MonitorPower(this))
+      fileCtx(files), autoSaveCtx(autoSave), deviceCtx(device), laserDockCtx(laserDock),
+      monitor(new MonitorPower(this))
 {
     connect(monitor, &MonitorPower::asleepChanged, this, [this](bool asleep) { monitorAsleep = asleep; });
+}
+
+void JobController::AttachMachine(WindowMachine &machine, WindowGalvoJobs &galvoJobs, WindowMachineSetup &setup)
+{
+    machineCtx = &machine;
+    galvoJobCtx = &galvoJobs;
+    machineSetupCtx = &setup;
 }
 
 bool JobController::MachineRefusesJob(Protocol &protocol)
@@ -552,7 +558,7 @@ bool JobController::FrameReady(bool openGalvoFraming)
     laserDockCtx.Jobs().LoadVariableText();
     if (p->IsGalvo()) {
         if (openGalvoFraming)
-            machineCtx.OpenGalvoFraming();
+            galvoJobCtx->OpenGalvoFraming();
         return false;
     }
     if (!rotaryRefreshed) {
@@ -653,7 +659,7 @@ void JobController::on_pbRunFile_clicked()
                  false, true);
         return;
     }
-    machineCtx.FireOffNow();
+    machineCtx->FireOffNow();
     SendMachineFile(false);
 }
 
@@ -706,7 +712,7 @@ void JobController::on_actionRubber_Band_Frame_Laser_triggered()
 void JobController::on_actionGo_to_User_Origin_triggered()
 {
     if (LaserButtonOffered(ctx.Form().pbGotoUserOrigin, true))
-        machineCtx.GoToUserOrigin();
+        machineCtx->GoToUserOrigin();
 }
 
 void JobController::on_actionPause_Laser_triggered()
@@ -723,7 +729,7 @@ void JobController::on_actionHome_Laser_triggered()
 {
     Protocol *protocol = App().CurrentProtocol;
     if (protocol && !protocol->IsGalvo())
-        machineCtx.HomeLaser();
+        machineCtx->HomeLaser();
 }
 
 // --- the function keys and the canvas's Tab keys ---
@@ -769,7 +775,7 @@ void JobController::f2_action_triggered()
 
 void JobController::f3_action_triggered()
 {
-    deviceCtx.OpenDeviceSettings();
+    machineSetupCtx->OpenDeviceSettings();
 }
 
 void JobController::f4_action_triggered()

@@ -8,9 +8,11 @@
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowGalvoJobs.h"
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowMachineSetup.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QCoreApplication>
@@ -38,13 +40,19 @@ class JobController : public WindowController, public WindowJobs
     WindowFiles &fileCtx;
     WindowAutoSave &autoSaveCtx;
     WindowDevice &deviceCtx;
-    WindowMachine &machineCtx;
     WindowLaserDock &laserDockCtx;
+    // Bound by AttachMachine: their controllers take this one's WindowJobs.
+    WindowMachine *machineCtx = nullptr;
+    WindowGalvoJobs *galvoJobCtx = nullptr;
+    WindowMachineSetup *machineSetupCtx = nullptr;
 
 public:
     JobController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                   WindowStatus &status, WindowFiles &files, WindowAutoSave &autoSave,
-                  WindowDevice &device, WindowMachine &machine, WindowLaserDock &laserDock);
+                  WindowDevice &device, WindowLaserDock &laserDock);
+    // The machine docks, the galvo framing and the device settings the laser actions and
+    // the function keys reach; made after this controller, bound before the window is used.
+    void AttachMachine(WindowMachine &machine, WindowGalvoJobs &galvoJobs, WindowMachineSetup &setup);
 
     // The monitor's sleep as the system reports it ("IgnoreStartIfMonitorOff").
     MonitorPower &Monitor() { return *monitor; }

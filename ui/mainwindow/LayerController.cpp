@@ -91,3 +91,12 @@ bool LayerController::LayerRowSelected() const
     const Ui_MainWindow &form = ctx.Form();
     return form.tvCutSettings && !form.tvCutSettings->selectedItems().isEmpty();
 }
+
+void LayerController::LayerPanelFollowsDevice(Protocol *protocol, bool rebuild)
+{
+    if (!layerPanel)
+        return;
+    layerPanel->SetDevice(protocol);
+    if (rebuild)
+        layerPanel->RebuildCutList();
+}

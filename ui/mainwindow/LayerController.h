@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowLayerPanel.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,7 @@ class LaserEvent;
 class LayerListPanel;
 
 // The layer list, the palette and the quick layer fields of the "Cuts / Layers" dock.
-class LayerController : public WindowController
+class LayerController : public WindowController, public WindowLayerPanel
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -25,6 +26,8 @@ public:
     // The laser events the panel follows.
     void HandleLayerEvent(const LaserEvent &event);
     LayerListPanel *Panel() const { return layerPanel.get(); }
+    // Nothing until the panel is built.
+    void LayerPanelFollowsDevice(Protocol *protocol, bool rebuild) override;
     // A layer row is selected in the cut list.
     bool LayerRowSelected() const;
 

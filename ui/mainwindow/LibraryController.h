@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCutLibrary.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowFiles.h"
 #include "ui/mainwindow/context/WindowPanels.h"
@@ -9,7 +10,7 @@
 class CutLibraryWidget;
 
 // The cut library dock and the cut optimisation settings of the laser dock.
-class LibraryController : public WindowController
+class LibraryController : public WindowController, public WindowCutLibrary
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -34,7 +35,7 @@ public:
     // The device's library, or the last one used, once the window is first shown.
     void LoadLibraryAtFirstShow();
     // The dock's list and library follow a change of the current device.
-    void LibraryFollowsDevice();
+    void LibraryFollowsDevice() override;
     // Asks to save a modified library (Save, No, Cancel); false on Cancel or a failed save.
     bool LibraryAllowsClose();
     void on_pbOptimizationSettings_clicked();

@@ -93,7 +93,7 @@ void MachineController::on_actionUpload_new_Firmware_triggered()
 void MachineController::on_actionDevice_Settings_triggered()
 {
     if (App().CurrentProtocol && App().CurrentProtocol->IsGalvo()) {
-        deviceCtx.RunGalvoDeviceSettings();
+        galvoSetupCtx.RunGalvoDeviceSettings();
         return;
     }
     Protocol *protocol = App().CurrentProtocol;
@@ -113,7 +113,7 @@ void MachineController::on_actionDevice_Settings_triggered()
     ApplyDeviceSettings(*device, *protocol);
     // Last: connecting on the new port replaces the protocol.
     if (dialog.PortChanged())
-        deviceCtx.ReconnectDevice();
+        deviceSwitchCtx.ReconnectDevice();
 }
 
 void MachineController::ApplyDeviceSettings(DeviceProfile &device, Protocol &protocol)
@@ -141,7 +141,7 @@ void MachineController::on_actionRotary_Setup_triggered()
         return;
     Protocol *protocol = App().CurrentProtocol;
     if (protocol->IsGalvo()) {
-        deviceCtx.RunGalvoRotarySetup(protocol);
+        galvoJobCtx.RunGalvoRotarySetup(protocol);
         return;
     }
     RunRotarySetup(protocol);
@@ -191,7 +191,7 @@ void MachineController::on_actionFocus_Test_triggered()
     FocusTest dialog(Parent());
     dialog.SetProtocol(App().CurrentProtocol);
     dialog.deviceProfile = App().CurrentDeviceProfile;
-    dialog.host = deviceCtx.MachineTestHost();
+    dialog.host = machineCtx.MachineTestHost();
     dialog.exec();
 }
 
@@ -200,7 +200,7 @@ void MachineController::on_actionMaterial_Test_Galvo_triggered()
     MaterialTest_Galvo::PrepareSharedSettings(LayerTables::Current());
     MaterialTest_Galvo dialog(Parent());
     dialog.SetProtocol(App().CurrentProtocol);
-    dialog.host = deviceCtx.MachineTestHost();
+    dialog.host = machineCtx.MachineTestHost();
     WindowJobs *context = &jobCtx;
     dialog.startFromMode = [context] { return context->CurrentStartFromMode(); };
     dialog.exec();
@@ -210,7 +210,7 @@ void MachineController::on_actionInterval_Test_triggered()
 {
     IntervalTest dialog(Parent());
     dialog.deviceProfile = App().CurrentDeviceProfile;
-    dialog.host = deviceCtx.MachineTestHost();
+    dialog.host = machineCtx.MachineTestHost();
     dialog.exec();
 }
 

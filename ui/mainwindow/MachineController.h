@@ -2,12 +2,15 @@
 
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
-#include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDeviceSwitch.h"
 #include "ui/mainwindow/context/WindowDeviceUi.h"
 #include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowGalvoJobs.h"
+#include "ui/mainwindow/context/WindowGalvoSetup.h"
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowMachineSetup.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QCoreApplication>
@@ -19,26 +22,29 @@ class QDialog;
 
 // The machine set-up commands: firmware, device and controller settings, the rotary and
 // cylinder set-ups, and the machine test and set-up dialogs.
-class MachineController : public WindowController
+class MachineController : public WindowController, public WindowMachineSetup
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;
-    WindowDevice &deviceCtx;
+    WindowDeviceSwitch &deviceSwitchCtx;
     WindowDeviceUi &deviceUiCtx;
     WindowMachine &machineCtx;
+    WindowGalvoSetup &galvoSetupCtx;
+    WindowGalvoJobs &galvoJobCtx;
     WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
 
 public:
     MachineController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                      WindowStatus &status, WindowDevice &device, WindowDeviceUi &deviceUi,
-                      WindowMachine &machine, WindowLaserDock &laserDock, WindowJobs &jobs)
+                      WindowStatus &status, WindowDeviceSwitch &deviceSwitch, WindowDeviceUi &deviceUi,
+                      WindowMachine &machine, WindowGalvoSetup &galvoSetup, WindowGalvoJobs &galvoJobs,
+                      WindowLaserDock &laserDock, WindowJobs &jobs)
         : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-          deviceCtx(device), deviceUiCtx(deviceUi), machineCtx(machine), laserDockCtx(laserDock),
-          jobCtx(jobs)
+          deviceSwitchCtx(deviceSwitch), deviceUiCtx(deviceUi), machineCtx(machine),
+          galvoSetupCtx(galvoSetup), galvoJobCtx(galvoJobs), laserDockCtx(laserDock), jobCtx(jobs)
     {
     }
 
@@ -47,6 +53,7 @@ public:
 
     void on_actionUpload_new_Firmware_triggered();
     void on_actionDevice_Settings_triggered();
+    void OpenDeviceSettings() override { on_actionDevice_Settings_triggered(); }
     void on_actionRotary_Setup_triggered();
     void on_actionCylinderProject_triggered();
     void on_actionMachine_Settings_triggered();
@@ -59,7 +66,7 @@ public:
     // The firmware file chooser, replaceable so that tests answer it.
     std::function<QString()> chooseFirmwareFile;
     // The centre finder on the current protocol, moving the head through the window.
-    QDialog *MakeCenterFinderDialog();
+    QDialog *MakeCenterFinderDialog() override;
     // The rotary set-up on a non-galvo protocol; the rotary state is refreshed afterwards.
     void RunRotarySetup(Protocol *protocol);
     // The galvo cylinder correction set-up; on OK with the correction on, rotary output and

@@ -6,6 +6,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/machine/ConsoleWidget.h"
 #include "ui/machine/Core_MachineControl.h"
+#include "ui/machine/GetTargetFilenameDialog.h"
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/machine/MachineSetupActions.h"
 #include "ui/machine/MachineTestJob.h"
@@ -49,6 +50,18 @@ void MachineDocksController::SetupMachineDocks()
     panelCtx.RegisterDockState(QStringLiteral("DockState_Move"), movePanel);
     panelCtx.RegisterDockState(QStringLiteral("DockState_Console"), consolePanel);
     panelCtx.RegisterDockState(QStringLiteral("DockState_LaserFiles"), filesPanel);
+    InstallTargetFilenameDialog(&window);
+}
+
+::JobGate::FrameControls MachineDocksController::FrameControls() const
+{
+    ::JobGate::FrameControls c;
+    if (!movePanel)
+        return c;
+    c.jogSpeed = movePanel->JogSpeed();
+    c.firePower = movePanel->FirePower();
+    c.fireOn = movePanel->IsFireOn();
+    return c;
 }
 
 void MachineDocksController::UpdateMachineDocks()
@@ -116,8 +129,38 @@ void MachineDocksController::JogReleased(int direction)
 
 void MachineDocksController::MoveLaserTo(const Point2 &position)
 {
+    if (moveLaserTo) {
+        moveLaserTo(position);
+        return;
+    }
     Point2 target = position;
     machineControl->MoveLaserTo(target);
+}
+
+void MachineDocksController::MoveLaserWithControl(Point2 &target)
+{
+    if (machineControl)
+        machineControl->MoveLaserTo(target);
+}
+
+bool MachineDocksController::ReadLaserPosition(float &x, float &y, float &z, float &u)
+{
+    if (!machineControl || !machineControl->QueryPosition(x, y, z, u))
+        return false;
+    movePanel->ShowPosition(x, y, z, u, false);
+    return true;
+}
+
+void MachineDocksController::FireOffNow()
+{
+    if (machineControl)
+        machineControl->FireOff();
+}
+
+void MachineDocksController::MachineProtocolChanging()
+{
+    if (machineControl)
+        machineControl->ProtocolChanging();
 }
 
 bool MachineDocksController::SetUseSelectionOrigin(bool on)

@@ -209,8 +209,7 @@ void MainWindowHost::MakeControllers()
     // The controllers that are parts of the window too come before those that take them.
     autoSave = std::make_unique<AutoSaveController>(*this, *this, *this);
     job = std::make_unique<JobController>(
-        *this, *this, *this, *this, *this, *autoSave, *this, *this, *this);
-    deviceUi = std::make_unique<DeviceUiController>(*this, *this, *this, *this, *job, *this, *this, *this);
+        *this, *this, *this, *this, *this, *autoSave, *this, *this);
     machineDocks = std::make_unique<MachineDocksController>(
         *this, *this, *this, *this, *this, *job);
     projects = std::make_unique<ProjectController>(
@@ -233,28 +232,41 @@ void MainWindowHost::MakeControllers()
     files->Connect();
     vendors = std::make_unique<VendorController>(*this);
     vendors->Connect();
-    galvoSetup = std::make_unique<GalvoSetupController>(*this, *this, *this, *deviceUi, *this);
+    layers = std::make_unique<LayerController>(*this, *this);
+    selection = std::make_unique<SelectionFieldsController>(*this, *this, *this, *this);
+    deviceUi = std::make_unique<DeviceUiController>(
+        *this, *this, *this, *layers, *selection, *job, *machineDocks, *this, *this);
+    galvoSetup = std::make_unique<GalvoSetupController>(*this, *this, *this, *deviceUi, *this, *machineDocks);
     galvoSetup->Connect();
+    galvoJobs = std::make_unique<GalvoJobController>(*this, *this, *this, *this, *this, *job);
+    cameras = std::make_unique<CameraController>(
+        *this, *this, *this, *this, *this, *projects, *this, *this, *deviceUi, *machineDocks, *this, *job);
+    // The red pointer switch and the camera dock take the device-dependent part themselves.
+    deviceUi->AttachDeviceParts(*galvoSetup, *cameras);
+    devices = std::make_unique<DeviceController>(*this, *this, *this, *projects, *this, *deviceUi,
+                                                 *galvoSetup, *layers, *library, *cameras,
+                                                 *machineDocks, *this, *job);
     profiles = std::make_unique<ProfilesController>(*this, *this, *this);
     profiles->Connect();
-    machine = std::make_unique<MachineController>(
-        *this, *this, *this, *this, *this, *deviceUi, *this, *this, *job);
+    machine = std::make_unique<MachineController>(*this, *this, *this, *this, *devices, *deviceUi,
+                                                  *machineDocks, *galvoSetup, *galvoJobs, *this, *job);
     machine->Connect();
+    // The laser actions and function keys reach controllers that take the jobs part.
+    job->AttachMachine(*machineDocks, *galvoJobs, *machine);
     firstRun = std::make_unique<FirstRunController>(*this);
     firstRun->Connect();
-    alarms = std::make_unique<AlarmController>(*this, *this, *this, *this);
+    alarms = std::make_unique<AlarmController>(*this, *this, *this, *machineDocks);
     alarms->Connect();
     estimateKeys = std::make_unique<EstimateKeysController>(*this, *this, *this);
     estimateKeys->Connect();
     commands = std::make_unique<CommandController>(*this, *this, *this, *autoSave, *this, *job);
     commands->Setup();
     printCuts = std::make_unique<PrintCutController>(
-        *this, *this, *this, *this, *this, *this, *job);
+        *this, *this, *this, *this, *machineDocks, *machine, *this, *job);
     printCuts->Connect();
     outputModes = std::make_unique<OutputModesController>(
         *this, *this, *this, *projects, *deviceUi, *job);
     outputModes->Connect();
-    galvoJobs = std::make_unique<GalvoJobController>(*this, *this, *this, *this, *this, *job);
     galvoJobs->Connect();
     previews = std::make_unique<PreviewController>(*this, *job);
     previews->Connect();
@@ -264,7 +276,7 @@ void MainWindowHost::MakeControllers()
         *this, *this, *this, *this, *autoSave, *this);
     shapeCommands->Connect();
     keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
-    arrange = std::make_unique<ArrangeController>(*this, *this, *this, *autoSave, *this);
+    arrange = std::make_unique<ArrangeController>(*this, *this, *this, *autoSave, *machineDocks);
     arrange->Connect();
     tools = std::make_unique<ToolController>(*this, *this, *this, *this, *autoSave, *this);
     tools->Connect();
@@ -277,25 +289,20 @@ void MainWindowHost::MakeControllers()
     // -- selection --
     properties = std::make_unique<ShapePropertiesController>(*this, *this, *this, *this);
     properties->Connect();
-    selection = std::make_unique<SelectionFieldsController>(*this, *this, *this, *this);
     selection->Setup();
     canvasAids = std::make_unique<CanvasAidsController>(*this, *this, *this);
     // -- end selection --
     // -- device --
     deviceUi->Connect();
-    devices = std::make_unique<DeviceController>(
-        *this, *this, *this, *projects, *this, *deviceUi, *this, *this, *this, *job);
     devices->Connect();
     profiles->ApplyActiveProfile();
     // -- end device --
     // -- job --
     status = std::make_unique<StatusController>(
-        *this, *this, *this, *this, *this, *this, *this, *this);
-    job->frameControls = [this] { return frameControls ? frameControls() : ::JobGate::FrameControls(); };
-    job->fireOffBeforeJob = [this] {
-        if (fireOffBeforeJob)
-            fireOffBeforeJob();
-    };
+        *this, *this, *this, *this, *this, *this, *machineDocks, *this);
+    // The move dock's fire toggle, jog speed and fire power, and its test fire off before a job.
+    job->frameControls = [this] { return machineDocks->FrameControls(); };
+    job->fireOffBeforeJob = [this] { machineDocks->FireOffNow(); };
     job->Connect();
     // -- end job --
     // -- prefs --
@@ -311,11 +318,8 @@ void MainWindowHost::MakeControllers()
     // -- end prefs --
     // -- shell --
     askers = std::make_unique<AskersController>(*this, *this);
-    cameras = std::make_unique<CameraController>(
-        *this, *this, *this, *this, *this, *projects, *this, *this, *deviceUi, *this, *this, *job);
     cameras->Connect();
     dialogs = std::make_unique<DialogHostController>(*this, *this, *this, *autoSave, *this);
-    layers = std::make_unique<LayerController>(*this, *this);
     nesting = std::make_unique<NestController>(*this, *this);
     nesting->Connect();
     services = std::make_unique<ServicesController>(*this, *this, *this, *this, *this);
@@ -330,7 +334,7 @@ void MainWindowHost::SetupWindowParts()
     form->actionPathTree_Debug->setVisible(false);
     dockLayout->SetupDockingOptions();
     SetupFilletRadius();
-    SetupRedLightBox();
+    galvoSetup->MakeRedLightBox();
     SetupRecentFontTimer();
     // Select Layer Vectors needs a layer row.
     if (form->tvCutSettings)
@@ -347,7 +351,6 @@ void MainWindowHost::SetupWindowParts()
     SetupArtBrowser();
     properties->SetupShapeProperties();
     cameras->SetupCameraDock();
-    selectCamera = [this](const QString &cameraId) { cameras->Dock()->SelectCameraById(cameraId); };
     SetupWindowMenu();
     qCDebug(lcKerfXpert) << "UI initialized";
     Canvas().SetHost(this);
@@ -543,8 +546,8 @@ void MainWindowHost::CloseEvent(QCloseEvent *event)
     closing = true;
     if (window.isVisible())
         deviceUi->SavePanelVisibilityToDevice();
-    if (Core_MachineControl *control = MachineControl())
-        control->ProtocolChanging(); // the laser never stays on past the program
+    if (machineDocks)
+        machineDocks->MachineProtocolChanging(); // the laser never stays on past the program
     CameraCap::Instance().Close();
     event->accept();
 }
@@ -697,11 +700,6 @@ void MainWindowHost::LoadLibraryAtFirstShow()
     library->LoadLibraryAtFirstShow();
 }
 
-void MainWindowHost::LibraryFollowsDevice()
-{
-    library->LibraryFollowsDevice();
-}
-
 bool MainWindowHost::LibraryAllowsClose()
 {
     return library->LibraryAllowsClose();
@@ -770,34 +768,9 @@ QStringList MainWindowHost::ChooseFiles(const QString &caption, const QStringLis
 }
 
 // --- devices: forwards and context ---
-void MainWindowHost::SetupRedLightBox()
-{
-    galvoSetup->MakeRedLightBox();
-}
-
-void MainWindowHost::UpdateRedLightBox()
-{
-    galvoSetup->UpdateRedLightBox();
-}
-
-bool MainWindowHost::RunGalvoDeviceSettings()
-{
-    return galvoSetup->RunGalvoDeviceSettings();
-}
-
 void MainWindowHost::ZoomToPage()
 {
     on_actionZoom_to_Page_triggered();
-}
-
-QDialog *MainWindowHost::MakeCenterFinderDialog()
-{
-    return machine->MakeCenterFinderDialog();
-}
-
-void MainWindowHost::on_actionDevice_Settings_triggered()
-{
-    machine->on_actionDevice_Settings_triggered();
 }
 
 void MainWindowHost::promptForDeviceCreate()
@@ -826,11 +799,6 @@ void MainWindowHost::OpenLaserToolDialog(QDialog *dialog, const std::function<vo
     OpenToolDialog(dialog, 1, true, ToolDialogKeeps(true), closed);
 }
 
-void MainWindowHost::RunGalvoRotarySetup(Protocol *protocol)
-{
-    galvoJobs->RunGalvoRotarySetup(protocol);
-}
-
 void MainWindowHost::ClickStart()
 {
     on_pbStart_clicked();
@@ -839,12 +807,6 @@ void MainWindowHost::ClickStart()
 void MainWindowHost::UpdateModeIndicators()
 {
     outputModes->UpdateModeIndicators();
-}
-
-void MainWindowHost::MoveLaserWithControl(Point2 &target)
-{
-    if (Core_MachineControl *control = MachineControl())
-        control->MoveLaserTo(target);
 }
 
 // --- design: forwards and context ---
@@ -1068,31 +1030,9 @@ void MainWindowHost::SetExternalInputPolling(bool on)
     }
 }
 
-void MainWindowHost::MachineProtocolChanging()
-{
-    if (Core_MachineControl *control = MachineControl())
-        control->ProtocolChanging();
-}
-
-void MainWindowHost::LayerPanelFollowsDevice(Protocol *protocol, bool rebuild)
-{
-    LayerListPanel *layerPanel = layers ? layers->Panel() : nullptr;
-    if (!layerPanel)
-        return;
-    layerPanel->SetDevice(protocol);
-    if (rebuild)
-        layerPanel->RebuildCutList();
-}
 
 
 
-
-
-void MainWindowHost::SelectCamera(const QString &camera)
-{
-    if (selectCamera)
-        selectCamera(camera);
-}
 
 
 
@@ -1115,20 +1055,6 @@ void MainWindowHost::UpdatePaletteIcons()
 }
 
 
-void MainWindowHost::EnableCameraDock(bool on)
-{
-    if (CameraControlWidget *cameraDock = cameras ? cameras->Dock() : nullptr)
-        cameraDock->setEnabled(on);
-}
-
-void MainWindowHost::SetXYFieldUnits(int units)
-{
-    if (!selection)
-        return;
-    for (QXYControl *xy : {selection->PositionControl(), selection->SizeControl()})
-        if (xy)
-            xy->SetUnits(units);
-}
 // -- end device --
 
 // -- job: forwards and context --
@@ -1266,35 +1192,9 @@ const PrintCutRegistration &MainWindowHost::PrintCutTargets() const
     return printCuts->Targets();
 }
 
-void MainWindowHost::OpenGalvoFraming()
-{
-    galvoJobs->RunGalvoFrameDialog(true, true, true, true);
-}
-
-void MainWindowHost::FireOffNow()
-{
-    if (Core_MachineControl *control = MachineControl())
-        control->FireOff();
-}
-
-void MainWindowHost::GoToUserOrigin()
-{
-    machineDocks->on_pbGotoUserOrigin_clicked();
-}
-
-void MainWindowHost::HomeLaser()
-{
-    machineDocks->on_pbHome_clicked();
-}
-
 void MainWindowHost::ShowAlarmBox(const QString &title, const QString &text)
 {
     alarms->ShowAlarmBox(title, text);
-}
-
-void MainWindowHost::ReconnectDevice()
-{
-    devices->SwitchToListedDevice();
 }
 
 void MainWindowHost::SelectNeighbourShape(bool next)
@@ -1308,11 +1208,6 @@ void MainWindowHost::SelectNeighbourShape(bool next)
 void MainWindowHost::ShowContextHelp()
 {
     help->help_action_triggered();
-}
-
-void MainWindowHost::OpenDeviceSettings()
-{
-    on_actionDevice_Settings_triggered();
 }
 
 
@@ -1398,7 +1293,7 @@ void MainWindowHost::UpdateOutputControls()
 
 void MainWindowHost::ReloadJogSettings()
 {
-    if (MoveLaserWidget *panel = MovePanel())
+    if (MoveLaserWidget *panel = machineDocks ? machineDocks->MovePanel() : nullptr)
         panel->LoadJogSettings();
 }
 
@@ -1497,11 +1392,6 @@ QPushButton *MainWindowHost::DisplayUnitsButton() const
 OriginWidget *MainWindowHost::EditOriginWidget() const
 {
     return selection ? selection->EditOrigin() : nullptr;
-}
-
-QCheckBox *MainWindowHost::RedLightBox() const
-{
-    return galvoSetup ? galvoSetup->RedLightBox() : nullptr;
 }
 
 QTextOptions *MainWindowHost::TextOptions() const

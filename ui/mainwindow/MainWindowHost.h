@@ -13,13 +13,11 @@
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDevice.h"
-#include "ui/mainwindow/context/WindowDeviceParts.h"
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowFiles.h"
 #include "ui/mainwindow/context/WindowFrame.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
-#include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowStatus.h"
@@ -148,8 +146,6 @@ class MainWindowHost : public QObject,
                        public WindowDialogs,
                        public WindowPanels,
                        public WindowDevice,
-                       public WindowDeviceParts,
-                       public WindowMachine,
                        public WindowLaserDock,
                        public WindowPrefs,
                        public EditWindowHost,
@@ -230,11 +226,6 @@ public:
 
     // The "Use Selection Origin" box set, answering what it was.
     bool SetUseSelectionOrigin(bool on);
-    // How the test dialogs output their jobs through this window (MachineDocksController).
-    TestJobHost MachineTestHost() override;
-
-    // The camera dock's choice, unset until it is built.
-    std::function<void(const QString &camera)> selectCamera;
 
     // Choices the window asks of the user, replaceable so that tests answer them.
     std::function<SaveAnswer(const QString &title, const QString &text, const QString &question)>
@@ -264,8 +255,6 @@ public:
     void SetupLibraryDock();
     // The device's library, or the last one used, once the window is first shown.
     void LoadLibraryAtFirstShow();
-    // The dock's list and library follow a change of the current device.
-    void LibraryFollowsDevice() override;
     // Asks to save a modified library; false when its save failed (closing stops).
     bool LibraryAllowsClose();
     bool FirstShowing() const override { return firstShowing; }
@@ -283,14 +272,9 @@ public:
     // --- devices: controllers and forwards ---
     VendorController &Vendors() { return *vendors; }
     GalvoSetupController &GalvoSetup() { return *galvoSetup; }
-    void SetupRedLightBox();
-    void UpdateRedLightBox() override;
-    bool RunGalvoDeviceSettings() override;
     void ZoomToPage() override;
     ProfilesController &Profiles() { return *profiles; }
     MachineController &Machine() { return *machine; }
-    QDialog *MakeCenterFinderDialog() override;
-    void on_actionDevice_Settings_triggered();
     FirstRunController &FirstRun() { return *firstRun; }
     // The first device prompt; repeats through the event loop until a device exists.
     void promptForDeviceCreate();
@@ -307,11 +291,8 @@ public:
     QLabel *ModeLabel() override { return statusLabels[2]; }
     GalvoJobController &GalvoJobs() { return *galvoJobs; }
     PreviewController &Previews() { return *previews; }
-    void RunGalvoRotarySetup(Protocol *protocol) override;
     void ClickStart() override;
     void OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed) override;
-    void MoveLaserWithControl(Point2 &target) override;
-    bool ReadLaserPosition(float &x, float &y, float &z, float &u) override;
     void ImportFileAtCentre(const QString &path) override;
     void QuitApplication() override;
     // --- design: controllers and forwards ---
@@ -373,15 +354,10 @@ public:
     void ShowDeviceProfileImported();
     void SetDeviceStatusText(const QString &text) override;
     void SetExternalInputPolling(bool on) override;
-    void MachineProtocolChanging() override;
-    void LayerPanelFollowsDevice(Protocol *protocol, bool rebuild) override;
     ProtocolMsgCallback *MessageCallback() override { return this; }
-    void SelectCamera(const QString &camera) override;
     // The window's device-dependent part (WindowDeviceUi) as well.
     DeviceUiController &DeviceUi() { return *deviceUi; }
-    void EnableCameraDock(bool on) override;
     const QMap<QString, QDockWidget *> &DockStates() const override { return dockStates; }
-    void SetXYFieldUnits(int units) override;
     // -- end device --
     // -- job --
     StatusController &Status() { return *status; }
@@ -402,17 +378,11 @@ public:
     ::JobGate &Jobs() override;
     int CurrentStartFromMode() override; // the canvas host's
     const PrintCutRegistration &PrintCutTargets() const override;
-    void OpenGalvoFraming() override;
-    void FireOffNow() override;
-    void GoToUserOrigin() override;
-    void HomeLaser() override;
     void ShowAlarmBox(const QString &title, const QString &text) override;
-    void ReconnectDevice() override;
     AlarmController &Alarms() { return *alarms; }
     EstimateKeysController &EstimateKeys() { return *estimateKeys; }
     void SelectNeighbourShape(bool next) override;
     void ShowContextHelp() override;
-    void OpenDeviceSettings() override;
     ::JobGate::FrameControls FrameControlsNow() const;
     bool FrameBounds(const Rect2 &bounds) override;
     void on_pbStart_clicked();
@@ -493,8 +463,6 @@ public:
     // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
     std::function<void()> quitApplication;
 public:
-    // The laser dock's red pointer switch: shown for galvo devices.
-    QCheckBox *RedLightBox() const override;
     void FillStartFromList() override;
     void UpdatePaletteIcons() override;
     bool AutoAdvanceVariableText() override;
@@ -514,24 +482,12 @@ public:
 
     // --- machine control docks and set-up actions (MachineDocksController) ---
     MachineDocksController &MachineDocks() { return *machineDocks; }
-    MoveLaserWidget *MovePanel() const override;
-    ConsoleWidget *ConsolePanel() const;
-    LaserFilesWidget *FilesPanel() const override;
-    Core_MachineControl *MachineControl() const;
-    // Shows, enables and relabels the move, console and file list docks for the device.
-    void UpdateMachineDocks() override;
     // The canvas's keypad jogs and laser positioning, through the machine control.
     bool KeyJogIsContinuous() override;
     void JogBy(int xStep, int yStep, bool fromKey) override;
     void JogPressed(int direction) override;
     void JogReleased(int direction) override;
-    void MoveLaserTo(const Point2 &position) override; // the canvas host's and the context's
-    // Takes the place of the machine control's move when set (tests record the moves).
-    std::function<void(const Point2 &position)> moveLaserTo;
-    // Hooks of the move panel: its fire toggle, jog speed and fire power, and switching the
-    // test fire off before a job.
-    std::function<::JobGate::FrameControls()> frameControls;
-    std::function<void()> fireOffBeforeJob;
+    void MoveLaserTo(const Point2 &position) override; // the canvas host's
 
     CutLibraryWidget *LibraryDock() const override;
 
@@ -574,7 +530,7 @@ private:
     bool firstShowing = true;
     QString startFile;
 
-    // Machine control docks.
+    // The machine control docks, with the window's console and icon size hooks.
     void SetupMachineDocks();
     // clipboard, fillet radius, modeless dialog
     void SetupFilletRadius();

@@ -14,6 +14,7 @@
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/CameraController.h"
+#include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/ShapePropertiesController.h"
 #include "ui/mainwindow/ThreeWayBox.h"
 
@@ -29,8 +30,8 @@
 void MainWindowHost::SetupWindowMenu()
 {
     Ui_MainWindow &f = *form;
-    QDockWidget *art = ArtDock(), *camera = cameras->Dock(), *console = ConsolePanel(),
-                *files = FilesPanel(), *library = LibraryDock(), *move = MovePanel(),
+    QDockWidget *art = ArtDock(), *camera = cameras->Dock(), *console = machineDocks->ConsolePanel(),
+                *files = machineDocks->FilesPanel(), *library = LibraryDock(), *move = machineDocks->MovePanel(),
                 *properties = this->properties->ShapeProperties(), *variableText = VariableTextPanel();
     const QVector<QWidget *> order = {art,        f.tbArrangement, f.tbArrangeLong, f.tbBoolTools,
                                       camera,     console,         f.dwCuts,        f.tbCutPalette,

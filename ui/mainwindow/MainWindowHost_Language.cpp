@@ -22,6 +22,8 @@
 #include "ui/mainwindow/LanguageController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/CameraController.h"
+#include "ui/mainwindow/GalvoSetupController.h"
+#include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/mainwindow/ShapePropertiesController.h"
 #include "ui/mainwindow/SettingsController.h"
@@ -49,7 +51,7 @@ void MainWindowHost::ChangeEvent(QEvent *event)
         ShapePropertiesWidget *shapeProperties = properties ? properties->ShapeProperties() : nullptr;
         CutLibraryWidget *libraryDock = LibraryDock();
         ArtBrowser *artBrowser = ArtDock();
-        QCheckBox *cbEnableRedLight = RedLightBox();
+        QCheckBox *cbEnableRedLight = galvoSetup ? galvoSetup->RedLightBox() : nullptr;
         OriginWidget *owEditOrigin = EditOriginWidget();
         QTextOptions *textOptions = TextOptions();
         if (recentMenu)
@@ -69,11 +71,14 @@ void MainWindowHost::ChangeEvent(QEvent *event)
         if (neRotate)
             neRotate->SetLabel(MainWindow::tr("Rotate"));
         // The docks, in the order the window lists them.
-        if (MoveLaserWidget *movePanel = MovePanel())
+        MoveLaserWidget *movePanel = machineDocks ? machineDocks->MovePanel() : nullptr;
+        LaserFilesWidget *filesPanel = machineDocks ? machineDocks->FilesPanel() : nullptr;
+        ConsoleWidget *consolePanel = machineDocks ? machineDocks->ConsolePanel() : nullptr;
+        if (movePanel)
             movePanel->Retranslate();
-        if (LaserFilesWidget *filesPanel = FilesPanel())
+        if (filesPanel)
             filesPanel->Retranslate();
-        if (ConsoleWidget *consolePanel = ConsolePanel())
+        if (consolePanel)
             consolePanel->RetranslateUi();
         if (cameraDock)
             cameraDock->Retranslate();

@@ -156,7 +156,7 @@ QDialog *PrintCutController::MakePnCDialog()
 
 void PrintCutController::on_actionCenter_Finder_triggered()
 {
-    QDialog *dialog = makeCenterFinderDialog ? makeCenterFinderDialog(Parent()) : machineCtx.MakeCenterFinderDialog();
+    QDialog *dialog = makeCenterFinderDialog ? makeCenterFinderDialog(Parent()) : machineSetupCtx.MakeCenterFinderDialog();
     dialogCtx.OpenLaserToolDialog(dialog, nullptr);
 }
 

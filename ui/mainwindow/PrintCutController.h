@@ -6,6 +6,7 @@
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowMachineSetup.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include "core/geometry/Point2.h"
@@ -27,15 +28,16 @@ class PrintCutController : public WindowController
     WindowStatus &statusCtx;
     WindowDialogs &dialogCtx;
     WindowMachine &machineCtx;
+    WindowMachineSetup &machineSetupCtx;
     WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
 
 public:
     PrintCutController(WindowFrame &frame, WindowDocument &document, WindowStatus &status,
-                       WindowDialogs &dialogs, WindowMachine &machine,
+                       WindowDialogs &dialogs, WindowMachine &machine, WindowMachineSetup &machineSetup,
                        WindowLaserDock &laserDock, WindowJobs &jobs)
         : WindowController(frame), docCtx(document), statusCtx(status), dialogCtx(dialogs),
-          machineCtx(machine), laserDockCtx(laserDock), jobCtx(jobs)
+          machineCtx(machine), machineSetupCtx(machineSetup), laserDockCtx(laserDock), jobCtx(jobs)
     {
     }
 

@@ -218,3 +218,10 @@ void SelectionFieldsController::on_EditOriginChanged(int, int)
     xyPosition->SetValue(float(ToDisplayDistance(anchor.x)), false);
     xyPosition->SetValue(float(ToDisplayDistance(anchor.y)), true);
 }
+
+void SelectionFieldsController::SetXYFieldUnits(int units)
+{
+    for (QXYControl *xy : {xyPosition, xySize})
+        if (xy)
+            xy->SetUnits(units);
+}

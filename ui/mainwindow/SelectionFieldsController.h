@@ -4,6 +4,7 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowXYFields.h"
 #include "ui/widgets/QNumEdit.h"
 #include "ui/widgets/QXYControl.h"
 
@@ -15,7 +16,8 @@ class UndoNode;
 
 // The numeric edit bar: the selection's position, size, scale and rotation fields, the
 // anchor picker, the display units button and the text options bar.
-class SelectionFieldsController : public WindowController, public QNumEditChange, public QXYControlChange
+class SelectionFieldsController : public WindowController, public QNumEditChange, public QXYControlChange,
+                                  public WindowXYFields
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -45,6 +47,8 @@ public:
     void OnNumEditChanged(QNumEdit *edit, float value) override;
 
     QXYControl *PositionControl() const { return xyPosition; }
+    // The position and size fields, once they are made.
+    void SetXYFieldUnits(int units) override;
     QXYControl *SizeControl() const { return xySize; }
     QXYControl *ScaleControl() const { return xyScale; }
     QNumEdit *RotateField() const { return neRotate; }

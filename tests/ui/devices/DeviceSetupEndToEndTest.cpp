@@ -36,6 +36,7 @@
 #include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/PreviewController.h"
 #include "ui/mainwindow/SettingsController.h"
+#include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
@@ -237,7 +238,7 @@ struct SpeedsShown
 SpeedsShown ReadSpeeds(MainWindow &window)
 {
     SpeedsShown s;
-    MoveLaserWidget *move = window.Host().MovePanel();
+    MoveLaserWidget *move = window.Host().MachineDocks().MovePanel();
     s.moveUnit = move->lbSpeedUnit->text();
     s.zUnit = move->lbZSpeedUnit->text();
     s.moveSpeed = move->sbJogSpeed->value();
@@ -563,11 +564,11 @@ TEST(DeviceSetupEndToEnd, OneSpeedUnitRulesEveryFieldAndTheFrameAcrossARestart)
         // 150 mm/s for the moves.
         TypeAndEnter(window->Form().sbSpeed, QStringLiteral("3000"));
         EXPECT_FLOAT_EQ(ShapeLayerSpeed(), 50.0f);
-        TypeAndEnter(window->Host().MovePanel()->sbJogSpeed, QStringLiteral("9000"));
+        TypeAndEnter(window->Host().MachineDocks().MovePanel()->sbJogSpeed, QStringLiteral("9000"));
         EXPECT_FLOAT_EQ(Prefs::Singleton()->MoveJogSpeed, 150.0f);
         EXPECT_EQ(FrameFeeds(*window, emu).value(0), QStringLiteral("F9000"));
         const int beforeJog = emu.LogLines("L ").size();
-        QTest::mouseClick(window->Host().MovePanel()->pbJogXPos, Qt::LeftButton);
+        QTest::mouseClick(window->Host().MachineDocks().MovePanel()->pbJogXPos, Qt::LeftButton);
         WaitFor([&] { return emu.LogLines("L ").size() > beforeJog && !App().CurrentProtocol->IsBusy(); });
         EXPECT_TRUE(FeedsRun(emu, beforeJog).contains(QStringLiteral("F9000")))
             << FeedsRun(emu, beforeJog).join(' ').toStdString();

@@ -25,6 +25,7 @@
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/machine/PortraitToLandscapeChooser.h"
 #include "ui/mainwindow/DeviceController.h"
+#include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <gtest/gtest.h>
@@ -459,17 +460,17 @@ TEST(DeviceSettingsWindow, ZAndFireControlsFollowTheAcceptedProfile)
     ASSERT_FALSE(grbl.emu.port().isEmpty());
     DeviceWindow rig(grbl.device, grbl.emu.port());
     ASSERT_TRUE(rig.P());
-    rig.window->Host().UpdateMachineDocks();
+    rig.window->Host().MachineDocks().UpdateMachineDocks();
     QWidget *height = rig.window->Form().sbMaterialHeight;
-    QWidget *fire = rig.window->Host().MovePanel()->pbFire;
+    QWidget *fire = rig.window->Host().MachineDocks().MovePanel()->pbFire;
     EXPECT_FALSE(height->isVisibleTo(rig.window.get()));
-    EXPECT_FALSE(fire->isVisibleTo(rig.window->Host().MovePanel()));
+    EXPECT_FALSE(fire->isVisibleTo(rig.window->Host().MachineDocks().MovePanel()));
     rig.Settings([](DeviceSettingsDialog *d) {
         devset::Click(d->form->cbEnableZ);
         devset::Click(d->form->cbRelativeZOnly); // absolute Z: the material height is asked for
         devset::Click(d->form->cbEnableLaserFire);
     });
     EXPECT_TRUE(height->isVisibleTo(rig.window.get()));
-    EXPECT_TRUE(fire->isVisibleTo(rig.window->Host().MovePanel()));
+    EXPECT_TRUE(fire->isVisibleTo(rig.window->Host().MachineDocks().MovePanel()));
     EXPECT_TRUE(rig.StoredDevice().Settings.value(QStringLiteral("LaserFire_Enable")).toBool());
 }

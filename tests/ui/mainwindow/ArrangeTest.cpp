@@ -16,6 +16,7 @@
 #include "ui/machine/Core_MachineControl.h"
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
 
@@ -186,7 +187,7 @@ public:
 class LaserWindow : public MainWindow
 {
 public:
-    LaserWindow() { Host().moveLaserTo = [this](const Point2 &p) { laserMoves.push_back(p); }; }
+    LaserWindow() { Host().MachineDocks().moveLaserTo = [this](const Point2 &p) { laserMoves.push_back(p); }; }
     QVector<Point2> laserMoves;
 };
 
@@ -387,9 +388,9 @@ TEST(Arrange, LaserMovesGoToThePointOfTheSelection)
     EXPECT_EQ(rig.UndoSteps(), steps) << "the shapes stay";
     // The head read for the edge move is the machine control's and the move dock's too.
     EXPECT_EQ(rig.window->Host().Canvas().LaserPosition(), Point2(12, 30));
-    EXPECT_EQ(rig.window->Host().MachineControl()->LastHeadPosition(), Point2(12, 30));
-    EXPECT_EQ(rig.window->Host().MovePanel()->lblXPos->text(), QStringLiteral("X: 12.00"));
-    EXPECT_EQ(rig.window->Host().MovePanel()->lblYPos->text(), QStringLiteral("Y: 30.00"));
+    EXPECT_EQ(rig.window->Host().MachineDocks().MachineControl()->LastHeadPosition(), Point2(12, 30));
+    EXPECT_EQ(rig.window->Host().MachineDocks().MovePanel()->lblXPos->text(), QStringLiteral("X: 12.00"));
+    EXPECT_EQ(rig.window->Host().MachineDocks().MovePanel()->lblYPos->text(), QStringLiteral("Y: 30.00"));
 }
 
 TEST(Arrange, MoveToLaserPositionUsesTheJobOriginCorner)
@@ -406,8 +407,8 @@ TEST(Arrange, MoveToLaserPositionUsesTheJobOriginCorner)
     rig.F().owJobOrigin->SetOrigin(0, 2); // bottom left: h 0, v 2
     rig.Run(rig.F().actionMove_to_Laser_Position);
     ExpectBox(a, 50, 40);
-    EXPECT_EQ(rig.window->Host().MachineControl()->LastHeadPosition(), Point2(50, 40));
-    EXPECT_EQ(rig.window->Host().MovePanel()->lblXPos->text(), QStringLiteral("X: 50.00"));
-    EXPECT_EQ(rig.window->Host().MovePanel()->lblYPos->text(), QStringLiteral("Y: 40.00"));
+    EXPECT_EQ(rig.window->Host().MachineDocks().MachineControl()->LastHeadPosition(), Point2(50, 40));
+    EXPECT_EQ(rig.window->Host().MachineDocks().MovePanel()->lblXPos->text(), QStringLiteral("X: 50.00"));
+    EXPECT_EQ(rig.window->Host().MachineDocks().MovePanel()->lblYPos->text(), QStringLiteral("Y: 40.00"));
     EXPECT_EQ(rig.window->Host().Canvas().LaserPosition(), Point2(50, 40));
 }

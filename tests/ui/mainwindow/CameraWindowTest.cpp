@@ -77,8 +77,8 @@ TEST(CameraWindow, DockIsMadeAtStartAndKeptPerDevice)
 
     // The device's last camera is chosen through the window's hook and remembered.
     CameraCap::Instance().AddNetworkCamera(QStringLiteral("127.0.0.4"));
-    ASSERT_TRUE(rig.window->Host().selectCamera);
-    rig.window->Host().selectCamera(QStringLiteral("KXUDP:127.0.0.4"));
+    ASSERT_TRUE(rig.window->Host().Cameras().selectCamera);
+    rig.window->Host().Cameras().selectCamera(QStringLiteral("KXUDP:127.0.0.4"));
     EXPECT_EQ(CameraCap::Instance().CurrentCameraId(), QStringLiteral("KXUDP:127.0.0.4"));
     EXPECT_EQ(device.LastCamera, QStringLiteral("KXUDP:127.0.0.4"));
     EXPECT_TRUE(rig.window->Form().actionCapture_Camera_Image->isEnabled()) << "the camera is ready";
@@ -206,7 +206,7 @@ TEST(CameraWindow, LensCalibrationBorrowsTheDockCamera)
     CameraCap &cap = CameraCap::Instance();
     cap.AddNetworkCamera(camera.Address());
     const QString id = QStringLiteral("KXUDP:") + camera.Address();
-    rig.window->Host().selectCamera(id);
+    rig.window->Host().Cameras().selectCamera(id);
     ASSERT_EQ(cap.CurrentCameraId(), id);
 
     bool dockLetGo = false;

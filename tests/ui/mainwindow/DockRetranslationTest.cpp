@@ -1,5 +1,6 @@
 // A language switch sets the texts of the docks and bars the window builds in code.
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/GalvoSetupController.h"
 #include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/mainwindow/ShapePropertiesController.h"
 #include "ui/mainwindow/DesignToolsController.h"
@@ -55,7 +56,7 @@ TEST(DockRetranslation, DocksAndBarsFollowTheLanguage)
     EXPECT_EQ(w.Host().Properties().ShapeProperties()->windowTitle(), QStringLiteral("[Shape Properties]"));
     EXPECT_EQ(w.Host().EditBar().EditOrigin()->findChild<QGroupBox *>(QStringLiteral("grpOrigin"))->title(), QString())
         << "the tool bar's origin widget stays without a title";
-    EXPECT_EQ(w.Host().RedLightBox()->text(), QStringLiteral("[Enable Red Light]"));
+    EXPECT_EQ(w.Host().GalvoSetup().RedLightBox()->text(), QStringLiteral("[Enable Red Light]"));
     QCoreApplication::removeTranslator(&language);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     EXPECT_EQ(w.Host().DesignTools().VariableTextPanel()->pbPrev->text(), QStringLiteral("Previous"));

@@ -28,6 +28,7 @@
 #include "ui/galvo/MaterialTest_Galvo.h"
 #include "ui/mainwindow/StatusController.h"
 #include "ui/mainwindow/DeviceController.h"
+#include "ui/mainwindow/GalvoSetupController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/JobController.h"
 
@@ -291,7 +292,7 @@ TEST(GalvoWindow, RedLightSwitchShowsForGalvoAndKeepsThePointerOn)
 {
     GalvoWindowRig g;
     ASSERT_TRUE(g.started);
-    QCheckBox *box = g.rig.window->Host().RedLightBox();
+    QCheckBox *box = g.rig.window->Host().GalvoSetup().RedLightBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Enable Red Light"));
     EXPECT_FALSE(box->isHidden());
@@ -330,7 +331,7 @@ TEST(GalvoWindow, WithoutABoardEachCommandSaysTheBoardIsNotConnectedAndHowToConn
                                               true, false));
     Ui_MainWindow &f = rig.window->Form();
     auto status = [&] { return rig.window->Host().Status().StatusText(); };
-    QCheckBox *redLight = rig.window->Host().RedLightBox();
+    QCheckBox *redLight = rig.window->Host().GalvoSetup().RedLightBox();
     ASSERT_TRUE(redLight && !redLight->isHidden());
     using Step = std::pair<const char *, std::function<void()>>;
     const Step inStatus[] = {

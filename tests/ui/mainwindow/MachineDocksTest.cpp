@@ -4,6 +4,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/machine/ConsoleWidget.h"
 #include "ui/machine/LaserFilesWidget.h"
+#include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
@@ -26,22 +27,22 @@ TEST(MachineDocks, JogKeysMoveTheHeadAndClosingTurnsTheLaserOff)
     App().CurrentProtocol = nullptr;
     auto window = std::make_unique<MainWindow>();
     App().CurrentProtocol = &rig.grbl;
-    window->Host().UpdateMachineDocks();
+    window->Host().MachineDocks().UpdateMachineDocks();
     rig.grbl.SetMessageCallback(&window->Host());
     window->show();
-    ASSERT_TRUE(window->Host().MovePanel());
-    ASSERT_TRUE(window->Host().ConsolePanel());
-    ASSERT_TRUE(window->Host().FilesPanel());
-    EXPECT_EQ(window->Host().MovePanel()->windowTitle(), QStringLiteral("Move"));
-    EXPECT_FALSE(window->Host().ConsolePanel()->isHidden()); // GRBL has a console
-    EXPECT_TRUE(window->Host().FilesPanel()->isHidden());    // and keeps no files
+    ASSERT_TRUE(window->Host().MachineDocks().MovePanel());
+    ASSERT_TRUE(window->Host().MachineDocks().ConsolePanel());
+    ASSERT_TRUE(window->Host().MachineDocks().FilesPanel());
+    EXPECT_EQ(window->Host().MachineDocks().MovePanel()->windowTitle(), QStringLiteral("Move"));
+    EXPECT_FALSE(window->Host().MachineDocks().ConsolePanel()->isHidden()); // GRBL has a console
+    EXPECT_TRUE(window->Host().MachineDocks().FilesPanel()->isHidden());    // and keeps no files
     rig.Skip();
 
     window->Form().actionJog_Laser_Right->trigger();
     QStringList lines = rig.NewLines();
     EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^L G1\\s+X10 Y0"))).size() == 1)
         << lines.join('\n').toStdString();
-    EXPECT_EQ(window->Host().MovePanel()->lblXPos->text(), QStringLiteral("X: 10.00"));
+    EXPECT_EQ(window->Host().MachineDocks().MovePanel()->lblXPos->text(), QStringLiteral("X: 10.00"));
     window->Form().actionJog_Laser_Up->trigger();
     lines = rig.NewLines();
     EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^L G1\\s+X10 Y10"))).size() == 1)
@@ -54,16 +55,16 @@ TEST(MachineDocks, JogKeysMoveTheHeadAndClosingTurnsTheLaserOff)
         << lines.join('\n').toStdString();
 
     // The window's move dock buttons reach its machine control.
-    QTest::mouseClick(window->Host().MovePanel()->pbJogXNeg, Qt::LeftButton);
+    QTest::mouseClick(window->Host().MachineDocks().MovePanel()->pbJogXNeg, Qt::LeftButton);
     EXPECT_TRUE(rig.NewLines().filter(QRegularExpression(QStringLiteral("^L G1\\s+X-10 Y0 .*"))).size() == 1);
 
     // Device messages reach the console through the window's queue.
     rig.grbl.PostMessage(QStringLiteral("error:22"), 1);
     window->Host().DrainMessages();
-    EXPECT_TRUE(window->Host().ConsolePanel()->teConsole->toPlainText().contains(QStringLiteral("error:22")));
+    EXPECT_TRUE(window->Host().MachineDocks().ConsolePanel()->teConsole->toPlainText().contains(QStringLiteral("error:22")));
 
-    QTest::mouseClick(window->Host().MovePanel()->pbFire, Qt::LeftButton);
-    ASSERT_TRUE(window->Host().MovePanel()->IsFireOn());
+    QTest::mouseClick(window->Host().MachineDocks().MovePanel()->pbFire, Qt::LeftButton);
+    ASSERT_TRUE(window->Host().MachineDocks().MovePanel()->IsFireOn());
     rig.Skip();
     window->Host().askSave = [](const QString &, const QString &, const QString &) {
         return MainWindowHost::AnswerDiscard;

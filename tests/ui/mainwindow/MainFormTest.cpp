@@ -16,6 +16,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/CameraController.h"
 #include "ui/mainwindow/DockLayoutController.h"
+#include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
 #include "ui/widgets/NumericFields.h"
@@ -418,12 +419,12 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
     const QList<QAction *> toggles = {
         w.Host().ArtDock()->toggleViewAction(),         f.tbArrangement->toggleViewAction(),
         f.tbArrangeLong->toggleViewAction(),     f.tbBoolTools->toggleViewAction(),
-        w.Host().Cameras().Dock()->toggleViewAction(),      w.Host().ConsolePanel()->toggleViewAction(),
+        w.Host().Cameras().Dock()->toggleViewAction(),      w.Host().MachineDocks().ConsolePanel()->toggleViewAction(),
         f.dwCuts->toggleViewAction(),            f.tbCutPalette->toggleViewAction(),
-        f.tbDocking->toggleViewAction(),         w.Host().FilesPanel()->toggleViewAction(),
+        f.tbDocking->toggleViewAction(),         w.Host().MachineDocks().FilesPanel()->toggleViewAction(),
         f.dwLaser->toggleViewAction(),           w.Host().LibraryDock()->toggleViewAction(),
         f.tbMain->toggleViewAction(),            f.tbModes->toggleViewAction(),
-        w.Host().MovePanel()->toggleViewAction(),       f.tbNumericEdits->toggleViewAction(),
+        w.Host().MachineDocks().MovePanel()->toggleViewAction(),       f.tbNumericEdits->toggleViewAction(),
         w.Host().Properties().ShapeProperties()->toggleViewAction(), f.tbText->toggleViewAction(),
         f.tbTools->toggleViewAction(),           w.Host().DesignTools().VariableTextPanel()->toggleViewAction()};
     ASSERT_GE(windowEntries.size(), toggles.size());

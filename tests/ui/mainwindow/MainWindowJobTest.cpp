@@ -28,6 +28,7 @@
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/CommandController.h"
 #include "ui/mainwindow/JobController.h"
+#include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include "core/base/DisplayUnits.h"
@@ -242,7 +243,7 @@ TEST(MainWindowJob, FrameButtonsTraceTheJobOnTheController)
     JobWindowRig rig(6, 0);
     ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
     Ui_MainWindow &form = rig.window->Form();
-    rig.window->Host().MovePanel()->sbJogSpeed->setValue(50 * SpeedUnitScale);
+    rig.window->Host().MachineDocks().MovePanel()->sbJogSpeed->setValue(50 * SpeedUnitScale);
     // Six squares of 5 mm, 8 mm apart in one row, centred in the 300 x 200 work area.
     const float left = 150 - 22.5f, bottom = 100 - 2.5f;
     for (QPushButton *button : {form.pbFrame, form.pbOFrame}) {
@@ -358,7 +359,7 @@ TEST(MainWindowJob, MoveDockShowsTheLiveOverridesWhileAJobRuns)
     JobWindowRig rig(120, 15);
     ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
     Ui_MainWindow &form = rig.window->Form();
-    MoveLaserWidget *move = rig.window->Host().MovePanel();
+    MoveLaserWidget *move = rig.window->Host().MachineDocks().MovePanel();
     ASSERT_TRUE(move);
     EXPECT_EQ(move->swPanes->currentWidget(), move->pg_Move);
     // The frame may be over between two polls on a loaded machine: watch the page all along

@@ -16,6 +16,7 @@
 #include "ui/design/PnCDialog.h"
 #include "ui/machine/Core_MachineControl.h"
 #include "ui/mainwindow/JobGate.h"
+#include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ struct WizardRig : CommandRig
     }
     void MoveHead(Point2 p)
     {
-        window->Host().MachineControl()->MoveLaserTo(p);
+        window->Host().MachineDocks().MachineControl()->MoveLaserTo(p);
         EXPECT_TRUE(HeadAt(p)) << p.x << ", " << p.y;
     }
     PnCDialog *OpenWizard()

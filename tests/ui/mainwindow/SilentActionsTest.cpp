@@ -27,6 +27,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/JobController.h"
+#include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
 
@@ -216,7 +217,7 @@ TEST(SilentActions, FilesDockUploadsAndTheLensCalibrationMovesTheHeadAside)
     ASSERT_TRUE(v.v3.IsConnected());
     App().CurrentProtocol = &v.v3;
     App().CurrentDeviceProfile = &v.profile;
-    rig.window->Host().UpdateMachineDocks();
+    rig.window->Host().MachineDocks().UpdateMachineDocks();
     rig.chosen = rig.Write(QStringLiteral("square.gcode"), "G0 X1\nG1 X2\n");
     machinetest::ModalCatcher dialogs;
     dialogs.onModal = [](QWidget *w) {

@@ -17,6 +17,7 @@
 #include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/DeviceController.h"
+#include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/JobController.h"
 
@@ -91,7 +92,7 @@ TEST(SlotBodies, JogFieldsShowThePreferencesInDisplayUnitsWithoutWritingBack)
 {
     WindowRig rig;
     const int before = DisplayUnitIndex;
-    MoveLaserWidget *panel = rig.window->Host().MovePanel();
+    MoveLaserWidget *panel = rig.window->Host().MachineDocks().MovePanel();
     rig.prefs.MoveJogDistance = 25.4f;
     rig.prefs.MoveJogSpeed = 10.0f;
     SetDisplayUnits(2); // inches, in/s
@@ -211,7 +212,7 @@ TEST(SlotBodies, ConsoleVerboseSwitchReachesAProtocolWithAConsole)
     std::unique_ptr<Protocol> grbl(CreateProtocolByName(QStringLiteral("GRBL")));
     ASSERT_TRUE(grbl && grbl->HasConsole());
     kxtest::ScopedProtocol current(grbl.get());
-    QCheckBox *box = rig.window->Host().ConsolePanel()->cbVerbose;
+    QCheckBox *box = rig.window->Host().MachineDocks().ConsolePanel()->cbVerbose;
     box->setChecked(true);
     EXPECT_TRUE(grbl->verboseConsole);
     box->setChecked(false);
@@ -278,9 +279,9 @@ TEST(SlotBodies, ClipboardCommandsInANumericFieldTakeItsText)
     rig.prefs.UseSystemClipboard = false;
     rig.Select({rig.Square(10, 10, 5)});
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    QDoubleSpinBox *field = rig.window->Host().MovePanel()->sbJogSpeed;
-    rig.window->Host().MovePanel()->show();
-    rig.window->Host().MovePanel()->raise();
+    QDoubleSpinBox *field = rig.window->Host().MachineDocks().MovePanel()->sbJogSpeed;
+    rig.window->Host().MachineDocks().MovePanel()->show();
+    rig.window->Host().MachineDocks().MovePanel()->raise();
     field->setValue(12.5);
     field->setFocus();
     QApplication::setActiveWindow(rig.window.get());

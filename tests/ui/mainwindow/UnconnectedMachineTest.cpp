@@ -13,6 +13,7 @@
 #include "tests/ui/machine/MachineRig.h"
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/DeviceController.h"
+#include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
 
@@ -57,7 +58,7 @@ TEST(UnconnectedMachine, MachineCommandsSayTheLaserIsNotConnectedAndHowToConnect
     Ui_MainWindow &f = rig.window->Form();
     ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write(QStringLiteral("sq.svg"), kSquareSvg), Point2(100, 100),
                                               true, false));
-    MoveLaserWidget *move = rig.window->Host().MovePanel();
+    MoveLaserWidget *move = rig.window->Host().MachineDocks().MovePanel();
     ASSERT_TRUE(move);
     using Step = std::pair<const char *, std::function<void()>>;
     auto action = [](QAction *a) { return [a] { a->trigger(); }; };

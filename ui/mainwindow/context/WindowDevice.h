@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QMap>
+
 class DeviceProfile;
 class Protocol;
-class QCheckBox;
-struct TestJobHost;
+class QDockWidget;
+class QString;
 
-// The current device and its protocol, and their set-up.
+// What the window itself holds of the current device (MainWindowHost): the device and its
+// protocol as the program state has them, the runner flag, the input poll and the dock registry.
 class WindowDevice
 {
 public:
@@ -17,30 +20,11 @@ public:
     virtual bool ModalRunActive() const = 0;
     virtual void SetModalRunActive(bool on) = 0;
 
-    // How the test dialogs output their jobs through the window.
-    virtual TestJobHost MachineTestHost() = 0;
-
-    // The laser dock's red pointer switch, null until it is made.
-    virtual QCheckBox *RedLightBox() const = 0;
-
-    // The galvo device settings (false when the device is no galvo) and rotary set-up.
-    virtual bool RunGalvoDeviceSettings() = 0;
-    virtual void RunGalvoRotarySetup(Protocol *protocol) = 0;
-
-    // The laser dock's red pointer switch follows the current protocol.
-    virtual void UpdateRedLightBox() = 0;
-
     // The 50 ms poll of a galvo board's inputs.
     virtual void SetExternalInputPolling(bool on) = 0;
 
-    // The move dock lets go of the protocol about to go (a test fire goes off).
-    virtual void MachineProtocolChanging() = 0;
-
-    // Sets the chosen device up again on its stored port (after the port was changed).
-    virtual void ReconnectDevice() = 0;
-
-    // The settings of the current device.
-    virtual void OpenDeviceSettings() = 0;
+    // The docks whose visibility each device stores, by key.
+    virtual const QMap<QString, QDockWidget *> &DockStates() const = 0;
 
 protected:
     ~WindowDevice() = default;
