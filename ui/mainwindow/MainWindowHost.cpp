@@ -32,7 +32,6 @@
 #include "ui/camera/CameraAlignmentPatternJob.h"
 #include "ui/camera/CameraCap.h"
 #include "ui/canvas/EditWindow.h"
-#include "ui/machine/Core_MachineControl.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/HelpController.h"
 #include "ui/mainwindow/LanguageController.h"
@@ -73,7 +72,6 @@
 #include "ui/canvas/CanvasToolModes.h"
 // -- end selection --
 // -- device --
-#include "ui/camera/CameraControlWidget.h"
 #include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/DeviceUiController.h"
 // -- end device --
