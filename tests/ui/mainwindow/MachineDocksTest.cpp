@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 
 using namespace machinetest;
@@ -92,7 +93,11 @@ TEST(MachineDocks, SetUpCommandsNeedADevice)
     window.Form().actionRotary_Setup->trigger();
     window.Form().actionCylinderProject->trigger();
     window.Form().actionUpload_new_Firmware->trigger(); // no Vantorex: nothing
+    // F3 opens the device settings as the menu does.
+    for (QShortcut *key : window.findChildren<QShortcut *>())
+        if (key->key() == QKeySequence(Qt::Key_F3))
+            emit key->activated();
     EXPECT_EQ(notices, QStringList({QStringLiteral("No device selected"), QStringLiteral("No device configured"),
-                                    QStringLiteral("No device configured")}));
+                                    QStringLiteral("No device configured"), QStringLiteral("No device selected")}));
     SetAskYesNoHandler(nullptr);
 }
