@@ -22,6 +22,7 @@
 #include "laser/galvo/Protocol_JCZFiber.h"
 #include "ui/mainwindow/HelpController.h"
 #include "ui/mainwindow/AutoSaveController.h"
+#include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "core/geometry/DebugFlag.h"
@@ -153,12 +154,17 @@ int main(int argc, char *argv[])
         if (const Prefs *prefs = Prefs::Singleton())
             SetCrashSupportData(BuildSupportData(QLatin1String(kVersion), *prefs).toLatin1());
         qCDebug(lcKerfXpert) << "Main window created";
+        // Opened as the window first shows, whatever the first-run prompt then does; a
+        // project is read while the splash stays up.
+        const QString startFile = options.files.isEmpty() ? QString()
+                                                           : CommandLineFilePath(options.files.last());
+        if (!startFile.isEmpty())
+            window.Host().Files().ReadProjectAhead(startFile);
         // The splash stays up at least 1.25 s.
         while (shown.nsecsElapsed() < 1250000000LL)
             QThread::msleep(100);
-        // Opened as the window first shows, whatever the first-run prompt then does.
-        if (!options.files.isEmpty())
-            window.Host().OpenAtStart(CommandLineFilePath(options.files.last()));
+        if (!startFile.isEmpty())
+            window.Host().OpenAtStart(startFile);
         window.show();
         qCDebug(lcKerfXpert) << "Main window shown";
         // Closed now: waiting for the window to be exposed would run the first showing's

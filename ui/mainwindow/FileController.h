@@ -49,6 +49,10 @@ public:
     // Opens a project file, or imports any other file as a new project. A file that cannot
     // be read leaves the current project as it was and says why.
     bool OpenProject(const QString &path, bool remember, bool showNotes);
+    // Reads a project file that OpenProject will open next, while the program has nothing
+    // else to do (under the splash at start): that open then takes the read. Says nothing;
+    // a file that does not read is read again by the open, which says why.
+    void ReadProjectAhead(const QString &path);
     // Saves, asking for a name when saveAs is set or the project has none.
     bool SaveProject(bool saveAs);
     // Writes the current project to path (no dialog) and makes it the project's name.
