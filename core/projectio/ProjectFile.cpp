@@ -463,10 +463,12 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
 void ReadProjectAhead(const QString &path, const std::function<void(Project &)> &prepare)
 {
     DropHeldRead();
-    if (ProjectFormatForPath(path) == 2)
+    const QFileInfo info(path);
+    // A file too large to be read whole streams from the disk with its progress shown, as
+    // the window's open reads it.
+    if (ProjectFormatForPath(path) == 2 || info.size() > kWholeReadLimit)
         return;
     auto held = std::make_unique<ReadAhead>();
-    const QFileInfo info(path);
     held->path = info.absoluteFilePath();
     held->size = info.size();
     held->modified = info.lastModified();

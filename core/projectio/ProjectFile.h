@@ -37,9 +37,9 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
 // OpenProjectFile of the same path to take while the file is unchanged (its size and time):
 // a file named at start is read while the splash stays up. That open then only calls
 // beforeRead and applies what the file says of the layer tables and the variable text.
-// prepare is run on the project read. Nothing is kept when the read would fail or ask
-// (a newer version): the open then reads the file itself. One read is held at a time;
-// any other open drops it.
+// prepare is run on the project read. Nothing is read for a file too large to be read
+// whole, nothing kept when the read would fail or ask (a newer version): the open then
+// reads the file itself. One read is held at a time; any other open drops it.
 void ReadProjectAhead(const QString &path, const std::function<void(Project &)> &prepare = {});
 // The number of shapes of the read held for path, or 0.
 int ShapesReadAhead(const QString &path);
