@@ -28,12 +28,14 @@
 #include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
 #include <QSplashScreen>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -154,14 +156,16 @@ int main(int argc, char *argv[])
         if (const Prefs *prefs = Prefs::Singleton())
             SetCrashSupportData(BuildSupportData(QLatin1String(kVersion), *prefs).toLatin1());
         qCDebug(lcKerfXpert) << "Main window created";
+        // The splash stays up at least 1.25 s.
+        const qint64 splashNs = 1250000000LL;
         // Opened as the window first shows, whatever the first-run prompt then does; a
-        // project is read while the splash stays up.
+        // project is read while the splash has to stay up anyway.
         const QString startFile = options.files.isEmpty() ? QString()
                                                            : CommandLineFilePath(options.files.last());
         if (!startFile.isEmpty())
-            window.Host().Files().ReadProjectAhead(startFile);
-        // The splash stays up at least 1.25 s.
-        while (shown.nsecsElapsed() < 1250000000LL)
+            window.Host().Files().ReadProjectAhead(
+                startFile, QDeadlineTimer(std::max<qint64>(0, splashNs - shown.nsecsElapsed()) / 1000000));
+        while (shown.nsecsElapsed() < splashNs)
             QThread::msleep(100);
         if (!startFile.isEmpty())
             window.Host().OpenAtStart(startFile);

@@ -125,7 +125,7 @@ void BM_OpenReadAheadInWindow(benchmark::State &state)
         state.PauseTiming();
         w.Host().OpenProject(small, false, false);
         QCoreApplication::processEvents();
-        w.Host().Files().ReadProjectAhead(path);
+        w.Host().Files().ReadProjectAhead(path, QDeadlineTimer(QDeadlineTimer::Forever));
         state.ResumeTiming();
         w.Host().OpenProject(path, false, false);
         w.repaint();

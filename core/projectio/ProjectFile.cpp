@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -182,6 +183,11 @@ constexpr qint64 kWholeReadLimit = qint64(512) << 20;
 
 namespace {
 
+// Thrown by a read ahead's progress once its time is up; the read lets go of what it read.
+struct ReadStopped
+{
+};
+
 // What the file says of program-wide state is applied once the file has read cleanly;
 // withBounds: the paths' bounds are still to be worked out.
 std::unique_ptr<Project> FinishXmlProject(std::unique_ptr<Project> project,
@@ -325,6 +331,9 @@ std::unique_ptr<Project> ReadXmlProject(const QString &path, QFile &file, const 
     } catch (const std::bad_alloc &) {
         drop();
         return fail(QCoreApplication::translate("ProjectFile", "%1 could not be read: there was not enough memory.").arg(path));
+    } catch (const ReadStopped &) {
+        drop();
+        return nullptr;
     }
     if (!wellFormed) {
         drop();
@@ -460,7 +469,8 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
     return ReadProjectFile(path, error, options, nullptr);
 }
 
-void ReadProjectAhead(const QString &path, const std::function<void(Project &)> &prepare)
+void ReadProjectAhead(const QString &path, const std::function<void(Project &)> &prepare,
+                      const QDeadlineTimer &deadline)
 {
     DropHeldRead();
     const QFileInfo info(path);
@@ -473,7 +483,12 @@ void ReadProjectAhead(const QString &path, const std::function<void(Project &)> 
     held->size = info.size();
     held->modified = info.lastModified();
     const int shapesBefore = Shape::liveCount;
-    held->project = ReadProjectFile(path, nullptr, ProjectOpenOptions(), &held->counts);
+    ProjectOpenOptions options;
+    options.progress = [&deadline](qint64, qint64) {
+        if (deadline.hasExpired())
+            throw ReadStopped();
+    };
+    held->project = ReadProjectFile(path, nullptr, options, &held->counts);
     if (!held->project)
         return;
     held->shapes = Shape::liveCount - shapesBefore;
@@ -483,7 +498,8 @@ void ReadProjectAhead(const QString &path, const std::function<void(Project &)> 
         DropHeldRead();
         return;
     }
-    if (prepare)
+    // Past the time, the open does what prepare would.
+    if (prepare && !deadline.hasExpired())
         prepare(*held->project);
     HeldRead() = held.release();
 }

@@ -167,13 +167,13 @@ bool FileController::OpenProject(const QString &path, bool remember, bool showNo
     return false;
 }
 
-void FileController::ReadProjectAhead(const QString &path)
+void FileController::ReadProjectAhead(const QString &path, const QDeadlineTimer &deadline)
 {
     const QFileInfo info(path);
     if (!IsProjectSuffix(info.suffix()) || !info.isFile())
         return;
     try {
-        ::ReadProjectAhead(path, [](Project &project) { project.SetPoolSharing(true); });
+        ::ReadProjectAhead(path, [](Project &project) { project.SetPoolSharing(true); }, deadline);
     } catch (...) {
         // The open reads the file again and says what went wrong.
     }

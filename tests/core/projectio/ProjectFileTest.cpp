@@ -1549,6 +1549,7 @@ TEST_F(ProjectFileTest, ReadAheadIsTakenByTheNextOpenOfTheSameFile)
         {"another file", "ahead.kxpt2", "other.kxpt2", false, 6000, 3, 310, 0},
         {"newer", "newer.kxpt2", "newer.kxpt2", false, 0, 6000, 300, 1},
         {"damaged", "cut.kxpt2", "cut.kxpt2", false, 0, 0, 77, 0},
+        {"out of time", "ahead.kxpt2", "ahead.kxpt2", false, 0, 6000, 300, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1557,11 +1558,12 @@ TEST_F(ProjectFileTest, ReadAheadIsTakenByTheNextOpenOfTheSameFile)
         const QString ahead = Path(QString::fromLatin1(c.ahead));
         const int used1 = CutSettingForLayer(1, false)->useCount;
         int prepared = 0;
+        const bool outOfTime = std::strcmp(c.name, "out of time") == 0;
         ReadProjectAhead(ahead, [&](Project &p) {
             ++prepared;
             EXPECT_EQ(p.shapes.count, 6000);
             p.SetPoolSharing(true); // marks the project read ahead
-        });
+        }, outOfTime ? QDeadlineTimer(0) : QDeadlineTimer(QDeadlineTimer::Forever));
         EXPECT_EQ(prepared, c.shapesHeld ? 1 : 0);
         EXPECT_EQ(ShapesReadAhead(ahead), c.shapesHeld);
         unchanged();

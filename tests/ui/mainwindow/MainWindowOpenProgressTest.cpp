@@ -76,8 +76,9 @@ TEST(MainWindowOpenProgress, LargeFilesShowTheirProgressAndKeepTheDesignUntilRea
 
 // A project named at start is read while the splash stays up (before the window shows) and
 // opened as the window first shows, without reading it again: no progress bar then, and the
-// design is the file's, pooled and not modified. A file written again in between is read
-// again by that open, with its progress bar, and opens as it is now.
+// design is the file's, pooled and not modified. A file written again in between, or one
+// whose read ran out of the splash's time, is read again by that open, with its progress
+// bar, and opens as it is now.
 TEST(MainWindowOpenProgress, ProjectReadAtStartOpensAsTheWindowFirstShows)
 {
     Prefs prefs;
@@ -85,8 +86,20 @@ TEST(MainWindowOpenProgress, ProjectReadAtStartOpensAsTheWindowFirstShows)
     kxtest::KeepCutLibrary keepLibrary;
     const QString folder = kxtest::MakeTempFolder("openahead");
     const QString path = folder + QStringLiteral("/start.kxpt2");
-    for (bool rewritten : {false, true}) {
-        SCOPED_TRACE(rewritten ? "written again" : "unchanged");
+    const struct
+    {
+        const char *name;
+        bool rewritten;
+        qint64 milliseconds; // the time the read has
+    } cases[] = {
+        {"unchanged", false, -1},
+        {"written again", true, -1},
+        {"out of time", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool rewritten = c.rewritten;
+        const bool readAgain = c.rewritten || c.milliseconds >= 0;
         auto write = [&path](int count) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -99,7 +112,8 @@ TEST(MainWindowOpenProgress, ProjectReadAtStartOpensAsTheWindowFirstShows)
         window->Host().askSave = [](const QString &, const QString &, const QString &) {
             return MainWindowHost::AnswerDiscard;
         };
-        window->Host().Files().ReadProjectAhead(path);
+        window->Host().Files().ReadProjectAhead(
+            path, c.milliseconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(c.milliseconds));
         ASSERT_NE(CurrentProject(), nullptr);
         EXPECT_EQ(CurrentProject()->shapes.count, 0);
         if (rewritten)
@@ -119,7 +133,7 @@ TEST(MainWindowOpenProgress, ProjectReadAtStartOpensAsTheWindowFirstShows)
         EXPECT_EQ(CurrentProject()->shapes.count, rewritten ? 50000 : 60000);
         EXPECT_TRUE(CurrentProject()->PoolSharing());
         EXPECT_FALSE(CurrentProject()->modified);
-        EXPECT_EQ(withBar > 0, rewritten);
+        EXPECT_EQ(withBar > 0, readAgain);
         window.reset();
     }
 }
