@@ -22,17 +22,20 @@
 #include "laser/galvo/Protocol_JCZFiber.h"
 #include "ui/mainwindow/HelpController.h"
 #include "ui/mainwindow/AutoSaveController.h"
+#include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
 #include <QSplashScreen>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -154,11 +157,18 @@ int main(int argc, char *argv[])
             SetCrashSupportData(BuildSupportData(QLatin1String(kVersion), *prefs).toLatin1());
         qCDebug(lcKerfXpert) << "Main window created";
         // The splash stays up at least 1.25 s.
-        while (shown.nsecsElapsed() < 1250000000LL)
+        const qint64 splashNs = 1250000000LL;
+        // Opened as the window first shows, whatever the first-run prompt then does; a
+        // project is read while the splash has to stay up anyway.
+        const QString startFile = options.files.isEmpty() ? QString()
+                                                           : CommandLineFilePath(options.files.last());
+        if (!startFile.isEmpty())
+            window.Host().Files().ReadProjectAhead(
+                startFile, QDeadlineTimer(std::max<qint64>(0, splashNs - shown.nsecsElapsed()) / 1000000));
+        while (shown.nsecsElapsed() < splashNs)
             QThread::msleep(100);
-        // Opened as the window first shows, whatever the first-run prompt then does.
-        if (!options.files.isEmpty())
-            window.Host().OpenAtStart(CommandLineFilePath(options.files.last()));
+        if (!startFile.isEmpty())
+            window.Host().OpenAtStart(startFile);
         window.show();
         qCDebug(lcKerfXpert) << "Main window shown";
         // Closed now: waiting for the window to be exposed would run the first showing's

@@ -110,6 +110,32 @@ void BM_OpenRingsInWindow(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * count * 100);
 }
 
+// A project named at start: read ahead while the splash stays up (not timed), then what the
+// window's open takes once it shows, with the repaint.
+void BM_OpenReadAheadInWindow(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const int count = int(state.range(0));
+    QString path;
+    benchsupport::InChildProcess([&] { path = WriteRings(dir, count); });
+    path = dir.filePath(QStringLiteral("rings-%1.kxpt2").arg(count));
+    const QString small = WriteProject(dir, 1);
+    MainWindow &w = Window();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Host().OpenProject(small, false, false);
+        QCoreApplication::processEvents();
+        w.Host().Files().ReadProjectAhead(path, QDeadlineTimer(QDeadlineTimer::Forever));
+        state.ResumeTiming();
+        w.Host().OpenProject(path, false, false);
+        w.repaint();
+        QCoreApplication::processEvents();
+    }
+    if (!CurrentProject() || CurrentProject()->shapes.count != count)
+        state.SkipWithError("the project was not opened");
+    state.SetItemsProcessed(state.iterations() * count * 100);
+}
+
 void BM_SaveOpenedProject(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -154,6 +180,7 @@ void BM_SaveJobFromWindow(benchmark::State &state)
 
 BENCHMARK(BM_OpenAndShowProject)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenRingsInWindow)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenReadAheadInWindow)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOpenedProject)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveJobFromWindow)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,8 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -181,13 +183,36 @@ constexpr qint64 kWholeReadLimit = qint64(512) << 20;
 
 namespace {
 
+// Thrown by a read ahead's progress once its time is up; the read lets go of what it read.
+struct ReadStopped
+{
+};
+
+// What the file says of program-wide state is applied once the file has read cleanly;
+// withBounds: the paths' bounds are still to be worked out.
+std::unique_ptr<Project> FinishXmlProject(std::unique_ptr<Project> project,
+                                          const ProjectOpenOptions &options, bool withBounds)
+{
+    if (options.beforeRead)
+        options.beforeRead();
+    CurrentProjectScope current(project.get());
+    project->ApplyDeferredGlobals();
+    if (withBounds)
+        PreparePathBounds(*project);
+    project->modified = false;
+    return project;
+}
+
 // Reads the XML form from bytes (the whole file), or from the file when bytes is null. With
 // shareOut, runs of plain path elements are read on other threads; when one did not read as
 // the single reader would have, again is set and nothing has changed, and the caller reads
 // once more without. acceptedNewer: the newer version was accepted (and is not asked again).
+// With held, the project read is given before anything program-wide changes (for
+// FinishXmlProject later), and held keeps the use counts from before the read.
 std::unique_ptr<Project> ReadXmlProject(const QString &path, QFile &file, const QByteArray *bytes,
                                         QString *error, const ProjectOpenOptions &options,
-                                        bool shareOut, bool &acceptedNewer, bool &again)
+                                        bool shareOut, bool &acceptedNewer, bool &again,
+                                        UseCounts *held)
 {
     auto fail = [error](const QString &text) {
         if (error)
@@ -306,19 +331,60 @@ std::unique_ptr<Project> ReadXmlProject(const QString &path, QFile &file, const 
     } catch (const std::bad_alloc &) {
         drop();
         return fail(QCoreApplication::translate("ProjectFile", "%1 could not be read: there was not enough memory.").arg(path));
+    } catch (const ReadStopped &) {
+        drop();
+        return nullptr;
     }
     if (!wellFormed) {
         drop();
         return damaged(reader);
     }
 
-    if (options.beforeRead)
-        options.beforeRead();
-    CurrentProjectScope current(project.get());
-    project->ApplyDeferredGlobals();
-    PreparePathBounds(*project);
-    project->modified = false;
-    return project;
+    if (held) {
+        PreparePathBounds(*project);
+        *held = counts;
+        return project;
+    }
+    return FinishXmlProject(std::move(project), options, true);
+}
+
+// A project read ahead of its opening, with what identifies the file it was read from.
+struct ReadAhead
+{
+    QString path; // absolute
+    qint64 size = -1;
+    QDateTime modified;
+    std::unique_ptr<Project> project;
+    UseCounts counts;
+    int shapes = 0;
+};
+
+// The one read held; never destroyed at exit (the layer tables may be gone by then).
+ReadAhead *&HeldRead()
+{
+    static ReadAhead *held = nullptr;
+    return held;
+}
+
+void DropHeldRead()
+{
+    ReadAhead *&held = HeldRead();
+    if (!held)
+        return;
+    {
+        CurrentProjectScope current(held->project.get());
+        held->project.reset();
+    }
+    PutUseCounts(held->counts);
+    delete held;
+    held = nullptr;
+}
+
+bool SameFile(const ReadAhead &held, const QString &path)
+{
+    const QFileInfo info(path);
+    return held.path == info.absoluteFilePath() && held.size == info.size()
+           && held.modified == info.lastModified();
 }
 
 } // namespace
@@ -333,8 +399,11 @@ int ProjectFormatForPath(const QString &path)
     return 0;
 }
 
-std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
-                                         const ProjectOpenOptions &options)
+namespace {
+
+// OpenProjectFile's read; with held (the XML forms only), as ReadXmlProject with held.
+std::unique_ptr<Project> ReadProjectFile(const QString &path, QString *error,
+                                         const ProjectOpenOptions &options, UseCounts *held)
 {
     auto fail = [error](const QString &text) {
         if (error)
@@ -376,11 +445,69 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
     bool acceptedNewer = false;
     bool again = false;
     std::unique_ptr<Project> project = ReadXmlProject(path, file, whole ? &bytes : nullptr, error,
-                                                      options, true, acceptedNewer, again);
+                                                      options, true, acceptedNewer, again, held);
     if (again)
         project = ReadXmlProject(path, file, whole ? &bytes : nullptr, error, options, false,
-                                 acceptedNewer, again);
+                                 acceptedNewer, again, held);
     return project;
+}
+
+} // namespace
+
+std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
+                                         const ProjectOpenOptions &options)
+{
+    if (ReadAhead *held = HeldRead()) {
+        if (SameFile(*held, path)) {
+            std::unique_ptr<Project> project = std::move(held->project);
+            delete held;
+            HeldRead() = nullptr;
+            return FinishXmlProject(std::move(project), options, false);
+        }
+        DropHeldRead();
+    }
+    return ReadProjectFile(path, error, options, nullptr);
+}
+
+void ReadProjectAhead(const QString &path, const std::function<void(Project &)> &prepare,
+                      const QDeadlineTimer &deadline)
+{
+    DropHeldRead();
+    const QFileInfo info(path);
+    // A file too large to be read whole streams from the disk with its progress shown, as
+    // the window's open reads it.
+    if (ProjectFormatForPath(path) == 2 || info.size() > kWholeReadLimit)
+        return;
+    auto held = std::make_unique<ReadAhead>();
+    held->path = info.absoluteFilePath();
+    held->size = info.size();
+    held->modified = info.lastModified();
+    const int shapesBefore = Shape::liveCount;
+    ProjectOpenOptions options;
+    options.progress = [&deadline](qint64, qint64) {
+        if (deadline.hasExpired())
+            throw ReadStopped();
+    };
+    held->project = ReadProjectFile(path, nullptr, options, &held->counts);
+    if (!held->project)
+        return;
+    held->shapes = Shape::liveCount - shapesBefore;
+    // The file must be the one read (no write while it was read).
+    if (!SameFile(*held, path)) {
+        HeldRead() = held.release();
+        DropHeldRead();
+        return;
+    }
+    // Past the time, the open does what prepare would.
+    if (prepare && !deadline.hasExpired())
+        prepare(*held->project);
+    HeldRead() = held.release();
+}
+
+int ShapesReadAhead(const QString &path)
+{
+    const ReadAhead *held = HeldRead();
+    return held && SameFile(*held, path) ? held->shapes : 0;
 }
 
 bool SaveProjectFile(Project &project, const QString &path, QString *error,

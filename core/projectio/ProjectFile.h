@@ -2,6 +2,7 @@
 
 #include "core/document/Project.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
@@ -32,6 +33,19 @@ struct ProjectOpenOptions
 // loadWarnings.
 std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
                                          const ProjectOpenOptions &options = {});
+
+// Reads the project file at path now (on the GUI thread, like any open), for the next
+// OpenProjectFile of the same path to take while the file is unchanged (its size and time):
+// a file named at start is read while the splash stays up. That open then only calls
+// beforeRead and applies what the file says of the layer tables and the variable text.
+// prepare is run on the project read while there is time. Nothing is read for a file too
+// large to be read whole, nothing kept when the read would fail or ask (a newer version)
+// or its shapes are not read by the deadline: the open then reads the file itself. One read
+// is held at a time; any other open drops it.
+void ReadProjectAhead(const QString &path, const std::function<void(Project &)> &prepare = {},
+                      const QDeadlineTimer &deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+// The number of shapes of the read held for path, or 0.
+int ShapesReadAhead(const QString &path);
 
 // Builds the thumbnail (when a renderer is given), then writes the project to a temporary
 // file beside path and puts it in place only when everything was written; a failed save

@@ -167,6 +167,18 @@ bool FileController::OpenProject(const QString &path, bool remember, bool showNo
     return false;
 }
 
+void FileController::ReadProjectAhead(const QString &path, const QDeadlineTimer &deadline)
+{
+    const QFileInfo info(path);
+    if (!IsProjectSuffix(info.suffix()) || !info.isFile())
+        return;
+    try {
+        ::ReadProjectAhead(path, [](Project &project) { project.SetPoolSharing(true); }, deadline);
+    } catch (...) {
+        // The open reads the file again and says what went wrong.
+    }
+}
+
 bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bool showNotes)
 {
     qCDebug(lcKerfXpert).noquote() << "Open project:" << path;
@@ -196,7 +208,7 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
         };
         // The old project goes only now that the file is readable; the shapes read so far
         // belong to the new one.
-        const int shapesBefore = Shape::liveCount;
+        const int shapesBefore = Shape::liveCount - ShapesReadAhead(path);
         options.beforeRead = [this, shapesBefore] {
             autoSaveCtx.DiscardAutoSave();
             projectCtx.DisposeProject(Shape::liveCount - shapesBefore);
@@ -236,7 +248,8 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
         }
         const qint64 elapsed = timer.elapsed();
         qCDebug(lcKerfXpert).noquote() << "Import: " << elapsed << " msecs";
-        project->SetPoolSharing(true);
+        if (!project->PoolSharing())
+            project->SetPoolSharing(true);
         project->modified = false;
         projectCtx.MakeProjectCurrent(std::move(project));
         if (remember && prefs)

@@ -8,6 +8,8 @@
 #include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <QDeadlineTimer>
+
 class QAction;
 class QMenu;
 class QMimeData;
@@ -49,6 +51,11 @@ public:
     // Opens a project file, or imports any other file as a new project. A file that cannot
     // be read leaves the current project as it was and says why.
     bool OpenProject(const QString &path, bool remember, bool showNotes);
+    // Reads a project file that OpenProject will open next, while the program has nothing
+    // else to do (under the splash at start, until the deadline): that open then takes the
+    // read. Says nothing; a file that does not read in time is read again by the open, which
+    // says why it cannot.
+    void ReadProjectAhead(const QString &path, const QDeadlineTimer &deadline);
     // Saves, asking for a name when saveAs is set or the project has none.
     bool SaveProject(bool saveAs);
     // Writes the current project to path (no dialog) and makes it the project's name.

@@ -25,6 +25,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -1481,6 +1482,139 @@ TEST_F(ProjectFileTest, RunsOfPathsReadOnThreadsReadLikeThePlainReader)
         Dispose(plain);
         Dispose(opened);
     }
+}
+
+// A file read ahead is taken by the next open of it: nothing program-wide changes until then
+// (layers, variable text, use counts, the current project), and that open calls beforeRead
+// and gives what a plain open gives. A file changed since, another file, or a file the read
+// ahead could not keep (damaged, newer) is read by the open itself, with its message and
+// question.
+TEST_F(ProjectFileTest, ReadAheadIsTakenByTheNextOpenOfTheSameFile)
+{
+    Project current;
+    CurrentProject() = &current;
+    CutSettingForLayer(1, false)->Primary().speed = 77;
+    VariableTextData::Global().start = 5;
+    auto design = [](int count, int speed) {
+        QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<KerfXpertProject AppVersion=\"1.6.03\" FormatVersion=\"1\">\n"
+                          "  <VariableText><Start Value=\"9\"/></VariableText>\n"
+                          "  <CutSetting type=\"Cut\"><index Value=\"1\"/><speed Value=\""
+                          + QByteArray::number(speed) + "\"/></CutSetting>\n";
+        for (int i = 0; i < count; ++i)
+            file += "  <Shape Type=\"Path\" CutIndex=\"1\"><XForm>1 0 0 1 " + QByteArray::number(i % 100)
+                    + " " + QByteArray::number(i / 100)
+                    + "</XForm><VertList>V0 0c0x1c1x1V2 0c0x1c1x1V2 2c0x1c1x1</VertList>"
+                      "<PrimList>LineClosed</PrimList></Shape>\n";
+        return file + "</KerfXpertProject>\n";
+    };
+    const QByteArray good = design(6000, 300);
+    WriteFile(Path("ahead.kxpt2"), good);
+    WriteFile(Path("other.kxpt2"), design(3, 310));
+    WriteFile(Path("newer.kxpt2"), QByteArray(good).replace("1.6.03", "9.0.00"));
+    WriteFile(Path("cut.kxpt2"), good.left(good.size() - 40));
+
+    auto unchanged = [&] {
+        EXPECT_EQ(CurrentProject(), &current);
+        EXPECT_EQ(CutSettingForLayer(1, false)->Primary().speed, 77);
+        EXPECT_EQ(VariableTextData::Global().start, 5);
+    };
+    auto open = [&](const QString &name, int &resets, QString &error, int &asked) {
+        ProjectOpenOptions options;
+        options.beforeRead = [&] {
+            ++resets;
+            unchanged();
+        };
+        options.acceptNewer = [&](const QString &) {
+            ++asked;
+            return true;
+        };
+        return OpenProjectFile(Path(name), &error, options);
+    };
+    std::unique_ptr<Project> plain = ReadPlain(good);
+
+    const struct
+    {
+        const char *name;
+        const char *ahead;  // the file read ahead
+        const char *opened; // the file then opened
+        bool rewrite;       // the file read ahead is written again before the open
+        int shapesHeld;
+        int shapes;        // of the project opened, 0: refused
+        int speed;         // layer 1's after the open
+        int asked;
+    } cases[] = {
+        {"taken", "ahead.kxpt2", "ahead.kxpt2", false, 6000, 6000, 300, 0},
+        {"changed since", "ahead.kxpt2", "ahead.kxpt2", true, 6000, 3, 310, 0},
+        {"another file", "ahead.kxpt2", "other.kxpt2", false, 6000, 3, 310, 0},
+        {"newer", "newer.kxpt2", "newer.kxpt2", false, 0, 6000, 300, 1},
+        {"damaged", "cut.kxpt2", "cut.kxpt2", false, 0, 0, 77, 0},
+        {"out of time", "ahead.kxpt2", "ahead.kxpt2", false, 0, 6000, 300, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CutSettingForLayer(1, false)->Primary().speed = 77;
+        VariableTextData::Global().start = 5;
+        const QString ahead = Path(QString::fromLatin1(c.ahead));
+        const int used1 = CutSettingForLayer(1, false)->useCount;
+        int prepared = 0;
+        const bool outOfTime = std::strcmp(c.name, "out of time") == 0;
+        ReadProjectAhead(ahead, [&](Project &p) {
+            ++prepared;
+            EXPECT_EQ(p.shapes.count, 6000);
+            p.SetPoolSharing(true); // marks the project read ahead
+        }, outOfTime ? QDeadlineTimer(0) : QDeadlineTimer(QDeadlineTimer::Forever));
+        EXPECT_EQ(prepared, c.shapesHeld ? 1 : 0);
+        EXPECT_EQ(ShapesReadAhead(ahead), c.shapesHeld);
+        unchanged();
+        if (!c.shapesHeld)
+            EXPECT_EQ(CutSettingForLayer(1, false)->useCount, used1);
+        if (c.rewrite) {
+            QFile::remove(ahead);
+            WriteFile(ahead, design(3, 310));
+        }
+        int resets = 0, asked = 0;
+        QString error;
+        std::unique_ptr<Project> opened = open(QString::fromLatin1(c.opened), resets, error, asked);
+        EXPECT_EQ(ShapesReadAhead(ahead), 0);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(CutSettingForLayer(1, false)->Primary().speed, c.speed);
+        if (!c.shapes) {
+            QXmlStreamReader check(good.left(good.size() - 40));
+            while (!check.atEnd())
+                check.readNext();
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(resets, 0);
+            EXPECT_EQ(error, QStringLiteral("%1 is damaged or incomplete: %2 (line %3).")
+                                 .arg(ahead, check.errorString())
+                                 .arg(check.lineNumber()));
+            EXPECT_EQ(CutSettingForLayer(1, false)->useCount, used1);
+            continue;
+        }
+        ASSERT_TRUE(opened) << error.toStdString();
+        EXPECT_EQ(resets, 1);
+        EXPECT_EQ(opened->PoolSharing(), std::strcmp(c.name, "taken") == 0);
+        EXPECT_EQ(VariableTextData::Global().start, 9);
+        ASSERT_EQ(opened->shapes.count, c.shapes);
+        if (c.shapes == plain->shapes.count) {
+            MinNode *b = plain->shapes.head;
+            int i = 0;
+            for (MinNode *a = opened->shapes.head; a && b; a = a->next, b = b->next, ++i) {
+                auto *x = static_cast<Shape *>(a);
+                auto *y = static_cast<Shape *>(b);
+                ASSERT_EQ(ShapeDifference(x, y), QString()) << i;
+                ASSERT_EQ(x->cutSetting, y->cutSetting) << i;
+                ASSERT_TRUE(x->Bounds() == y->Bounds()) << i;
+            }
+        }
+        Dispose(opened);
+        if (c.rewrite) {
+            QFile::remove(ahead);
+            WriteFile(ahead, good);
+        }
+    }
+    Dispose(plain);
+    CurrentProject() = nullptr;
 }
 
 } // namespace

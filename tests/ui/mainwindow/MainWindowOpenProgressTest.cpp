@@ -1,4 +1,6 @@
 #include "WindowRig.h"
+#include "tests/support/WaitFor.h"
+#include "ui/mainwindow/FileController.h"
 
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
@@ -69,5 +71,69 @@ TEST(MainWindowOpenProgress, LargeFilesShowTheirProgressAndKeepTheDesignUntilRea
         } else {
             EXPECT_EQ(CurrentProject()->shapes.count, 50000);
         }
+    }
+}
+
+// A project named at start is read while the splash stays up (before the window shows) and
+// opened as the window first shows, without reading it again: no progress bar then, and the
+// design is the file's, pooled and not modified. A file written again in between, or one
+// whose read ran out of the splash's time, is read again by that open, with its progress
+// bar, and opens as it is now.
+TEST(MainWindowOpenProgress, ProjectReadAtStartOpensAsTheWindowFirstShows)
+{
+    Prefs prefs;
+    kxtest::ScopedPrefs prefsScope{&prefs};
+    kxtest::KeepCutLibrary keepLibrary;
+    const QString folder = kxtest::MakeTempFolder("openahead");
+    const QString path = folder + QStringLiteral("/start.kxpt2");
+    const struct
+    {
+        const char *name;
+        bool rewritten;
+        qint64 milliseconds; // the time the read has
+    } cases[] = {
+        {"unchanged", false, -1},
+        {"written again", true, -1},
+        {"out of time", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool rewritten = c.rewritten;
+        const bool readAgain = c.rewritten || c.milliseconds >= 0;
+        auto write = [&path](int count) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(ManyRects(count, false));
+        };
+        write(60000);
+        ASSERT_GT(QFileInfo(path).size(), 4 * 1024 * 1024);
+        auto window = std::make_unique<MainWindow>();
+        SetAskYesNoHandler(RecordNotice);
+        window->Host().askSave = [](const QString &, const QString &, const QString &) {
+            return MainWindowHost::AnswerDiscard;
+        };
+        window->Host().Files().ReadProjectAhead(
+            path, c.milliseconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(c.milliseconds));
+        ASSERT_NE(CurrentProject(), nullptr);
+        EXPECT_EQ(CurrentProject()->shapes.count, 0);
+        if (rewritten)
+            write(50000);
+        window->Host().OpenAtStart(path);
+        int withBar = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (window->findChild<QProgressDialog *>())
+                ++withBar;
+        });
+        probe.start(1);
+        window->resize(1000, 700);
+        window->show();
+        ASSERT_TRUE(WaitFor([&] { return CurrentProject() && CurrentProject()->filePath == path; }, 20000));
+        probe.stop();
+        EXPECT_EQ(CurrentProject()->shapes.count, rewritten ? 50000 : 60000);
+        EXPECT_TRUE(CurrentProject()->PoolSharing());
+        EXPECT_FALSE(CurrentProject()->modified);
+        EXPECT_EQ(withBar > 0, readAgain);
+        window.reset();
     }
 }
