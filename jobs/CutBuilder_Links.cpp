@@ -71,7 +71,7 @@ void CutBuilder::LinkLayerShapes(CutPlan &plan)
 
     for (LayerShapes *record : plan.layerShapesOrder) {
         CutSetting *setting = record->setting;
-        graph.FindOrAddNode(setting, Graph::SettingNode);
+        Graph::Node *settingNode = graph.FindOrAddNode(setting, Graph::SettingNode);
         // The nearest earlier pass with shapes in this batch: a pass without any would
         // never be finished.
         CutSetting *previous = nullptr;
@@ -86,17 +86,20 @@ void CutBuilder::LinkLayerShapes(CutPlan &plan)
                 }
             }
         }
-        if (previous)
-            graph.AddLink(setting, Graph::SettingNode, previous, Graph::SettingNode);
+        Graph::Node *previousNode = nullptr;
+        if (previous) {
+            previousNode = graph.FindOrAddNode(previous, Graph::SettingNode);
+            graph.AddLink(settingNode, previousNode);
+        }
         for (Shape *t : record->shapes) {
             if (!t)
                 continue;
             plan.output.push_back(t);
             ForMembers(t, [&](Shape *m) {
-                graph.AddNode(m, Graph::ShapeNode);
-                if (previous)
-                    graph.AddLink(m, Graph::ShapeNode, previous, Graph::SettingNode);
-                graph.AddLink(setting, Graph::SettingNode, m, Graph::ShapeNode);
+                Graph::Node *node = graph.AddNode(m, Graph::ShapeNode);
+                if (previousNode)
+                    graph.AddLink(node, previousNode);
+                graph.AddLink(settingNode, node);
             });
         }
     }

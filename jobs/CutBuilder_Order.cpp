@@ -6,6 +6,7 @@
 #include "core/base/Prefetch.h"
 #include "core/base/ProgressSink.h"
 #include "core/base/RadixSort.h"
+#include "core/base/ThreadedBlocks.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PathTree.h"
@@ -293,12 +294,44 @@ struct ScoreRun
     using Seg = CutBuilder::LineEnds;
     std::vector<Facts> facts;     // at each candidate's slot
     std::vector<Seg> segs;
+    // Without the entry search and the backlash terms a score reads only a path's first and
+    // last line, the line from its start vertex and the one before: segs keeps those four,
+    // and reach the box of the path's line ends.
+    bool sparse = false;
+    static constexpr size_t SparseLines = 4;
+    struct Reach
+    {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Reach> reach;     // per candidate, with sparse
+    size_t KeptLines(const Facts &p) const
+    {
+        return sparse ? (p.prims > 0 ? SparseLines : 0) : size_t(p.prims);
+    }
+    // Line j of candidate p (whose facts are current).
+    Seg Line(const Facts &p, int j) const
+    {
+        const Seg *g = segs.data() + p.seg;
+        if (!sparse)
+            return g[j];
+        if (j == 0)
+            return g[0];
+        if (j == p.prims - 1)
+            return g[1];
+        if (j == p.svPrim)
+            return g[2];
+        if (j == p.svPrim - 1)
+            return g[3];
+        const Prim &r = p.path->prims[j];
+        return {p.path->verts[r.start].pos, p.path->verts[r.end].pos};
+    }
     std::vector<int> slot;        // per candidate: where its facts are (list order at first)
     Facts &Of(int k) { return facts[size_t(slot[size_t(k)])]; }
     const Facts &Of(int k) const { return facts[size_t(slot[size_t(k)])]; }
 
     // The facts moved to new slots (to, per candidate), each candidate's lines and direction
     // entries with them: the candidates the spatial search reads together then sit together.
+    // Paths of many lines fill cache lines of their own: their lines stay where they are.
     void LayOut(const std::vector<int> &to)
     {
         const size_t n = facts.size();
@@ -307,6 +340,13 @@ struct ScoreRun
             at[size_t(to[k])] = int(k);
         std::vector<Facts> laid;
         laid.reserve(n);
+        if (segs.size() > 16 * n) {
+            for (size_t s = 0; s < n; ++s)
+                laid.push_back(Of(at[s]));
+            facts.swap(laid);
+            slot = to;
+            return;
+        }
         std::vector<Seg> laidSegs;
         laidSegs.reserve(segs.size());
         std::vector<unsigned char> laidDirs;
@@ -325,10 +365,10 @@ struct ScoreRun
                     Prefetch(corners.data() + f.dir);
             }
             Facts f = Of(at[s]);
-            const size_t m = size_t(f.prims);
+            const size_t m = KeptLines(f);
             laidSegs.insert(laidSegs.end(), segs.begin() + f.seg, segs.begin() + f.seg + m);
             f.seg = quint32(laidSegs.size() - m);
-            if (f.path) {
+            if (f.path && !sparse) {
                 laidDirs.insert(laidDirs.end(), dirs.begin() + f.dir, dirs.begin() + f.dir + m);
                 if (!corners.empty())
                     laidCorners.insert(laidCorners.end(), corners.begin() + f.dir,
@@ -356,7 +396,7 @@ struct ScoreRun
         int vertCount;
         int startVertex;
     };
-    Lines GatherHead(int k, bool newDirs)
+    Lines ReadHead(int k)
     {
         auto *path = static_cast<PathShape *>(cand[size_t(k)]);
         Facts &p = Of(k);
@@ -368,16 +408,23 @@ struct ScoreRun
         p.turned = path->direction != 0;
         p.fill = IsFill(*path);
         p.closed = path->IsClosed();
+        return {path->prims.constData(), path->verts.constData(), path->verts.size(),
+                path->startVertex};
+    }
+    Lines GatherHead(int k, bool newDirs)
+    {
+        const Lines l = ReadHead(k);
+        Facts &p = Of(k);
         p.seg = quint32(segs.size());
-        segs.resize(segs.size() + size_t(p.prims));
+        segs.resize(segs.size() + KeptLines(p));
         if (newDirs) {
             p.dir = quint32(dirs.size());
-            dirs.resize(dirs.size() + size_t(p.prims), 0xFF);
+            if (!sparse)
+                dirs.resize(dirs.size() + size_t(p.prims), 0xFF);
         } else {
             p.cornersKept = false;
         }
-        return {path->prims.constData(), path->verts.constData(), path->verts.size(),
-                path->startVertex};
+        return l;
     }
     void GatherLines(int k, const Lines &l)
     {
@@ -394,8 +441,31 @@ struct ScoreRun
         }
         p.svLastEnd = p.prims > 0 && sv == l.prims[p.prims - 1].end;
         Seg *g = segs.data() + p.seg;
-        for (int j = 0; j < p.prims; ++j)
-            g[j] = {l.verts[l.prims[j].start].pos, l.verts[l.prims[j].end].pos};
+        auto line = [&](int j) -> Seg {
+            return {l.verts[l.prims[j].start].pos, l.verts[l.prims[j].end].pos};
+        };
+        if (!sparse) {
+            for (int j = 0; j < p.prims; ++j)
+                g[j] = line(j);
+            return;
+        }
+        if (p.prims == 0)
+            return;
+        g[0] = line(0);
+        g[1] = line(p.prims - 1);
+        g[2] = line(std::max(p.svPrim, 0));
+        g[3] = line(std::max(p.svPrim - 1, 0));
+        Reach &r = reach[size_t(k)];
+        r = {g[0].start.x, g[0].start.y, g[0].start.x, g[0].start.y};
+        for (int j = 0; j < p.prims; ++j) {
+            const Seg e = line(j);
+            for (const Point2 &q : {e.start, e.end}) {
+                r.x0 = std::min(r.x0, q.x);
+                r.x1 = std::max(r.x1, q.x);
+                r.y0 = std::min(r.y0, q.y);
+                r.y1 = std::max(r.y1, q.y);
+            }
+        }
     }
 
     // Without a graph, the candidates of one shape are found by the table.
@@ -442,17 +512,16 @@ struct ScoreRun
     // there.
     Point2 StartAt(const Facts &p, bool hasNode, bool nodeClosed, int &entry, bool &reversed) const
     {
-        const Seg *g = segs.data() + p.seg;
         entry = 0;
         reversed = false;
-        Point2 s = g[0].start;
+        Point2 s = Line(p, 0).start;
         if (p.svPrim >= 0) {
             entry = p.svPrim;
-            s = g[p.svPrim].start;
+            s = Line(p, p.svPrim).start;
             reversed = p.turned;
         }
         if (hasNode && !nodeClosed && p.svLastEnd) {
-            s = g[p.prims - 1].end;
+            s = Line(p, p.prims - 1).end;
             entry = 0;
             reversed = true;
         }
@@ -667,7 +736,7 @@ bool ScoreRun::Score(int k, int at, float best, float &score, int &entry, bool &
                 b -= 500.0f;
             score = b;
         } else if ((f & (CutOptimizer::AllowReverse | CutOptimizer::HideBacklash)) && !fill) {
-            const Point2 z = g[primCount - 1].end;
+            const Point2 z = Line(p, primCount - 1).end;
             float rs = Weighted(o, z - o.position);
             if ((f & CutOptimizer::HideBacklash) && nodeClosed && p.closed) {
                 Point2 fw, bw;
@@ -695,10 +764,10 @@ bool ScoreRun::Score(int k, int at, float best, float &score, int &entry, bool &
                            ? Point2::Dot(i, NormalizedCopy(d)) * w
                            : 0.0f;
             };
-            const float h = m - along(g[entry].end);
+            const float h = m - along(Line(p, entry).end);
             if ((f & CutOptimizer::AllowReverse) && !p.noStart) {
                 const int before = entry == 0 ? primCount - 1 : entry - 1;
-                const float r = m - along(g[before].start);
+                const float r = m - along(Line(p, before).start);
                 if (h > r) {
                     reversed = true;
                     score += r;
@@ -888,15 +957,22 @@ public:
                 in.empty = true;
                 continue;
             }
-            const ScoreRun::Seg *g = run.segs.data() + p.seg;
             // The box of the vertices a score can start from, and the path's bounds.
-            float x0 = g[0].start.x, x1 = x0, y0 = g[0].start.y, y1 = y0;
-            for (int j = 0; j < n; ++j) {
-                for (const Point2 &q : {g[j].start, g[j].end}) {
-                    x0 = std::min(x0, q.x);
-                    x1 = std::max(x1, q.x);
-                    y0 = std::min(y0, q.y);
-                    y1 = std::max(y1, q.y);
+            float x0, x1, y0, y1;
+            if (run.sparse) {
+                const ScoreRun::Reach &r = run.reach[size_t(k)];
+                x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
+            } else {
+                const ScoreRun::Seg *g = run.segs.data() + p.seg;
+                x0 = x1 = g[0].start.x;
+                y0 = y1 = g[0].start.y;
+                for (int j = 0; j < n; ++j) {
+                    for (const Point2 &q : {g[j].start, g[j].end}) {
+                        x0 = std::min(x0, q.x);
+                        x1 = std::max(x1, q.x);
+                        y0 = std::min(y0, q.y);
+                        y1 = std::max(y1, q.y);
+                    }
                 }
             }
             const Rect2 &b = p.bounds;
@@ -915,9 +991,9 @@ public:
             if (boxed && corners) {
                 // The first vertex is always tried: a corner there is always seen, so the
                 // no-corner bonus never applies.
-                const Point2 v = g[0].start;
-                const Point2 u = NormalizedCopy(v - g[n - 1].start);
-                const Point2 t = NormalizedCopy(g[0].end - v);
+                const Point2 v = run.Line(p, 0).start;
+                const Point2 u = NormalizedCopy(v - run.Line(p, n - 1).start);
+                const Point2 t = NormalizedCopy(run.Line(p, 0).end - v);
                 if (!(Point2::Dot(u, t) < 0.9f))
                     slack = dirChanges ? 500.0f : 250.0f;
             }
@@ -969,7 +1045,7 @@ public:
             boxes.push_back(start);
             if (p.noStart && (f & (CutOptimizer::AllowReverse | CutOptimizer::HideBacklash))
                 && !fill) {
-                const Point2 z = g[n - 1].end;
+                const Point2 z = run.Line(p, n - 1).end;
                 CutOrderIndex::Box end{z.x, z.y, z.x, z.y, k, double(Bias(z)), CutOrderIndex::Inf};
                 if (backlash && closedPath) {
                     end.pen.fill(2);
@@ -1378,21 +1454,50 @@ private:
         run.placed.assign(size_t(count), 0);
         run.isPath.assign(size_t(count), 0);
         run.facts.assign(size_t(count), {});
-        // Room for a few lines a path before the lists grow.
-        run.segs.reserve(4 * size_t(count));
-        run.dirs.reserve(4 * size_t(count));
         run.slot.resize(size_t(count));
         for (int k = 0; k < count; ++k)
             run.slot[size_t(k)] = k;
-        quint64 hint = 0;
+        std::vector<int> paths;
+        std::vector<ScoreRun::Lines> lines;
+        size_t lineCount = 0;
         for (int k = 0; k < count; ++k) {
             Shape *s = run.cand[size_t(k)];
             const bool isPath = s && s->Type() == Shape::Type_Path;
             run.isPath[size_t(k)] = isPath;
-            if (isPath)
-                run.GatherLines(k, run.GatherHead(k, true));
-            if (!o.graph)
+            if (!isPath)
                 continue;
+            paths.push_back(k);
+            lines.push_back(run.ReadHead(k));
+            lineCount += size_t(run.Of(k).prims);
+        }
+        // Paths of many lines keep only the lines a score reads, where that is all it reads.
+        const quint32 allLines = CutOptimizer::OptimalEntryPoint | CutOptimizer::HideBacklash;
+        run.sparse = !(o.flags & allLines) && lineCount > 16 * paths.size();
+        if (run.sparse)
+            run.reach.resize(size_t(count));
+        // Every path's part of the lists, which are sized once; the lines are then read on a
+        // few threads where there are many, each path's into its own part.
+        size_t segCount = 0, dirCount = 0;
+        for (int k : paths) {
+            ScoreRun::Facts &p = run.Of(k);
+            p.seg = quint32(segCount);
+            p.dir = quint32(dirCount);
+            segCount += run.KeptLines(p);
+            if (!run.sparse)
+                dirCount += size_t(p.prims);
+        }
+        run.segs.resize(segCount);
+        run.dirs.assign(dirCount, 0xFF);
+        const auto gatherLines = [&](size_t i) { run.GatherLines(paths[i], lines[i]); };
+        if (lineCount < (size_t(1) << 18) || !RunInThreadedBlocks(paths.size(), 1024, gatherLines))
+            for (size_t i = 0; i < paths.size(); ++i)
+                gatherLines(i);
+        if (!o.graph)
+            return;
+        quint64 hint = 0;
+        for (int k = 0; k < count; ++k) {
+            Shape *s = run.cand[size_t(k)];
+            const bool isPath = run.isPath[size_t(k)];
             ShapeLinkGraph::Node *n = s ? o.graph->FindNode(s, hint) : nullptr;
             if (n) {
                 hint = n->serial + 1;
@@ -1662,9 +1767,9 @@ private:
             // The last line once the path starts at its entry, and turned when reversed.
             const int n = facts.prims;
             const int e = c.entry > 0 && c.entry < n ? c.entry : 0;
-            const ScoreRun::Seg *g = run.segs.data() + facts.seg;
-            const Point2 a = c.reversed ? g[e].end : g[(e + n - 1) % n].start;
-            const Point2 b = c.reversed ? g[e].start : g[(e + n - 1) % n].end;
+            const ScoreRun::Seg at = run.Line(facts, e), before = run.Line(facts, (e + n - 1) % n);
+            const Point2 a = c.reversed ? at.end : before.start;
+            const Point2 b = c.reversed ? at.start : before.end;
             o.position = b;
             o.exitDirection = NormalizedCopy(b - a);
         }

@@ -98,12 +98,18 @@ void ShapeLinkGraph::AddLink(const void *a, int kindA, const void *b, int kindB)
 {
     if (a == b)
         return;
-    Node *na = AddNode(a, kindA);
-    Node *nb = AddNode(b, kindB);
-    na->prerequisites.insert(nb);
-    nb->dependents.insert(na);
-    MarkLinked(na);
-    MarkLinked(nb);
+    AddLink(AddNode(a, kindA), AddNode(b, kindB));
+}
+
+void ShapeLinkGraph::AddLink(Node *a, Node *b)
+{
+    if (a == b)
+        return;
+    // Links mostly go to the newest node: the end is tried first.
+    a->prerequisites.insert(a->prerequisites.end(), b);
+    b->dependents.insert(b->dependents.end(), a);
+    MarkLinked(a);
+    MarkLinked(b);
 }
 
 void ShapeLinkGraph::MergeNodes(const void *from, const void *into)

@@ -101,6 +101,8 @@ public:
     Node *FindOrAddNode(const void *key, int kind) { return AddNode(key, kind); }
     // a comes after b. A key is never its own prerequisite.
     void AddLink(const void *a, int kindA, const void *b, int kindB);
+    // The same for two live nodes of this graph, found or made beforehand.
+    void AddLink(Node *a, Node *b);
     // into takes over from's links (none onto itself), then from is unlinked.
     void MergeNodes(const void *from, const void *into);
     // The node of oldKey is filed under newKey; a node already there is merged into it.

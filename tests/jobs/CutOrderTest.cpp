@@ -260,6 +260,104 @@ TEST(CutOrder, LargeBatchKeepsItsExactOrder)
     }
 }
 
+// Outlines and strokes of many lines (the order keeps only the lines a score reads where
+// no entry search or backlash term reads them all): rings of 24 to 64 sides, some around
+// another, entered at a start vertex (the first, a middle or the last one) or turned, and
+// open strokes of 20 vertices, some starting at their last vertex.
+struct ManyLineJob : Batch
+{
+    ManyLineJob(unsigned seed, int n)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> pos(0.0f, 300.0f);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (int i = 0; i < n; ++i) {
+            const float x = pos(rng), y = pos(rng);
+            const int kind = i % 5;
+            std::vector<Point2> pts;
+            if (kind == 4) {
+                for (int j = 0; j < 20; ++j)
+                    pts.push_back({x + 0.7f * float(j), y + 2.0f * unit(rng)});
+                paths.push_back(Path(layer.get(), {pts}, false));
+                if (i % 10 == 4)
+                    paths.back()->startVertex = 19;
+            } else {
+                const int sides = 24 + int(unit(rng) * 40.0f);
+                const float r = 1.0f + 6.0f * unit(rng), a0 = 6.2831853f * unit(rng);
+                for (int ring = 0; ring < (kind == 0 ? 2 : 1); ++ring) {
+                    pts.clear();
+                    for (int j = 0; j < sides; ++j) {
+                        const float a = a0 + 6.2831853f * float(j) / float(sides);
+                        const float rr = r * (ring ? 2.5f : 1.0f);
+                        pts.push_back({x + rr * std::cos(a), y + rr * std::sin(a)});
+                    }
+                    paths.push_back(Path(layer.get(), {pts}, true));
+                }
+                if (kind == 1)
+                    paths.back()->startVertex = sides / 3;
+                if (kind == 2)
+                    paths.back()->startVertex = 0;
+                if (kind == 3)
+                    paths.back()->direction = 1;
+            }
+        }
+        QVector<Shape *> list;
+        for (auto &p : paths)
+            list.push_back(p.get());
+        tree.Build(list, false, false, true);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            graph.AddNode(paths[i].get(), ShapeLinkGraph::ShapeNode);
+            if (i > 0 && i % 9 == 0)
+                graph.AddLink(paths[i].get(), 0, paths[i - 1].get(), 0);
+        }
+        graph.CollectReady();
+    }
+};
+
+// Pinned orders of many-line paths, the same as scoring every path; with some paths listed
+// twice (without a graph) the copies follow the first placement.
+TEST(CutOrder, PathsOfManyLinesKeepTheirExactOrder)
+{
+    const struct
+    {
+        quint32 flags;
+        bool twice;
+        quint64 hash;
+    } cases[] = {{0x0, false, 0x681051BC0431081Bull},   {0x8, false, 0x32AA34DC97484B8Full},
+                 {0x9, false, 0x4164FC6D76C3575Full},   {0xC, false, 0x39927A75AE81BC6Bull},
+                 {0x108, false, 0xFCDAF61188667D71ull}, {0x109, false, 0x9EBF41ADABD68B22ull},
+                 {0x128, false, 0xD1F61A3B80A06266ull}, {0x12C, false, 0x3626FE68F65FCBECull},
+                 {0x28, false, 0x086D7D30D88FC7EFull},  {0x108, true, 0x46077F84A97A828Cull},
+                 {0x128, true, 0x8CF42B9D6CA06417ull}};
+    for (const auto &c : cases) {
+        ManyLineJob fast(5, 600), literal(5, 600);
+        CutOptimizer b = fast.Optimizer(c.flags, false, Point2(300, 300));
+        CutOptimizer a = literal.Optimizer(c.flags, true, Point2(300, 300));
+        b.direction = a.direction = Point2(-1, 0);
+        if (c.twice) {
+            a.graph = b.graph = nullptr;
+            for (size_t i = 0; i < fast.paths.size(); i += 37) {
+                b.items.push_back(fast.paths[i].get());
+                a.items.push_back(literal.paths[i].get());
+            }
+        }
+        ASSERT_EQ(CutBuilder::OptimizePlan(b), CutOptimizer::Done);
+        ASSERT_EQ(CutBuilder::OptimizePlan(a), CutOptimizer::Done);
+        OrderHash hash;
+        hash.MixOrder(fast.Order(b));
+        for (const auto &p : fast.paths)
+            hash.Mix(quint32(p->orderGroup));
+        EXPECT_EQ(hash.h, c.hash) << "flags " << c.flags << " twice " << c.twice;
+        const auto oa = literal.Order(a), ob = fast.Order(b);
+        ASSERT_EQ(oa.size(), ob.size());
+        for (size_t i = 0; i < oa.size(); ++i) {
+            ASSERT_EQ(oa[i].first, ob[i].first) << "flags " << c.flags << " at " << i;
+            ASSERT_EQ(oa[i].second, ob[i].second);
+        }
+        EXPECT_EQ(a.position, b.position);
+    }
+}
+
 // Small squares, circles of 24 sides and open strokes at an even density, some waiting for
 // the path before them. The circles have no corner: their scores fall below their bounds,
 // so the order follows the list-order scan with its prunes.
