@@ -19,6 +19,8 @@ namespace {
 constexpr size_t MinPointsForBands = 20000;
 // Pixels an outline's drawing may reach past its points (antialiasing, rounding).
 constexpr double BandMargin = 2.0;
+// Runs ahead whose points a band asks for while it draws.
+constexpr int PointsPrefetchDistance = 8;
 
 // The box of the finite points; an empty one when there are none.
 QRectF BoxOf(const QPointF *points, size_t count)
@@ -263,7 +265,7 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
             if (!(y > 0.0f))
                 return 0;
             if (!(y < float(h)))
-                return bands - 1;
+                return std::min(bands - 1, h / bandRows);
             return std::min(bands - 1, int(y) / bandRows);
         };
         first = std::max(0, bandOf(item.top) - spread);
@@ -307,7 +309,11 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
         QPainter band(&whole);
         band.setClipRect(QRect(0, y0, w, y1 - y0));
         int pen = -1;
-        for (int k = bandStart[size_t(b)]; k < bandStart[size_t(b) + 1]; ++k) {
+        const int end = bandStart[size_t(b) + 1];
+        for (int k = bandStart[size_t(b)]; k < end; ++k) {
+            // The points of each run lie apart from the others'.
+            if (k + PointsPrefetchDistance < end)
+                Prefetch(items[size_t(bandItems[size_t(k + PointsPrefetchDistance)])].points);
             const Item &item = items[size_t(bandItems[size_t(k)])];
             if (item.pen != pen) {
                 pen = item.pen;
