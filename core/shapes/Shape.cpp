@@ -4,9 +4,24 @@
 
 #include <QGuiApplication>
 
+#include <mutex>
+
 std::atomic<int> Shape::liveCount{0};
 int Shape::residentCount = 0;
-std::atomic<quint64> Shape::editSerial{0};
+EditSerial Shape::editSerial;
+
+namespace {
+// Readings on two threads must not see the count before the other's fold of the mark.
+std::mutex editSerialFold;
+} // namespace
+
+EditSerial::operator quint64() const
+{
+    std::lock_guard<std::mutex> lock(editSerialFold);
+    if (marked.exchange(false))
+        ++count;
+    return count;
+}
 
 namespace {
 

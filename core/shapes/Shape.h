@@ -69,6 +69,20 @@ struct ShapePropertyInfo
     quint8 flag = 0;
 };
 
+// A count that moves on between two readings when something changed in between. A change
+// only marks it, with one plain store: a locked increment would make a loop over many
+// shapes wait for each shape's memory in turn. A reading folds the mark into the count.
+class EditSerial
+{
+public:
+    void operator++() { marked.store(true, std::memory_order_relaxed); }
+    operator quint64() const;
+
+private:
+    mutable std::atomic<bool> marked{false};
+    mutable quint64 count = 0;
+};
+
 // Abstract base of every design object. Derived data (bounds, control bounds, closed state,
 // outline, inverse transform, tabs) is cached behind the dirty bits of stateFlags and
 // refreshed by the first reader that finds it stale. A change sets the marks, then runs
@@ -257,29 +271,30 @@ public:
     // Of those, the ones meant to live as long as the program (templates such as the text
     // tool's settings): no project's leftovers.
     static int residentCount;
-    // Moves on with every change of a shape's placement or form and with every change of a
-    // document or selection list, so that views caching where shapes lie (the canvas's
-    // spatial index) know when to rebuild.
-    static std::atomic<quint64> editSerial;
+    // Moves on between two readings whenever a shape's placement or form, a document or a
+    // selection list changed in between, so that views caching where shapes lie (the
+    // canvas's spatial index) know when to rebuild.
+    static EditSerial editSerial;
 
-    // --- fields, in order ---
+    // --- fields, in order: what a move or a paint reads of every shape comes first (through
+    // xform), so that a walk over many shapes touches two or three cache lines of each ---
     CutSetting *cutSetting = nullptr; // not owned
-    qint32 orderNumber = -1;
-    qint32 cutOrderPriority = 0;
-    float powerScale = 1.0f;          // fraction; shown as percent
+    GroupShape *parent = nullptr;     // not owned
+    Shape *owner = nullptr;           // linked owner, notified while Edit_Linked is set
+    ArrayShape *arrayUser = nullptr;  // not owned
     quint8 stateFlags = State_Initial;
     quint8 editFlags = Edit_Initial;
     quint8 sourceFlags = 0;
-    QVector<Point2> tabs;             // list A
-    QVector<Point2> altTabs;          // list B
+    float powerScale = 1.0f;          // fraction; shown as percent
     Rect2 bounds;                     // document coordinates
     Rect2 controlBounds;              // document coordinates, control points included
     XForm xform;                      // local -> parent (document for top level)
+    qint32 orderNumber = -1;
+    qint32 cutOrderPriority = 0;
     XForm inverseXForm;
-    GroupShape *parent = nullptr;     // not owned
+    QVector<Point2> tabs;             // list A
+    QVector<Point2> altTabs;          // list B
     quintptr originTag = 0;
-    Shape *owner = nullptr;           // linked owner, notified while Edit_Linked is set
-    ArrayShape *arrayUser = nullptr;  // not owned
     qint32 orderGroup = 0;            // job batch number given by the cut order pass
     Shape *groupLink = nullptr;       // job shapes: the group or text scanned together; not owned
 

@@ -4,6 +4,7 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
+#include "core/shapes/ShapePrefetch.h"
 
 #include <QSet>
 
@@ -90,16 +91,22 @@ void ShapeList::SetSelectedShapes(const QVector<Shape *> &list)
 {
     const QVector<Shape *> given = list; // `list` may be this list's own vector
     ++editSerial;
-    for (Shape *s : qAsConst(shapes))
-        if (s)
+    const int had = shapes.size();
+    for (int i = 0; i < had; ++i) {
+        PrefetchShapeAhead(shapes.constData(), had, i);
+        if (Shape *s = shapes.at(i))
             s->SetSelected(false);
+    }
     // The selected flag marks a shape as taken, with no set of pointers. A given shape that
     // has it already is given twice or carries it from elsewhere (a copy does): then every
     // given shape's flag is cleared and the shapes are taken again.
     QVector<Shape *> fresh;
     fresh.reserve(given.size());
     bool flagged = false;
-    for (Shape *s : given) {
+    const int count = given.size();
+    for (int i = 0; i < count; ++i) {
+        PrefetchShapeAhead(given.constData(), count, i);
+        Shape *s = given.at(i);
         if (!s)
             continue;
         if (s->IsSelected()) {
@@ -184,7 +191,11 @@ Rect2 ShapesBounds(const QVector<Shape *> &list)
 bool ShapesBounds(const QVector<Shape *> &list, Rect2 &out)
 {
     bool found = false;
-    for (Shape *s : list) {
+    const int n = list.size();
+    const Shape *const *entries = list.constData();
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(entries, n, i);
+        Shape *s = list.at(i);
         if (!s)
             continue;
         const Rect2 &b = s->Bounds();

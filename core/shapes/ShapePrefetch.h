@@ -10,7 +10,11 @@
 // lets those waits overlap.
 constexpr int ShapePrefetchDistance = 16;
 
-// The lines of the shape's own fields (flags, bounds, transforms, links); null is ignored.
+// The shape's first 128 bytes lie on these lines: the links, flags, bounds and transform
+// that walks over many shapes read.
+constexpr int ShapeFrontBytes = 128;
+
+// The lines of the shape's front fields (flags, links, bounds, transform); null is ignored.
 inline void PrefetchShape(const Shape *shape)
 {
     const char *p = reinterpret_cast<const char *>(shape);
@@ -18,8 +22,7 @@ inline void PrefetchShape(const Shape *shape)
         return;
     Prefetch(p);
     Prefetch(p + 64);
-    Prefetch(p + 128);
-    Prefetch(p + sizeof(Shape) - 1);
+    Prefetch(p + ShapeFrontBytes - 1);
 }
 
 // PrefetchShape for the entry distance steps after i, when there is one.

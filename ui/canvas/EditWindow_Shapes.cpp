@@ -10,6 +10,7 @@
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/ShapePrefetch.h"
 #include "ui/canvas/CanvasPrefs.h"
 #include "ui/canvas/KeptOutlines.h"
 #include "ui/canvas/ScreenOutliner.h"
@@ -93,6 +94,33 @@ template <typename Visit> void ForEachArrayCopy(ArrayShape *array, Visit visit)
     }
 }
 
+// A paint of many shapes waits mostly for memory: each shape, its vertex and primitive lists
+// and its kept outline lie apart from the others'. The lines the drawing of shape i will
+// read are asked for some shapes ahead: the shape's own first (its fields, the lists'
+// pointers), then, once those have come, the blocks the lists point to.
+constexpr size_t DrawPrefetchDistance = 16;
+
+void PrefetchForDrawing(const std::vector<Shape *> &shapes, size_t i)
+{
+    if (i + 2 * DrawPrefetchDistance < shapes.size()) {
+        const Shape *far = shapes[i + 2 * DrawPrefetchDistance];
+        PrefetchShape(far);
+        Prefetch(reinterpret_cast<const char *>(far) + sizeof(Shape));
+    }
+    if (i + DrawPrefetchDistance < shapes.size()) {
+        Shape *near = shapes[i + DrawPrefetchDistance];
+        if (near->Type() == Shape::Type_Path) {
+            const auto *path = static_cast<const PathShape *>(near);
+            for (const PathListStorage *block : {path->verts.Storage(), path->prims.Storage()}) {
+                if (!block)
+                    continue;
+                Prefetch(&block->id);
+                Prefetch(reinterpret_cast<const char *>(&block->writes) + sizeof(quint64) - 1);
+            }
+        }
+    }
+}
+
 } // namespace
 
 QColor EditWindow::LayerColour(const Shape *shape) const
@@ -119,8 +147,11 @@ void EditWindow::DrawWireView(QPainter &painter)
     std::vector<Shape *> shapes;
     DocumentShapesToDraw(visibleDoc, shapes);
     batchOutlines = !DebugDrawing;
-    for (Shape *s : shapes)
-        DrawWireShape(painter, s, XForm::Identity, 0, false, false, true);
+    const size_t count = shapes.size();
+    for (size_t i = 0; i < count; ++i) {
+        PrefetchForDrawing(shapes, i);
+        DrawWireShape(painter, shapes[i], XForm::Identity, 0, false, false, true);
+    }
     FlushOutlines(painter);
     batchOutlines = false;
 }

@@ -1,5 +1,6 @@
 #include "ui/canvas/KeptOutlines.h"
 
+#include "core/base/Prefetch.h"
 #include "core/base/ThreadedBlocks.h"
 #include "core/shapes/PathShape.h"
 
@@ -18,6 +19,8 @@ namespace {
 constexpr size_t MinPointsForBands = 20000;
 // Pixels an outline's drawing may reach past its points (antialiasing, rounding).
 constexpr double BandMargin = 2.0;
+// Runs ahead whose points a band asks for while it draws.
+constexpr int PointsPrefetchDistance = 8;
 
 // The box of the finite points; an empty one when there are none.
 QRectF BoxOf(const QPointF *points, size_t count)
@@ -52,6 +55,19 @@ void Begin(QPainter &painter, const PenSets &pen)
     painter.setBrush(Qt::NoBrush);
 }
 
+// The pen for one band's painter, with a dash pattern of its own: the raster engine copies
+// the pattern at every polyline, and a pattern shared by the bands would have its count
+// bounce between their threads.
+PenSets BandPen(const PenSets &shared)
+{
+    PenSets own = shared;
+    if (shared.pen.style() == Qt::CustomDashLine) {
+        const QVector<qreal> dashes = shared.pen.dashPattern();
+        own.pen.setDashPattern(QVector<qreal>(dashes.cbegin(), dashes.cend()));
+    }
+    return own;
+}
+
 } // namespace
 
 const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
@@ -61,6 +77,7 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
     KeptOutline *found;
     if (next < lastOrder.size() && lastOrder[next]->shape == shape) {
         found = lastOrder[next++];
+        PrefetchAhead();
     } else {
         found = &kept[shape];
         found->shape = shape;
@@ -121,6 +138,21 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
         order.push_back(&k);
     }
     return &k;
+}
+
+void KeptOutlines::PrefetchAhead() const
+{
+    if (next + 2 * PrefetchDistance < lastOrder.size()) {
+        const char *far = reinterpret_cast<const char *>(lastOrder[next + 2 * PrefetchDistance]);
+        for (size_t at = 0; at < sizeof(KeptOutline); at += 64)
+            Prefetch(far + at);
+        Prefetch(far + sizeof(KeptOutline) - 1);
+    }
+    if (next + PrefetchDistance < lastOrder.size()) {
+        const OutlineRuns &runs = lastOrder[next + PrefetchDistance]->runs;
+        Prefetch(runs.points.data());
+        Prefetch(runs.ends.data());
+    }
 }
 
 void KeptOutlines::ApplyShifts()
@@ -220,6 +252,48 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
     const int w = image->width(), h = image->height();
     const int bands = std::min(h, int(threads) * 4);
     const int bandRows = (h + bands - 1) / bands;
+    const auto reachTop = [&](int b) { return float(b * bandRows) - float(BandMargin); };
+    const auto reachBottom = [&](int b) {
+        return float(std::min(h, b * bandRows + bandRows)) + float(BandMargin);
+    };
+    // The items each band reaches, in order, listed once instead of every band testing every
+    // item: the first and last bands are guessed from the rows, a margin's worth of bands
+    // wide, and narrowed by the test of the reach.
+    const int spread = int(std::ceil(BandMargin / bandRows)) + 1;
+    const auto reach = [&](const Item &item, int &first, int &last) {
+        const auto bandOf = [&](float y) {
+            if (!(y > 0.0f))
+                return 0;
+            if (!(y < float(h)))
+                return std::min(bands - 1, h / bandRows);
+            return std::min(bands - 1, int(y) / bandRows);
+        };
+        first = std::max(0, bandOf(item.top) - spread);
+        last = std::min(bands - 1, bandOf(item.bottom) + spread);
+        while (first <= last && item.top > reachBottom(first))
+            ++first;
+        while (last >= first && item.bottom < reachTop(last))
+            --last;
+    };
+    std::vector<int> bandStart(size_t(bands) + 1, 0);
+    for (const Item &item : items) {
+        int first, last;
+        reach(item, first, last);
+        for (int b = first; b <= last; ++b)
+            ++bandStart[size_t(b) + 1];
+    }
+    for (int b = 0; b < bands; ++b)
+        bandStart[size_t(b) + 1] += bandStart[size_t(b)];
+    std::vector<int> bandItems(size_t(bandStart.back()));
+    {
+        std::vector<int> fill(bandStart.begin(), bandStart.end() - 1);
+        for (size_t i = 0; i < items.size(); ++i) {
+            int first, last;
+            reach(items[i], first, last);
+            for (int b = first; b <= last; ++b)
+                bandItems[size_t(fill[size_t(b)]++)] = int(i);
+        }
+    }
     uchar *bits = image->bits();
     const qsizetype bytesPerLine = image->bytesPerLine();
     const QImage::Format format = image->format();
@@ -229,20 +303,21 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
         const int y1 = std::min(h, y0 + bandRows);
         if (y1 <= y0)
             return;
-        const float reachTop = float(y0) - float(BandMargin);
-        const float reachBottom = float(y1) + float(BandMargin);
         // A clip, not a picture of the band's rows alone: Qt's stroker clips lines to
         // the picture's edges, which moves their pixels and their dashes.
         QImage whole(bits, w, h, int(bytesPerLine), format);
         QPainter band(&whole);
         band.setClipRect(QRect(0, y0, w, y1 - y0));
         int pen = -1;
-        for (const Item &item : items) {
-            if (item.bottom < reachTop || item.top > reachBottom)
-                continue;
+        const int end = bandStart[size_t(b) + 1];
+        for (int k = bandStart[size_t(b)]; k < end; ++k) {
+            // The points of each run lie apart from the others'.
+            if (k + PointsPrefetchDistance < end)
+                Prefetch(items[size_t(bandItems[size_t(k + PointsPrefetchDistance)])].points);
+            const Item &item = items[size_t(bandItems[size_t(k)])];
             if (item.pen != pen) {
                 pen = item.pen;
-                Begin(band, pens[size_t(pen)]);
+                Begin(band, BandPen(pens[size_t(pen)]));
             }
             DrawRun(band, item.points, item.count);
         }

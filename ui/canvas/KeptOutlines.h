@@ -64,6 +64,11 @@ public:
     int made = 0, shifted = 0, reused = 0;
 
 private:
+    // Frames mostly draw the outlines of the last in its order: the memory of those the next
+    // Gets will read is asked for ahead (the entries first, then the points they hold).
+    static constexpr size_t PrefetchDistance = 16;
+    void PrefetchAhead() const;
+
     std::unordered_map<const Shape *, KeptOutline> kept;
     std::vector<KeptOutline *> shifting;
     // The outlines in the order this frame and the last drew them: frames mostly draw the

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -390,6 +391,27 @@ TEST(ShapeChange, EditSerialsMoveWithEveryChange)
     delete a;
     delete member;
     delete g;
+}
+
+// Caches compare two readings: with no change between them they are equal, so nothing is
+// rebuilt for nothing; any number of changes between them, on this thread or another, moves
+// the reading on, and it never comes back to an earlier value.
+TEST(ShapeChange, EditSerialHoldsStillUntilAChange)
+{
+    PathShape a;
+    a.AddLine(Point2(0, 0), Point2(10, 0));
+    quint64 last = Shape::editSerial;
+    EXPECT_EQ(quint64(Shape::editSerial), last);
+    for (int changes : {1, 2, 1000}) {
+        for (int i = 0; i < changes; ++i)
+            a.Translate(Point2(1, 0));
+        const quint64 now = Shape::editSerial;
+        EXPECT_GT(now, last) << changes << " changes";
+        EXPECT_EQ(quint64(Shape::editSerial), now) << changes << " changes";
+        last = now;
+    }
+    std::thread([&] { a.SetXForm(XForm::FromTranslation(Point2(5, 5))); }).join();
+    EXPECT_GT(quint64(Shape::editSerial), last) << "a change on another thread";
 }
 
 // A move of a top-level shape whose bounds are current shifts them without walking the
