@@ -72,7 +72,7 @@ bool ArtLibraryController::PasteShapesDocument(const QByteArray &bytes, bool inC
     Rect2 bounds;
     if (atCursor && ShapesBounds(list, bounds)) {
         const Point2 centre = bounds.Centre();
-        const Point2 target = point ? *point : (inCanvas ? canvasCtx.CursorOrCentre() : canvasCtx.WorkAreaCentre());
+        const Point2 target = point ? *point : (inCanvas ? menuCtx.CursorOrCentre() : canvasCtx.WorkAreaCentre());
         for (Shape *s : shapes)
             s->Translate(Point2(target.x - centre.x, target.y - centre.y));
     }
@@ -85,21 +85,21 @@ bool ArtLibraryController::PasteArtLibraryData(const QMimeData &data, bool inCan
                                                const Point2 *point)
 {
     QByteArray document;
-    ArtBrowser *artBrowser = panelCtx.ArtDock();
+    ArtBrowser *artBrowser = ArtDock();
     return artBrowser && artBrowser->ShapesFromDragData(data, document)
            && PasteShapesDocument(document, inCanvas, atCursor, point);
 }
 
 bool ArtLibraryController::IsArtLibraryDrag(const QMimeData &data, const QObject *source) const
 {
-    const ArtBrowser *artBrowser = panelCtx.ArtDock();
+    const ArtBrowser *artBrowser = ArtDock();
     return artBrowser && source == artBrowser->lwContent
            && data.hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist"));
 }
 
 void ArtLibraryController::ReloadChangedArtLibraries()
 {
-    ArtBrowser *artBrowser = panelCtx.ArtDock();
+    ArtBrowser *artBrowser = ArtDock();
     if (!artBrowser)
         return;
     ctx.Window().statusBar()->showMessage(tr("Checking for modified art libraries..."));

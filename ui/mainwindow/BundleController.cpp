@@ -22,7 +22,8 @@ namespace {
 class BundleHostScope
 {
 public:
-    BundleHostScope(WindowPrefs &prefs, WindowPanels &panels) : saved(TheBundleHost())
+    BundleHostScope(WindowPrefs &prefs, WindowLibrary &library, WindowArtLibrary &arts)
+        : saved(TheBundleHost())
     {
         BundleHost &host = TheBundleHost();
         host.savePrefs = [&prefs] { return prefs.StoreWindowPreferences(); };
@@ -31,8 +32,8 @@ public:
             prefs.Shortcuts().RestoreDefaults();
             prefs.Shortcuts().LoadHotkeys(path);
         };
-        host.cutLibrariesChanged = [&panels] {
-            if (CutLibraryWidget *dock = panels.LibraryDock())
+        host.cutLibrariesChanged = [&library] {
+            if (CutLibraryWidget *dock = library.LibraryDock())
                 dock->UpdateLibraryList();
         };
         host.openArtLibraries = [] {
@@ -42,10 +43,10 @@ public:
                     list.append({library->path, library->name});
             return list;
         };
-        host.registerArtLibrary = [&panels](const QString &path) {
+        host.registerArtLibrary = [&arts](const QString &path) {
             if (!ArtLibrary::Create(path))
                 return false;
-            if (ArtBrowser *dock = panels.ArtDock())
+            if (ArtBrowser *dock = arts.ArtDock())
                 dock->AddLibraryItem(ArtLibrary::FindByFile(path), false);
             return true;
         };
@@ -73,14 +74,14 @@ void BundleController::Connect()
 
 void BundleController::on_actionExport_Bundle_triggered()
 {
-    BundleHostScope scope(prefsCtx, panelCtx);
+    BundleHostScope scope(prefsCtx, libraryCtx, artCtx);
     BundleExportDialog dialog(Parent(), false);
     runBundleDialog ? runBundleDialog(dialog) : void(dialog.exec());
 }
 
 void BundleController::on_actionExport_Vendor_Bundle_triggered()
 {
-    BundleHostScope scope(prefsCtx, panelCtx);
+    BundleHostScope scope(prefsCtx, libraryCtx, artCtx);
     BundleExportDialog dialog(Parent(), true);
     runBundleDialog ? runBundleDialog(dialog) : void(dialog.exec());
 }
@@ -102,7 +103,7 @@ void BundleController::on_actionImport_Bundle_triggered()
 
 void BundleController::ImportBundle(const QString &path)
 {
-    BundleHostScope scope(prefsCtx, panelCtx);
+    BundleHostScope scope(prefsCtx, libraryCtx, artCtx);
     if (!runBundleDialog) {
         ImportBundleFile(Prefs::Singleton(), path, Parent());
         return;

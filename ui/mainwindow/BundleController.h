@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
-#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowArtLibrary.h"
+#include "ui/mainwindow/context/WindowLibrary.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
 
 #include <QCoreApplication>
@@ -14,12 +15,14 @@ class BundleController : public WindowController
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
-    WindowPanels &panelCtx;
+    WindowLibrary &libraryCtx;
+    WindowArtLibrary &artCtx;
     WindowPrefs &prefsCtx;
 
 public:
-    BundleController(WindowFrame &frame, WindowPanels &panels, WindowPrefs &prefs)
-        : WindowController(frame), panelCtx(panels), prefsCtx(prefs)
+    BundleController(WindowFrame &frame, WindowLibrary &library, WindowArtLibrary &arts,
+                     WindowPrefs &prefs)
+        : WindowController(frame), libraryCtx(library), artCtx(arts), prefsCtx(prefs)
     {
     }
 

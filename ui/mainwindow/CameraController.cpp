@@ -39,10 +39,10 @@ CameraController::CameraController(WindowFrame &frame, WindowDocument &document,
                                    WindowFiles &files, WindowProject &project,
                                    WindowPanels &panels, WindowDevice &device,
                                    WindowDeviceUi &deviceUi, WindowMachine &machine,
-                                   WindowLaserDock &laserDock, WindowJobs &jobs)
+                                   WindowLaserDock &laserDock, WindowJobs &jobs, WindowTools &tools)
     : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
       fileCtx(files), projectCtx(project), panelCtx(panels), deviceCtx(device),
-      deviceUiCtx(deviceUi), machineCtx(machine), laserDockCtx(laserDock), jobCtx(jobs) {}
+      deviceUiCtx(deviceUi), machineCtx(machine), laserDockCtx(laserDock), jobCtx(jobs), toolCtx(tools) {}
 
 CameraController::~CameraController() = default;
 
@@ -83,7 +83,7 @@ CameraControlWidget *CameraController::SetupCameraDock()
         // The camera picture is not part of the project: the trace adds its paths only.
         TraceImageDialog dialog(Parent());
         dialog.source = background;
-        if (dialog.exec() == QDialog::Accepted && !docCtx.CommitTrace(background, dialog.results, false))
+        if (dialog.exec() == QDialog::Accepted && !toolCtx.CommitTrace(background, dialog.results, false))
             qDeleteAll(dialog.results);
     };
     cameraDock->cameraChooserAction = form.actionCamera_Chooser;

@@ -13,6 +13,7 @@
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowStatus.h"
+#include "ui/mainwindow/context/WindowTools.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -39,12 +40,13 @@ class CameraController : public WindowController, public WindowCameraDock
     WindowMachine &machineCtx;
     WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
+    WindowTools &toolCtx;
 
 public:
     CameraController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                      WindowStatus &status, WindowFiles &files, WindowProject &project,
                      WindowPanels &panels, WindowDevice &device, WindowDeviceUi &deviceUi,
-                     WindowMachine &machine, WindowLaserDock &laserDock, WindowJobs &jobs);
+                     WindowMachine &machine, WindowLaserDock &laserDock, WindowJobs &jobs, WindowTools &tools);
     ~CameraController() override;
 
     void Connect();

@@ -3,6 +3,7 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDialogs.h"
+#include "ui/mainwindow/context/WindowTools.h"
 
 class QCheckBox;
 class QDialog;
@@ -15,10 +16,11 @@ class CanvasAidsController : public WindowController
     // The window's parts it reaches besides the frame (ctx).
     WindowCanvas &canvasCtx;
     WindowDialogs &dialogCtx;
+    WindowTools &toolCtx;
 
 public:
-    CanvasAidsController(WindowFrame &frame, WindowCanvas &canvas, WindowDialogs &dialogs)
-        : WindowController(frame), canvasCtx(canvas), dialogCtx(dialogs)
+    CanvasAidsController(WindowFrame &frame, WindowCanvas &canvas, WindowDialogs &dialogs, WindowTools &tools)
+        : WindowController(frame), canvasCtx(canvas), dialogCtx(dialogs), toolCtx(tools)
     {
     }
 

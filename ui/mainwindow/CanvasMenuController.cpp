@@ -2,6 +2,7 @@
 #include "ui/mainwindow/CanvasMenuController.h"
 
 #include "core/document/MainWindowCore.h"
+#include "core/geometry/Point2.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/TextShape.h"
 #include "ui/canvas/CanvasToolModes.h"
@@ -49,7 +50,7 @@ QAction *ToggleAction(QMainWindow *window, const QString &name)
 QMenu *CanvasMenuController::BuildCanvasMenu(const QPoint &pos)
 {
     EditWindow &canvas = canvasCtx.Canvas();
-    if (canvasCtx.ToolMode() != CanvasTool::Select)
+    if (toolCtx.ToolMode() != CanvasTool::Select)
         return nullptr;
     if (UITool *tool = canvas.Tool(); tool && tool->IsBusy())
         tool->MouseRelease(canvas.ScreenToWorld(pos));
@@ -164,10 +165,25 @@ void CanvasMenuController::on_ewEdit_customContextMenuRequested(const QPoint &po
     if (!menu)
         return;
     const QPoint position = QCursor::pos();
-    canvasCtx.SetCanvasMenuOpen(true, position);
+    SetCanvasMenuOpen(true, position);
     if (runMenu)
         runMenu(*menu, position);
     else
         menu->exec(position);
-    canvasCtx.SetCanvasMenuOpen(false, position);
+    SetCanvasMenuOpen(false, position);
+}
+
+void CanvasMenuController::SetCanvasMenuOpen(bool open, const QPoint &globalPos)
+{
+    contextMenuOpen = open;
+    contextMenuPosition = globalPos;
+}
+
+Point2 CanvasMenuController::CursorOrCentre() const
+{
+    // While the canvas menu runs, its entries paste where it was opened.
+    const QPoint local = ctx.Form().ewEdit->mapFromGlobal(contextMenuOpen ? contextMenuPosition : QCursor::pos());
+    if (ctx.Form().ewEdit->rect().contains(local))
+        return ctx.Form().ewEdit->ScreenToWorld(local);
+    return canvasCtx.WorkAreaCentre();
 }

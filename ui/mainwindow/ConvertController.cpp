@@ -62,7 +62,7 @@ void ConvertController::on_actionConvert_to_cut_triggered()
         return;
     }
     Rect2 bounds;
-    docCtx.ProjectOutputBounds(bounds);
+    boundsCtx.ProjectOutputBounds(bounds);
     Prefs *prefs = Prefs::Singleton();
     const Point2 anchor = prefs ? prefs->AnchorPoint(bounds.x, bounds.y, bounds.width, bounds.height) : bounds.Centre();
 
@@ -184,7 +184,7 @@ void ConvertController::on_actionTrace_Image_triggered()
     TraceImageDialog dialog(Parent());
     dialog.setWindowFlags((dialog.windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
     dialog.source = bitmap;
-    if (dialog.exec() == QDialog::Accepted && !docCtx.CommitTrace(bitmap, dialog.results, dialog.deleteImage))
+    if (dialog.exec() == QDialog::Accepted && !toolCtx.CommitTrace(bitmap, dialog.results, dialog.deleteImage))
         qDeleteAll(dialog.results);
     autoSaveCtx.StartAutoSaveTimer();
 }

@@ -5,6 +5,8 @@
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowStatus.h"
+#include "ui/mainwindow/context/WindowTools.h"
+#include "ui/mainwindow/context/WindowOutputBounds.h"
 
 #include <QCoreApplication>
 #include <QVector>
@@ -24,12 +26,14 @@ class ConvertController : public WindowController
     WindowStatus &statusCtx;
     WindowAutoSave &autoSaveCtx;
     WindowJobs &jobCtx;
+    WindowTools &toolCtx;
+    WindowOutputBounds &boundsCtx;
 
 public:
     ConvertController(WindowFrame &frame, WindowDocument &document, WindowStatus &status,
-                      WindowAutoSave &autoSave, WindowJobs &jobs)
+                      WindowAutoSave &autoSave, WindowJobs &jobs, WindowTools &tools, WindowOutputBounds &bounds)
         : WindowController(frame), docCtx(document), statusCtx(status), autoSaveCtx(autoSave),
-          jobCtx(jobs)
+          jobCtx(jobs), toolCtx(tools), boundsCtx(bounds)
     {
     }
 

@@ -68,9 +68,9 @@ ArrayChoice Classify(const QVector<Shape *> &selection)
 } // namespace
 
 DesignToolsController::DesignToolsController(WindowFrame &frame, WindowDocument &document,
-                                             WindowCanvas &canvas, WindowDialogs &dialogs,
+                                             WindowTools &tools, WindowDialogs &dialogs,
                                              WindowPanels &panels, WindowLaserDock &laserDock)
-    : WindowController(frame), docCtx(document), canvasCtx(canvas), dialogCtx(dialogs),
+    : WindowController(frame), docCtx(document), toolCtx(tools), dialogCtx(dialogs),
       panelCtx(panels), laserDockCtx(laserDock)
 {
     gDesignTools = this;
@@ -269,7 +269,7 @@ void DesignToolsController::on_actionEdit_QR_Code_triggered()
 
 void DesignToolsController::on_actionCreate_QrCode_triggered()
 {
-    canvasCtx.SetToolMode(CanvasTool::QrCode);
+    toolCtx.SetToolMode(CanvasTool::QrCode);
 }
 
 void DesignToolsController::SetupDesignTools()

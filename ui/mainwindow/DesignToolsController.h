@@ -1,11 +1,12 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
-#include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowTools.h"
+#include "ui/mainwindow/context/WindowVariableText.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -17,18 +18,18 @@ class RadialArrayDialog;
 class VariableTextWidget;
 
 // Grid and circular arrays, array membership, QR codes and the variable text dock.
-class DesignToolsController : public WindowController
+class DesignToolsController : public WindowController, public WindowVariableText
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
-    WindowCanvas &canvasCtx;
+    WindowTools &toolCtx;
     WindowDialogs &dialogCtx;
     WindowPanels &panelCtx;
     WindowLaserDock &laserDockCtx;
 
 public:
-    DesignToolsController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+    DesignToolsController(WindowFrame &frame, WindowDocument &document, WindowTools &tools,
                           WindowDialogs &dialogs, WindowPanels &panels,
                           WindowLaserDock &laserDock);
     ~DesignToolsController() override;
@@ -56,7 +57,7 @@ public:
 
     // The variable text dock, hidden at first; it follows the job's advance of the entries.
     void SetupDesignTools();
-    VariableTextWidget *VariableTextPanel() const { return variableTextPanel; }
+    VariableTextWidget *VariableTextPanel() const override { return variableTextPanel; }
 
 private:
     VariableTextWidget *variableTextPanel = nullptr;

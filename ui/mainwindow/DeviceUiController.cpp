@@ -532,9 +532,9 @@ void DeviceUiController::UpdateUnitLabels()
     if (MoveLaserWidget *move = machineCtx.MovePanel())
         move->UpdateUnits();
     layerPanelCtx.LayerPanelFollowsDevice(App().CurrentProtocol, true);
-    if (CutLibraryWidget *library = panelCtx.LibraryDock())
+    if (CutLibraryWidget *library = libraryCtx.LibraryDock())
         library->UpdateUnits();
-    panelCtx.ForwardToShapeProperties(LE_DeviceOrUnitsChanged);
+    propertiesCtx.ForwardToShapeProperties(LE_DeviceOrUnitsChanged);
     updatingUnits = false;
 }
 

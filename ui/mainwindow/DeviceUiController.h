@@ -8,9 +8,10 @@
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowLayerPanel.h"
 #include "ui/mainwindow/context/WindowMachine.h"
-#include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowStatus.h"
+#include "ui/mainwindow/context/WindowLibrary.h"
+#include "ui/mainwindow/context/WindowShapeProperties.h"
 #include "ui/mainwindow/context/WindowXYFields.h"
 
 class DeviceProfile;
@@ -29,8 +30,9 @@ class DeviceUiController : public WindowController, public WindowDeviceUi
     WindowXYFields &xyFieldsCtx;
     WindowJobs &jobCtx;
     WindowMachine &machineCtx;
-    WindowPanels &panelCtx;
+    WindowShapeProperties &propertiesCtx;
     WindowPrefs &prefsCtx;
+    WindowLibrary &libraryCtx;
     // Bound by AttachDeviceParts: these take this controller's own part.
     WindowGalvoSetup *galvoSetupCtx = nullptr;
     WindowCameraDock *cameraDockCtx = nullptr;
@@ -38,9 +40,11 @@ class DeviceUiController : public WindowController, public WindowDeviceUi
 public:
     DeviceUiController(WindowFrame &frame, WindowStatus &status, WindowDevice &device,
                        WindowLayerPanel &layerPanel, WindowXYFields &xyFields, WindowJobs &jobs,
-                       WindowMachine &machine, WindowPanels &panels, WindowPrefs &prefs)
+                       WindowMachine &machine, WindowShapeProperties &properties, WindowPrefs &prefs,
+                       WindowLibrary &library)
         : WindowController(frame), statusCtx(status), deviceCtx(device), layerPanelCtx(layerPanel),
-          xyFieldsCtx(xyFields), jobCtx(jobs), machineCtx(machine), panelCtx(panels), prefsCtx(prefs)
+          xyFieldsCtx(xyFields), jobCtx(jobs), machineCtx(machine), propertiesCtx(properties),
+          prefsCtx(prefs), libraryCtx(library)
     {
     }
     // The red pointer switch and the camera dock, whose controllers are made after this one

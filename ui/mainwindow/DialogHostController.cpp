@@ -82,8 +82,8 @@ void DialogHostController::OpenToolDialog(QDialog *dialog, int mode, bool moveDo
     if (!dialog)
         return;
     autoSaveCtx.StopAutoSaveTimer();
-    savedToolMode = canvasCtx.ToolMode();
-    canvasCtx.SetToolMode(mode);
+    savedToolMode = toolCtx.ToolMode();
+    toolCtx.SetToolMode(mode);
     if (mode == CanvasTool::Select)
         canvasCtx.Canvas().CancelTool(); // no drag of the selection tool carries on
     if (moveDock) {
@@ -95,7 +95,7 @@ void DialogHostController::OpenToolDialog(QDialog *dialog, int mode, bool moveDo
     // While it is open the canvas keeps only its zoom keys in the pan tool.
     canvasCtx.Canvas().SetViewOnlyLock(true);
     ShowModelessDialog(dialog, keep, [this, closed](int result) {
-        canvasCtx.SetToolMode(savedToolMode);
+        toolCtx.SetToolMode(savedToolMode);
         canvasCtx.Canvas().SetViewOnlyLock(false);
         autoSaveCtx.StartAutoSaveTimer();
         if (closed)

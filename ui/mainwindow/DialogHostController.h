@@ -5,6 +5,7 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowTools.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -26,12 +27,13 @@ class DialogHostController : public WindowController
     WindowCanvas &canvasCtx;
     WindowAutoSave &autoSaveCtx;
     WindowDialogs &dialogCtx;
+    WindowTools &toolCtx;
 
 public:
     DialogHostController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                         WindowAutoSave &autoSave, WindowDialogs &dialogs)
+                         WindowAutoSave &autoSave, WindowDialogs &dialogs, WindowTools &tools)
         : WindowController(frame), docCtx(document), canvasCtx(canvas), autoSaveCtx(autoSave),
-          dialogCtx(dialogs)
+          dialogCtx(dialogs), toolCtx(tools)
     {
     }
 

@@ -83,14 +83,15 @@ void DockLayoutController::SetToolbarIconSize(int step)
     for (QToolBar *bar : MainToolBars())
         ApplyToolbarIconStep(bar, step);
     moveDockIconPixels = MoveDockIconPixels(step);
-    panelCtx.ShowMoveDockIconSize(moveDockIconPixels);
+    if (moveDockIconSize)
+        moveDockIconSize(moveDockIconPixels);
 }
 
 void DockLayoutController::ApplyFontScale(float height)
 {
     ctx.Window().setStyleSheet(height > 7.0f ? MainStyleSheetWithFontSizes(height, double(height) + 1.0)
                                              : MainStyleSheet());
-    QPushButton *pbUnits = panelCtx.DisplayUnitsButton();
+    QPushButton *pbUnits = editBarCtx.DisplayUnitsButton();
     if (!pbUnits)
         return;
     QFont font = pbUnits->font();
@@ -261,7 +262,7 @@ void DockLayoutController::on_actionReset_to_Default_Layout_triggered()
     add(Qt::LeftToolBarArea, f.tbBoolTools);
     add(Qt::TopToolBarArea, f.tbModes);
     add(Qt::TopToolBarArea, f.tbDocking);
-    ArtBrowser *artBrowser = panelCtx.ArtDock();
+    ArtBrowser *artBrowser = artCtx.ArtDock();
     if (artBrowser) {
         window.removeDockWidget(artBrowser);
         artBrowser->setGeometry(QRect(QPoint(10, 10), artBrowser->minimumSize()));

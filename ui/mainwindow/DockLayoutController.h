@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowDockLayout.h"
-#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowArtLibrary.h"
+#include "ui/mainwindow/context/WindowEditBar.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -20,11 +23,12 @@ class DockLayoutController : public WindowController, public WindowDockLayout
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
-    WindowPanels &panelCtx;
+    WindowArtLibrary &artCtx;
+    WindowEditBar &editBarCtx;
 
 public:
-    DockLayoutController(WindowFrame &frame, WindowPanels &panels)
-        : WindowController(frame), panelCtx(panels)
+    DockLayoutController(WindowFrame &frame, WindowArtLibrary &arts, WindowEditBar &editBar)
+        : WindowController(frame), artCtx(arts), editBarCtx(editBar)
     {
     }
 
@@ -40,6 +44,8 @@ public:
     void SetToolbarIconSize(int step) override;
     // The move dock's button edge.
     int MoveDockIconSize() const { return moveDockIconPixels; }
+    // Told the move dock's button edge whenever it changes; unset: nobody listens.
+    std::function<void(int pixels)> moveDockIconSize;
     void ApplyFontScale(float height) override;
     bool WindowSizeCheck() const;
     void ResetDockLayout(bool compact);

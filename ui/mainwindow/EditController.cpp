@@ -6,7 +6,6 @@
 #include "core/base/GlobalFlags.h"
 #include "core/document/MainWindowCore.h"
 #include "CoreGui/laser/ProtocolMsgCallback.h"
-#include "core/base/WorkArea.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
 #include "core/platform/AskThreeWay.h"
@@ -36,6 +35,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
 #include "ui/dialogs/QTextOptions.h"
+#include "ui/mainwindow/FocusedNumberText.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/SelectionAnalysis.h"
 #include "ui/mainwindow/SelectionLinks.h"
@@ -204,21 +204,6 @@ void EditController::Connect()
 void EditController::SetupFieldUndo()
 {
     qApp->installEventFilter(new FieldUndoFilter(&ctx.Window()));
-}
-
-void EditController::SetCanvasMenuOpen(bool open, const QPoint &globalPos)
-{
-    contextMenuOpen = open;
-    contextMenuPosition = globalPos;
-}
-
-Point2 EditController::CursorOrCentre() const
-{
-    // While the canvas menu runs, its entries paste where it was opened.
-    const QPoint local = ctx.Form().ewEdit->mapFromGlobal(contextMenuOpen ? contextMenuPosition : QCursor::pos());
-    if (ctx.Form().ewEdit->rect().contains(local))
-        return ctx.Form().ewEdit->ScreenToWorld(local);
-    return canvasCtx.WorkAreaCentre();
 }
 
 // --- import and export ---
@@ -632,7 +617,7 @@ void EditController::ClearInternalClipboard()
 bool EditController::PasteClipboard(bool atCursor)
 {
     // The text tool types the clipboard's text into the text it edits.
-    if (canvasCtx.ToolMode() == CanvasTool::Text) {
+    if (toolCtx.ToolMode() == CanvasTool::Text) {
         const QString text = QApplication::clipboard()->text();
         if (!text.isEmpty() && canvasCtx.Canvas().TextToolInput(text))
             return true;
@@ -652,7 +637,7 @@ bool EditController::PasteClipboard(bool atCursor)
         return true;
     }
     const QMimeData *data = QApplication::clipboard()->mimeData();
-    const QPoint local = ctx.Form().ewEdit->mapFromGlobal(contextMenuOpen ? contextMenuPosition : QCursor::pos());
+    const QPoint local = ctx.Form().ewEdit->mapFromGlobal(menuCtx.ContextMenuOpen() ? menuCtx.ContextMenuPosition() : QCursor::pos());
     const bool overCanvas = ctx.Form().ewEdit->rect().contains(local);
     bool pasted = false;
     QString error;
@@ -675,16 +660,16 @@ bool EditController::PasteMimeData(const QMimeData &data, bool inCanvas, bool at
     if (!project)
         return false;
     // Graphics dragged out of the art library dock, then the program's own shapes.
-    if (docCtx.PasteArtLibraryData(data, inCanvas, atCursor, nullptr))
+    if (artCtx.PasteArtLibraryData(data, inCanvas, atCursor, nullptr))
         return true;
     if (data.hasFormat(QLatin1String(kShapeListMimeType)))
-        return docCtx.PasteShapesDocument(data.data(QLatin1String(kShapeListMimeType)), inCanvas, atCursor, nullptr);
+        return artCtx.PasteShapesDocument(data.data(QLatin1String(kShapeListMimeType)), inCanvas, atCursor, nullptr);
     // At the cursor the content is centred on the target; otherwise it keeps its place.
     const auto place = [&](Shape *shape, const QString &name) {
         Rect2 bounds;
         if (atCursor && ShapesBounds({shape}, bounds)) {
             const Point2 centre = bounds.Centre();
-            const Point2 target = inCanvas ? CursorOrCentre() : ViewCentre();
+            const Point2 target = inCanvas ? menuCtx.CursorOrCentre() : ViewCentre();
             shape->Translate(Point2(target.x - centre.x, target.y - centre.y));
         }
         ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{shape}, name, nullptr));
@@ -732,15 +717,15 @@ bool EditController::PasteMimeData(const QMimeData &data, bool inCanvas, bool at
         return true;
     }
     if (data.hasUrls()) {
-        fileCtx.OpenUrls(data, inCanvas ? CursorOrCentre() : ViewCentre());
+        fileCtx.OpenUrls(data, inCanvas ? menuCtx.CursorOrCentre() : ViewCentre());
         return true;
     }
-    if (data.hasText() && !data.text().isEmpty() && panelCtx.TextOptions()) {
+    if (data.hasText() && !data.text().isEmpty() && editBarCtx.TextOptions()) {
         // Plain text becomes a text shape in the text bar's font and settings.
-        TextShape *text = panelCtx.TextOptions()->CreateTextShape();
+        TextShape *text = editBarCtx.TextOptions()->CreateTextShape();
         text->SetText(data.text());
         text->cutSetting = CurrentCutSetting(false);
-        text->SetXForm(XForm::FromTranslation(inCanvas ? CursorOrCentre() : ViewCentre()));
+        text->SetXForm(XForm::FromTranslation(inCanvas ? menuCtx.CursorOrCentre() : ViewCentre()));
         ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{text}, tr("Paste Text"), nullptr));
         docCtx.Core().SetSelection({text});
         return true;
@@ -756,7 +741,7 @@ Point2 EditController::ViewCentre() const
 // In a numeric field the clipboard commands act on the field's text.
 void EditController::on_actionCut_triggered()
 {
-    if (QLineEdit *text = panelCtx.FocusedFieldText())
+    if (QLineEdit *text = FocusedNumberText())
         text->cut();
     else
         CutSelection();
@@ -764,7 +749,7 @@ void EditController::on_actionCut_triggered()
 
 void EditController::on_actionCopy_triggered()
 {
-    if (QLineEdit *text = panelCtx.FocusedFieldText())
+    if (QLineEdit *text = FocusedNumberText())
         text->copy();
     else
         CopySelection();
@@ -772,7 +757,7 @@ void EditController::on_actionCopy_triggered()
 
 void EditController::on_actionPaste_triggered()
 {
-    if (QLineEdit *text = panelCtx.FocusedFieldText())
+    if (QLineEdit *text = FocusedNumberText())
         text->paste();
     else
         PasteClipboard(true);
@@ -783,7 +768,7 @@ void EditController::DragEnter(QDragEnterEvent *event)
 {
     const QMimeData *data = event->mimeData();
     qCDebug(lcKerfXpert) << "Drag formats:" << data->formats();
-    if (docCtx.IsArtLibraryDrag(*data, event->source()) || data->hasUrls())
+    if (artCtx.IsArtLibraryDrag(*data, event->source()) || data->hasUrls())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -794,9 +779,9 @@ void EditController::Drop(QDropEvent *event)
     const QMimeData *data = event->mimeData();
     const QPoint local = ctx.Form().ewEdit->mapFrom(&ctx.Window(), event->pos());
     const Point2 point = ctx.Form().ewEdit->ScreenToWorld(local);
-    if (docCtx.IsArtLibraryDrag(*data, event->source())) {
+    if (artCtx.IsArtLibraryDrag(*data, event->source())) {
         QString error;
-        if (!GuardFileOperation(tr("Dropping"), [&] { return docCtx.PasteArtLibraryData(*data, true, true, &point); }, &error)
+        if (!GuardFileOperation(tr("Dropping"), [&] { return artCtx.PasteArtLibraryData(*data, true, true, &point); }, &error)
             && !error.isEmpty())
             AskYesNo(tr("Drop failed"), error, false, true);
     } else if (data->hasUrls()) {
@@ -841,7 +826,7 @@ void EditController::on_actionRedo_triggered()
 
 void EditController::on_actionDelete_triggered()
 {
-    canvasCtx.DeleteSelection(canvasCtx.Canvas());
+    DeleteSelection(false);
 }
 
 void EditController::on_actionDuplicate_triggered()
@@ -882,8 +867,7 @@ void EditController::on_actionZoom_Out_triggered() { canvasCtx.Canvas().Zoom(0.8
 
 void EditController::on_actionZoom_to_Page_triggered()
 {
-    const Point2 size = ProgramWorkArea().SizeA();
-    canvasCtx.Canvas().ZoomToRect(Point2(0, 0), size);
+    canvasCtx.ZoomToPage();
 }
 
 // Which edit actions the selection and the clipboard allow.
@@ -892,16 +876,16 @@ void EditController::UpdateClipboardActions()
     SelectionSummary &summary = App().SelectionSummary;
     AnalyseSelection(docCtx.Core().Selection().Shapes(), summary);
     ActionInputs inputs;
-    inputs.toolReady = canvasCtx.SelectionEditAllowed();
+    inputs.toolReady = editBarCtx.SelectionEditAllowed();
     inputs.canPaste = UsesSystemClipboard() ? CanPaste(QApplication::clipboard()->mimeData())
                                             : !internalClipboard.isEmpty();
     inputs.oneWithGaps = OneShapeWithGaps(docCtx.Core().Selection().Shapes());
     inputs.canApplyCrop = CanApplyCropPath(docCtx.Core().Selection().Shapes());
-    inputs.layerSelected = docCtx.LayerRowChosen();
+    inputs.layerSelected = layerCtx.LayerRowChosen();
     QHash<QString, QObject *> byName;
     for (QAction *a : ctx.Window().findChildren<QAction *>())
         byName.insert(a->objectName(), a);
-    for (QWidget *w : panelCtx.SelectionEditWidgets())
+    for (QWidget *w : editBarCtx.SelectionEditWidgets())
         if (w)
             byName.insert(w->objectName(), w);
     for (const ActionState &state : SelectionActionStates(summary, inputs)) {

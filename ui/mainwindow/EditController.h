@@ -1,11 +1,16 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowArtLibrary.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowCanvasMenu.h"
 #include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowEditBar.h"
+#include "ui/mainwindow/context/WindowEdits.h"
 #include "ui/mainwindow/context/WindowFiles.h"
-#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowLayers.h"
 #include "ui/mainwindow/context/WindowStatus.h"
+#include "ui/mainwindow/context/WindowTools.h"
 
 #include <QCoreApplication>
 #include <QPoint>
@@ -21,7 +26,7 @@ struct Point2;
 // Import and export, the clipboard (the system's or the program's own), undo and redo,
 // delete, duplicate, group and ungroup, the zoom actions, which edit actions the selection
 // allows, shape locks and the image refresh and replace commands.
-class EditController : public WindowController
+class EditController : public WindowController, public WindowEdits
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -29,13 +34,20 @@ class EditController : public WindowController
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;
     WindowFiles &fileCtx;
-    WindowPanels &panelCtx;
+    WindowTools &toolCtx;
+    WindowEditBar &editBarCtx;
+    WindowArtLibrary &artCtx;
+    WindowLayers &layerCtx;
+    WindowCanvasMenu &menuCtx;
 
 public:
     EditController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                   WindowStatus &status, WindowFiles &files, WindowPanels &panels)
+                   WindowStatus &status, WindowFiles &files, WindowTools &tools,
+                   WindowEditBar &editBar, WindowArtLibrary &arts, WindowLayers &layers,
+                   WindowCanvasMenu &canvasMenu)
         : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-          fileCtx(files), panelCtx(panels)
+          fileCtx(files), toolCtx(tools), editBarCtx(editBar), artCtx(arts), layerCtx(layers),
+          menuCtx(canvasMenu)
     {
     }
     ~EditController() override;
@@ -82,12 +94,6 @@ public:
     void DragEnter(QDragEnterEvent *event);
     void Drop(QDropEvent *event);
 
-    // The canvas menu is open, and where: its entries paste there.
-    void SetCanvasMenuOpen(bool open, const QPoint &globalPos);
-    bool ContextMenuOpen() const { return contextMenuOpen; }
-    QPoint ContextMenuPosition() const { return contextMenuPosition; }
-    // The cursor when it is in the canvas, else the work area's centre.
-    Point2 CursorOrCentre() const;
     // The centre of the canvas's view, in document millimetres.
     Point2 ViewCentre() const;
 
@@ -103,7 +109,7 @@ public:
     void on_actionZoom_to_Page_triggered();
 
     // Which edit actions the selection and the clipboard allow.
-    void UpdateClipboardActions();
+    void UpdateClipboardActions() override;
 
     // --- shape locks and images ---
     void on_actionLock_Selected_Shapes_triggered();
@@ -126,6 +132,4 @@ private:
     Project *asideProject = nullptr;
     Shape *asideShape = nullptr;
     QString asidePath;
-    bool contextMenuOpen = false;
-    QPoint contextMenuPosition;
 };

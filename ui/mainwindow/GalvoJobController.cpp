@@ -69,7 +69,7 @@ void GalvoJobController::SetupGalvoJobHooks(::JobGate &gate)
         runner.rebuildPlan = rebuild;
         // Both advance: the next record and the layers' next fill angles.
         runner.afterRun = [this] {
-            const bool variableText = docCtx.AutoAdvanceVariableText();
+            const bool variableText = servicesCtx.AutoAdvanceVariableText();
             const bool rotates = laserDockCtx.Jobs().AdvanceAfterRotaryRun();
             return variableText || rotates;
         };

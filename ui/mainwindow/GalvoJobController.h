@@ -2,11 +2,11 @@
 
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowDevice.h"
-#include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowGalvoJobs.h"
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowStatus.h"
+#include "ui/mainwindow/context/WindowServices.h"
 
 class JobGate;
 class Protocol;
@@ -17,16 +17,16 @@ class GalvoJobController : public WindowController, public WindowGalvoJobs
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
-    WindowDocument &docCtx;
+    WindowServices &servicesCtx;
     WindowStatus &statusCtx;
     WindowDevice &deviceCtx;
     WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
 
 public:
-    GalvoJobController(WindowFrame &frame, WindowDocument &document, WindowStatus &status,
+    GalvoJobController(WindowFrame &frame, WindowServices &services, WindowStatus &status,
                        WindowDevice &device, WindowLaserDock &laserDock, WindowJobs &jobs)
-        : WindowController(frame), docCtx(document), statusCtx(status), deviceCtx(device),
+        : WindowController(frame), servicesCtx(services), statusCtx(status), deviceCtx(device),
           laserDockCtx(laserDock), jobCtx(jobs)
     {
     }

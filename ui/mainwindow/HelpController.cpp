@@ -97,8 +97,8 @@ QString DocPage(const char *page)
 
 } // namespace
 
-HelpController::HelpController(WindowFrame &frame, WindowCanvas &canvas)
-    : WindowController(frame), canvasCtx(canvas)
+HelpController::HelpController(WindowFrame &frame, WindowTools &tools)
+    : WindowController(frame), toolCtx(tools)
 {
     Ui_MainWindow &f = ctx.Form();
     const std::pair<QAction *, void (HelpController::*)()> actions[] = {
@@ -267,7 +267,7 @@ void HelpController::help_action_triggered()
     Ui_MainWindow &f = ctx.Form();
     if (f.ewEdit && f.ewEdit->underMouse())
         for (const auto &t : kToolPages)
-            if (t.mode == canvasCtx.ToolMode()) {
+            if (t.mode == toolCtx.ToolMode()) {
                 OpenWebPage(DocPage(t.page));
                 return;
             }

@@ -2,7 +2,7 @@
 
 #include "core/platform/WebLinks.h"
 #include "ui/mainwindow/WindowController.h"
-#include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowTools.h"
 
 class AutomaticUpdateCheck;
 class QNetworkAccessManager;
@@ -12,10 +12,10 @@ class HelpController : public WindowController
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
-    WindowCanvas &canvasCtx;
+    WindowTools &toolCtx;
 
 public:
-    HelpController(WindowFrame &frame, WindowCanvas &canvas);
+    HelpController(WindowFrame &frame, WindowTools &tools);
 
     void on_action_ShowNotes_triggered();
     void on_actionHelp_and_Notes_triggered();

@@ -106,6 +106,12 @@ void JobController::FillJobGate()
     g.shiftOnly = QApplication::queryKeyboardModifiers() == Qt::ShiftModifier;
 }
 
+bool JobController::ProjectOutputBounds(Rect2 &bounds)
+{
+    FillJobGate();
+    return laserDockCtx.Jobs().CollectOutputShapes(bounds, true, false);
+}
+
 bool JobController::OutputBounds(Rect2 &bounds)
 {
     // The gate may be in the middle of a run (its questions and progress keep the event loop
@@ -746,16 +752,6 @@ void JobController::SetupFunctionKeys()
     for (const auto &k : keys) {
         auto *shortcut = new QShortcut(QKeySequence(k.first), &window);
         connect(shortcut, &QShortcut::activated, this, k.second);
-    }
-    // Only while the canvas has the focus (a text being typed keeps Tab, see EditWindow).
-    const std::pair<QKeySequence, bool> canvasKeys[] = {
-        {QKeySequence(Qt::Key_Tab), true},
-        {QKeySequence(Qt::SHIFT | Qt::Key_Tab), false},
-    };
-    for (const auto &k : canvasKeys) {
-        auto *shortcut = new QShortcut(k.first, &canvasCtx.Canvas(), nullptr, nullptr, Qt::WidgetShortcut);
-        const bool next = k.second;
-        connect(shortcut, &QShortcut::activated, this, [this, next] { canvasCtx.SelectNeighbourShape(next); });
     }
 }
 

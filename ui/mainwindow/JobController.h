@@ -13,6 +13,7 @@
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowMachineSetup.h"
+#include "ui/mainwindow/context/WindowOutputBounds.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ struct Rect2;
 // The laser dock's job buttons and the road from them to the machine: the Start checks and
 // checklist, the job gate filled from the window (the work is JobGate's), framing, the
 // start-from, rotary and height fields, print and cut, the laser actions and F1 to F4.
-class JobController : public WindowController, public WindowJobs
+class JobController : public WindowController, public WindowJobs, public WindowOutputBounds
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -67,6 +68,7 @@ public:
     // The bounds a job would place now (all shapes, or the selection with "Cut Selected" and
     // "Use Selection Origin"); false when nothing would be output. The gate is left as it was.
     bool OutputBounds(Rect2 &bounds);
+    bool ProjectOutputBounds(Rect2 &bounds) override;
     // What of the gate says which shapes are output and how they are placed.
     void FillPlacement(::JobGate &gate);
     bool SetCutSelected(bool on) override;

@@ -8,7 +8,10 @@
 #include "ui/widgets/QDragTreeWidget.h"
 
 LayerController::LayerController(WindowFrame &frame, WindowStatus &status)
-    : WindowController(frame), statusCtx(status) {}
+    : WindowController(frame), statusCtx(status)
+{
+    selectedCutSetting = [this] { return layerPanel ? layerPanel->SelectedCutSetting() : nullptr; };
+}
 
 LayerController::~LayerController() = default;
 
@@ -86,7 +89,7 @@ void LayerController::HandleLayerEvent(const LaserEvent &event)
     layerPanel->HandleEvent(code, arg);
 }
 
-bool LayerController::LayerRowSelected() const
+bool LayerController::LayerRowChosen() const
 {
     const Ui_MainWindow &form = ctx.Form();
     return form.tvCutSettings && !form.tvCutSettings->selectedItems().isEmpty();

@@ -2,16 +2,19 @@
 
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowLayerPanel.h"
+#include "ui/mainwindow/context/WindowLayers.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <memory>
 
+class CutSetting;
 class LaserEvent;
 class LayerListPanel;
 
 // The layer list, the palette and the quick layer fields of the "Cuts / Layers" dock.
-class LayerController : public WindowController, public WindowLayerPanel
+class LayerController : public WindowController, public WindowLayerPanel, public WindowLayers
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -29,7 +32,10 @@ public:
     // Nothing until the panel is built.
     void LayerPanelFollowsDevice(Protocol *protocol, bool rebuild) override;
     // A layer row is selected in the cut list.
-    bool LayerRowSelected() const;
+    bool LayerRowChosen() const override;
+    // The layer list's chosen row, null until the list is built (replaceable for tests).
+    std::function<CutSetting *()> selectedCutSetting;
+    CutSetting *SelectedCutSetting() const override { return selectedCutSetting ? selectedCutSetting() : nullptr; }
 
 private:
     std::unique_ptr<LayerListPanel> layerPanel;

@@ -36,7 +36,7 @@ CutLibraryWidget *LibraryController::SetupLibraryDock()
     connect(libraryDock, &CutLibraryWidget::statusText, this,
             [this](const QString &text) { statusCtx.SetStatusText(text, false); });
     // The selected layer comes from the layer list; entries are edited in the layer editor.
-    libraryDock->selectedLayer = [this] { return docCtx.SelectedCutSetting(); };
+    libraryDock->selectedLayer = [this] { return layerCtx.SelectedCutSetting(); };
     libraryDock->editEntrySetting = [](CutSetting &setting, QWidget *parent) {
         return EditCutSettingModal(setting, App().CurrentProtocol, parent, true);
     };
@@ -45,7 +45,7 @@ CutLibraryWidget *LibraryController::SetupLibraryDock()
 
 void LibraryController::LoadLibraryAtFirstShow()
 {
-    CutLibraryWidget *libraryDock = panelCtx.LibraryDock();
+    CutLibraryWidget *libraryDock = LibraryDock();
     if (!libraryDock)
         return;
     libraryDock->UpdateLibraryList();
@@ -59,7 +59,7 @@ void LibraryController::LoadLibraryAtFirstShow()
 
 void LibraryController::LibraryFollowsDevice()
 {
-    CutLibraryWidget *libraryDock = panelCtx.LibraryDock();
+    CutLibraryWidget *libraryDock = LibraryDock();
     if (!libraryDock)
         return;
     libraryDock->UpdateLibraryList();
@@ -74,7 +74,7 @@ void LibraryController::LibraryFollowsDevice()
 
 bool LibraryController::LibraryAllowsClose()
 {
-    CutLibraryWidget *libraryDock = panelCtx.LibraryDock();
+    CutLibraryWidget *libraryDock = LibraryDock();
     if (!libraryDock || !CutLibrary::Current().IsModified())
         return true;
     switch (fileCtx.AskSave(tr("Save Library ?"), tr("Your cut settings library has been modified"),

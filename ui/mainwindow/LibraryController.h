@@ -2,28 +2,29 @@
 
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCutLibrary.h"
-#include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowLayers.h"
+#include "ui/mainwindow/context/WindowLibrary.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 class CutLibraryWidget;
 
 // The cut library dock and the cut optimisation settings of the laser dock.
-class LibraryController : public WindowController, public WindowCutLibrary
+class LibraryController : public WindowController, public WindowCutLibrary, public WindowLibrary
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
-    WindowDocument &docCtx;
     WindowStatus &statusCtx;
     WindowFiles &fileCtx;
     WindowPanels &panelCtx;
+    WindowLayers &layerCtx;
 
 public:
-    LibraryController(WindowFrame &frame, WindowDocument &document, WindowStatus &status,
-                      WindowFiles &files, WindowPanels &panels)
-        : WindowController(frame), docCtx(document), statusCtx(status), fileCtx(files),
-          panelCtx(panels)
+    LibraryController(WindowFrame &frame, WindowStatus &status, WindowFiles &files,
+                      WindowPanels &panels, WindowLayers &layers)
+        : WindowController(frame), statusCtx(status), fileCtx(files),
+          panelCtx(panels), layerCtx(layers)
     {
     }
 
@@ -31,7 +32,7 @@ public:
     void Connect();
     // Makes the dock.
     CutLibraryWidget *SetupLibraryDock();
-    CutLibraryWidget *Dock() const { return dock; }
+    CutLibraryWidget *LibraryDock() const override { return dock; }
     // The device's library, or the last one used, once the window is first shown.
     void LoadLibraryAtFirstShow();
     // The dock's list and library follow a change of the current device.

@@ -206,39 +206,45 @@ void MainWindowHost::MakeControllers()
 {
     // The controllers that are parts of the window too come before those that take them.
     autoSave = std::make_unique<AutoSaveController>(*this, *this, *this);
+    layers = std::make_unique<LayerController>(*this, *this);
+    properties = std::make_unique<ShapePropertiesController>(*this, *this, *this, *this);
+    tools = std::make_unique<ToolController>(*this, *this, *this, *this, *autoSave, *this, *properties);
     job = std::make_unique<JobController>(
         *this, *this, *this, *this, *this, *autoSave, *this, *this);
     machineDocks = std::make_unique<MachineDocksController>(
         *this, *this, *this, *this, *this, *job);
     projects = std::make_unique<ProjectController>(
-        *this, *this, *this, *this, *autoSave, *this, *this);
-    help = std::make_unique<HelpController>(*this, *this);
+        *this, *this, *this, *this, *autoSave, *this, *this, *tools);
+    help = std::make_unique<HelpController>(*this, *tools);
     language = std::make_unique<LanguageController>(*this);
     links = std::make_unique<LinksController>(*this, *this);
     links->Connect();
-    conversions = std::make_unique<ConvertController>(*this, *this, *this, *autoSave, *job);
+    conversions = std::make_unique<ConvertController>(*this, *this, *this, *autoSave, *job, *tools, *job);
     conversions->Connect();
-    texts = std::make_unique<TextController>(*this, *this, *this, *this, *this);
+    canvasMenu = std::make_unique<CanvasMenuController>(*this, *this, *this, *tools);
+    canvasMenu->Connect();
+    arts = std::make_unique<ArtLibraryController>(*this, *this, *this, *this, *this, *this, *canvasMenu);
+    selection = std::make_unique<SelectionFieldsController>(*this, *this, *this, *tools, *arts);
+    designTools = std::make_unique<DesignToolsController>(*this, *this, *tools, *this, *this, *this);
+    services = std::make_unique<ServicesController>(*this, *this, *this, *tools, *selection, *designTools);
+    texts = std::make_unique<TextController>(*this, *this, *this, *this, *selection);
     texts->Connect();
-    bundles = std::make_unique<BundleController>(*this, *this, *this);
+    library = std::make_unique<LibraryController>(*this, *this, *this, *this, *layers);
+    bundles = std::make_unique<BundleController>(*this, *library, *arts, *this);
     bundles->Connect();
-    arts = std::make_unique<ArtLibraryController>(*this, *this, *this, *this, *this, *this);
-    library = std::make_unique<LibraryController>(*this, *this, *this, *this, *this);
     library->Connect();
     files = std::make_unique<FileController>(
         *this, *this, *this, *this, *projects, *autoSave, *this);
     files->Connect();
     vendors = std::make_unique<VendorController>(*this);
     vendors->Connect();
-    layers = std::make_unique<LayerController>(*this, *this);
-    selection = std::make_unique<SelectionFieldsController>(*this, *this, *this, *this);
     deviceUi = std::make_unique<DeviceUiController>(
-        *this, *this, *this, *layers, *selection, *job, *machineDocks, *this, *this);
+        *this, *this, *this, *layers, *selection, *job, *machineDocks, *properties, *this, *library);
     galvoSetup = std::make_unique<GalvoSetupController>(*this, *this, *this, *deviceUi, *this, *machineDocks);
     galvoSetup->Connect();
-    galvoJobs = std::make_unique<GalvoJobController>(*this, *this, *this, *this, *this, *job);
+    galvoJobs = std::make_unique<GalvoJobController>(*this, *services, *this, *this, *this, *job);
     cameras = std::make_unique<CameraController>(
-        *this, *this, *this, *this, *this, *projects, *this, *this, *deviceUi, *machineDocks, *this, *job);
+        *this, *this, *this, *this, *this, *projects, *this, *this, *deviceUi, *machineDocks, *this, *job, *tools);
     // The red pointer switch and the camera dock take the device-dependent part themselves.
     deviceUi->AttachDeviceParts(*galvoSetup, *cameras);
     devices = std::make_unique<DeviceController>(*this, *this, *this, *projects, *this, *deviceUi,
@@ -268,27 +274,23 @@ void MainWindowHost::MakeControllers()
     galvoJobs->Connect();
     previews = std::make_unique<PreviewController>(*this, *job);
     previews->Connect();
-    canvasMenu = std::make_unique<CanvasMenuController>(*this, *this, *this);
-    canvasMenu->Connect();
     shapeCommands = std::make_unique<ShapeCommandController>(
-        *this, *this, *this, *this, *autoSave, *this);
+        *this, *this, *this, *this, *autoSave, *this, *tools, *job, *layers);
     shapeCommands->Connect();
     keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
     arrange = std::make_unique<ArrangeController>(*this, *this, *this, *autoSave, *machineDocks);
     arrange->Connect();
-    tools = std::make_unique<ToolController>(*this, *this, *this, *this, *autoSave, *this);
     tools->Connect();
-    designTools = std::make_unique<DesignToolsController>(*this, *this, *this, *this, *this, *this);
     designTools->Connect();
     // -- edit --
-    edits = std::make_unique<EditController>(*this, *this, *this, *this, *this, *this);
+    edits = std::make_unique<EditController>(
+        *this, *this, *this, *this, *this, *tools, *selection, *arts, *layers, *canvasMenu);
     edits->Connect();
     // -- end edit --
     // -- selection --
-    properties = std::make_unique<ShapePropertiesController>(*this, *this, *this, *this);
     properties->Connect();
     selection->Setup();
-    canvasAids = std::make_unique<CanvasAidsController>(*this, *this, *this);
+    canvasAids = std::make_unique<CanvasAidsController>(*this, *this, *this, *tools);
     // -- end selection --
     // -- device --
     deviceUi->Connect();
@@ -297,7 +299,7 @@ void MainWindowHost::MakeControllers()
     // -- end device --
     // -- job --
     status = std::make_unique<StatusController>(
-        *this, *this, *this, *this, *this, *this, *machineDocks, *this);
+        *this, *this, *tools, *this, *this, *this, *machineDocks, *this);
     // The move dock's fire toggle, jog speed and fire power, and its test fire off before a job.
     job->frameControls = [this] { return machineDocks->FrameControls(); };
     job->fireOffBeforeJob = [this] { machineDocks->FireOffNow(); };
@@ -306,10 +308,10 @@ void MainWindowHost::MakeControllers()
     // -- prefs --
     view = std::make_unique<ViewController>(*this, *this, *this, *this);
     view->Connect();
-    dockLayout = std::make_unique<DockLayoutController>(*this, *this);
+    dockLayout = std::make_unique<DockLayoutController>(*this, *arts, *selection);
     dockLayout->Connect();
     preferences = std::make_unique<PrefsController>(
-        *this, *this, *this, *projects, *this, *dockLayout, *this);
+        *this, *layers, *this, *projects, *arts, *dockLayout, *this, *selection);
     settings = std::make_unique<SettingsController>(
         *this, *this, *this, *autoSave, *deviceUi, *this, *dockLayout, *this);
     settings->Connect();
@@ -317,11 +319,13 @@ void MainWindowHost::MakeControllers()
     // -- shell --
     askers = std::make_unique<AskersController>(*this, *this);
     cameras->Connect();
-    dialogs = std::make_unique<DialogHostController>(*this, *this, *this, *autoSave, *this);
+    dialogs = std::make_unique<DialogHostController>(*this, *this, *this, *autoSave, *this, *tools);
     nesting = std::make_unique<NestController>(*this, *this);
     nesting->Connect();
-    services = std::make_unique<ServicesController>(*this, *this, *this, *this, *this);
     // -- end shell --
+    // The tool buttons and the edit actions follow the tool mode, and both read it: the one
+    // reference made after them.
+    tools->Attach(*services, *edits);
 }
 
 // The menus, docks, panels and canvas the controllers fill in.
@@ -336,7 +340,7 @@ void MainWindowHost::SetupWindowParts()
     SetupRecentFontTimer();
     // Select Layer Vectors needs a layer row.
     if (form->tvCutSettings)
-        connect(form->tvCutSettings, &QTreeWidget::itemSelectionChanged, this, &MainWindowHost::UpdateClipboardActions);
+        connect(form->tvCutSettings, &QTreeWidget::itemSelectionChanged, edits.get(), &EditController::UpdateClipboardActions);
     SetupFormWiring();
     settings->SetupShortcuts();
     ShowNotesDialog = [this] { on_action_ShowNotes_triggered(); };
@@ -403,7 +407,7 @@ void MainWindowHost::SetupLayersAndStatusBar()
 // No device, a first empty project, the timers and the preferences; then the start-up device.
 void MainWindowHost::StartFirstProject()
 {
-    SetToolMode(1);
+    tools->SetToolMode(1);
     ArrangeBackupFolders();
     // No device until one is chosen.
     devices->UpdateDeviceUi(nullptr, QString(), false);
@@ -412,7 +416,7 @@ void MainWindowHost::StartFirstProject()
     auto project = std::make_unique<Project>();
     project->SetPoolSharing(true);
     projects->MakeProjectCurrent(std::move(project));
-    UpdateClipboardActions();
+    edits->UpdateClipboardActions();
     UpdateSelectionInfo();
     UpdateUndoRedoLabels();
     statusTimer = window.startTimer(250, Qt::CoarseTimer);
@@ -444,7 +448,7 @@ void MainWindowHost::Close()
     CameraCap::Instance().Deinit();
     // A tool still editing (a text being typed) finishes while its project exists.
     Canvas().CancelTool();
-    SetToolMode(1);
+    tools->SetToolMode(1);
     projects->ReleaseProject();
     if (LaserEventTarget() == &window)
         SetLaserEventTarget(nullptr);
@@ -484,7 +488,7 @@ EditWindow &MainWindowHost::Canvas()
 void MainWindowHost::main_first_shown()
 {
     qCDebug(lcKerfXpert) << "Main window showing";
-    on_actionZoom_to_Page_triggered();
+    ZoomToPage();
     Canvas().setFocus();
     LoadLibraryAtFirstShow();
     // A file named at start opens first, under the first start's help and device prompt.
@@ -559,19 +563,9 @@ bool MainWindowHost::PromptSaveOnClose(bool dispose)
 
 
 
-void MainWindowHost::SetToolMode(int mode)
-{
-    SetToolMode(Canvas(), mode);
-}
-
 void MainWindowHost::SetToolMode(EditWindow &canvas, int mode)
 {
     tools->SetToolMode(canvas, mode);
-}
-
-int MainWindowHost::ToolMode() const
-{
-    return tools->ToolMode();
 }
 
 int MainWindowHost::PositionLaserTimeout() const
@@ -637,11 +631,6 @@ void MainWindowHost::OpenMeasureDialog()
     canvasAids->OpenMeasureDialog();
 }
 
-void MainWindowHost::UpdateToolButtons()
-{
-    services->UpdateToolButtons();
-}
-
 void MainWindowHost::UpdateUndoRedoLabels()
 {
     core.UpdateUndoRedoLabels();
@@ -685,11 +674,6 @@ void MainWindowHost::RegisterDockState(const QString &key, QDockWidget *dock)
 
 void MainWindowHost::SetupLibraryDock()
 {
-    if (!selectedCutSetting)
-        selectedCutSetting = [this] {
-            LayerListPanel *layerPanel = layers->Panel();
-            return layerPanel ? layerPanel->SelectedCutSetting() : nullptr;
-        };
     library->SetupLibraryDock();
 }
 
@@ -768,7 +752,7 @@ QStringList MainWindowHost::ChooseFiles(const QString &caption, const QStringLis
 // --- devices: forwards and context ---
 void MainWindowHost::ZoomToPage()
 {
-    on_actionZoom_to_Page_triggered();
+    Canvas().ZoomToRect(Point2(0, 0), ProgramWorkArea().SizeA());
 }
 
 void MainWindowHost::promptForDeviceCreate()
@@ -808,16 +792,6 @@ void MainWindowHost::UpdateModeIndicators()
 }
 
 // --- design: forwards and context ---
-void MainWindowHost::action_selectNext()
-{
-    shapeCommands->action_selectNext();
-}
-
-void MainWindowHost::action_selectPrev()
-{
-    shapeCommands->action_selectPrev();
-}
-
 void MainWindowHost::RotateSelection(EditWindow &canvas, float degrees)
 {
     arrange->RotateSelection(canvas, degrees);
@@ -833,20 +807,9 @@ Qt::KeyboardModifiers MainWindowHost::KeyboardModifiers()
     return keyboardModifiers();
 }
 
-bool MainWindowHost::CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap)
-{
-    return tools->CommitTrace(bitmap, traced, deleteBitmap);
-}
-
 void MainWindowHost::actionGrid_Array_closed(GridArrayDialog *dialog, int result)
 {
     designTools->actionGrid_Array_closed(dialog, result);
-}
-
-bool MainWindowHost::ProjectOutputBounds(Rect2 &bounds)
-{
-    job->FillJobGate();
-    return Jobs().CollectOutputShapes(bounds, true, false);
 }
 
 // -- edit: forwards and context --
@@ -865,65 +828,10 @@ bool MainWindowHost::CanImportFile(const QString &path, QString *error)
     return edits->CanImportFile(path, error);
 }
 
-Point2 MainWindowHost::CursorOrCentre() const
-{
-    return edits->CursorOrCentre();
-}
-
-void MainWindowHost::SetCanvasMenuOpen(bool open, const QPoint &globalPos)
-{
-    edits->SetCanvasMenuOpen(open, globalPos);
-}
-
-void MainWindowHost::UpdateClipboardActions()
-{
-    edits->UpdateClipboardActions();
-}
-
-void MainWindowHost::on_actionZoom_to_Page_triggered()
-{
-    edits->on_actionZoom_to_Page_triggered();
-}
-
-bool MainWindowHost::PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor, const Point2 *point)
-{
-    return arts->PasteArtLibraryData(data, inCanvas, atCursor, point);
-}
-
-bool MainWindowHost::PasteShapesDocument(const QByteArray &bytes, bool inCanvas, bool atCursor, const Point2 *point)
-{
-    return arts->PasteShapesDocument(bytes, inCanvas, atCursor, point);
-}
-
-bool MainWindowHost::IsArtLibraryDrag(const QMimeData &data, const QObject *source) const
-{
-    return arts->IsArtLibraryDrag(data, source);
-}
 
 void MainWindowHost::OpenUrls(const QMimeData &data, const Point2 &position)
 {
     files->OpenUrls(data, position);
-}
-
-QLineEdit *MainWindowHost::FocusedFieldText()
-{
-    return FocusedNumberText();
-}
-
-bool MainWindowHost::SelectionEditAllowed() const
-{
-    return ToolAllowsSelectionEdit();
-}
-
-bool MainWindowHost::LayerRowChosen() const
-{
-    return LayerRowSelected();
-}
-
-QList<QWidget *> MainWindowHost::SelectionEditWidgets() const
-{
-    return {selection->PositionControl(), selection->SizeControl(), selection->ScaleControl(),
-            selection->RotateField()};
 }
 
 void MainWindowHost::DragEnter(QDragEnterEvent *event)
@@ -938,17 +846,6 @@ void MainWindowHost::Drop(QDropEvent *event)
 // -- end edit --
 
 // -- selection: forwards and context --
-void MainWindowHost::ForwardToShapeProperties(int code)
-{
-    if (properties)
-        properties->ForwardToShapeProperties(code);
-}
-
-SlotResizer *MainWindowHost::DialogSlotResizer() const
-{
-    return properties->DialogSlotResizer();
-}
-
 float MainWindowHost::FilletRadius()
 {
     return tools->FilletRadius();
@@ -962,11 +859,6 @@ void MainWindowHost::SetToolPanelsValue(bool shown)
 void MainWindowHost::SetupFilletRadius()
 {
     tools->SetupFilletRadius();
-}
-
-void MainWindowHost::UpdateFilletRadiusUnits()
-{
-    tools->UpdateFilletRadiusUnits();
 }
 
 void MainWindowHost::UpdateSelectionInfo()
@@ -983,11 +875,6 @@ void MainWindowHost::UpdateNumericEditUnits()
 {
     if (selection)
         selection->UpdateNumericEditUnits();
-}
-
-bool MainWindowHost::ToolAllowsSelectionEdit() const
-{
-    return selection->ToolAllowsSelectionEdit();
 }
 
 void MainWindowHost::ShowDragHandleStates()
@@ -1041,11 +928,6 @@ void MainWindowHost::FillStartFromList()
     deviceUi->RefreshStartFromModes();
 }
 
-bool MainWindowHost::AutoAdvanceVariableText()
-{
-    return services->AutoAdvanceVariableText();
-}
-
 void MainWindowHost::UpdatePaletteIcons()
 {
     if (LayerListPanel *panel = layers->Panel())
@@ -1074,11 +956,6 @@ void MainWindowHost::SetStatusText(const QString &text, bool prompt)
 void MainWindowHost::SetMachineStatusText(const QString &text, bool prompt, const QString &whenDone)
 {
     status->SetMachineStatusText(text, prompt, whenDone);
-}
-
-bool MainWindowHost::PositionLaserExpired() const
-{
-    return tools->PositionLaserExpired();
 }
 
 void MainWindowHost::ReadLocalCommands()
@@ -1195,14 +1072,6 @@ void MainWindowHost::ShowAlarmBox(const QString &title, const QString &text)
     alarms->ShowAlarmBox(title, text);
 }
 
-void MainWindowHost::SelectNeighbourShape(bool next)
-{
-    if (next)
-        action_selectNext();
-    else
-        action_selectPrev();
-}
-
 void MainWindowHost::ShowContextHelp()
 {
     help->help_action_triggered();
@@ -1243,17 +1112,6 @@ void MainWindowHost::on_pbFrame_clicked()
 // -- end job --
 
 // -- prefs: forwards and context --
-int MainWindowHost::MoveDockIconSize() const
-{
-    return dockLayout->MoveDockIconSize();
-}
-
-void MainWindowHost::ShowMoveDockIconSize(int pixels)
-{
-    if (moveDockIconSize)
-        moveDockIconSize(pixels);
-}
-
 
 
 
@@ -1315,10 +1173,6 @@ void MainWindowHost::SaveInstanceSettings()
     settings->SaveInstanceSettings();
 }
 
-QLineEdit *MainWindowHost::FocusedNumberText()
-{
-    return ::FocusedNumberText();
-}
 // -- end prefs --
 
 // -- shell: forwards and context --
@@ -1365,15 +1219,6 @@ void MainWindowHost::ReloadShxFonts()
     services->ReloadShxFonts();
 }
 
-bool MainWindowHost::LayerRowSelected() const
-{
-    return layers->LayerRowSelected();
-}
-
-QList<QWidget *> MainWindowHost::FilletRadiusWidgets() const
-{
-    return {tools->FilletRadiusLabel(), tools->FilletRadiusEntry()};
-}
 // -- end shell --
 
 // -- widgets the controllers own (null before they are made) --
@@ -1382,32 +1227,3 @@ QMenu *MainWindowHost::RecentProjectsMenu() const
     return files ? files->RecentMenu() : nullptr;
 }
 
-QPushButton *MainWindowHost::DisplayUnitsButton() const
-{
-    return selection ? selection->UnitsButton() : nullptr;
-}
-
-OriginWidget *MainWindowHost::EditOriginWidget() const
-{
-    return selection ? selection->EditOrigin() : nullptr;
-}
-
-QTextOptions *MainWindowHost::TextOptions() const
-{
-    return selection ? selection->TextOptions() : nullptr;
-}
-
-CutLibraryWidget *MainWindowHost::LibraryDock() const
-{
-    return library ? library->Dock() : nullptr;
-}
-
-ArtBrowser *MainWindowHost::ArtDock() const
-{
-    return arts ? arts->Browser() : nullptr;
-}
-
-VariableTextWidget *MainWindowHost::VariableTextPanel() const
-{
-    return designTools ? designTools->VariableTextPanel() : nullptr;
-}

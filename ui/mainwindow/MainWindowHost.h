@@ -190,11 +190,8 @@ public:
     void DeleteClosedDialogs() override;
     QString ActiveProfileName() const override;
     void OpenMeasureDialog() override;
-    void UpdateToolButtons() override;
     void UpdateUndoRedoLabels() override;
     void EnableProjectActions(bool enabled);
-    void SetToolMode(int mode) override;
-    int ToolMode() const override;
 
     // --- canvas host ---
     void SetToolMode(EditWindow &canvas, int mode) override;
@@ -211,12 +208,6 @@ public:
     void SetToolPanelsValue(bool shown) override;
 
     // --- shape commands, print and cut, device selection, canvas menu ---
-    // The layer list's chosen row; set by the layer list, null until it is built.
-    std::function<CutSetting *()> selectedCutSetting;
-    CutSetting *SelectedCutSetting() const override { return selectedCutSetting ? selectedCutSetting() : nullptr; }
-    // The output bounds of every shape of the project (output switches waived, no work-area
-    // filter, through the print-and-cut transform); false when no shape has any.
-    bool ProjectOutputBounds(Rect2 &bounds) override;
 
     // The "Use Selection Origin" box set, answering what it was.
     bool SetUseSelectionOrigin(bool on);
@@ -291,11 +282,7 @@ public:
     void QuitApplication() override;
     // --- design: controllers and forwards ---
     CanvasMenuController &CanvasMenu() { return *canvasMenu; }
-    void SetCanvasMenuOpen(bool open, const QPoint &globalPos) override;
     ShapeCommandController &ShapeCommands() { return *shapeCommands; }
-    // Tab and Shift+Tab on the canvas: the next or previous top-level shape alone selected.
-    void action_selectNext();
-    void action_selectPrev();
     ArrangeController &Arranging() { return *arrange; }
     // The canvas's selection tool turns the selection or asks for an arranging command.
     void RotateSelection(EditWindow &canvas, float degrees) override;
@@ -307,40 +294,24 @@ public:
     DesignToolsController &DesignTools() { return *designTools; }
     // Commits or discards a grid array dialog's preview (DesignToolsController).
     void actionGrid_Array_closed(GridArrayDialog *dialog, int result) override;
-    // The accepted trace of a bitmap as one "Trace Bitmap" step (ToolController::CommitTrace).
-    bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap) override;
 
     // -- edit --
     EditController &Edits() { return *edits; }
     bool ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen) override;
     Shape *ReadImportFile(const QString &path, Project &project, QString *error) override;
     bool CanImportFile(const QString &path, QString *error) override;
-    Point2 CursorOrCentre() const override;
-    void UpdateClipboardActions() override;
-    void on_actionZoom_to_Page_triggered(); // a plain call: the controller connects the action
-    bool PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor, const Point2 *point) override;
-    bool PasteShapesDocument(const QByteArray &bytes, bool inCanvas, bool atCursor, const Point2 *point) override;
-    bool IsArtLibraryDrag(const QMimeData &data, const QObject *source) const override;
     void OpenUrls(const QMimeData &data, const Point2 &position) override;
-    QLineEdit *FocusedFieldText() override;
-    bool SelectionEditAllowed() const override;
-    bool LayerRowChosen() const override;
-    QList<QWidget *> SelectionEditWidgets() const override;
     // -- end edit --
     // -- selection --
     ShapePropertiesController &Properties() { return *properties; }
-    void ForwardToShapeProperties(int code) override;
     SelectionFieldsController &EditBar() { return *selection; }
     void UpdateSelectionInfo();
     void UpdateSelectionInfo(EditWindow &canvas) override;
     void UpdateNumericEditUnits();
-    bool ToolAllowsSelectionEdit() const;
-    void UpdateFilletRadiusUnits() override;
     CanvasAidsController &CanvasAids() { return *canvasAids; }
     void ShowDragHandleStates();
     void OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
                             const std::function<void(int)> &onClose) override;
-    SlotResizer *DialogSlotResizer() const override;
     // -- end selection --
     // -- device --
     void ResetPrintAndCut() override;
@@ -359,7 +330,6 @@ public:
     void SetStatusText(const QString &text, bool prompt) override;
     void SetMachineStatusText(const QString &text, bool prompt, const QString &whenDone = QString()) override;
     QLabel &StatusLabel() override { return *statusLabels[1]; }
-    bool PositionLaserExpired() const override;
     void ReadLocalCommands() override;
     void ShowAlarm2Help() override;
     void ShowConnectionLostHelp() override;
@@ -375,7 +345,6 @@ public:
     void ShowAlarmBox(const QString &title, const QString &text) override;
     AlarmController &Alarms() { return *alarms; }
     EstimateKeysController &EstimateKeys() { return *estimateKeys; }
-    void SelectNeighbourShape(bool next) override;
     void ShowContextHelp() override;
     ::JobGate::FrameControls FrameControlsNow() const;
     bool FrameBounds(const Rect2 &bounds) override;
@@ -387,11 +356,6 @@ public:
     ViewController &View() { return *view; }
     // The window's dock layout part (WindowDockLayout) as well.
     DockLayoutController &DockLayout() { return *dockLayout; }
-    // The move dock's button edge; moveDockIconSize (set by the move dock) is told of it.
-    int MoveDockIconSize() const;
-    std::function<void(int pixels)> moveDockIconSize;
-    void ShowMoveDockIconSize(int pixels) override;
-    QPushButton *DisplayUnitsButton() const override;
     PrefsController &Preferences() { return *preferences; }
     // Answers false when no preferences file was read; unset: no reload.
     std::function<bool()> reloadPreferences;
@@ -407,7 +371,6 @@ public:
     void RestoreDragHandleStates() override { ShowDragHandleStates(); }
     void ReloadShxFontList() override { ReloadShxFonts(); }
     void RestartCamera() override { ReloadCamera(); }
-    OriginWidget *EditOriginWidget() const override;
     SettingsController &Settings() { return *settings; }
     ActionRegistry &Shortcuts() override;
     void RebuildProfilesMenu() override;
@@ -433,8 +396,6 @@ public:
     NestController &Nesting() { return *nesting; }
     ServicesController &Services() { return *services; }
     void ReloadShxFonts();
-    bool LayerRowSelected() const;
-    QList<QWidget *> FilletRadiusWidgets() const override;
     // -- end shell --
 
     LanguageController &Translations() { return *language; }
@@ -459,7 +420,6 @@ public:
 public:
     void FillStartFromList() override;
     void UpdatePaletteIcons() override;
-    bool AutoAdvanceVariableText() override;
     bool ExternalInputPolling() const { return externalInputTimer != 0; }
 
     bool ModalRunActive() const override { return modalRunActive; }
@@ -471,8 +431,6 @@ public:
     // Shows the notes of a project opened with "show on load"; unset: the notes dialog.
     std::function<void()> ShowNotesDialog;
 
-    // The text options bar of "tbText".
-    QTextOptions *TextOptions() const override;
 
     // --- machine control docks and set-up actions (MachineDocksController) ---
     MachineDocksController &MachineDocks() { return *machineDocks; }
@@ -483,10 +441,6 @@ public:
     void JogReleased(int direction) override;
     void MoveLaserTo(const Point2 &position) override; // the canvas host's
 
-    CutLibraryWidget *LibraryDock() const override;
-
-    // --- art library dock ---
-    ArtBrowser *ArtDock() const override;
 
 private:
     // Build's steps, in this order.
@@ -531,7 +485,6 @@ private:
     QPointer<QDialog> modelessDialog;
     bool preferencesNotFound = false;
 
-    VariableTextWidget *VariableTextPanel() const override;
 
     // The controllers, made after the form and gone before it.
     std::unique_ptr<MachineDocksController> machineDocks; // the last to go: it holds the machine control

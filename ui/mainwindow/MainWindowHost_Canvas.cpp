@@ -10,6 +10,7 @@
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/StatusController.h"
 #include "ui/mainwindow/TextController.h"
+#include "ui/mainwindow/ToolController.h"
 
 void MainWindowHost::EditSelectedText(EditWindow &)
 {
@@ -17,7 +18,7 @@ void MainWindowHost::EditSelectedText(EditWindow &)
     if (prefs && prefs->AlwaysTextDlg)
         texts->ShowEditTextDialog();
     else
-        SetToolMode(CanvasTool::Text);
+        tools->SetToolMode(CanvasTool::Text);
 }
 
 void MainWindowHost::EditSelectedQrCode(EditWindow &)

@@ -14,10 +14,14 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/AskersController.h"
 #include "ui/mainwindow/AutoSaveController.h"
+#include "ui/mainwindow/DesignToolsController.h"
 #include "ui/mainwindow/DeviceUiController.h"
+#include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/LanguageController.h"
 #include "ui/mainwindow/LayerController.h"
+#include "ui/mainwindow/LibraryController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/ShapePropertiesController.h"
 #include "ui/mainwindow/ToolController.h"
 
 #include <QAction>
@@ -40,7 +44,7 @@ bool MainWindowHost::WindowEvent(QEvent *event)
         if (handled)
             return true;
     } else if (event->type() == QEvent::WindowActivate) {
-        UpdateClipboardActions();
+        edits->UpdateClipboardActions();
         ReloadChangedArtLibraries();
     }
     return false;
@@ -58,7 +62,7 @@ bool MainWindowHost::HandleLaserEvent(int code)
         break;
     }
     core.Handle(LaserEvent(code));
-    if (CutLibraryWidget *libraryDock = LibraryDock()) {
+    if (CutLibraryWidget *libraryDock = (library ? library->LibraryDock() : nullptr)) {
         LaserEvent forwarded(code);
         QCoreApplication::sendEvent(libraryDock, &forwarded);
     }
@@ -99,12 +103,12 @@ bool MainWindowHost::HandleLaserEvent(int code)
         UpdateUndoRedoLabels();
         break;
     case LE_DocumentReplaced:
-        if (VariableTextWidget *variableTextPanel = VariableTextPanel())
+        if (VariableTextWidget *variableTextPanel = (designTools ? designTools->VariableTextPanel() : nullptr))
             variableTextPanel->UpdateControls();
         Canvas().update();
         UpdateWindowTitle(true);
         EnableProjectActions(CurrentProject() != nullptr);
-        UpdateClipboardActions();
+        edits->UpdateClipboardActions();
         break;
     case LE_ShapesChanged:
     case LE_MaterialHeightChanged:
@@ -115,13 +119,13 @@ bool MainWindowHost::HandleLaserEvent(int code)
         break;
     case LE_SelectionChanged:
         Canvas().NotifySelectionChanged();
-        UpdateClipboardActions();
+        edits->UpdateClipboardActions();
         Canvas().update();
         break;
     case LE_ShapePropertiesChanged:
         UpdateWindowTitle(false);
         autoSave->StartAutoSaveTimer();
-        UpdateClipboardActions();
+        edits->UpdateClipboardActions();
         Canvas().NotifySelectionChanged();
         Canvas().update();
         break;
@@ -145,7 +149,7 @@ bool MainWindowHost::HandleLaserEvent(int code)
         autoSave->StartAutoSaveTimer();
         break;
     case LE_OneShotToolFinished:
-        SetToolMode(1);
+        tools->SetToolMode(1);
         break;
     case LE_JobFinished:
         askers->JobFinished();
@@ -165,7 +169,8 @@ bool MainWindowHost::HandleLaserEvent(int code)
     default:
         break;
     }
-    ForwardToShapeProperties(code);
+    if (properties)
+        properties->ForwardToShapeProperties(code);
     if (code == LE_ShapesChanged || code == LE_GeometryEdited || code == LE_SelectionChanged
         || code == LE_ShapePropertiesChanged)
         UpdateSelectionInfo();

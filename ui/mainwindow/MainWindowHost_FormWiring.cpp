@@ -13,7 +13,10 @@
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/ArtLibraryController.h"
 #include "ui/mainwindow/CameraController.h"
+#include "ui/mainwindow/DesignToolsController.h"
+#include "ui/mainwindow/LibraryController.h"
 #include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/ShapePropertiesController.h"
 #include "ui/mainwindow/ThreeWayBox.h"
@@ -30,9 +33,9 @@
 void MainWindowHost::SetupWindowMenu()
 {
     Ui_MainWindow &f = *form;
-    QDockWidget *art = ArtDock(), *camera = cameras->Dock(), *console = machineDocks->ConsolePanel(),
-                *files = machineDocks->FilesPanel(), *library = LibraryDock(), *move = machineDocks->MovePanel(),
-                *properties = this->properties->ShapeProperties(), *variableText = VariableTextPanel();
+    QDockWidget *art = arts->ArtDock(), *camera = cameras->Dock(), *console = machineDocks->ConsolePanel(),
+                *files = machineDocks->FilesPanel(), *library = this->library->LibraryDock(), *move = machineDocks->MovePanel(),
+                *properties = this->properties->ShapeProperties(), *variableText = designTools->VariableTextPanel();
     const QVector<QWidget *> order = {art,        f.tbArrangement, f.tbArrangeLong, f.tbBoolTools,
                                       camera,     console,         f.dwCuts,        f.tbCutPalette,
                                       f.tbDocking, files,          f.dwLaser,       library,

@@ -20,8 +20,11 @@
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/LanguageController.h"
+#include "ui/mainwindow/LibraryController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/ArtLibraryController.h"
 #include "ui/mainwindow/CameraController.h"
+#include "ui/mainwindow/DesignToolsController.h"
 #include "ui/mainwindow/GalvoSetupController.h"
 #include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/SelectionFieldsController.h"
@@ -47,13 +50,13 @@ void MainWindowHost::ChangeEvent(QEvent *event)
         QXYControl *xyScale = selection ? selection->ScaleControl() : nullptr;
         QNumEdit *neRotate = selection ? selection->RotateField() : nullptr;
         CameraControlWidget *cameraDock = cameras ? cameras->Dock() : nullptr;
-        VariableTextWidget *variableTextPanel = VariableTextPanel();
+        VariableTextWidget *variableTextPanel = (designTools ? designTools->VariableTextPanel() : nullptr);
         ShapePropertiesWidget *shapeProperties = properties ? properties->ShapeProperties() : nullptr;
-        CutLibraryWidget *libraryDock = LibraryDock();
-        ArtBrowser *artBrowser = ArtDock();
+        CutLibraryWidget *libraryDock = (library ? library->LibraryDock() : nullptr);
+        ArtBrowser *artBrowser = (arts ? arts->ArtDock() : nullptr);
         QCheckBox *cbEnableRedLight = galvoSetup ? galvoSetup->RedLightBox() : nullptr;
-        OriginWidget *owEditOrigin = EditOriginWidget();
-        QTextOptions *textOptions = TextOptions();
+        OriginWidget *owEditOrigin = (selection ? selection->EditOriginWidget() : nullptr);
+        QTextOptions *textOptions = (selection ? selection->TextOptions() : nullptr);
         if (recentMenu)
             recentMenu->setTitle(MainWindow::tr("&Recent Projects", "recent project files menu item name"));
         if (xyPosition) {

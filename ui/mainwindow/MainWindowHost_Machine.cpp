@@ -5,14 +5,15 @@
 
 #include "ui/machine/ConsoleWidget.h"
 #include "ui/machine/MoveLaserWidget.h"
+#include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/MachineDocksController.h"
 
 void MainWindowHost::SetupMachineDocks()
 {
     machineDocks->SetupMachineDocks();
     consoleOutput = [this](const QString &text, bool error) { machineDocks->ConsolePanel()->AddMessage(text, error); };
-    moveDockIconSize = [this](int pixels) { machineDocks->MovePanel()->SetJogButtonIconSize(QSize(pixels, pixels)); };
-    moveDockIconSize(MoveDockIconSize());
+    dockLayout->moveDockIconSize = [this](int pixels) { machineDocks->MovePanel()->SetJogButtonIconSize(QSize(pixels, pixels)); };
+    dockLayout->moveDockIconSize(dockLayout->MoveDockIconSize());
     machineDocks->UpdateMachineDocks();
 }
 

@@ -40,7 +40,7 @@ void PrefsController::UpdateOutputControls()
     if (f.actionSave_cut_file)
         f.actionSave_cut_file->setEnabled(any);
     if (f.actionSelect_layer_vectors)
-        f.actionSelect_layer_vectors->setEnabled(docCtx.LayerRowChosen());
+        f.actionSelect_layer_vectors->setEnabled(layerCtx.LayerRowChosen());
 }
 
 void PrefsController::LoadPreferences(bool force)
@@ -74,10 +74,10 @@ void PrefsController::LoadPreferences(bool force)
     prefsCtx.RefreshNumericEditUnits();
     dockLayoutCtx.UpdateDockPaddingUnits();
     f.actionLock_Aspect->setChecked(prefs->LockAspect);
-    panelCtx.EditOriginWidget()->SetOrigin(prefs->AnchorH, prefs->AnchorV);
+    editBarCtx.EditOriginWidget()->SetOrigin(prefs->AnchorH, prefs->AnchorV);
     dockLayoutCtx.ApplyFontScale(prefs->DisplayFontHeight);
     prefsCtx.RestoreDragHandleStates();
-    if (ArtBrowser *artBrowser = panelCtx.ArtDock())
+    if (ArtBrowser *artBrowser = artCtx.ArtDock())
         artBrowser->ReloadFromPreferences();
     qCDebug(lcKerfXpert) << "Preferences loaded";
 }
@@ -92,7 +92,7 @@ void PrefsController::ApplyPreferencesToPanels()
     qCDebug(lcKerfXpert) << "SHX fonts loaded";
     prefsCtx.RestartCamera();
     projectCtx.UpdateWindowTitle(true);
-    QTextOptions *textOptions = panelCtx.TextOptions();
+    QTextOptions *textOptions = editBarCtx.TextOptions();
     if (const Prefs *prefs = Prefs::Singleton(); prefs && textOptions && textOptions->LoadedShapes().isEmpty()) {
         textOptions->SetCurrentFontName(prefs->DefaultFontName);
         textOptions->SetHeight(prefs->DefaultFontHeight);
@@ -115,7 +115,7 @@ WindowPrefsValues PrefsController::LiveWindowValues() const
         values.supportHeightShown = float(f.sbSupportHeight->value());
     if (f.actionLock_Aspect)
         values.lockAspect = f.actionLock_Aspect->isChecked();
-    if (OriginWidget *owEditOrigin = panelCtx.EditOriginWidget())
+    if (OriginWidget *owEditOrigin = editBarCtx.EditOriginWidget())
         owEditOrigin->GetOrigin(values.anchorH, values.anchorV);
     return values;
 }
@@ -125,7 +125,7 @@ bool PrefsController::StoreWindowPreferences()
     Prefs *prefs = Prefs::Singleton();
     if (!prefs)
         return false;
-    if (panelCtx.ArtDock())
+    if (artCtx.ArtDock())
         prefs->ArtLibraries = ArtLibrary::OpenPaths();
     QString error;
     if (!SaveUserPrefs(*prefs, LiveWindowValues(), SettingsFolder(), PrefsBackupFolder(), &error)) {

@@ -3,10 +3,11 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDockLayout.h"
-#include "ui/mainwindow/context/WindowDocument.h"
-#include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowProject.h"
+#include "ui/mainwindow/context/WindowLayers.h"
+#include "ui/mainwindow/context/WindowArtLibrary.h"
+#include "ui/mainwindow/context/WindowEditBar.h"
 
 struct WindowPrefsValues;
 
@@ -16,19 +17,20 @@ class PrefsController : public WindowController
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
-    WindowDocument &docCtx;
+    WindowLayers &layerCtx;
     WindowCanvas &canvasCtx;
     WindowProject &projectCtx;
-    WindowPanels &panelCtx;
+    WindowArtLibrary &artCtx;
     WindowDockLayout &dockLayoutCtx;
     WindowPrefs &prefsCtx;
+    WindowEditBar &editBarCtx;
 
 public:
-    PrefsController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                    WindowProject &project, WindowPanels &panels, WindowDockLayout &dockLayout,
-                    WindowPrefs &prefs)
-        : WindowController(frame), docCtx(document), canvasCtx(canvas), projectCtx(project),
-          panelCtx(panels), dockLayoutCtx(dockLayout), prefsCtx(prefs)
+    PrefsController(WindowFrame &frame, WindowLayers &layers, WindowCanvas &canvas,
+                    WindowProject &project, WindowArtLibrary &arts, WindowDockLayout &dockLayout,
+                    WindowPrefs &prefs, WindowEditBar &editBar)
+        : WindowController(frame), layerCtx(layers), canvasCtx(canvas), projectCtx(project),
+          artCtx(arts), dockLayoutCtx(dockLayout), prefsCtx(prefs), editBarCtx(editBar)
     {
     }
 

@@ -21,16 +21,16 @@
 ProjectController::ProjectController(WindowFrame &frame, WindowDocument &document,
                                      WindowCanvas &canvas, WindowFiles &files,
                                      WindowAutoSave &autoSave, WindowDialogs &dialogs,
-                                     WindowPrefs &prefs)
+                                     WindowPrefs &prefs, WindowTools &tools)
     : WindowController(frame), docCtx(document), canvasCtx(canvas), fileCtx(files),
-      autoSaveCtx(autoSave), dialogCtx(dialogs), prefsCtx(prefs) {}
+      autoSaveCtx(autoSave), dialogCtx(dialogs), prefsCtx(prefs), toolCtx(tools) {}
 
 ProjectController::~ProjectController() = default;
 
 bool ProjectController::PromptSaveOnClose(bool dispose)
 {
     canvasCtx.Canvas().CancelTool();
-    canvasCtx.SetToolMode(1);
+    toolCtx.SetToolMode(1);
     Project *project = CurrentProject();
     // Notes and layer changes count too: a modified project is asked about even without
     // shapes, unless nothing in it was ever set.

@@ -8,6 +8,7 @@
 #include "ui/mainwindow/context/WindowFiles.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowProject.h"
+#include "ui/mainwindow/context/WindowTools.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -28,11 +29,12 @@ class ProjectController : public WindowController, public WindowProject
     WindowAutoSave &autoSaveCtx;
     WindowDialogs &dialogCtx;
     WindowPrefs &prefsCtx;
+    WindowTools &toolCtx;
 
 public:
     ProjectController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                       WindowFiles &files, WindowAutoSave &autoSave, WindowDialogs &dialogs,
-                      WindowPrefs &prefs);
+                      WindowPrefs &prefs, WindowTools &tools);
     ~ProjectController() override;
 
     // Asks about unsaved work; true when the project may go. With dispose it is closed too.

@@ -103,7 +103,7 @@ void SelectionFieldsController::UpdateNumericEditUnits()
     xySize->SetUnitLabel(DistanceUnitLabel);
     pbUnits->setText(unit == 0 ? QStringLiteral("mm") : QStringLiteral("in"));
     textOptions->UpdateUnits();
-    panelCtx.UpdateFilletRadiusUnits();
+    toolCtx.UpdateFilletRadiusUnits();
     UpdateSelectionInfo();
 }
 
@@ -130,7 +130,12 @@ void SelectionFieldsController::SwitchUnits()
     SendLaserEvent(LE_Redraw);
 }
 
-bool SelectionFieldsController::ToolAllowsSelectionEdit() const
+QList<QWidget *> SelectionFieldsController::SelectionEditWidgets() const
+{
+    return {xyPosition, xySize, xyScale, neRotate};
+}
+
+bool SelectionFieldsController::SelectionEditAllowed() const
 {
     UITool *tool = canvasCtx.Canvas().Tool();
     return !tool || tool->AcceptsCommands();
@@ -147,13 +152,13 @@ void SelectionFieldsController::UpdateSelectionInfo()
 {
     if (!xyPosition)
         return;
-    const bool allowed = ToolAllowsSelectionEdit();
+    const bool allowed = SelectionEditAllowed();
     const SelectionFields fields = CurrentSelectionFields();
     const QVector<Shape *> selected = docCtx.Core().Selection().Shapes();
     bool allText = !selected.isEmpty();
     for (const Shape *s : selected)
         allText = allText && s->Type() == Shape::Type_Text;
-    if (canvasCtx.ToolMode() == CanvasTool::Text)
+    if (toolCtx.ToolMode() == CanvasTool::Text)
         textOptions->setEnabled(true);
     else if (allText && allowed)
         textOptions->SetFromSelection(selected);
@@ -167,7 +172,7 @@ void SelectionFieldsController::UpdateSelectionInfo()
         neRotate->SetValue(0);
     }
     // The art library's import button wants a library and something to put in it.
-    if (ArtBrowser *artBrowser = panelCtx.ArtDock())
+    if (ArtBrowser *artBrowser = artCtx.ArtDock())
         artBrowser->EnableProjectImport(!selected.isEmpty());
     const bool editable = !fields.IsEmpty() && allowed;
     ctx.Form().actionLock_Aspect->setEnabled(editable);

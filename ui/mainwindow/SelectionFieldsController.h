@@ -2,8 +2,10 @@
 
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowArtLibrary.h"
 #include "ui/mainwindow/context/WindowDocument.h"
-#include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowEditBar.h"
+#include "ui/mainwindow/context/WindowTools.h"
 #include "ui/mainwindow/context/WindowXYFields.h"
 #include "ui/widgets/QNumEdit.h"
 #include "ui/widgets/QXYControl.h"
@@ -16,19 +18,20 @@ class UndoNode;
 
 // The numeric edit bar: the selection's position, size, scale and rotation fields, the
 // anchor picker, the display units button and the text options bar.
-class SelectionFieldsController : public WindowController, public QNumEditChange, public QXYControlChange,
-                                  public WindowXYFields
+class SelectionFieldsController : public WindowController, public WindowEditBar, public QNumEditChange,
+                                  public QXYControlChange, public WindowXYFields
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;
-    WindowPanels &panelCtx;
+    WindowTools &toolCtx;
+    WindowArtLibrary &artCtx;
 
 public:
     SelectionFieldsController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                              WindowPanels &panels)
-        : WindowController(frame), docCtx(document), canvasCtx(canvas), panelCtx(panels)
+                              WindowTools &tools, WindowArtLibrary &arts)
+        : WindowController(frame), docCtx(document), canvasCtx(canvas), toolCtx(tools), artCtx(arts)
     {
     }
 
@@ -40,7 +43,7 @@ public:
     // Switches mm and inches (and the speed units with them).
     void SwitchUnits();
     // The current tool lets the fields and commands edit the selection.
-    bool ToolAllowsSelectionEdit() const;
+    bool SelectionEditAllowed() const override;
     void on_EditOriginChanged(int h, int v);
 
     void OnXYChanged(QXYControl *control, bool first, float value) override;
@@ -52,9 +55,10 @@ public:
     QXYControl *SizeControl() const { return xySize; }
     QXYControl *ScaleControl() const { return xyScale; }
     QNumEdit *RotateField() const { return neRotate; }
-    OriginWidget *EditOrigin() const { return owEditOrigin; }
-    QPushButton *UnitsButton() const { return pbUnits; }
-    QTextOptions *TextOptions() const { return textOptions; }
+    OriginWidget *EditOriginWidget() const override { return owEditOrigin; }
+    QPushButton *DisplayUnitsButton() const override { return pbUnits; }
+    QTextOptions *TextOptions() const override { return textOptions; }
+    QList<QWidget *> SelectionEditWidgets() const override;
 
 private:
     void pbUnits_clicked();

@@ -24,10 +24,10 @@
 #include <QMainWindow>
 
 ServicesController::ServicesController(WindowFrame &frame, WindowDocument &document,
-                                       WindowCanvas &canvas, WindowStatus &status,
-                                       WindowPanels &panels)
-    : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-      panelCtx(panels), fontFolders(new FontFolderWatcher(QStringList(), this))
+                                       WindowStatus &status, WindowTools &tools,
+                                       WindowEditBar &editBar, WindowVariableText &variableText)
+    : WindowController(frame), docCtx(document), statusCtx(status), toolCtx(tools),
+      editBarCtx(editBar), variableTextCtx(variableText), fontFolders(new FontFolderWatcher(QStringList(), this))
 {
     // The font pickers follow Qt's database themselves; texts look fonts up in the library.
     connect(fontFolders, &FontFolderWatcher::fontsRefreshed, this, [] {
@@ -45,7 +45,7 @@ void ServicesController::SetSelection(const QVector<Shape *> &shapes)
 
 void ServicesController::UpdateToolButtons()
 {
-    const int toolMode = canvasCtx.ToolMode();
+    const int toolMode = toolCtx.ToolMode();
     for (int m : {CanvasTool::Select, CanvasTool::Lines, CanvasTool::Rectangle, CanvasTool::Ellipse,
                   CanvasTool::Polygon, CanvasTool::Text, CanvasTool::PositionLaser, CanvasTool::RoundCorners,
                   CanvasTool::ViewDrag, CanvasTool::EditNodes, CanvasTool::StartPoints, CanvasTool::AddTabs,
@@ -53,10 +53,10 @@ void ServicesController::UpdateToolButtons()
         if (QAction *a = ToolActionForMode(ctx.Form(), m))
             a->setChecked(m == toolMode);
     // The text tool types with the bar's settings.
-    QTextOptions *textOptions = panelCtx.TextOptions();
+    QTextOptions *textOptions = editBarCtx.TextOptions();
     if (toolMode == CanvasTool::Text && textOptions)
         textOptions->setEnabled(true);
-    for (QWidget *w : panelCtx.FilletRadiusWidgets())
+    for (QWidget *w : toolCtx.FilletRadiusWidgets())
         if (w)
             w->setEnabled(toolMode == CanvasTool::RoundCorners);
 }
@@ -83,7 +83,7 @@ bool ServicesController::AutoAdvanceVariableText()
     VariableTextData &data = VariableTextData::Global();
     if (data.autoAdvance) {
         data.Next();
-        if (VariableTextWidget *variableTextPanel = panelCtx.VariableTextPanel())
+        if (VariableTextWidget *variableTextPanel = variableTextCtx.VariableTextPanel())
             variableTextPanel->UpdateControls();
     }
     return true;

@@ -44,6 +44,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QSet>
+#include <QShortcut>
 #include <QSpinBox>
 
 #include <cmath>
@@ -77,6 +78,16 @@ void ShapeCommandController::Connect()
     };
     for (const auto &a : actions)
         connect(a.first, &QAction::triggered, this, a.second);
+    // The next or previous top-level shape alone selected, only while the canvas has the
+    // focus (a text being typed keeps Tab, see EditWindow).
+    const std::pair<QKeySequence, void (ShapeCommandController::*)()> canvasKeys[] = {
+        {QKeySequence(Qt::Key_Tab), &ShapeCommandController::action_selectNext},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Tab), &ShapeCommandController::action_selectPrev},
+    };
+    for (const auto &k : canvasKeys) {
+        auto *shortcut = new QShortcut(k.first, &canvasCtx.Canvas(), nullptr, nullptr, Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, k.second);
+    }
 }
 
 void ShapeCommandController::on_actionAuto_Group_triggered()
@@ -230,13 +241,13 @@ int ShapeCommandController::RunShapeDialog(QDialog &dialog)
 void ShapeCommandController::on_actionOptimize_selected_shapes_triggered()
 {
     // The node highlight shows the points while the dialog is open.
-    const int previous = canvasCtx.ToolMode();
-    canvasCtx.SetToolMode(CanvasTool::NodeHighlight);
+    const int previous = toolCtx.ToolMode();
+    toolCtx.SetToolMode(CanvasTool::NodeHighlight);
     {
         OptimizeShapesDialog dialog(Parent(), docCtx.Core().Selection().Shapes());
         RunShapeDialog(dialog);
     }
-    canvasCtx.SetToolMode(previous);
+    toolCtx.SetToolMode(previous);
 }
 
 void ShapeCommandController::on_actionClose_selected_shapes_with_tolerance_triggered()
@@ -431,7 +442,7 @@ void ShapeCommandController::on_actionSelect_All_triggered()
     if (!project || !project->shapes.head)
         return;
     canvasCtx.Canvas().CancelTool();
-    canvasCtx.SetToolMode(CanvasTool::Select);
+    toolCtx.SetToolMode(CanvasTool::Select);
     QVector<Shape *> shown;
     for (MinNode *n = project->shapes.head; n; n = n->next)
         if (!static_cast<Shape *>(n)->IsHidden())
@@ -445,7 +456,7 @@ void ShapeCommandController::on_actionInvert_Selection_triggered()
     if (!project || !project->shapes.head)
         return;
     canvasCtx.Canvas().CancelTool();
-    canvasCtx.SetToolMode(CanvasTool::Select);
+    toolCtx.SetToolMode(CanvasTool::Select);
     QVector<Shape *> inverse;
     for (Shape *s : TopLevelShapes(*project))
         if (!s->IsSelected())
@@ -494,7 +505,7 @@ void ShapeCommandController::action_selectPrev()
 void ShapeCommandController::on_actionSelect_layer_vectors_triggered()
 {
     Project *project = CurrentProject();
-    CutSetting *layer = docCtx.SelectedCutSetting();
+    CutSetting *layer = layerCtx.SelectedCutSetting();
     if (!project || !layer || !project->shapes.head)
         return;
     project->SelectCutSettingShapes(layer);
@@ -572,7 +583,7 @@ void ShapeCommandController::on_actionFrame_Selection_triggered()
         if (!project || !project->shapes.head) {
             const WorkArea &area = ProgramWorkArea();
             r = Rect2(0, 0, area.width, area.height);
-        } else if (!docCtx.ProjectOutputBounds(r)) {
+        } else if (!boundsCtx.ProjectOutputBounds(r)) {
             r = ShapesBounds(TopLevelShapes(*project));
         }
     }

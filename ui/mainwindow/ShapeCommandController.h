@@ -5,7 +5,10 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
+#include "ui/mainwindow/context/WindowLayers.h"
+#include "ui/mainwindow/context/WindowOutputBounds.h"
 #include "ui/mainwindow/context/WindowStatus.h"
+#include "ui/mainwindow/context/WindowTools.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -23,17 +26,22 @@ class ShapeCommandController : public WindowController
     WindowStatus &statusCtx;
     WindowAutoSave &autoSaveCtx;
     WindowLaserDock &laserDockCtx;
+    WindowTools &toolCtx;
+    WindowOutputBounds &boundsCtx;
+    WindowLayers &layerCtx;
 
 public:
     ShapeCommandController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                            WindowStatus &status, WindowAutoSave &autoSave,
-                           WindowLaserDock &laserDock)
+                           WindowLaserDock &laserDock, WindowTools &tools,
+                           WindowOutputBounds &bounds, WindowLayers &layers)
         : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-          autoSaveCtx(autoSave), laserDockCtx(laserDock)
+          autoSaveCtx(autoSave), laserDockCtx(laserDock), toolCtx(tools), boundsCtx(bounds),
+          layerCtx(layers)
     {
     }
 
-    // Connects the commands' actions.
+    // Connects the commands' actions, and Tab and Shift+Tab on the canvas.
     void Connect();
 
     // Auto group, weld and cut.

@@ -42,10 +42,10 @@ const int kStripFraming = 3;
 } // namespace
 
 StatusController::StatusController(WindowFrame &frame, WindowDocument &document,
-                                   WindowCanvas &canvas, WindowStatus &status,
+                                   WindowTools &tools, WindowStatus &status,
                                    WindowPanels &panels, WindowDevice &device,
                                    WindowMachine &machine, WindowLaserDock &laserDock)
-    : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
+    : WindowController(frame), docCtx(document), toolCtx(tools), statusCtx(status),
       panelCtx(panels), deviceCtx(device), machineCtx(machine), laserDockCtx(laserDock),
       connectionLostText(QCoreApplication::translate("gcode_thread", "Connection lost"))
 {
@@ -53,8 +53,8 @@ StatusController::StatusController(WindowFrame &frame, WindowDocument &document,
 
 void StatusController::StatusTick()
 {
-    if (canvasCtx.PositionLaserExpired())
-        canvasCtx.SetToolMode(CanvasTool::Select);
+    if (toolCtx.PositionLaserExpired())
+        toolCtx.SetToolMode(CanvasTool::Select);
     Ui_MainWindow &form = ctx.Form();
     Protocol *protocol = App().CurrentProtocol;
     if (!protocol) {

@@ -3,13 +3,13 @@
 #include "CoreGui/laser/ProtocolMessageQueue.h"
 #include "ui/mainwindow/MachineMessage.h"
 #include "ui/mainwindow/WindowController.h"
-#include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowStatus.h"
+#include "ui/mainwindow/context/WindowTools.h"
 
 #include <QCoreApplication>
 #include <QColor>
@@ -25,7 +25,7 @@ class StatusController : public WindowController
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
-    WindowCanvas &canvasCtx;
+    WindowTools &toolCtx;
     WindowStatus &statusCtx;
     WindowPanels &panelCtx;
     WindowDevice &deviceCtx;
@@ -33,7 +33,7 @@ class StatusController : public WindowController
     WindowLaserDock &laserDockCtx;
 
 public:
-    StatusController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
+    StatusController(WindowFrame &frame, WindowDocument &document, WindowTools &tools,
                      WindowStatus &status, WindowPanels &panels, WindowDevice &device,
                      WindowMachine &machine, WindowLaserDock &laserDock);
 

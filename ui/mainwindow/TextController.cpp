@@ -102,7 +102,7 @@ void TextController::Edit_Text_closed_callback(int result)
         }
     }
     editTextDialog = nullptr;
-    if (QTextOptions *options = panelCtx.TextOptions())
+    if (QTextOptions *options = editBarCtx.TextOptions())
         options->UpdateControls();
 }
 

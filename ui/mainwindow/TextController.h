@@ -4,8 +4,8 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowDocument.h"
-#include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowStatus.h"
+#include "ui/mainwindow/context/WindowEditBar.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -22,13 +22,13 @@ class TextController : public WindowController
     WindowDocument &docCtx;
     WindowStatus &statusCtx;
     WindowDialogs &dialogCtx;
-    WindowPanels &panelCtx;
+    WindowEditBar &editBarCtx;
 
 public:
     TextController(WindowFrame &frame, WindowDocument &document, WindowStatus &status,
-                   WindowDialogs &dialogs, WindowPanels &panels)
+                   WindowDialogs &dialogs, WindowEditBar &editBar)
         : WindowController(frame), docCtx(document), statusCtx(status), dialogCtx(dialogs),
-          panelCtx(panels)
+          editBarCtx(editBar)
     {
     }
     ~TextController() override;

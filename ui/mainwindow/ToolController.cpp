@@ -32,6 +32,8 @@
 #include "ui/design/CopyAlongPathDialog.h"
 #include "ui/design/OffsetDialog.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/context/WindowEdits.h"
+#include "ui/mainwindow/context/WindowServices.h"
 #include "ui/widgets/NumericFields.h"
 
 #include <QAction>
@@ -65,11 +67,11 @@ void ToolController::Connect()
         connect(a.first, &QAction::triggered, this, a.second);
 }
 
-void ToolController::on_actionTwo_Point_Rotate_Scale_triggered() { canvasCtx.SetToolMode(CanvasTool::TwoPointRotate); }
-void ToolController::on_actionWarp_Selection_triggered() { canvasCtx.SetToolMode(CanvasTool::Warp); }
-void ToolController::on_actionDeform_Selection_triggered() { canvasCtx.SetToolMode(CanvasTool::Deform); }
-void ToolController::on_actionShape_Maker_triggered() { canvasCtx.SetToolMode(CanvasTool::ShapeMaker); }
-void ToolController::on_actionPathTree_Debug_triggered() { canvasCtx.SetToolMode(CanvasTool::PathTree); }
+void ToolController::on_actionTwo_Point_Rotate_Scale_triggered() { SetToolMode(CanvasTool::TwoPointRotate); }
+void ToolController::on_actionWarp_Selection_triggered() { SetToolMode(CanvasTool::Warp); }
+void ToolController::on_actionDeform_Selection_triggered() { SetToolMode(CanvasTool::Deform); }
+void ToolController::on_actionShape_Maker_triggered() { SetToolMode(CanvasTool::ShapeMaker); }
+void ToolController::on_actionPathTree_Debug_triggered() { SetToolMode(CanvasTool::PathTree); }
 
 void ToolController::on_actionPrint_triggered() { canvasCtx.Canvas().PrintDesign(false); }
 void ToolController::on_actionPrint_Color_triggered() { canvasCtx.Canvas().PrintDesign(true); }
@@ -360,8 +362,15 @@ void ToolController::SetToolMode(EditWindow &canvas, int mode)
     ToolChosen(canvas, mode);
     if (mode == CanvasTool::Measure)
         dialogCtx.OpenMeasureDialog();
-    canvasCtx.UpdateToolButtons();
-    canvasCtx.UpdateClipboardActions();
+    if (servicesCtx)
+        servicesCtx->UpdateToolButtons();
+    if (editCtx)
+        editCtx->UpdateClipboardActions();
+}
+
+void ToolController::SetToolMode(int mode)
+{
+    SetToolMode(canvasCtx.Canvas(), mode);
 }
 
 void ToolController::ConnectModeActions()
@@ -378,7 +387,7 @@ void ToolController::ConnectModeActions()
 void ToolController::ToolActionTriggered()
 {
     if (const int mode = ToolModeOfAction(ctx.Form(), qobject_cast<QAction *>(sender())))
-        canvasCtx.SetToolMode(mode);
+        SetToolMode(mode);
 }
 
 bool ToolController::PositionLaserExpired() const
@@ -405,7 +414,7 @@ void ToolController::ToolChosen(EditWindow &canvas, int mode)
     auto *overlay = dynamic_cast<SlotResizerTool *>(canvas.Tool());
     if (!overlay)
         return;
-    if (SlotResizer *dialogSlotResizer = canvasCtx.DialogSlotResizer()) {
+    if (SlotResizer *dialogSlotResizer = propertiesCtx.DialogSlotResizer()) {
         overlay->SetResizer(dialogSlotResizer); // the open dialog's matches
         return;
     }
@@ -433,6 +442,11 @@ void ToolController::SetupFilletRadius()
     UpdateFilletRadiusUnits();
     SetFilletRadius(10.0f);
     SetToolPanelsValue(false);
+}
+
+QList<QWidget *> ToolController::FilletRadiusWidgets() const
+{
+    return {lblRadius, sbRadius};
 }
 
 void ToolController::UpdateFilletRadiusUnits()

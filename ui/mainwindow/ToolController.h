@@ -6,7 +6,9 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowShapeProperties.h"
 #include "ui/mainwindow/context/WindowStatus.h"
+#include "ui/mainwindow/context/WindowTools.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,6 +28,8 @@ class QLabel;
 class QNumEntry;
 class Shape;
 class SlotResizer;
+class WindowEdits;
+class WindowServices;
 
 // The values of the image adjustment, as the bitmap and its layer hold them.
 struct ImageAdjustment
@@ -42,7 +46,7 @@ struct ImageAdjustment
 // shape-tool commands that open a dialog (offset, copy along path, image adjustment), and
 // what the canvas tools keep: modes chosen without a tool action, the slot resizer the
 // overlay draws, the fillet radius.
-class ToolController : public WindowController
+class ToolController : public WindowController, public WindowTools
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -51,13 +55,24 @@ class ToolController : public WindowController
     WindowStatus &statusCtx;
     WindowAutoSave &autoSaveCtx;
     WindowDialogs &dialogCtx;
+    WindowShapeProperties &propertiesCtx;
+    // What follows a change of the tool mode; bound by Attach (both take the tool mode).
+    WindowServices *servicesCtx = nullptr;
+    WindowEdits *editCtx = nullptr;
 
 public:
     ToolController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                   WindowStatus &status, WindowAutoSave &autoSave, WindowDialogs &dialogs)
+                   WindowStatus &status, WindowAutoSave &autoSave, WindowDialogs &dialogs,
+                   WindowShapeProperties &properties)
         : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-          autoSaveCtx(autoSave), dialogCtx(dialogs)
+          autoSaveCtx(autoSave), dialogCtx(dialogs), propertiesCtx(properties)
     {
+    }
+    // The tool buttons and the edit actions follow each mode change from here on.
+    void Attach(WindowServices &services, WindowEdits &edits)
+    {
+        servicesCtx = &services;
+        editCtx = &edits;
     }
 
     // Connects the tool and shape-tool actions.
@@ -86,7 +101,7 @@ public:
     // the window from here on) in one group on the current layer, placed on the bitmap, as
     // one "Trace Bitmap" step that removes the bitmap too when asked (never the camera
     // background). False, taking nothing, without shapes.
-    bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap);
+    bool CommitTrace(BitmapShape *bitmap, const QVector<Shape *> &traced, bool deleteBitmap) override;
     static XForm TracedShapesTransform(const BitmapShape &bitmap);
     // What the image adjustment edits: the bitmap's layer values and its own adjustments
     // (contrast, brightness and enhance amount in percent).
@@ -104,10 +119,11 @@ public:
     // The canvas's tool mode, chosen by its action or by a command (a mode without either is
     // refused). The position-laser tool gives way to the selection tool after 15 s.
     void SetToolMode(EditWindow &canvas, int mode);
-    int ToolMode() const { return toolMode; }
+    void SetToolMode(int mode) override;
+    int ToolMode() const override { return toolMode; }
     // The tool actions choose their modes.
     void ConnectModeActions();
-    bool PositionLaserExpired() const;
+    bool PositionLaserExpired() const override;
     // A head move: the position-laser tool's time-out counts from now.
     void RestartPositionLaserTimeout();
     // Milliseconds since the position-laser tool was chosen or last moved the head.
@@ -122,13 +138,14 @@ public:
     // The "Radius:" value of the fillet tool (millimetres) at the end of the boolean bar,
     // shown while the fillet tool lives.
     void SetupFilletRadius();
-    void UpdateFilletRadiusUnits();
+    void UpdateFilletRadiusUnits() override;
     float FilletRadius();
     void SetFilletRadius(float millimetres);
     void SetToolPanelsValue(bool shown);
     bool FilletRadiusShown() const { return filletRadiusShown; }
     QNumEntry *FilletRadiusEntry() const { return sbRadius; }
     QLabel *FilletRadiusLabel() const { return lblRadius; }
+    QList<QWidget *> FilletRadiusWidgets() const override;
 
 private:
     void ToolActionTriggered();

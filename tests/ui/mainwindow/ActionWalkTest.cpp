@@ -14,6 +14,7 @@
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/ToolController.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -268,7 +269,7 @@ void Prepare(WindowRig &rig, bool selectAll)
 {
     MainWindow &w = *rig.window;
     w.Host().Canvas().CancelTool();
-    w.Host().SetToolMode(1);
+    w.Host().Tools().SetToolMode(1);
     // A fresh design each time: earlier commands may have sized, locked or moved it.
     w.Host().NewProject();
     while (CurrentProject() && CurrentProject()->ShapeCount() < 2) {

@@ -62,14 +62,14 @@ TEST(AlignSlotsWindow, ResizeSlotsInTheOverlayToolOkCommitsOnce)
         rig.Run("actionResize_Slots");
         auto *dialog = qobject_cast<SlotResizerDialog *>(rig.window->Host().ModelessDialog());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(rig.window->Host().ToolMode(), 20);
+        EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 20);
         EXPECT_EQ(dialog->resizer.matches.size(), 1u);
         auto *overlay = dynamic_cast<SlotResizerTool *>(rig.window->Host().Canvas().Tool());
         ASSERT_NE(overlay, nullptr);
         EXPECT_EQ(overlay->Resizer(), &dialog->resizer); // what the overlay draws
         dialog->buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         QApplication::processEvents();
-        EXPECT_EQ(rig.window->Host().ToolMode(), 1);
+        EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 1);
         EXPECT_EQ(rig.Steps(), accept);
     }
     EXPECT_EQ(rig.Newest(), QStringLiteral("Resize Slots"));

@@ -11,6 +11,7 @@
 #include "ui/mainwindow/ServicesController.h"
 #include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/ArtLibraryController.h"
 
 #include <QDateTime>
 #include <QDockWidget>
@@ -29,7 +30,7 @@ struct ArtWindowRig : CommandRig
     ArtWindowRig()
     {
         ArtLibrary::UnloadAll();
-        dock = window->Host().ArtDock();
+        dock = window->Host().ArtLibraries().ArtDock();
         dock->askName = [](const QString &, const QString &, int, QString &name) {
             name = QStringLiteral("Square");
             return true;

@@ -76,25 +76,25 @@ TEST(CanvasHost, DoubleClickOnTheSelectedTextOrQrCodeOpensItsEditor)
     const Point2 middle = text->Bounds().Centre();
 
     // By default the text tool takes over; with "AlwaysTextDlg" the text edit dialog opens.
-    rig.window->Host().SetToolMode(1);
+    rig.window->Host().Tools().SetToolMode(1);
     rig.Select({text});
     rig.DoubleClick(middle);
-    EXPECT_EQ(rig.window->Host().ToolMode(), 6);
+    EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 6);
     ASSERT_TRUE(rig.Canvas().Tool());
     EXPECT_STREQ(rig.Canvas().Tool()->Name(), "Text");
     EXPECT_EQ(rig.window->Host().Texts().TextEditDialog(), nullptr);
 
     rig.prefs.AlwaysTextDlg = true;
-    rig.window->Host().SetToolMode(1);
+    rig.window->Host().Tools().SetToolMode(1);
     rig.Select({text});
     rig.DoubleClick(middle);
     EditTextDialog *dialog = rig.window->Host().Texts().TextEditDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->Shape(), text);
-    EXPECT_EQ(rig.window->Host().ToolMode(), 10) << "the view only drags while the dialog is open";
+    EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 10) << "the view only drags while the dialog is open";
     dialog->reject();
     QApplication::processEvents();
-    EXPECT_EQ(rig.window->Host().ToolMode(), 1);
+    EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 1);
     EXPECT_EQ(rig.Steps(), 0);
 
     auto *code = new QrCodeShape;
@@ -133,23 +133,23 @@ TEST(CanvasHost, ToolPromptsShowInTheStatusLineAndGoWithTheTool)
         {14, "Select the first point - the center of rotation"},
     };
     for (const auto &c : cases) {
-        rig.window->Host().SetToolMode(c.mode);
+        rig.window->Host().Tools().SetToolMode(c.mode);
         EXPECT_EQ(rig.StatusLine().text(), QLatin1String(c.prompt)) << c.mode;
         EXPECT_TRUE(status.StatusHighlighted()) << c.mode;
-        rig.window->Host().SetToolMode(1);
+        rig.window->Host().Tools().SetToolMode(1);
         EXPECT_EQ(rig.StatusLine().text(), QString()) << c.mode;
         EXPECT_FALSE(status.StatusHighlighted()) << c.mode;
     }
 
     // The two-point rotate tool's second prompt is plain; a message put up meanwhile by
     // someone else outlives the tool.
-    rig.window->Host().SetToolMode(14);
+    rig.window->Host().Tools().SetToolMode(14);
     rig.Mouse(QEvent::MouseButtonPress, Point2(120, 120));
     rig.Mouse(QEvent::MouseButtonRelease, Point2(120, 120));
     EXPECT_EQ(rig.StatusLine().text(), QStringLiteral("Click and drag the 2nd point, where you will rotate from"));
     EXPECT_FALSE(status.StatusHighlighted());
     rig.window->Host().SetStatusText(QStringLiteral("Project saved"), false);
-    rig.window->Host().SetToolMode(1);
+    rig.window->Host().Tools().SetToolMode(1);
     EXPECT_EQ(rig.StatusLine().text(), QStringLiteral("Project saved"));
 }
 
@@ -228,31 +228,31 @@ TEST(CanvasHost, UndoAndRedoAreRefusedWhileTheToolIsBusyOrHoldsWork)
         bool pressed; // the selection tool with its button held on the shape
     } cases[] = {{15, false}, {16, false}, {17, false}, {1, true}};
     for (const auto &c : cases) {
-        rig.window->Host().SetToolMode(c.mode);
-        ASSERT_EQ(rig.window->Host().ToolMode(), c.mode);
+        rig.window->Host().Tools().SetToolMode(c.mode);
+        ASSERT_EQ(rig.window->Host().Tools().ToolMode(), c.mode);
         if (c.pressed)
             rig.Mouse(QEvent::MouseButtonPress, Point2(120, 120));
         ASSERT_TRUE(rig.window->Form().actionUndo->isEnabled());
         rig.window->Form().actionUndo->trigger();
         EXPECT_TRUE(rig.TopLevel().contains(added)) << c.mode;
         EXPECT_EQ(rig.Newest(), QStringLiteral("Add")) << c.mode;
-        EXPECT_EQ(rig.window->Host().ToolMode(), c.mode);
+        EXPECT_EQ(rig.window->Host().Tools().ToolMode(), c.mode);
         EXPECT_EQ(rig.StatusLine().text(), QStringLiteral("Finish or cancel the current tool before Undo"));
         if (c.pressed)
             rig.Mouse(QEvent::MouseButtonRelease, Point2(120, 120));
-        rig.window->Host().SetToolMode(1);
+        rig.window->Host().Tools().SetToolMode(1);
         EXPECT_EQ(rig.Shapes(), 2) << c.mode;
     }
     // An idle selection tool lets both run; Redo is refused under the same tools.
-    rig.window->Host().SetToolMode(1);
+    rig.window->Host().Tools().SetToolMode(1);
     rig.window->Form().actionUndo->trigger();
     EXPECT_EQ(rig.Shapes(), 1);
-    rig.window->Host().SetToolMode(15);
+    rig.window->Host().Tools().SetToolMode(15);
     ASSERT_TRUE(rig.window->Form().actionRedo->isEnabled());
     rig.window->Form().actionRedo->trigger();
     EXPECT_EQ(rig.Shapes(), 1);
     EXPECT_EQ(rig.StatusLine().text(), QStringLiteral("Finish or cancel the current tool before Redo"));
-    rig.window->Host().SetToolMode(1);
+    rig.window->Host().Tools().SetToolMode(1);
     rig.window->Form().actionRedo->trigger();
     EXPECT_EQ(rig.Shapes(), 2);
 }
@@ -261,16 +261,16 @@ TEST(CanvasHost, UndoAndRedoAreRefusedWhileTheToolIsBusyOrHoldsWork)
 TEST(CanvasHost, PositionLaserClicksKeepTheToolFromTimingOut)
 {
     CanvasRig rig;
-    rig.window->Host().SetToolMode(7);
-    ASSERT_EQ(rig.window->Host().ToolMode(), 7);
+    rig.window->Host().Tools().SetToolMode(7);
+    ASSERT_EQ(rig.window->Host().Tools().ToolMode(), 7);
     QThread::msleep(300);
     const qint64 idle = rig.window->Host().Tools().PositionLaserIdle();
     ASSERT_GE(idle, 300);
     rig.Mouse(QEvent::MouseButtonPress, Point2(50, 50));
     rig.Mouse(QEvent::MouseButtonRelease, Point2(50, 50));
     EXPECT_LT(rig.window->Host().Tools().PositionLaserIdle(), idle);
-    EXPECT_FALSE(rig.window->Host().PositionLaserExpired());
-    EXPECT_EQ(rig.window->Host().ToolMode(), 7);
+    EXPECT_FALSE(rig.window->Host().Tools().PositionLaserExpired());
+    EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 7);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "ui/design/RadialArrayDialog.h"
 #include "ui/design/VariableTextWidget.h"
 #include "ui/mainwindow/DesignToolsController.h"
+#include "ui/mainwindow/ToolController.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -57,13 +58,13 @@ TEST(DesignCommands, GridArrayOfRealCopiesIsOneUndoStep)
     rig.Select({square});
     auto *dialog = OpenDialog<GridArrayDialog>(rig, "actionGrid_Array");
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(rig.window->Host().ToolMode(), 10);
+    EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 10);
     dialog->sbCols->setValue(3);
     dialog->sbRows->setValue(2);
     EXPECT_EQ(rig.TopLevel().size(), 1 + 5 + 1); // preview copies and the unused array
     EXPECT_EQ(rig.Steps(), 0);
     Press(dialog, QDialogButtonBox::Ok);
-    EXPECT_EQ(rig.window->Host().ToolMode(), 1);
+    EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 1);
     EXPECT_EQ(rig.Steps(), 1);
     EXPECT_EQ(rig.Newest(), QStringLiteral("Create Grid Array"));
     ASSERT_EQ(rig.TopLevel().size(), 1); // grouped with the source
@@ -248,7 +249,7 @@ TEST(DesignCommands, EditQrCodeAppliesTheDialogAsOneStep)
     rig.window->Host().DesignTools().runQrDialog = nullptr;
 
     rig.window->findChild<QAction *>(QStringLiteral("actionCreate_QrCode"))->trigger();
-    EXPECT_EQ(rig.window->Host().ToolMode(), 9);
+    EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 9);
 }
 
 TEST(DesignCommands, TheQrCodeToolAsksTheWindowsDialogForItsContent)
@@ -262,7 +263,7 @@ TEST(DesignCommands, TheQrCodeToolAsksTheWindowsDialogForItsContent)
         return int(QDialog::Accepted);
     };
     rig.window->findChild<QAction *>(QStringLiteral("actionCreate_QrCode"))->trigger();
-    ASSERT_EQ(rig.window->Host().ToolMode(), 9);
+    ASSERT_EQ(rig.window->Host().Tools().ToolMode(), 9);
     EditWindow &canvas = rig.window->Host().Canvas();
     const QPoint from = canvas.WorldToScreen(Point2(100, 100)).toPoint();
     const QPoint to = canvas.WorldToScreen(Point2(130, 110)).toPoint();

@@ -44,22 +44,22 @@ TEST(DockRetranslation, DocksAndBarsFollowTheLanguage)
 {
     WindowRig rig;
     MainWindow &w = *rig.window;
-    ASSERT_TRUE(w.Host().DesignTools().VariableTextPanel() && w.Host().TextOptions() && w.Host().Properties().ShapeProperties() && w.Host().EditBar().EditOrigin());
+    ASSERT_TRUE(w.Host().DesignTools().VariableTextPanel() && w.Host().EditBar().TextOptions() && w.Host().Properties().ShapeProperties() && w.Host().EditBar().EditOriginWidget());
     Bracketing language;
     QCoreApplication::installTranslator(&language);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange); // reaches every window
     EXPECT_EQ(w.Host().DesignTools().VariableTextPanel()->pbPrev->text(), QStringLiteral("[Previous]"));
     EXPECT_EQ(w.Host().DesignTools().VariableTextPanel()->pbPrev->toolTip(), QStringLiteral("[Go to the previous page of entries]"));
     EXPECT_EQ(w.Host().DesignTools().VariableTextPanel()->windowTitle(), QStringLiteral("[Variable Text]"));
-    EXPECT_EQ(w.Host().TextOptions()->cbBold->text(), QStringLiteral("[Bold]"));
-    EXPECT_EQ(w.Host().TextOptions()->cbHAlign->itemText(1), QStringLiteral("[Middle]"));
+    EXPECT_EQ(w.Host().EditBar().TextOptions()->cbBold->text(), QStringLiteral("[Bold]"));
+    EXPECT_EQ(w.Host().EditBar().TextOptions()->cbHAlign->itemText(1), QStringLiteral("[Middle]"));
     EXPECT_EQ(w.Host().Properties().ShapeProperties()->windowTitle(), QStringLiteral("[Shape Properties]"));
-    EXPECT_EQ(w.Host().EditBar().EditOrigin()->findChild<QGroupBox *>(QStringLiteral("grpOrigin"))->title(), QString())
+    EXPECT_EQ(w.Host().EditBar().EditOriginWidget()->findChild<QGroupBox *>(QStringLiteral("grpOrigin"))->title(), QString())
         << "the tool bar's origin widget stays without a title";
     EXPECT_EQ(w.Host().GalvoSetup().RedLightBox()->text(), QStringLiteral("[Enable Red Light]"));
     QCoreApplication::removeTranslator(&language);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     EXPECT_EQ(w.Host().DesignTools().VariableTextPanel()->pbPrev->text(), QStringLiteral("Previous"));
-    EXPECT_EQ(w.Host().TextOptions()->cbHAlign->itemText(1), QStringLiteral("Middle"));
-    EXPECT_EQ(w.Host().TextOptions()->cbBold->text(), QStringLiteral("Bold"));
+    EXPECT_EQ(w.Host().EditBar().TextOptions()->cbHAlign->itemText(1), QStringLiteral("Middle"));
+    EXPECT_EQ(w.Host().EditBar().TextOptions()->cbBold->text(), QStringLiteral("Bold"));
 }

@@ -27,6 +27,7 @@
 #include "ui/widgets/QDeviceComboBox.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/mainwindow/EditController.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ TEST(FileCommands, OpenImportDropAndPasteOfAnImageEachMakeABitmap)
     auto *data = new QMimeData;
     data->setImageData(QImage(png));
     QApplication::clipboard()->setMimeData(data);
-    rig.window->Host().UpdateClipboardActions();
+    rig.window->Host().Edits().UpdateClipboardActions();
     EXPECT_TRUE(rig.window->Form().actionPaste->isEnabled());
     rig.window->Form().actionPaste->trigger();
     EXPECT_EQ(Bitmaps(), 4);
@@ -201,7 +202,7 @@ TEST(FileCommands, ADroppedOrPastedDeviceFileIsImportedAndChosen)
     auto *data = new QMimeData;
     data->setUrls({QUrl::fromLocalFile(path)});
     QApplication::clipboard()->setMimeData(data);
-    rig.window->Host().UpdateClipboardActions();
+    rig.window->Host().Edits().UpdateClipboardActions();
     rig.window->Form().actionPaste->trigger();
     QCoreApplication::processEvents();
     ASSERT_EQ(gNotices.size(), 1) << gNotices.join('\n').toStdString();
@@ -413,7 +414,7 @@ TEST(FileCommands, AReopenedProjectFindsTheInstalledFontItsTextsWereSetIn)
     const QString family = QStringLiteral("Liberation Sans");
     if (!QFontDatabase().families().contains(family))
         GTEST_SKIP() << "Liberation Sans is not installed";
-    QTextOptions *bar = rig.window->Host().TextOptions();
+    QTextOptions *bar = rig.window->Host().EditBar().TextOptions();
     ASSERT_NE(bar, nullptr);
     bar->SetCurrentFontName(family);
     for (const char *name : {"sign.kxpt2", "sign.kxptx", "sign.kxpt"}) {

@@ -31,6 +31,7 @@
 #include "ui/mainwindow/GalvoSetupController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/JobController.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -226,7 +227,7 @@ TEST(GalvoWindow, ARotaryRunAdvancesTheSerialNumberOnceThroughTheWindow)
 {
     GalvoWindowRig g;
     ASSERT_TRUE(g.started);
-    QTextOptions *bar = g.rig.window->Host().TextOptions();
+    QTextOptions *bar = g.rig.window->Host().EditBar().TextOptions();
     ASSERT_NE(bar, nullptr);
     TextShape *serial = bar->CreateTextShape();
     serial->SetText(QStringLiteral("ddd"));

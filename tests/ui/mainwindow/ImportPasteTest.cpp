@@ -10,6 +10,7 @@
 #include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/ToolController.h"
 
 #include <gtest/gtest.h>
 
@@ -289,7 +290,7 @@ TEST(Paste, EachClipboardFormatBecomesItsOwnNamedStep)
         rig.window->Host().NewProject();
         gNotices.clear();
         QApplication::clipboard()->setMimeData(c.data());
-        rig.window->Host().UpdateClipboardActions();
+        rig.window->Host().Edits().UpdateClipboardActions();
         rig.window->Form().actionPaste->trigger();
         EXPECT_TRUE(gNotices.isEmpty()) << c.what << ": " << gNotices.join('\n').toStdString();
         ASSERT_EQ(rig.Shapes() > 0, !c.undoName.isEmpty()) << c.what;
@@ -306,7 +307,7 @@ TEST(Paste, IllustratorClipboardDataIsImported)
     d->setData("ADOBE AI3", "%!PS-Adobe-3.0\n%AI5_FileFormat 4.0\n%%BoundingBox: 0 0 300 300\n"
                             "%%EndComments\n0 0 m 100 0 l 100 50 l S\n");
     QApplication::clipboard()->setMimeData(d);
-    rig.window->Host().UpdateClipboardActions();
+    rig.window->Host().Edits().UpdateClipboardActions();
     EXPECT_TRUE(rig.window->Form().actionPaste->isEnabled());
     rig.window->Form().actionPaste->trigger();
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
@@ -319,13 +320,13 @@ TEST(Paste, InTheTextToolTheClipboardTextGoesIntoTheTextBeingTyped)
     WindowRig rig;
     rig.prefs.UseSystemClipboard = true;
     rig.window->Form().actionEditText->trigger();
-    ASSERT_EQ(rig.window->Host().ToolMode(), 6);
+    ASSERT_EQ(rig.window->Host().Tools().ToolMode(), 6);
     EditWindow &canvas = rig.window->Host().Canvas();
     QTest::mouseClick(&canvas, Qt::LeftButton, Qt::NoModifier, canvas.rect().center());
     QTest::keyClicks(&canvas, "Ab");
     ASSERT_EQ(rig.Shapes(), 1);
     QApplication::clipboard()->setText("cd");
-    rig.window->Host().UpdateClipboardActions();
+    rig.window->Host().Edits().UpdateClipboardActions();
     rig.window->Form().actionPaste->trigger();
     ASSERT_EQ(rig.Shapes(), 1); // no second shape
     EXPECT_EQ(static_cast<TextShape *>(TopLevelShapes().first())->text, "Abcd");

@@ -12,6 +12,7 @@
 #include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/ArtLibraryController.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,7 @@ const Way kWays[] = {
 // Images go into an art library through its dock as well.
 void ImportIntoArtLibrary(WindowRig &rig, const QString &path)
 {
-    ArtBrowser *dock = rig.window->Host().ArtDock();
+    ArtBrowser *dock = rig.window->Host().ArtLibraries().ArtDock();
     if (!dock->CurrentLibrary()) {
         const QString library = rig.folder + QStringLiteral("/Art.kxart");
         ArtLibrary().CreateFile(library);

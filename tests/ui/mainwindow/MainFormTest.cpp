@@ -19,6 +19,8 @@
 #include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/mainwindow/ArtLibraryController.h"
+#include "ui/mainwindow/LibraryController.h"
 #include "ui/widgets/NumericFields.h"
 
 #include <QAbstractButton>
@@ -417,12 +419,12 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
     const QList<QAction *> windowEntries = w.Form().menuWindow->actions();
     const Ui_MainWindow &f = w.Form();
     const QList<QAction *> toggles = {
-        w.Host().ArtDock()->toggleViewAction(),         f.tbArrangement->toggleViewAction(),
+        w.Host().ArtLibraries().ArtDock()->toggleViewAction(),         f.tbArrangement->toggleViewAction(),
         f.tbArrangeLong->toggleViewAction(),     f.tbBoolTools->toggleViewAction(),
         w.Host().Cameras().Dock()->toggleViewAction(),      w.Host().MachineDocks().ConsolePanel()->toggleViewAction(),
         f.dwCuts->toggleViewAction(),            f.tbCutPalette->toggleViewAction(),
         f.tbDocking->toggleViewAction(),         w.Host().MachineDocks().FilesPanel()->toggleViewAction(),
-        f.dwLaser->toggleViewAction(),           w.Host().LibraryDock()->toggleViewAction(),
+        f.dwLaser->toggleViewAction(),           w.Host().Library().LibraryDock()->toggleViewAction(),
         f.tbMain->toggleViewAction(),            f.tbModes->toggleViewAction(),
         w.Host().MachineDocks().MovePanel()->toggleViewAction(),       f.tbNumericEdits->toggleViewAction(),
         w.Host().Properties().ShapeProperties()->toggleViewAction(), f.tbText->toggleViewAction(),

@@ -33,13 +33,13 @@ TEST(MainWindowPrefs, IconSizeStepsAreClampedAndReachEveryToolBar)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.step);
         int told = 0;
-        rig.window->Host().moveDockIconSize = [&](int pixels) { told = pixels; };
+        rig.window->Host().DockLayout().moveDockIconSize = [&](int pixels) { told = pixels; };
         rig.window->Host().DockLayout().SetToolbarIconSize(c.step);
         ASSERT_EQ(rig.window->Host().DockLayout().MainToolBars().size(), 10);
         for (QToolBar *bar : rig.window->Host().DockLayout().MainToolBars())
             EXPECT_EQ(bar->iconSize(), QSize(c.bar, c.bar)) << bar->objectName().toStdString();
         EXPECT_EQ(told, c.moveDock);
-        EXPECT_EQ(rig.window->Host().MoveDockIconSize(), c.moveDock);
+        EXPECT_EQ(rig.window->Host().DockLayout().MoveDockIconSize(), c.moveDock);
     }
     // Above 100 dots per inch the buttons get a fixed size: 2 wider, 5 taller on a row.
     QToolBar *bar = rig.window->Form().tbMain;
@@ -61,9 +61,9 @@ TEST(MainWindowPrefs, FontHeightAddsTheSizeRulesOnlyAboveSeven)
     rig.window->Host().DockLayout().ApplyFontScale(8.5f);
     EXPECT_EQ(rig.window->styleSheet(),
               MainStyleSheet() + "QWidget, QStatusBar {font-size: 8.5px}\nQMenu {font-size: 9.5px}");
-    EXPECT_EQ(rig.window->Host().EditBar().UnitsButton()->font().pointSize(), 8);
-    EXPECT_EQ(rig.window->Host().EditBar().UnitsButton()->maximumWidth(),
-              QFontMetrics(rig.window->Host().EditBar().UnitsButton()->font()).horizontalAdvance("mm") + 10);
+    EXPECT_EQ(rig.window->Host().EditBar().DisplayUnitsButton()->font().pointSize(), 8);
+    EXPECT_EQ(rig.window->Host().EditBar().DisplayUnitsButton()->maximumWidth(),
+              QFontMetrics(rig.window->Host().EditBar().DisplayUnitsButton()->font()).horizontalAdvance("mm") + 10);
 }
 
 TEST(MainWindowPrefs, DockingOptionsStoreTheirPreferences)
@@ -148,7 +148,7 @@ TEST(MainWindowPrefs, StoredWindowValuesAreTheWindowsOwn)
 {
     WindowRig rig;
     rig.window->Form().actionLock_Aspect->setChecked(false);
-    rig.window->Host().EditBar().EditOrigin()->SetOrigin(0, 2); // bottom left
+    rig.window->Host().EditBar().EditOriginWidget()->SetOrigin(0, 2); // bottom left
     const WindowPrefsValues values = rig.window->Host().LiveWindowValues();
     EXPECT_FALSE(values.lockAspect);
     EXPECT_EQ(values.anchorH, 0);

@@ -63,7 +63,7 @@ TEST(MainWindowServices, InternalClipboardKeepsCopiesWhenTheSystemClipboardIsNot
     ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const Ui_MainWindow &f = rig.window->Form();
     rig.window->Host().Core().SetSelection({});
-    rig.window->Host().UpdateClipboardActions();
+    rig.window->Host().Edits().UpdateClipboardActions();
     // The system clipboard's text does not count: the internal one is empty.
     EXPECT_FALSE(f.actionPaste->isEnabled());
     rig.window->Form().actionSelect_All->trigger();
@@ -147,7 +147,7 @@ TEST(MainWindowServices, AModelessDialogDisablesTheRestOfTheWindowUntilItFinishe
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_TRUE(canvas->isEnabled());
-    EXPECT_FALSE(rig.window->Host().EditBar().EditOrigin()->isEnabled());
+    EXPECT_FALSE(rig.window->Host().EditBar().EditOriginWidget()->isEnabled());
     EXPECT_FALSE(rig.window->menuBar()->isEnabled());
     QPointer<QDialog> watch(dialog);
     dialog->done(3);
@@ -163,11 +163,11 @@ TEST(MainWindowServices, PositionLaserToolTimesOutAndToolButtonsFollowTheMode)
 {
     WindowRig rig;
     const Ui_MainWindow &f = rig.window->Form();
-    rig.window->Host().SetToolMode(7);
+    rig.window->Host().Tools().SetToolMode(7);
     EXPECT_EQ(rig.window->Host().PositionLaserTimeout(), 15000);
     EXPECT_TRUE(f.actionPosition_Laser->isChecked());
     EXPECT_FALSE(f.actionSelect->isChecked());
-    rig.window->Host().SetToolMode(3);
+    rig.window->Host().Tools().SetToolMode(3);
     EXPECT_EQ(rig.window->Host().PositionLaserTimeout(), 0);
     EXPECT_TRUE(f.actionRectangle->isChecked());
     EXPECT_FALSE(f.actionPosition_Laser->isChecked());
@@ -285,19 +285,19 @@ TEST(MainWindowServices, UnitsButtonSwitchesToInchesAndTheOriginShowsTheAnchorIn
     ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.window->Form().actionSelect_All->trigger();
     const Rect2 bounds = ShapesBounds(rig.window->Host().Core().Selection().Shapes());
-    QTest::mouseClick(rig.window->Host().EditBar().UnitsButton(), Qt::LeftButton);
+    QTest::mouseClick(rig.window->Host().EditBar().DisplayUnitsButton(), Qt::LeftButton);
     EXPECT_EQ(DisplayUnitIndex, 0); // the switch comes a moment later
     QTRY_COMPARE(DisplayUnitIndex, 4);
-    EXPECT_EQ(rig.window->Host().EditBar().UnitsButton()->text(), "in");
+    EXPECT_EQ(rig.window->Host().EditBar().DisplayUnitsButton()->text(), "in");
     EXPECT_EQ(rig.prefs.Units(), 4);
     EXPECT_NEAR(rig.window->Host().EditBar().SizeControl()->FirstEntry()->value(), bounds.width / 25.4, 1e-3);
     // The left edge as the anchor: its x in inches.
-    rig.window->Host().EditBar().EditOrigin()->SetOrigin(0, 1);
+    rig.window->Host().EditBar().EditOriginWidget()->SetOrigin(0, 1);
     rig.window->Host().EditBar().on_EditOriginChanged(0, 1);
     EXPECT_NEAR(rig.window->Host().EditBar().PositionControl()->FirstEntry()->value(), bounds.x / 25.4, 1e-3);
     rig.window->Host().EditBar().SwitchUnits();
     EXPECT_EQ(DisplayUnitIndex, 0);
-    EXPECT_EQ(rig.window->Host().EditBar().UnitsButton()->text(), "mm");
+    EXPECT_EQ(rig.window->Host().EditBar().DisplayUnitsButton()->text(), "mm");
     EXPECT_NEAR(rig.window->Host().EditBar().SizeControl()->FirstEntry()->value(), bounds.width, 1e-3);
 }
 
@@ -360,12 +360,12 @@ TEST(MainWindowServices, FilletRadiusEntryLivesInTheBooleanBarAndWorksOnlyWithTh
     EXPECT_FALSE(entry->isVisible());
     EXPECT_FALSE(radius->isEnabled());
     EXPECT_FLOAT_EQ(rig.window->Host().FilletRadius(), 10.0f);
-    rig.window->Host().SetToolMode(8);
+    rig.window->Host().Tools().SetToolMode(8);
     EXPECT_TRUE(entry->isVisible());
     EXPECT_TRUE(radius->isEnabled());
     radius->setValue(3.5);
     EXPECT_FLOAT_EQ(rig.window->Host().FilletRadius(), 3.5f);
-    rig.window->Host().SetToolMode(1);
+    rig.window->Host().Tools().SetToolMode(1);
     EXPECT_FALSE(entry->isVisible());
     EXPECT_FALSE(radius->isEnabled());
 }
@@ -397,7 +397,7 @@ TEST(MainWindowServices, ATraceLandsOnItsTurnedBitmapAndCanTakeTheBitmapAlongInO
     auto *traced = new PathShape;
     traced->AddLine(Point2(0, 0), Point2(100, 0));
     const int before = TopLevelShapes().size();
-    ASSERT_TRUE(rig.window->Host().CommitTrace(bitmap, {traced}, true));
+    ASSERT_TRUE(rig.window->Host().Tools().CommitTrace(bitmap, {traced}, true));
     EXPECT_EQ(ProgramUndoStack().UndoName(), "Trace Bitmap");
     const QVector<Shape *> after = TopLevelShapes();
     EXPECT_EQ(after.size(), before); // the bitmap went, the group came
@@ -413,7 +413,7 @@ TEST(MainWindowServices, ATraceLandsOnItsTurnedBitmapAndCanTakeTheBitmapAlongInO
     rig.window->Form().actionUndo->trigger();
     EXPECT_TRUE(TopLevelShapes().contains(bitmap));
     EXPECT_FALSE(TopLevelShapes().contains(group));
-    EXPECT_FALSE(rig.window->Host().CommitTrace(bitmap, {}, true));
+    EXPECT_FALSE(rig.window->Host().Tools().CommitTrace(bitmap, {}, true));
 }
 
 TEST(MainWindowServices, AnAcceptedImageAdjustmentIsOneStepOfWhatChanged)

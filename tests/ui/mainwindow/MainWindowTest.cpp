@@ -435,7 +435,7 @@ TEST(MainWindow, PreferencesItLoadedAreStoredAgainWhenItCloses)
         Prefs::Singleton()->AddRecentFile(file);
         // The window's own values go with them, not the defaults.
         window.Form().actionLock_Aspect->setChecked(false);
-        window.Host().EditBar().EditOrigin()->SetOrigin(0, 2);
+        window.Host().EditBar().EditOriginWidget()->SetOrigin(0, 2);
     }
     EXPECT_EQ(Prefs::Singleton(), nullptr);
     EXPECT_TRUE(kxtest::ReadFileBytes(SettingsFolder() + "/prefs.ini").contains(file.toUtf8()));

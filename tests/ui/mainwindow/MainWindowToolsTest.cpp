@@ -95,8 +95,8 @@ protected:
 TEST_F(MainWindowToolsTest, SlotResizerOverlayGetsTheWindowsResizerOfTheSelection)
 {
     EXPECT_EQ(Overlay(), nullptr);
-    window->Host().SetToolMode(20);
-    ASSERT_EQ(window->Host().ToolMode(), 20);
+    window->Host().Tools().SetToolMode(20);
+    ASSERT_EQ(window->Host().Tools().ToolMode(), 20);
     ASSERT_TRUE(Canvas().Tool());
     EXPECT_STREQ(Canvas().Tool()->Name(), "SlotResizer");
     ASSERT_TRUE(Overlay());
@@ -112,7 +112,7 @@ TEST_F(MainWindowToolsTest, SlotResizerOverlayGetsTheWindowsResizerOfTheSelectio
     resizer->Update();
     EXPECT_EQ(PixelsOf(qRgb(0, 0, 255)), 0);
 
-    window->Host().SetToolMode(1);
+    window->Host().Tools().SetToolMode(1);
     EXPECT_EQ(Overlay(), nullptr);
     EXPECT_EQ(CurrentProject()->ShapeCount(), 1);
     EXPECT_FALSE(ProgramUndoStack().CanRedo());
@@ -122,7 +122,7 @@ TEST_F(MainWindowToolsTest, FilletToolReadsTheRadiusValueAndShowsItWhileItLives)
 {
     EXPECT_FALSE(window->Host().Tools().FilletRadiusShown());
     EXPECT_FLOAT_EQ(window->Host().FilletRadius(), 10.0f);
-    window->Host().SetToolMode(8);
+    window->Host().Tools().SetToolMode(8);
     ASSERT_TRUE(Canvas().Tool());
     EXPECT_STREQ(Canvas().Tool()->Name(), "Fillet");
     EXPECT_TRUE(window->Host().Tools().FilletRadiusShown());
@@ -149,14 +149,14 @@ TEST_F(MainWindowToolsTest, FilletToolReadsTheRadiusValueAndShowsItWhileItLives)
     }
     EXPECT_FALSE(cornerLeft);
     EXPECT_EQ(onEdges, 2);
-    window->Host().SetToolMode(1);
+    window->Host().Tools().SetToolMode(1);
     EXPECT_FALSE(window->Host().Tools().FilletRadiusShown());
 }
 
 TEST_F(MainWindowToolsTest, TwoPointRotateHandsBackToTheSelectionToolWhenDone)
 {
-    window->Host().SetToolMode(14);
-    ASSERT_EQ(window->Host().ToolMode(), 14);
+    window->Host().Tools().SetToolMode(14);
+    ASSERT_EQ(window->Host().Tools().ToolMode(), 14);
     const Rect2 b = plate->Bounds();
     const Point2 c(b.x + b.width / 2, b.y + b.height / 2);
     Mouse(QEvent::MouseMove, c, Qt::NoButton);
@@ -173,9 +173,9 @@ TEST_F(MainWindowToolsTest, TwoPointRotateHandsBackToTheSelectionToolWhenDone)
     const Rect2 turned = plate->Bounds();
     EXPECT_NEAR(turned.width, b.height, 0.5);
     EXPECT_NEAR(turned.height, b.width, 0.5);
-    EXPECT_EQ(window->Host().ToolMode(), 14); // the hand-back is posted
+    EXPECT_EQ(window->Host().Tools().ToolMode(), 14); // the hand-back is posted
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(window->Host().ToolMode(), 1);
+    EXPECT_EQ(window->Host().Tools().ToolMode(), 1);
     ASSERT_TRUE(Canvas().Tool());
     EXPECT_STREQ(Canvas().Tool()->Name(), "Selection");
 }

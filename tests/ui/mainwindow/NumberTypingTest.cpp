@@ -34,7 +34,7 @@ struct TypingRig : WindowRig
             << gNotices.join('\n').toStdString();
         window->Form().actionSelect_All->trigger();
         window->Form().actionLock_Aspect->setChecked(false);
-        window->Host().EditBar().EditOrigin()->SetOrigin(0, 2);
+        window->Host().EditBar().EditOriginWidget()->SetOrigin(0, 2);
         ProgramUndoStack().Clear();
     }
     ~TypingRig()

@@ -18,6 +18,7 @@
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/ToolController.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ TEST(PrintCutWizard, TwoTargetsOnTheEmulatedHeadGiveTheRegistrationTransform)
     ASSERT_TRUE(wizard);
     EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Print and Cut Wizard"));
     EXPECT_EQ(wizard->stackedWidget->currentIndex(), 0);
-    EXPECT_EQ(w.Host().ToolMode(), 1);
+    EXPECT_EQ(w.Host().Tools().ToolMode(), 1);
 
     const Point2 mark1 = WizardRig::Centre(a) + shift;
     rig.MoveHead(mark1);
@@ -207,7 +208,7 @@ TEST(PrintCutWizard, TwoTargetsOnTheEmulatedHeadGiveTheRegistrationTransform)
     EXPECT_FALSE(form.actionAlign_Output_to_Targets_no_scaling->isChecked());
     QTest::mouseClick(wizard->buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
     EXPECT_EQ(w.Host().ModelessDialog(), nullptr);
-    EXPECT_NE(w.Host().ToolMode(), -1);
+    EXPECT_NE(w.Host().Tools().ToolMode(), -1);
 }
 
 TEST(PrintCutWizard, RefusedSecondTargetStaysOnItsPageAndJogNeedsASelection)

@@ -5,6 +5,7 @@
 #include "ui/library/ArtBrowser.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/ServicesController.h"
+#include "ui/mainwindow/ArtLibraryController.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST(ProjectThumbnail, TheArtLibraryEntryOfTheSelectionIsDrawnAlike)
     ArtLibrary().CreateFile(library);
     rig.prefs.ArtLibraries = QStringList{library};
     rig.window->Host().LoadPreferences(true);
-    ArtBrowser *dock = rig.window->Host().ArtDock();
+    ArtBrowser *dock = rig.window->Host().ArtLibraries().ArtDock();
     dock->askName = [](const QString &, const QString &, int, QString &name) {
         name = QStringLiteral("Cells");
         return true;

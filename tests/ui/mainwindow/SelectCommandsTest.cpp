@@ -9,6 +9,8 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/mainwindow/ToolController.h"
+#include "ui/mainwindow/LayerController.h"
 #include "ui/widgets/NumericFields.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +32,7 @@ TEST(SelectCommands, SelectAllSkipsHiddenShapesAndInvertTakesThem)
     rig.Run("actionSelect_All");
     EXPECT_EQ(rig.Selected(), QVector<Shape *>{a});
     EXPECT_EQ(rig.Newest(), "Select object");
-    EXPECT_EQ(rig.window->Host().ToolMode(), 1);
+    EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 1);
 
     rig.Run("actionInvert_Selection");
     EXPECT_EQ(rig.Selected(), (QVector<Shape *>{hidden, array}));
@@ -84,7 +86,7 @@ TEST(SelectCommands, LayerShapesLeaveTheirGroupInOneEntry)
     rig.Run("actionSelect_layer_vectors");
     EXPECT_EQ(rig.Steps(), 0);
 
-    rig.window->Host().selectedCutSetting = [] { return CutSettingForLayer(2, false); };
+    rig.window->Host().Layers().selectedCutSetting = [] { return CutSettingForLayer(2, false); };
     rig.Run("actionSelect_layer_vectors");
     EXPECT_EQ(rig.Newest(), "Select layer shapes");
     EXPECT_EQ(rig.Selected(), (QVector<Shape *>{a, b}));
@@ -93,7 +95,7 @@ TEST(SelectCommands, LayerShapesLeaveTheirGroupInOneEntry)
     rig.Undo();
     EXPECT_EQ(a->parent, group);
     EXPECT_EQ(rig.Selected(), QVector<Shape *>{free});
-    rig.window->Host().selectedCutSetting = nullptr;
+    rig.window->Host().Layers().selectedCutSetting = nullptr;
 }
 
 TEST(SelectCommands, SmallerShapesAndContainedShapes)

@@ -74,12 +74,12 @@ TEST(SelectionFields, ShowTheSelectionAndAreEnabledOnlyWithOne)
     // The edit origin starts at the centre.
     EXPECT_NEAR(rig.Position().FirstEntry()->value(), 100, 1e-3);
     EXPECT_NEAR(rig.Position().SecondEntry()->value(), 100, 1e-3);
-    rig.window->Host().EditBar().EditOrigin()->findChild<QAbstractButton *>("rb_BL")->click();
+    rig.window->Host().EditBar().EditOriginWidget()->findChild<QAbstractButton *>("rb_BL")->click();
     EXPECT_NEAR(rig.Position().FirstEntry()->value(), 75, 1e-3);
     EXPECT_NEAR(rig.Position().SecondEntry()->value(), 90, 1e-3);
     rig.window->Host().Core().SetSelection({});
     EXPECT_FALSE(rig.Size().isEnabled());
-    EXPECT_FALSE(rig.window->Host().EditBar().EditOrigin()->isEnabled());
+    EXPECT_FALSE(rig.window->Host().EditBar().EditOriginWidget()->isEnabled());
     EXPECT_NEAR(rig.Size().FirstEntry()->value(), 50, 1e-3); // keeps its last values
 }
 
@@ -88,7 +88,7 @@ TEST(SelectionFields, SizeAndScaleAboutTheAnchorAsOneUndoStep)
     BarRig rig;
     rig.Load(kBarSvg);
     rig.window->Form().actionLock_Aspect->setChecked(true);
-    rig.window->Host().EditBar().EditOrigin()->SetOrigin(2, 2); // lower right: (125, 90)
+    rig.window->Host().EditBar().EditOriginWidget()->SetOrigin(2, 2); // lower right: (125, 90)
 
     BarRig::Type(rig.Size().FirstEntry(), "50");
     EXPECT_EQ(rig.UndoSteps(), 0);
@@ -116,7 +116,7 @@ TEST(SelectionFields, AZeroWidthIgnoresANewWidthButTakesANewHeight)
     BarRig rig;
     rig.Load(kUprightSvg);
     rig.window->Form().actionLock_Aspect->setChecked(false);
-    rig.window->Host().EditBar().EditOrigin()->SetOrigin(0, 2); // bottom left
+    rig.window->Host().EditBar().EditOriginWidget()->SetOrigin(0, 2); // bottom left
     ExpectRect(rig.Bounds(), 100, 75, 0, 50);
     BarRig::Type(rig.Size().FirstEntry(), "30");
     EXPECT_EQ(rig.UndoSteps(), 0);
@@ -131,7 +131,7 @@ TEST(SelectionFields, PositionMovesTheAnchorAndConsecutiveMovesMerge)
 {
     BarRig rig;
     rig.Load(kBarSvg);
-    rig.window->Host().EditBar().EditOrigin()->SetOrigin(0, 0); // upper left: (75, 110)
+    rig.window->Host().EditBar().EditOriginWidget()->SetOrigin(0, 0); // upper left: (75, 110)
     BarRig::Type(rig.Position().FirstEntry(), "75");
     EXPECT_EQ(rig.UndoSteps(), 0);
     BarRig::Type(rig.Position().FirstEntry(), "10");
@@ -147,7 +147,7 @@ TEST(SelectionFields, MirroredOutputSwapsTheAnchorAndTheTurn)
     BarRig rig;
     rig.Load(kBarSvg);
     rig.prefs.MirrorX = true;
-    rig.window->Host().EditBar().EditOrigin()->SetOrigin(0, 1); // left edge, middle
+    rig.window->Host().EditBar().EditOriginWidget()->SetOrigin(0, 1); // left edge, middle
     rig.window->Host().UpdateSelectionInfo();
     EXPECT_NEAR(rig.Position().FirstEntry()->value(), 125, 1e-3); // the right edge
 
@@ -165,7 +165,7 @@ TEST(SelectionFields, MirroredOutputSwapsTheAnchorAndTheTurn)
 
     // The same turn unmirrored is -90 about the right edge.
     rig.prefs.MirrorX = false;
-    rig.window->Host().EditBar().EditOrigin()->SetOrigin(2, 1);
+    rig.window->Host().EditBar().EditOriginWidget()->SetOrigin(2, 1);
     for (const char *angle : {"90", "-90"}) {
         BarRig::Type(rotate, angle);
         const Rect2 turned = rig.Bounds();
@@ -180,7 +180,7 @@ TEST(SelectionFields, InchEntriesShowAndTakeInches)
     BarRig rig;
     rig.Load(kBarSvg);
     rig.window->Form().actionLock_Aspect->setChecked(false);
-    rig.window->Host().EditBar().EditOrigin()->SetOrigin(0, 2);
+    rig.window->Host().EditBar().EditOriginWidget()->SetOrigin(0, 2);
     rig.Size().SetUnits(1);
     rig.window->Host().UpdateSelectionInfo();
     EXPECT_NEAR(rig.Size().FirstEntry()->value(), 50 / 25.4, 1e-4);

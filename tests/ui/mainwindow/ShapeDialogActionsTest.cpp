@@ -7,6 +7,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/ShapeCommandController.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/mainwindow/ToolController.h"
 #include "ui/widgets/HoverPushButton.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST(ShapeDialogActions, OptimiseAndCloseRunTheirDialogs)
     rig.Select({square, open});
     int modeInside = 0;
     rig.window->Host().ShapeCommands().runShapeDialog = [&](QDialog &dialog) {
-        modeInside = rig.window->Host().ToolMode();
+        modeInside = rig.window->Host().Tools().ToolMode();
         auto *optimise = qobject_cast<OptimizeShapesDialog *>(&dialog);
         EXPECT_NE(optimise, nullptr);
         EXPECT_EQ(optimise ? optimise->optimizer.inputs.size() : 0, 2);
@@ -100,7 +101,7 @@ TEST(ShapeDialogActions, OptimiseAndCloseRunTheirDialogs)
     };
     rig.Run("actionOptimize_selected_shapes");
     EXPECT_EQ(modeInside, 12);
-    EXPECT_EQ(rig.window->Host().ToolMode(), 1);
+    EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 1);
     EXPECT_EQ(rig.Steps(), 0);
     EXPECT_EQ(rig.TopLevel(), (QVector<Shape *>{square, open}));
 

@@ -48,7 +48,7 @@ TEST(ShapeToolDialogs, OffsetPreviewThenOkIsOneStepAndCancelChangesNothing)
     rig.Select({square});
     OffsetDialog *dialog = OpenOffset(rig);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(rig.window->Host().ToolMode(), 10);
+    EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 10);
     EXPECT_EQ(rig.TopLevel().size(), 2); // 5 mm outward
     for (QAbstractButton *b : {static_cast<QAbstractButton *>(dialog->rbBoth),
                                static_cast<QAbstractButton *>(dialog->cbSelectResult)})
@@ -57,7 +57,7 @@ TEST(ShapeToolDialogs, OffsetPreviewThenOkIsOneStepAndCancelChangesNothing)
     EXPECT_EQ(rig.TopLevel().size(), 3);
     EXPECT_EQ(rig.Steps(), 0);
     Press(dialog, QDialogButtonBox::Ok);
-    EXPECT_EQ(rig.window->Host().ToolMode(), 1);
+    EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 1);
     ASSERT_EQ(rig.Steps(), 1);
     EXPECT_EQ(rig.Newest(), QStringLiteral("Offset shapes"));
     ASSERT_EQ(rig.TopLevel().size(), 3); // the previews gave way to the final shapes
@@ -128,7 +128,7 @@ TEST(ShapeToolDialogs, ANewDesignClosesTheOffsetDialogBeforeItsPreviewGoes)
     rig.window->Host().NewProject();
     EXPECT_TRUE(dialog.isNull());
     EXPECT_EQ(rig.window->Host().ModelessDialog(), nullptr);
-    EXPECT_EQ(rig.window->Host().ToolMode(), 1);
+    EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 1);
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(rig.TopLevel().isEmpty());

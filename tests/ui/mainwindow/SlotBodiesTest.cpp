@@ -20,6 +20,8 @@
 #include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/JobController.h"
+#include "ui/mainwindow/ToolController.h"
+#include "ui/mainwindow/FocusedNumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -167,23 +169,23 @@ TEST(SlotBodies, RefreshAndReplaceImageAreOneUndoStepEach)
 TEST(SlotBodies, MeasureModeOpensItsWindowAndLeavingItClosesIt)
 {
     WindowRig rig;
-    rig.window->Host().SetToolMode(19);
+    rig.window->Host().Tools().SetToolMode(19);
     QDialog *dialog = rig.window->Host().CanvasAids().MeasureDialog();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Measurement"));
-    rig.window->Host().SetToolMode(3);
+    rig.window->Host().Tools().SetToolMode(3);
     QApplication::processEvents();
     EXPECT_EQ(rig.window->Host().CanvasAids().MeasureDialog(), nullptr);
-    EXPECT_EQ(rig.window->Host().ToolMode(), 3);
+    EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 3);
 
     // Closing the window ends the tool.
-    rig.window->Host().SetToolMode(19);
+    rig.window->Host().Tools().SetToolMode(19);
     dialog = rig.window->Host().CanvasAids().MeasureDialog();
     ASSERT_TRUE(dialog);
     dialog->accept();
     QApplication::processEvents();
-    EXPECT_EQ(rig.window->Host().ToolMode(), 1);
+    EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 1);
     EXPECT_GE(rig.prefs.MeasurePosX, 0.0f);
 }
 
@@ -285,7 +287,7 @@ TEST(SlotBodies, ClipboardCommandsInANumericFieldTakeItsText)
     field->setValue(12.5);
     field->setFocus();
     QApplication::setActiveWindow(rig.window.get());
-    ASSERT_TRUE(MainWindowHost::FocusedNumberText() || !field->hasFocus());
+    ASSERT_TRUE(FocusedNumberText() || !field->hasFocus());
     if (!field->hasFocus())
         GTEST_SKIP() << "the offscreen platform gave the field no focus";
     field->selectAll();

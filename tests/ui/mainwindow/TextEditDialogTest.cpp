@@ -18,6 +18,8 @@
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/StatusController.h"
 #include "ui/mainwindow/TextController.h"
+#include "ui/mainwindow/ToolController.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/widgets/QKXFontComboBox.h"
 #include "ui/widgets/QNumEntry.h"
 
@@ -122,7 +124,7 @@ TEST(TextOptionsPanel, ChangesTheSelectedTextThroughItsControls)
     if (!Installed("Liberation Sans"))
         GTEST_SKIP() << "Liberation Sans is not installed";
     TextRig rig;
-    QTextOptions *bar = rig.window->Host().TextOptions();
+    QTextOptions *bar = rig.window->Host().EditBar().TextOptions();
     TextShape *t = rig.AddText("Sign", "Liberation Sans", 10.0f);
     rig.window->Host().Core().SetSelection({t});
     ASSERT_TRUE(bar->isEnabled());
@@ -175,7 +177,7 @@ TEST(TextOptionsPanel, TheOpenFontListPreviewsAndTakesThePreviewBack)
     if (!Installed("Liberation Sans"))
         GTEST_SKIP() << "Liberation Sans is not installed";
     TextRig rig;
-    QTextOptions *bar = rig.window->Host().TextOptions();
+    QTextOptions *bar = rig.window->Host().EditBar().TextOptions();
     TextShape *t = rig.AddText("Sign", "Liberation Sans", 10.0f);
     rig.window->Host().Core().SetSelection({t});
     const int steps = UndoSteps();
@@ -223,7 +225,7 @@ TEST(TextOptionsPanel, TheOpenFontListPreviewsAndTakesThePreviewBack)
     // With no text loaded (the text tool) the list opened and closed keeps the font new
     // text takes.
     rig.window->Host().Core().SetSelection({});
-    rig.window->Host().SetToolMode(6);
+    rig.window->Host().Tools().SetToolMode(6);
     const QString newTextFont = bar->CurrentFont().Name;
     ASSERT_FALSE(newTextFont.isEmpty());
     bar->fcFont->showPopup();
@@ -241,7 +243,7 @@ TEST(TextEditDialog, EditsTextFontAndOptionsAsOneUndoStep)
     TextRig rig;
     TextShape *t = rig.AddText("Hello", "Liberation Sans", 10.0f);
     const int steps = UndoSteps();
-    const int tool = rig.window->Host().ToolMode();
+    const int tool = rig.window->Host().Tools().ToolMode();
     EditTextDialog *dialog = rig.OpenDialog(t);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->isVisible());
@@ -252,7 +254,7 @@ TEST(TextEditDialog, EditsTextFontAndOptionsAsOneUndoStep)
     EXPECT_TRUE(dialog->txtOptions->sbVariableOffset->isHidden());
     EXPECT_TRUE(dialog->txtOptions->lblVariableOffset->isHidden());
     EXPECT_EQ(dialog->txtOptions->fcFont->currentText(), "Liberation Sans");
-    EXPECT_NE(rig.window->Host().ToolMode(), tool);
+    EXPECT_NE(rig.window->Host().Tools().ToolMode(), tool);
 
     // Typing shows on the shape at once, laid out without welding until the timer runs.
     const float widthBefore = t->Bounds().width;
@@ -283,7 +285,7 @@ TEST(TextEditDialog, EditsTextFontAndOptionsAsOneUndoStep)
     QTest::keyClicks(height, "22");
     QTest::keyClick(height, Qt::Key_Return);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(rig.window->Host().ToolMode(), tool);
+    EXPECT_EQ(rig.window->Host().Tools().ToolMode(), tool);
     EXPECT_EQ(UndoSteps(), steps + 1);
     EXPECT_EQ(ProgramUndoStack().UndoName(), "Edit Text Shape");
     EXPECT_EQ(t->text, "Hello World");
@@ -313,7 +315,7 @@ TEST(TextEditDialog, CancelAndAnEmptyTextLeaveTheShapeAsItWas)
     TextRig rig;
     TextShape *t = rig.AddText("Keep", "Liberation Sans", 10.0f);
     // The bar's settings for new text are the bar's own; the dialog leaves them alone.
-    rig.window->Host().TextOptions()->SetHeight(12.5f);
+    rig.window->Host().EditBar().TextOptions()->SetHeight(12.5f);
     CurrentProject()->modified = false;
     const int steps = UndoSteps();
     const QString undoName = ProgramUndoStack().UndoName();

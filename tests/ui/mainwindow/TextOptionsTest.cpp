@@ -16,6 +16,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "ui/mainwindow/ToolController.h"
 #include "ui/widgets/NumericFields.h"
 #include "ui/widgets/QNumEntry.h"
 
@@ -46,7 +47,7 @@ TextShape *AddText(const QString &string, float height)
 TEST(TextOptions, FollowsTheSelectionAndMarksWhatSeveralTextsDisagreeOn)
 {
     WindowRig rig;
-    QTextOptions *bar = rig.window->Host().TextOptions();
+    QTextOptions *bar = rig.window->Host().EditBar().TextOptions();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(rig.window->Form().tbText->isAncestorOf(bar));
     EXPECT_FALSE(bar->isEnabled());
@@ -69,14 +70,14 @@ TEST(TextOptions, FollowsTheSelectionAndMarksWhatSeveralTextsDisagreeOn)
     rig.window->Host().Core().SetSelection({a, rect});
     EXPECT_FALSE(bar->isEnabled());
     // The text tool always has the bar.
-    rig.window->Host().SetToolMode(6);
+    rig.window->Host().Tools().SetToolMode(6);
     EXPECT_TRUE(bar->isEnabled());
 }
 
 TEST(TextOptions, EditsAreUndoStepsOverTheLoadedTexts)
 {
     WindowRig rig;
-    QTextOptions *bar = rig.window->Host().TextOptions();
+    QTextOptions *bar = rig.window->Host().EditBar().TextOptions();
     TextShape *a = AddText("AB", 10.0f);
     TextShape *b = AddText("CD", 20.0f);
     rig.window->Host().Core().SetSelection({a, b});
@@ -113,10 +114,10 @@ TEST(TextOptions, EditsAreUndoStepsOverTheLoadedTexts)
 TEST(TextOptions, NewAndPastedTextTakeTheBarsSettingsInDisplayUnits)
 {
     WindowRig rig;
-    QTextOptions *bar = rig.window->Host().TextOptions();
+    QTextOptions *bar = rig.window->Host().EditBar().TextOptions();
     rig.window->Host().Core().SetSelection({});
     EXPECT_DOUBLE_EQ(bar->sbHeight->value(), 25.0); // "DefaultFontHeight"
-    rig.window->Host().SetToolMode(6); // with nothing loaded the bar serves the text tool
+    rig.window->Host().Tools().SetToolMode(6); // with nothing loaded the bar serves the text tool
     bar->cbItalic->click();
     bar->sbHeight->setValue(12.5);
     emit bar->sbHeight->editingFinished();
@@ -145,7 +146,7 @@ TEST(TextOptions, NewAndPastedTextTakeTheBarsSettingsInDisplayUnits)
 TEST(TextOptions, TypedExpressionsReachTheTextOrAreRefused)
 {
     WindowRig rig;
-    QTextOptions *bar = rig.window->Host().TextOptions();
+    QTextOptions *bar = rig.window->Host().EditBar().TextOptions();
     QApplication::setActiveWindow(rig.window.get());
     struct Case
     {

@@ -4,6 +4,7 @@
 #include "core/undo/UndoText.h"
 #include "tests/ui/mainwindow/CommandRig.h"
 #include "ui/mainwindow/TextController.h"
+#include "ui/mainwindow/ToolController.h"
 #include "ui/canvas/EditWindow.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +29,12 @@ TEST(ToolSlots, MenuActionsChooseTheirToolModes)
         {"actionShape_Maker", 17},
     };
     for (const auto &c : cases) {
-        rig.window->Host().SetToolMode(1);
+        rig.window->Host().Tools().SetToolMode(1);
         rig.Run(c.action);
-        EXPECT_EQ(rig.window->Host().ToolMode(), c.mode) << c.action;
+        EXPECT_EQ(rig.window->Host().Tools().ToolMode(), c.mode) << c.action;
         EXPECT_EQ(rig.window->Host().Canvas().ToolMode(), c.mode) << c.action;
     }
-    rig.window->Host().SetToolMode(1);
+    rig.window->Host().Tools().SetToolMode(1);
 }
 
 TEST(ToolSlots, SelectOpenShapesTakesGroupedOnesOutAndCanKeepToFillLayers)

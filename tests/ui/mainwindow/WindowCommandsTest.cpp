@@ -22,6 +22,7 @@
 #include "ui/mainwindow/DialogHostController.h"
 #include "ui/mainwindow/DeviceUiController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/ToolController.h"
 
 #include <gtest/gtest.h>
 
@@ -152,13 +153,13 @@ TEST(PrintCutTargets, ToolDialogDisablesTheRestOfTheWindowUntilItCloses)
     MainWindow &w = *rig.window;
     rig.prefs.AutoSaveSeconds = 60;
     w.Host().AutoSaves().StartAutoSaveTimer();
-    w.Host().SetToolMode(10);
+    w.Host().Tools().SetToolMode(10);
     QPointer<QDialog> dialog;
     w.Host().PrintCuts().makeCenterFinderDialog = [&dialog](QWidget *parent) { return dialog = new QDialog(parent); };
     w.Form().actionCenter_Finder->trigger();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(w.Host().ModelessDialog(), dialog.data());
-    EXPECT_EQ(w.Host().ToolMode(), 1);
+    EXPECT_EQ(w.Host().Tools().ToolMode(), 1);
     EXPECT_FALSE(w.Host().AutoSaves().AutoSaveTimerRunning());
     EXPECT_TRUE(w.Form().centralWidget->isEnabled());
     EXPECT_FALSE(w.Form().tbMain->isEnabled());
@@ -166,7 +167,7 @@ TEST(PrintCutTargets, ToolDialogDisablesTheRestOfTheWindowUntilItCloses)
 
     dialog->reject();
     EXPECT_EQ(w.Host().ModelessDialog(), nullptr);
-    EXPECT_EQ(w.Host().ToolMode(), 10);
+    EXPECT_EQ(w.Host().Tools().ToolMode(), 10);
     EXPECT_TRUE(w.Host().AutoSaves().AutoSaveTimerRunning());
     EXPECT_TRUE(w.Form().tbMain->isEnabled());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -199,7 +200,7 @@ TEST(PrintCutTargets, EditingAnArrayKeepsOnlyTheZoomKeysOnTheCanvas)
     w.Host().EditSelectedArray();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(edited, array);
-    EXPECT_EQ(w.Host().ToolMode(), 10);
+    EXPECT_EQ(w.Host().Tools().ToolMode(), 10);
     EditWindow &canvas = w.Host().Canvas();
     const float zoom = canvas.View().zoom;
     const Rect2 before = source->Bounds();
@@ -208,7 +209,7 @@ TEST(PrintCutTargets, EditingAnArrayKeepsOnlyTheZoomKeysOnTheCanvas)
     QTest::keyClick(&canvas, Qt::Key_Plus);
     EXPECT_GT(canvas.View().zoom, zoom);
     dialog->accept();
-    EXPECT_EQ(w.Host().ToolMode(), 1);
+    EXPECT_EQ(w.Host().Tools().ToolMode(), 1);
     w.Host().Dialogs().makeGridArrayDialog = nullptr;
 }
 
@@ -522,11 +523,11 @@ struct MenuRig : CommandRig
 TEST(CanvasMenu, OnlyTheSelectionToolOpensItWithTheTwentyToggles)
 {
     MenuRig rig;
-    rig.window->Host().SetToolMode(3);
+    rig.window->Host().Tools().SetToolMode(3);
     rig.Open();
     EXPECT_EQ(rig.opened, 0);
 
-    rig.window->Host().SetToolMode(1);
+    rig.window->Host().Tools().SetToolMode(1);
     // A right click on the canvas asks for the menu.
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(100, 100));
     QApplication::sendEvent(&rig.window->Host().Canvas(), &click);
@@ -619,5 +620,5 @@ TEST(CanvasMenu, ARubberBandEndsAtTheClickAndPasteLandsWhereTheMenuOpened)
     const Point2 centre = rig.Selected()[0]->Bounds().Centre();
     EXPECT_NEAR(centre.x, opened.x, 0.5);
     EXPECT_NEAR(centre.y, opened.y, 0.5);
-    EXPECT_FALSE(rig.window->Host().Edits().ContextMenuOpen());
+    EXPECT_FALSE(rig.window->Host().CanvasMenu().ContextMenuOpen());
 }
