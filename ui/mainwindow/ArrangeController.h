@@ -6,6 +6,7 @@
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowStatus.h"
+#include "ui/mainwindow/context/WindowArrange.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -20,7 +21,7 @@ class QMenu;
 // Arranging the selection (align, distribute, same size, move together, flip, mirror,
 // rotate, draw order, break apart, docking, joining, the rubber-band outline and the align
 // tools helper), and placing the selection on the page or at the laser head.
-class ArrangeController : public WindowController
+class ArrangeController : public WindowController, public WindowArrange
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -48,9 +49,9 @@ public:
     // clockwise on an unmirrored view), as one undo step.
     void RotateSelection(float radians);
     // The canvas's selection tool turns the selection (degrees).
-    void RotateSelection(EditWindow &canvas, float degrees);
+    void RotateSelection(EditWindow &canvas, float degrees) override;
     // The canvas's selection tool asks for an arranging command.
-    void RunSelectionAction(EditWindow &canvas, SelectionAction action);
+    void RunSelectionAction(EditWindow &canvas, SelectionAction action) override;
     // hx, vy: -1 minimum side, 0 centre, +1 maximum side. With laser set, or Ctrl held, the
     // head goes to that point of the selection instead of the shapes to the page's.
     void MoveSelectionToPageAnchor(float hx, float vy, bool laser);

@@ -14,6 +14,7 @@
 #include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowTools.h"
+#include "ui/mainwindow/context/WindowCameraCapture.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -25,7 +26,7 @@ class QImage;
 
 // The camera dock, the camera object's start with the window's preferences, the camera
 // actions, the two image saves and the calibration wizards.
-class CameraController : public WindowController, public WindowCameraDock
+class CameraController : public WindowController, public WindowCameraDock, public WindowCameraCapture
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -65,7 +66,7 @@ public:
     // written (cancelled, or the file could not be written, which is reported).
     bool SaveBitmap(const QImage &image, QString path);
     // The canvas has a camera background to save, or none.
-    void SetSaveBackgroundEnabled(bool enabled);
+    void SetSaveBackgroundEnabled(bool enabled) override;
     void EnableCaptureAction(bool on);
     // The window as the camera alignment pattern job drives it.
     AlignmentPatternWindow &PatternJobWindow();

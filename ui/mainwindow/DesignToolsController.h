@@ -6,7 +6,7 @@
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowTools.h"
-#include "ui/mainwindow/context/WindowVariableText.h"
+#include "ui/mainwindow/context/WindowDesignTools.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -18,7 +18,7 @@ class RadialArrayDialog;
 class VariableTextWidget;
 
 // Grid and circular arrays, array membership, QR codes and the variable text dock.
-class DesignToolsController : public WindowController, public WindowVariableText
+class DesignToolsController : public WindowController, public WindowDesignTools
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -47,6 +47,7 @@ public:
     void on_actionDuplicate_Array_triggered();
     void on_actionExit_Array_triggered();
     void on_actionEdit_QR_Code_triggered();
+    void EditSelectedQrCode() override { on_actionEdit_QR_Code_triggered(); }
     void on_actionCreate_QrCode_triggered();
     // The close handlers: commit an accepted preview as one undo step, or discard it.
     void actionGrid_Array_closed(GridArrayDialog *dialog, int result);

@@ -78,7 +78,7 @@ public:
     void CutSelection();
     // Deletes the selection as one step (a cut is named so); nothing while a tool is busy.
     // Locked shapes stay, and the first time that happens the user is told why.
-    void DeleteSelection(bool cut);
+    void DeleteSelection(bool cut) override;
     // Pastes the clipboard: at the cursor, or where the shapes were copied from.
     bool PasteClipboard(bool atCursor);
     bool PasteMimeData(const QMimeData &data, bool inCanvas, bool atCursor);

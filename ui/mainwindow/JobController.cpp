@@ -106,6 +106,11 @@ void JobController::FillJobGate()
     g.shiftOnly = QApplication::queryKeyboardModifiers() == Qt::ShiftModifier;
 }
 
+bool JobController::LongOperationRunning()
+{
+    return laserDockCtx.Jobs().generating;
+}
+
 bool JobController::ProjectOutputBounds(Rect2 &bounds)
 {
     FillJobGate();

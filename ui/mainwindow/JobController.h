@@ -67,7 +67,8 @@ public:
     int CurrentStartFromMode() override;
     // The bounds a job would place now (all shapes, or the selection with "Cut Selected" and
     // "Use Selection Origin"); false when nothing would be output. The gate is left as it was.
-    bool OutputBounds(Rect2 &bounds);
+    bool OutputBounds(Rect2 &bounds) override;
+    bool LongOperationRunning() override;
     bool ProjectOutputBounds(Rect2 &bounds) override;
     // What of the gate says which shapes are output and how they are placed.
     void FillPlacement(::JobGate &gate);

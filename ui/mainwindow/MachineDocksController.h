@@ -8,6 +8,7 @@
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowStatus.h"
+#include "ui/mainwindow/context/WindowJog.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -23,7 +24,7 @@ struct TestJobHost;
 // The machine control docks (move, console, file list) and their one machine control: the
 // jogs, homing, the user origin, the Vantorex calibration value, and how the machine test
 // dialogs output their jobs. The work lives in ui/machine; these slots find it and call it.
-class MachineDocksController : public WindowController, public WindowMachine
+class MachineDocksController : public WindowController, public WindowMachine, public WindowJog
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -54,10 +55,10 @@ public:
     ::JobGate::FrameControls FrameControls() const;
 
     // The canvas's keypad jogs and laser positioning, through the machine control.
-    bool KeyJogIsContinuous();
-    void JogBy(int xStep, int yStep, bool fromKey);
-    void JogPressed(int direction);
-    void JogReleased(int direction);
+    bool KeyJogIsContinuous() override;
+    void JogBy(int xStep, int yStep, bool fromKey) override;
+    void JogPressed(int direction) override;
+    void JogReleased(int direction) override;
     // moveLaserTo when set, else the machine control's move.
     void MoveLaserTo(const Point2 &position) override;
     // Takes the place of the machine control's move when set (tests record the moves).

@@ -93,6 +93,7 @@
 #include "ui/camera/CameraControlWidget.h"
 #include "ui/mainwindow/AskersController.h"
 #include "ui/mainwindow/CameraController.h"
+#include "ui/mainwindow/CanvasHostController.h"
 #include "ui/mainwindow/DialogHostController.h"
 #include "ui/mainwindow/LayerController.h"
 #include "ui/mainwindow/NestController.h"
@@ -326,6 +327,9 @@ void MainWindowHost::MakeControllers()
     // The tool buttons and the edit actions follow the tool mode, and both read it: the one
     // reference made after them.
     tools->Attach(*services, *edits);
+    canvasHost = std::make_unique<CanvasHostController>(
+        *this, *tools, *edits, *selection, *arrange, *texts, *designTools, *status, *job, *job,
+        *cameras, *machineDocks, *machineDocks);
 }
 
 // The menus, docks, panels and canvas the controllers fill in.
@@ -355,7 +359,7 @@ void MainWindowHost::SetupWindowParts()
     cameras->SetupCameraDock();
     SetupWindowMenu();
     qCDebug(lcKerfXpert) << "UI initialized";
-    Canvas().SetHost(this);
+    Canvas().SetHost(canvasHost.get());
     Canvas().setAttribute(Qt::WA_InputMethodEnabled);
     window.setAcceptDrops(true);
 }
@@ -563,23 +567,13 @@ bool MainWindowHost::PromptSaveOnClose(bool dispose)
 
 
 
-void MainWindowHost::SetToolMode(EditWindow &canvas, int mode)
-{
-    tools->SetToolMode(canvas, mode);
-}
-
 int MainWindowHost::PositionLaserTimeout() const
 {
     return tools->PositionLaserTimeout();
 }
 
 
-void MainWindowHost::DeleteSelection(EditWindow &)
-{
-    edits->DeleteSelection(false);
-}
-
-void MainWindowHost::ShowCursorPosition(EditWindow &, const QString &text)
+void MainWindowHost::ShowCursorPosition(const QString &text)
 {
     statusLabels[0]->setText(text);
 }
@@ -792,16 +786,6 @@ void MainWindowHost::UpdateModeIndicators()
 }
 
 // --- design: forwards and context ---
-void MainWindowHost::RotateSelection(EditWindow &canvas, float degrees)
-{
-    arrange->RotateSelection(canvas, degrees);
-}
-
-void MainWindowHost::RunSelectionAction(EditWindow &canvas, SelectionAction action)
-{
-    arrange->RunSelectionAction(canvas, action);
-}
-
 Qt::KeyboardModifiers MainWindowHost::KeyboardModifiers()
 {
     return keyboardModifiers();
@@ -846,27 +830,12 @@ void MainWindowHost::Drop(QDropEvent *event)
 // -- end edit --
 
 // -- selection: forwards and context --
-float MainWindowHost::FilletRadius()
-{
-    return tools->FilletRadius();
-}
-
-void MainWindowHost::SetToolPanelsValue(bool shown)
-{
-    tools->SetToolPanelsValue(shown);
-}
-
 void MainWindowHost::SetupFilletRadius()
 {
     tools->SetupFilletRadius();
 }
 
 void MainWindowHost::UpdateSelectionInfo()
-{
-    selection->UpdateSelectionInfo();
-}
-
-void MainWindowHost::UpdateSelectionInfo(EditWindow &)
 {
     selection->UpdateSelectionInfo();
 }
@@ -1053,11 +1022,6 @@ bool AskConfirmBox(const QString &title, const QString &text, const QString &oth
 
 
 
-int MainWindowHost::CurrentStartFromMode()
-{
-    return job->CurrentStartFromMode();
-}
-
 
 
 
@@ -1179,12 +1143,6 @@ void MainWindowHost::SaveInstanceSettings()
 void MainWindowHost::ReloadCamera()
 {
     cameras->ReloadCamera();
-}
-
-void MainWindowHost::SetSaveBackgroundEnabled(bool enabled)
-{
-    if (cameras)
-        cameras->SetSaveBackgroundEnabled(enabled);
 }
 
 void MainWindowHost::ClickStop()

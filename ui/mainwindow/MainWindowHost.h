@@ -9,7 +9,6 @@
 #include "core/prefs/PrefsStartup.h"
 #include "geometry/vector/PrintCutRegistration.h"
 #include "core/geometry/Rect2.h"
-#include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDevice.h"
@@ -88,6 +87,7 @@ class SettingsController;
 // -- shell --
 class AskersController;
 class CameraController;
+class CanvasHostController;
 class DialogHostController;
 class NestController;
 class ServicesController;
@@ -142,7 +142,6 @@ class MainWindowHost : public QObject,
                        public WindowDevice,
                        public WindowLaserDock,
                        public WindowPrefs,
-                       public EditWindowHost,
                        public ProtocolMsgCallback
 {
 public:
@@ -193,19 +192,8 @@ public:
     void UpdateUndoRedoLabels() override;
     void EnableProjectActions(bool enabled);
 
-    // --- canvas host ---
-    void SetToolMode(EditWindow &canvas, int mode) override;
-    void DeleteSelection(EditWindow &canvas) override;
-    void ShowCursorPosition(EditWindow &canvas, const QString &text) override;
-    // A double-clicked text: the text edit dialog with "AlwaysTextDlg", else the text tool.
-    void EditSelectedText(EditWindow &canvas) override;
-    void EditSelectedQrCode(EditWindow &canvas) override;
-    void ShowToolMessage(EditWindow &canvas, const QString &text, bool highlighted) override;
-    // What a job would output now (the job origin's marker is anchored to it).
-    bool OutputBounds(Rect2 &bounds) override;
-    bool LongOperationRunning() override;
-    float FilletRadius() override; // the fillet tool's (ToolController)
-    void SetToolPanelsValue(bool shown) override;
+    // The cursor's position in the status bar (the canvas's, through its host).
+    void ShowCursorPosition(const QString &text) override;
 
     // --- shape commands, print and cut, device selection, canvas menu ---
 
@@ -284,9 +272,6 @@ public:
     CanvasMenuController &CanvasMenu() { return *canvasMenu; }
     ShapeCommandController &ShapeCommands() { return *shapeCommands; }
     ArrangeController &Arranging() { return *arrange; }
-    // The canvas's selection tool turns the selection or asks for an arranging command.
-    void RotateSelection(EditWindow &canvas, float degrees) override;
-    void RunSelectionAction(EditWindow &canvas, SelectionAction action) override;
     // The keyboard modifiers at the moment a command runs (replaceable for tests).
     std::function<Qt::KeyboardModifiers()> keyboardModifiers;
     Qt::KeyboardModifiers KeyboardModifiers() override;
@@ -306,7 +291,6 @@ public:
     ShapePropertiesController &Properties() { return *properties; }
     SelectionFieldsController &EditBar() { return *selection; }
     void UpdateSelectionInfo();
-    void UpdateSelectionInfo(EditWindow &canvas) override;
     void UpdateNumericEditUnits();
     CanvasAidsController &CanvasAids() { return *canvasAids; }
     void ShowDragHandleStates();
@@ -340,7 +324,6 @@ public:
     // The window's jobs part (WindowJobs) as well.
     JobController &Job() { return *job; }
     ::JobGate &Jobs() override;
-    int CurrentStartFromMode() override; // the canvas host's
     const PrintCutRegistration &PrintCutTargets() const override;
     void ShowAlarmBox(const QString &title, const QString &text) override;
     AlarmController &Alarms() { return *alarms; }
@@ -390,7 +373,6 @@ public:
     QDialog *ModelessDialog() const override { return modelessDialog.data(); }
     void SetModelessDialog(QDialog *dialog) override { modelessDialog = dialog; }
     void ReloadCamera();
-    void SetSaveBackgroundEnabled(bool enabled) override;
     void ClickStop() override;
     LayerController &Layers() { return *layers; }
     NestController &Nesting() { return *nesting; }
@@ -434,12 +416,6 @@ public:
 
     // --- machine control docks and set-up actions (MachineDocksController) ---
     MachineDocksController &MachineDocks() { return *machineDocks; }
-    // The canvas's keypad jogs and laser positioning, through the machine control.
-    bool KeyJogIsContinuous() override;
-    void JogBy(int xStep, int yStep, bool fromKey) override;
-    void JogPressed(int direction) override;
-    void JogReleased(int direction) override;
-    void MoveLaserTo(const Point2 &position) override; // the canvas host's
 
 
 private:
@@ -488,6 +464,7 @@ private:
 
     // The controllers, made after the form and gone before it.
     std::unique_ptr<MachineDocksController> machineDocks; // the last to go: it holds the machine control
+    std::unique_ptr<CanvasHostController> canvasHost; // the canvas's host, until the end
     std::unique_ptr<ProjectController> projects;
     std::unique_ptr<AutoSaveController> autoSave;
     std::unique_ptr<HelpController> help;

@@ -1,5 +1,4 @@
-// The machine control docks (MachineDocksController): their set-up with the window's hooks,
-// and the canvas host's forwards.
+// The machine control docks (MachineDocksController): their set-up with the window's hooks.
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/MainWindow.h"
 
@@ -16,11 +15,5 @@ void MainWindowHost::SetupMachineDocks()
     dockLayout->moveDockIconSize(dockLayout->MoveDockIconSize());
     machineDocks->UpdateMachineDocks();
 }
-
-bool MainWindowHost::KeyJogIsContinuous() { return machineDocks->KeyJogIsContinuous(); }
-void MainWindowHost::JogBy(int xStep, int yStep, bool fromKey) { machineDocks->JogBy(xStep, yStep, fromKey); }
-void MainWindowHost::JogPressed(int direction) { machineDocks->JogPressed(direction); }
-void MainWindowHost::JogReleased(int direction) { machineDocks->JogReleased(direction); }
-void MainWindowHost::MoveLaserTo(const Point2 &position) { machineDocks->MoveLaserTo(position); }
 
 bool MainWindowHost::SetUseSelectionOrigin(bool on) { return machineDocks->SetUseSelectionOrigin(on); }

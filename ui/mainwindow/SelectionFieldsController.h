@@ -38,7 +38,7 @@ public:
     // Builds the fields into the numeric edit bar and the text options into "tbText".
     void Setup();
     // The fields show the selection, enabled when the tool allows editing it.
-    void UpdateSelectionInfo();
+    void UpdateSelectionInfo() override;
     void UpdateNumericEditUnits();
     // Switches mm and inches (and the speed units with them).
     void SwitchUnits();

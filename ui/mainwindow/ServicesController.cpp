@@ -25,9 +25,9 @@
 
 ServicesController::ServicesController(WindowFrame &frame, WindowDocument &document,
                                        WindowStatus &status, WindowTools &tools,
-                                       WindowEditBar &editBar, WindowVariableText &variableText)
+                                       WindowEditBar &editBar, WindowDesignTools &designTools)
     : WindowController(frame), docCtx(document), statusCtx(status), toolCtx(tools),
-      editBarCtx(editBar), variableTextCtx(variableText), fontFolders(new FontFolderWatcher(QStringList(), this))
+      editBarCtx(editBar), designToolsCtx(designTools), fontFolders(new FontFolderWatcher(QStringList(), this))
 {
     // The font pickers follow Qt's database themselves; texts look fonts up in the library.
     connect(fontFolders, &FontFolderWatcher::fontsRefreshed, this, [] {
@@ -83,7 +83,7 @@ bool ServicesController::AutoAdvanceVariableText()
     VariableTextData &data = VariableTextData::Global();
     if (data.autoAdvance) {
         data.Next();
-        if (VariableTextWidget *variableTextPanel = variableTextCtx.VariableTextPanel())
+        if (VariableTextWidget *variableTextPanel = designToolsCtx.VariableTextPanel())
             variableTextPanel->UpdateControls();
     }
     return true;

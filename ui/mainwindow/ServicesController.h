@@ -6,7 +6,7 @@
 #include "ui/mainwindow/context/WindowServices.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowTools.h"
-#include "ui/mainwindow/context/WindowVariableText.h"
+#include "ui/mainwindow/context/WindowDesignTools.h"
 
 #include <QCoreApplication>
 #include <QVector>
@@ -26,11 +26,11 @@ class ServicesController : public WindowController, public WindowServices
     WindowStatus &statusCtx;
     WindowTools &toolCtx;
     WindowEditBar &editBarCtx;
-    WindowVariableText &variableTextCtx;
+    WindowDesignTools &designToolsCtx;
 
 public:
     ServicesController(WindowFrame &frame, WindowDocument &document, WindowStatus &status,
-                       WindowTools &tools, WindowEditBar &editBar, WindowVariableText &variableText);
+                       WindowTools &tools, WindowEditBar &editBar, WindowDesignTools &designTools);
 
     // Fonts installed while the program runs join the font lists.
     FontFolderWatcher &FontFolders() { return *fontFolders; }

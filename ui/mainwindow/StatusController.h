@@ -10,6 +10,7 @@
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowTools.h"
+#include "ui/mainwindow/context/WindowToolPrompt.h"
 
 #include <QCoreApplication>
 #include <QColor>
@@ -20,7 +21,7 @@ class Protocol;
 
 // The window's heartbeat: the status tick, the external input poll, the protocol message
 // queue and its drain, the highlighted status message and what the tick shows on the laser dock.
-class StatusController : public WindowController
+class StatusController : public WindowController, public WindowToolPrompt
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -54,7 +55,7 @@ public:
     void ClearHighlitMessage();
     // A canvas tool's prompt: highlighted on the prompt colour, or plain; an empty text takes
     // the tool's last prompt away and leaves any other message standing.
-    void ShowToolMessage(const QString &text, bool highlighted);
+    void ShowToolMessage(const QString &text, bool highlighted) override;
     bool StatusHighlighted() const { return statusHighlighted; }
     QColor StatusBackground() const;
     // pbPause reads "Pause" (true) or "Resume".

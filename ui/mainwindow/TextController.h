@@ -6,6 +6,7 @@
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowEditBar.h"
+#include "ui/mainwindow/context/WindowTexts.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -15,7 +16,7 @@ class QDialog;
 class QTimer;
 
 // The text edit dialog and the recent-font list.
-class TextController : public WindowController
+class TextController : public WindowController, public WindowTexts
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -39,7 +40,7 @@ public:
     void on_actionEdit_Text_triggered();
     // Opens the dialog without blocking for the first selected shape when it is a text whose
     // font is installed; says in the status bar why not otherwise.
-    void ShowEditTextDialog();
+    void ShowEditTextDialog() override;
     // OK (result 1) records the edit as one undo step; anything else puts the shape back.
     void Edit_Text_closed_callback(int result);
     EditTextDialog *TextEditDialog() const;

@@ -118,7 +118,7 @@ public:
 
     // The canvas's tool mode, chosen by its action or by a command (a mode without either is
     // refused). The position-laser tool gives way to the selection tool after 15 s.
-    void SetToolMode(EditWindow &canvas, int mode);
+    void SetToolMode(EditWindow &canvas, int mode) override;
     void SetToolMode(int mode) override;
     int ToolMode() const override { return toolMode; }
     // The tool actions choose their modes.
@@ -139,9 +139,9 @@ public:
     // shown while the fillet tool lives.
     void SetupFilletRadius();
     void UpdateFilletRadiusUnits() override;
-    float FilletRadius();
+    float FilletRadius() override;
     void SetFilletRadius(float millimetres);
-    void SetToolPanelsValue(bool shown);
+    void SetToolPanelsValue(bool shown) override;
     bool FilletRadiusShown() const { return filletRadiusShown; }
     QNumEntry *FilletRadiusEntry() const { return sbRadius; }
     QLabel *FilletRadiusLabel() const { return lblRadius; }

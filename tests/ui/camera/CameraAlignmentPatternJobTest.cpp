@@ -22,6 +22,7 @@
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/CameraController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/JobController.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,7 @@ TEST(AlignmentPatternJob, PlacesThePatternAtTheCentreAtItsScaleAndSetsItsLayers)
     // Placing again does not compound.
     ASSERT_TRUE(job.PrepareTargets());
     EXPECT_TRUE(group->xform == first);
-    EXPECT_EQ(rig.window->Host().CurrentStartFromMode(), 2);
+    EXPECT_EQ(rig.window->Host().Job().CurrentStartFromMode(), 2);
     const SubLayer &fill = CutSettingForLayer(0, false)->Primary();
     EXPECT_FLOAT_EQ(fill.minPower, 45);
     EXPECT_FLOAT_EQ(fill.maxPower, 45);

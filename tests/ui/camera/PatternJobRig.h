@@ -14,6 +14,7 @@
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/JobController.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ struct UserJobOptions
         const Prefs &p = *Prefs::Singleton();
         return {p.Optimize_OptimizeCuts, p.Optimize_CutPriority, p.ShowLaserPosition, p.SimpleMode,
                 CurrentProject()->optimization, CurrentProject()->materialHeight,
-                w.Host().CurrentStartFromMode(), f.sbSupportHeight->value(), f.sbMaterialHeight->value(),
+                w.Host().Job().CurrentStartFromMode(), f.sbSupportHeight->value(), f.sbMaterialHeight->value(),
                 f.cbCutSelected->isChecked(), f.cbOptimize->isChecked()};
     }
     void ExpectEqual(const UserJobOptions &o) const

@@ -19,6 +19,7 @@
 #include "ui/mainwindow/StatusController.h"
 #include "ui/mainwindow/TextController.h"
 #include "ui/mainwindow/ToolController.h"
+#include "ui/canvas/EditWindowHost.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -177,14 +178,14 @@ TEST(CanvasHost, JobOriginMarkerFollowsTheOutputBoundsInRelativeModes)
         return c.green() > c.red() + 40 && c.green() > c.blue() + 40;
     };
     Rect2 bounds;
-    ASSERT_TRUE(rig.window->Host().OutputBounds(bounds));
+    ASSERT_TRUE(rig.Canvas().Host().OutputBounds(bounds));
     const Point2 anchor = rig.prefs.AnchorPoint(bounds.x, bounds.y, bounds.width, bounds.height);
     EXPECT_NEAR(anchor.x, 100, 0.01);
     const Point2 area = ProgramWorkArea().SizeA();
     const Point2 areaAnchor = rig.prefs.AnchorPoint(0, 0, area.x, area.y);
     for (int mode : {0, 1}) {
         rig.window->Host().DeviceUi().SetStartFromMode(mode, false);
-        ASSERT_EQ(rig.window->Host().CurrentStartFromMode(), mode);
+        ASSERT_EQ(rig.Canvas().Host().CurrentStartFromMode(), mode);
         EXPECT_TRUE(greenAt(anchor)) << mode;
         EXPECT_FALSE(greenAt(areaAnchor)) << mode;
     }
@@ -201,9 +202,9 @@ TEST(CanvasHost, JobOriginMarkerFollowsTheOutputBoundsInRelativeModes)
 
     // While a job is being made the canvas holds its animation.
     rig.Select(rig.TopLevel());
-    EXPECT_FALSE(rig.window->Host().LongOperationRunning());
+    EXPECT_FALSE(rig.Canvas().Host().LongOperationRunning());
     rig.window->Host().Jobs().generating = true;
-    EXPECT_TRUE(rig.window->Host().LongOperationRunning());
+    EXPECT_TRUE(rig.Canvas().Host().LongOperationRunning());
     const float counter = rig.Canvas().animationCounter;
     QTest::qWait(350);
     EXPECT_EQ(rig.Canvas().animationCounter, counter);

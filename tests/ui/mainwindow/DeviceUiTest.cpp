@@ -18,6 +18,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/PrintCutController.h"
 #include "ui/widgets/QDynamicComboBox.h"
+#include "ui/mainwindow/JobController.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -80,12 +81,12 @@ TEST(DeviceUi, GalvoForcesAbsoluteCoordinatesAndPollsItsInputs)
 {
     DeviceRig rig;
     rig.Choose("JCZFiber");
-    EXPECT_EQ(rig.window->Host().CurrentStartFromMode(), 2);
+    EXPECT_EQ(rig.window->Host().Job().CurrentStartFromMode(), 2);
     // Whatever the project asked for, the galvo pass picks absolute coordinates.
     rig.form().cbCutOrigin->setCurrentIndex(0);
-    ASSERT_EQ(rig.window->Host().CurrentStartFromMode(), 0);
+    ASSERT_EQ(rig.window->Host().Job().CurrentStartFromMode(), 0);
     rig.window->Host().DeviceUi().UpdateDeviceSpecificUi(false);
-    EXPECT_EQ(rig.window->Host().CurrentStartFromMode(), 2);
+    EXPECT_EQ(rig.window->Host().Job().CurrentStartFromMode(), 2);
     EXPECT_TRUE(rig.window->Host().ExternalInputPolling());
     EXPECT_TRUE(rig.form().actionRepeat_Marking->isVisible());
     EXPECT_TRUE(rig.form().cbCutOrigin->isHidden());

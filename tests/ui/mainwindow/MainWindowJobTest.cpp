@@ -537,7 +537,7 @@ TEST(MainWindowJob, PrintAndCutMovesTheOutputOntoThePrintedTargets)
         EXPECT_NEAR(xf.Map(r.secondCenter).x, 60 + 100 * c.scale, 1e-3);
         EXPECT_TRUE(form.lsLaserStatus->PrintAndCutMark());
         EXPECT_EQ(form.lsLaserStatus->ScaledMark(), c.scaledMark);
-        EXPECT_EQ(w.Host().CurrentStartFromMode(), 2);
+        EXPECT_EQ(w.Host().Job().CurrentStartFromMode(), 2);
     }
 
     // A saved job lands on the sheet: the 10 mm square at the first target grows to 10.1 mm.

@@ -359,12 +359,12 @@ TEST(MainWindowServices, FilletRadiusEntryLivesInTheBooleanBarAndWorksOnlyWithTh
     ASSERT_EQ(bar->widgetForAction(entry), radius);
     EXPECT_FALSE(entry->isVisible());
     EXPECT_FALSE(radius->isEnabled());
-    EXPECT_FLOAT_EQ(rig.window->Host().FilletRadius(), 10.0f);
+    EXPECT_FLOAT_EQ(rig.window->Host().Tools().FilletRadius(), 10.0f);
     rig.window->Host().Tools().SetToolMode(8);
     EXPECT_TRUE(entry->isVisible());
     EXPECT_TRUE(radius->isEnabled());
     radius->setValue(3.5);
-    EXPECT_FLOAT_EQ(rig.window->Host().FilletRadius(), 3.5f);
+    EXPECT_FLOAT_EQ(rig.window->Host().Tools().FilletRadius(), 3.5f);
     rig.window->Host().Tools().SetToolMode(1);
     EXPECT_FALSE(entry->isVisible());
     EXPECT_FALSE(radius->isEnabled());

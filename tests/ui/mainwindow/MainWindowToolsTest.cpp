@@ -121,7 +121,7 @@ TEST_F(MainWindowToolsTest, SlotResizerOverlayGetsTheWindowsResizerOfTheSelectio
 TEST_F(MainWindowToolsTest, FilletToolReadsTheRadiusValueAndShowsItWhileItLives)
 {
     EXPECT_FALSE(window->Host().Tools().FilletRadiusShown());
-    EXPECT_FLOAT_EQ(window->Host().FilletRadius(), 10.0f);
+    EXPECT_FLOAT_EQ(window->Host().Tools().FilletRadius(), 10.0f);
     window->Host().Tools().SetToolMode(8);
     ASSERT_TRUE(Canvas().Tool());
     EXPECT_STREQ(Canvas().Tool()->Name(), "Fillet");

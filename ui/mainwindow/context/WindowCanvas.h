@@ -2,8 +2,10 @@
 
 class EditWindow;
 struct Point2;
+class QString;
 
-// The window's canvas and the work area it shows (the host keeps the form's canvas).
+// The window's canvas, the work area it shows and the cursor's place in the status bar (the
+// host keeps the form's canvas and status bar).
 class WindowCanvas
 {
 public:
@@ -15,6 +17,9 @@ public:
 
     // The whole work area in view.
     virtual void ZoomToPage() = 0;
+
+    // The cursor's position text in the status bar.
+    virtual void ShowCursorPosition(const QString &text) = 0;
 
 protected:
     ~WindowCanvas() = default;

@@ -26,6 +26,9 @@ public:
     // The tool allows selection edits (the edit actions' states follow it).
     virtual bool SelectionEditAllowed() const = 0;
 
+    // The fields show the selection, enabled when the tool allows editing it.
+    virtual void UpdateSelectionInfo() = 0;
+
 protected:
     ~WindowEditBar() = default;
 };

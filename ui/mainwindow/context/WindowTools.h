@@ -4,6 +4,7 @@
 #include <QVector>
 
 class BitmapShape;
+class EditWindow;
 class QWidget;
 class Shape;
 
@@ -14,6 +15,7 @@ public:
     // The canvas's tool mode (CanvasTool::Mode).
     virtual int ToolMode() const = 0;
     virtual void SetToolMode(int mode) = 0;
+    virtual void SetToolMode(EditWindow &canvas, int mode) = 0;
 
     // The position-laser tool has been on longer than it may stay.
     virtual bool PositionLaserExpired() const = 0;
@@ -26,6 +28,9 @@ public:
 
     // The fillet tool's radius label and entry, enabled in that tool only.
     virtual QList<QWidget *> FilletRadiusWidgets() const = 0;
+    // The fillet tool's radius entry (millimetres; negative makes a cove) and its showing.
+    virtual float FilletRadius() = 0;
+    virtual void SetToolPanelsValue(bool shown) = 0;
 
 protected:
     ~WindowTools() = default;
