@@ -2,11 +2,11 @@
 
 #include "ui/canvas/EditWindowHost.h"
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowArrange.h"
 #include "ui/mainwindow/context/WindowAutoSave.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowStatus.h"
-#include "ui/mainwindow/context/WindowArrange.h"
 
 #include <QCoreApplication>
 #include <QList>

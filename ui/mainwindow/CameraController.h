@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowCameraCapture.h"
 #include "ui/mainwindow/context/WindowCameraDock.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDevice.h"
@@ -14,7 +15,6 @@
 #include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowTools.h"
-#include "ui/mainwindow/context/WindowCameraCapture.h"
 
 #include <QCoreApplication>
 #include <functional>

@@ -4,9 +4,9 @@
 #include "ui/mainwindow/context/WindowAutoSave.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowOutputBounds.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowTools.h"
-#include "ui/mainwindow/context/WindowOutputBounds.h"
 
 #include <QCoreApplication>
 #include <QVector>

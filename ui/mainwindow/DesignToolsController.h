@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowDesignTools.h"
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowTools.h"
-#include "ui/mainwindow/context/WindowDesignTools.h"
 
 #include <QCoreApplication>
 #include <functional>

@@ -7,11 +7,11 @@
 #include "ui/mainwindow/context/WindowGalvoSetup.h"
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowLayerPanel.h"
+#include "ui/mainwindow/context/WindowLibrary.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
-#include "ui/mainwindow/context/WindowStatus.h"
-#include "ui/mainwindow/context/WindowLibrary.h"
 #include "ui/mainwindow/context/WindowShapeProperties.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowXYFields.h"
 
 class DeviceProfile;

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <functional>
-
 #include "ui/mainwindow/WindowController.h"
-#include "ui/mainwindow/context/WindowDockLayout.h"
 #include "ui/mainwindow/context/WindowArtLibrary.h"
+#include "ui/mainwindow/context/WindowDockLayout.h"
 #include "ui/mainwindow/context/WindowEditBar.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <QList>
 
 class QCheckBox;

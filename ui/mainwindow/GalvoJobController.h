@@ -5,8 +5,8 @@
 #include "ui/mainwindow/context/WindowGalvoJobs.h"
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
-#include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowServices.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 
 class JobGate;
 class Protocol;

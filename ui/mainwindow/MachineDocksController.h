@@ -4,11 +4,11 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowJog.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowStatus.h"
-#include "ui/mainwindow/context/WindowJog.h"
 
 #include <QCoreApplication>
 #include <functional>

@@ -195,8 +195,7 @@ public:
     // The cursor's position in the status bar (the canvas's, through its host).
     void ShowCursorPosition(const QString &text) override;
 
-    // --- shape commands, print and cut, device selection, canvas menu ---
-
+    // --- print and cut, device selection ---
     // The "Use Selection Origin" box set, answering what it was.
     bool SetUseSelectionOrigin(bool on);
 
@@ -413,10 +412,8 @@ public:
     // Shows the notes of a project opened with "show on load"; unset: the notes dialog.
     std::function<void()> ShowNotesDialog;
 
-
     // --- machine control docks and set-up actions (MachineDocksController) ---
     MachineDocksController &MachineDocks() { return *machineDocks; }
-
 
 private:
     // Build's steps, in this order.
@@ -460,7 +457,6 @@ private:
     void SetupFilletRadius();
     QPointer<QDialog> modelessDialog;
     bool preferencesNotFound = false;
-
 
     // The controllers, made after the form and gone before it.
     std::unique_ptr<MachineDocksController> machineDocks; // the last to go: it holds the machine control

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowArtLibrary.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDockLayout.h"
+#include "ui/mainwindow/context/WindowEditBar.h"
+#include "ui/mainwindow/context/WindowLayers.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowProject.h"
-#include "ui/mainwindow/context/WindowLayers.h"
-#include "ui/mainwindow/context/WindowArtLibrary.h"
-#include "ui/mainwindow/context/WindowEditBar.h"
 
 struct WindowPrefsValues;
 

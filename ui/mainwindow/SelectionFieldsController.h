@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
-#include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowArtLibrary.h"
+#include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowEditBar.h"
 #include "ui/mainwindow/context/WindowTools.h"

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowDesignTools.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowEditBar.h"
 #include "ui/mainwindow/context/WindowServices.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowTools.h"
-#include "ui/mainwindow/context/WindowDesignTools.h"
 
 #include <QCoreApplication>
 #include <QVector>

@@ -9,8 +9,8 @@
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowStatus.h"
-#include "ui/mainwindow/context/WindowTools.h"
 #include "ui/mainwindow/context/WindowToolPrompt.h"
+#include "ui/mainwindow/context/WindowTools.h"
 
 #include <QCoreApplication>
 #include <QColor>

@@ -4,8 +4,8 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowDocument.h"
-#include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowEditBar.h"
+#include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowTexts.h"
 
 #include <QCoreApplication>
