@@ -170,7 +170,7 @@ void BM_SaveJobFromWindow(benchmark::State &state)
             state.SkipWithError("the job was not saved");
             break;
         }
-        bytes += w.Host().Jobs().lastJob.size();
+        bytes += w.Host().Job().Jobs().lastJob.size();
     }
     App().CurrentProtocol = nullptr;
     w.Host().chooseFile = nullptr;

@@ -95,7 +95,7 @@ void DeviceController::ReleaseDevice()
     app.CurrentConnection = nullptr;
     galvoSetupCtx.UpdateRedLightBox();
     // Print and cut targets belong to the device that placed them.
-    laserDockCtx.ResetPrintAndCut();
+    printCutCtx->ResetPrintAndCut();
 }
 
 bool DeviceController::PortMustBeChosen(const DeviceProfile &device, Protocol *protocol, const QString &portText)
@@ -157,7 +157,7 @@ void DeviceController::UpdateDeviceUi(DeviceProfile *device, const QString &port
     libraryCtx.LibraryFollowsDevice();
     machineCtx.UpdateMachineDocks();
     canvasCtx.ZoomToPage();
-    laserDockCtx.UpdateModeIndicators();
+    modeCtx.UpdateModeIndicators();
     SendLaserEvent(LE_Redraw);
     SendLaserEvent(LE_LayersInUseChanged);
 }

@@ -9,9 +9,10 @@
 #include "ui/mainwindow/context/WindowDeviceUi.h"
 #include "ui/mainwindow/context/WindowGalvoSetup.h"
 #include "ui/mainwindow/context/WindowJobs.h"
-#include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowLayerPanel.h"
 #include "ui/mainwindow/context/WindowMachine.h"
+#include "ui/mainwindow/context/WindowModeIndicators.h"
+#include "ui/mainwindow/context/WindowPrintCut.h"
 #include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
@@ -41,21 +42,26 @@ class DeviceController : public WindowController, public WindowDeviceSwitch
     WindowCutLibrary &libraryCtx;
     WindowCameraDock &cameraDockCtx;
     WindowMachine &machineCtx;
-    WindowLaserDock &laserDockCtx;
+    WindowModeIndicators &modeCtx;
     WindowJobs &jobCtx;
+    // Bound by AttachPrintCut: its controller is made after the machine set-up, which takes
+    // this one.
+    WindowPrintCut *printCutCtx = nullptr;
 
 public:
     DeviceController(WindowFrame &frame, WindowCanvas &canvas, WindowStatus &status,
                      WindowProject &project, WindowDevice &device, WindowDeviceUi &deviceUi,
                      WindowGalvoSetup &galvoSetup, WindowLayerPanel &layerPanel,
                      WindowCutLibrary &library, WindowCameraDock &cameraDock,
-                     WindowMachine &machine, WindowLaserDock &laserDock, WindowJobs &jobs)
+                     WindowMachine &machine, WindowModeIndicators &modes, WindowJobs &jobs)
         : WindowController(frame), canvasCtx(canvas), statusCtx(status), projectCtx(project),
           deviceCtx(device), deviceUiCtx(deviceUi), galvoSetupCtx(galvoSetup),
           layerPanelCtx(layerPanel), libraryCtx(library), cameraDockCtx(cameraDock),
-          machineCtx(machine), laserDockCtx(laserDock), jobCtx(jobs)
+          machineCtx(machine), modeCtx(modes), jobCtx(jobs)
     {
     }
+    // The print-and-cut targets a device switch clears.
+    void AttachPrintCut(WindowPrintCut &printCut) { printCutCtx = &printCut; }
 
     // Connects the device and port boxes and the devices and rescan buttons.
     void Connect();

@@ -125,7 +125,7 @@ void DeviceUiController::ShowNoDeviceUi(bool noDevice)
     f.pbRescan->hide();
     if (!noDevice)
         return;
-    RefreshStartFromModes();
+    FillStartFromList();
     for (QWidget *w : {static_cast<QWidget *>(f.pbFocus), static_cast<QWidget *>(f.lblMaterialHeight),
                        static_cast<QWidget *>(f.sbMaterialHeight), static_cast<QWidget *>(f.lblSupportHeight),
                        static_cast<QWidget *>(f.sbSupportHeight), static_cast<QWidget *>(f.pbGotoUserOrigin),
@@ -273,7 +273,7 @@ void DeviceUiController::ShowLaserSelection(Protocol &protocol)
 void DeviceUiController::FinishDeviceUi(const DeviceProfile &, Protocol &protocol)
 {
     ShowLaserSelection(protocol);
-    RefreshStartFromModes();
+    FillStartFromList();
     Ui_MainWindow &f = ctx.Form();
     Show(f.actionCylinderProject, protocol.IsGalvo());
     const Prefs *prefs = Prefs::Singleton();
@@ -288,7 +288,7 @@ void DeviceUiController::FinishDeviceUi(const DeviceProfile &, Protocol &protoco
             project->optimization.FromPrefs();
         }
     }
-    RefreshStartFromModes();
+    FillStartFromList();
 }
 
 void DeviceUiController::ShowAutoFeed()
@@ -429,7 +429,7 @@ void DeviceUiController::ArrangeSimpleModeTools(bool simpleMode)
     f.menuAlign->menuAction()->setVisible(!simpleMode);
 }
 
-void DeviceUiController::RefreshStartFromModes()
+void DeviceUiController::FillStartFromList()
 {
     Project *project = CurrentProject();
     if (!project || refreshingStartFrom)

@@ -11,6 +11,7 @@
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowShapeProperties.h"
+#include "ui/mainwindow/context/WindowStartFromList.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowXYFields.h"
 
@@ -20,7 +21,7 @@ class Protocol;
 // The device-dependent parts of the window: what is shown, hidden and relabelled for the
 // current device, the start-from modes of the laser dock, its unit labels and the docks
 // each device keeps open.
-class DeviceUiController : public WindowController, public WindowDeviceUi
+class DeviceUiController : public WindowController, public WindowDeviceUi, public WindowStartFromList
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -73,7 +74,7 @@ public:
     // Stores each registered dock's visibility in the current device (none: nothing).
     void SavePanelVisibilityToDevice() override;
 
-    void RefreshStartFromModes();
+    void FillStartFromList() override;
     // The start-from mode of cbCutOrigin; absolute coordinates when it has none.
     int CurrentStartFromMode() const;
     void SetStartFromMode(int mode, bool askTrocen) override;

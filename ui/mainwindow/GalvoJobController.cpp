@@ -43,6 +43,7 @@ void GalvoJobController::Connect()
 {
     connect(ctx.Form().actionRepeat_Marking, &QAction::triggered, this,
             &GalvoJobController::on_actionRepeat_Marking_triggered);
+    SetupGalvoJobHooks(laserDockCtx.Jobs());
 }
 
 void GalvoJobController::SetupGalvoJobHooks(::JobGate &gate)
@@ -145,7 +146,7 @@ void GalvoJobController::RunGalvoRotarySetup(Protocol *protocol)
         dialog.exec();
     }
     jobCtx.RefreshRotaryState(true);
-    laserDockCtx.UpdateModeIndicators();
+    modeCtx.UpdateModeIndicators();
 }
 
 void GalvoJobController::on_actionRepeat_Marking_triggered()

@@ -19,14 +19,17 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/widgets/ProgressDialogSink.h"
 #include "ui/widgets/QDynamicComboBox.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QShortcut>
@@ -91,10 +94,41 @@ void JobController::Connect()
 
 // --- state handed to the gate ---
 
+::JobGate &JobController::Jobs()
+{
+    if (gate)
+        return *gate;
+    gate = std::make_unique<::JobGate>();
+    gate->askConfirm = [](const QString &title, const QString &text, const QString &other,
+                          bool defaultOk) { return ::AskConfirm(title, text, other, defaultOk); };
+    gate->askChoice = [this](const QString &title, const QString &text, const QStringList &buttons) {
+        QMessageBox box(&ctx.Window());
+        box.setWindowTitle(title);
+        box.setText(text);
+        QVector<QAbstractButton *> made;
+        for (const QString &b : buttons)
+            made.append(box.addButton(b, QMessageBox::ActionRole));
+        box.exec();
+        return int(made.indexOf(box.clickedButton()));
+    };
+    gate->statusText = [this](const QString &text) { statusCtx.SetStatusText(text, false); };
+    gate->makeBuildProgress = [this]() -> std::unique_ptr<ProgressSink> {
+        auto sink = std::make_unique<ProgressDialogSink>(&ctx.Window(), tr("Generating the job..."), true);
+        sink->dialog.setMinimumDuration(500);
+        return sink;
+    };
+    gate->chooseSaveFile = [this](const QString &caption, const QString &filter,
+                                  const QString &folder, const QString &name) {
+        int index = 0;
+        return fileCtx.ChooseFile(caption, {filter}, index, folder, name, true);
+    };
+    return *gate;
+}
+
 void JobController::FillJobGate()
 {
     Ui_MainWindow &form = ctx.Form();
-    ::JobGate &g = laserDockCtx.Jobs();
+    ::JobGate &g = Jobs();
     FillPlacement(g);
     g.protocol = deviceCtx.CurrentProtocol();
     g.device = deviceCtx.CurrentDevice();
@@ -108,20 +142,20 @@ void JobController::FillJobGate()
 
 bool JobController::LongOperationRunning()
 {
-    return laserDockCtx.Jobs().generating;
+    return Jobs().generating;
 }
 
 bool JobController::ProjectOutputBounds(Rect2 &bounds)
 {
     FillJobGate();
-    return laserDockCtx.Jobs().CollectOutputShapes(bounds, true, false);
+    return Jobs().CollectOutputShapes(bounds, true, false);
 }
 
 bool JobController::OutputBounds(Rect2 &bounds)
 {
     // The gate may be in the middle of a run (its questions and progress keep the event loop
     // going): what it holds is put back as it was.
-    ::JobGate &g = laserDockCtx.Jobs();
+    ::JobGate &g = Jobs();
     Project *const project = g.project;
     const ShapeList *const selection = g.selection;
     const Point2 workSize = g.workSize;
@@ -247,7 +281,7 @@ bool JobController::JobGate(int mode, CutPlan *plan)
             focused->setFocus();
     }
     FillJobGate();
-    ::JobGate &g = laserDockCtx.Jobs();
+    ::JobGate &g = Jobs();
     if (!g.protocol)
         return g.Run(mode, plan); // says "No device selected"
     autoSaveCtx.StopAutoSaveTimer();
@@ -283,7 +317,7 @@ bool JobController::GenerateJobFromCurrentOrigin(const QVector<Shape *> &shapes,
                                                  int mode, CutPlan *plan)
 {
     FillJobGate();
-    return laserDockCtx.Jobs().GenerateJob(shapes, bounds, mode, CurrentStartFromMode(), plan);
+    return Jobs().GenerateJob(shapes, bounds, mode, CurrentStartFromMode(), plan);
 }
 
 void JobController::SendMachineFile(bool upload)
@@ -304,7 +338,7 @@ void JobController::SendMachineFile(bool upload)
     if (path.isEmpty())
         return;
     FillJobGate();
-    laserDockCtx.Jobs().SendMachineFile(path, upload);
+    Jobs().SendMachineFile(path, upload);
 }
 
 // --- rotary and print and cut ---
@@ -363,7 +397,7 @@ void JobController::UpdatePrintAndCutState()
             form.lsLaserStatus->SetIndicators(false, false);
         return;
     }
-    const PrintCutRegistration &r = laserDockCtx.PrintCutTargets();
+    const PrintCutRegistration &r = printCutCtx->PrintCutTargets();
     if (!r.firstValid || !r.secondValid) {
         if (DebugLogging)
             qInfo() << "Targets not valid";
@@ -401,12 +435,16 @@ void JobController::SetStartFromMode(int mode)
 
 // --- the laser dock's buttons ---
 
+bool JobController::FrameBounds(const Rect2 &bounds)
+{
+    return Jobs().FrameJob(bounds, bounds, 0.0f, 0.0f, false, FrameControlsNow());
+}
+
 JobController::JobController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                              WindowStatus &status, WindowFiles &files, WindowAutoSave &autoSave,
-                             WindowDevice &device, WindowLaserDock &laserDock)
+                             WindowDevice &device)
     : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-      fileCtx(files), autoSaveCtx(autoSave), deviceCtx(device), laserDockCtx(laserDock),
-      monitor(new MonitorPower(this))
+      fileCtx(files), autoSaveCtx(autoSave), deviceCtx(device), monitor(new MonitorPower(this))
 {
     connect(monitor, &MonitorPower::asleepChanged, this, [this](bool asleep) { monitorAsleep = asleep; });
 }
@@ -504,7 +542,7 @@ void JobController::on_pbPause_clicked()
         p->Pause();
         QThread::msleep(100);
         if (p->IsPaused())
-            laserDockCtx.ShowPauseLabel(false);
+            pauseCtx->ShowPauseLabel(false);
         else
             statusCtx.SetMachineStatusText(tr("The laser did not pause: no job is running."), false);
         return;
@@ -518,7 +556,7 @@ void JobController::on_pbPause_clicked()
     p->Resume();
     QThread::msleep(100);
     if (!p->IsPaused())
-        laserDockCtx.ShowPauseLabel(true);
+        pauseCtx->ShowPauseLabel(true);
 }
 
 void JobController::on_pbStop_clicked()
@@ -526,8 +564,8 @@ void JobController::on_pbStop_clicked()
     Protocol *p = ReadyForPauseOrStop("Stop clicked");
     if (!p)
         return;
-    if (!laserDockCtx.PauseShowsPause())
-        laserDockCtx.ShowPauseLabel(true);
+    if (!pauseCtx->PauseShowsPause())
+        pauseCtx->ShowPauseLabel(true);
     // Sent even to a controller that did not answer lately; then the user hears why
     // nothing stopped.
     if (p->Stop())
@@ -566,7 +604,7 @@ bool JobController::FrameReady(bool openGalvoFraming)
         return false;
     }
     FillJobGate();
-    laserDockCtx.Jobs().LoadVariableText();
+    Jobs().LoadVariableText();
     if (p->IsGalvo()) {
         if (openGalvoFraming)
             galvoJobCtx->OpenGalvoFraming();
@@ -582,7 +620,7 @@ bool JobController::FrameReady(bool openGalvoFraming)
 void JobController::on_pbFrame_clicked()
 {
     if (FrameReady(true)) {
-        laserDockCtx.Jobs().FrameCurrentJob(FrameControlsNow());
+        Jobs().FrameCurrentJob(FrameControlsNow());
         SayFrameOutcome();
     }
 }
@@ -592,7 +630,7 @@ void JobController::SayFrameOutcome()
     Protocol *p = deviceCtx.CurrentProtocol();
     if (!p)
         return;
-    switch (laserDockCtx.Jobs().lastFrame) {
+    switch (Jobs().lastFrame) {
     case ::JobGate::FrameOutcome::Sent:
         statusCtx.SetMachineStatusText(tr("Framing: the laser goes round the design."), false,
                                        tr("The frame is finished."));
@@ -622,7 +660,7 @@ void JobController::on_pbOFrame_clicked()
         return;
     }
     if (FrameReady(true)) {
-        laserDockCtx.Jobs().FrameCurrentOutline(FrameControlsNow());
+        Jobs().FrameCurrentOutline(FrameControlsNow());
         SayFrameOutcome();
     }
 }

@@ -14,10 +14,13 @@
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowMachineSetup.h"
 #include "ui/mainwindow/context/WindowOutputBounds.h"
+#include "ui/mainwindow/context/WindowPauseLabel.h"
+#include "ui/mainwindow/context/WindowPrintCut.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QCoreApplication>
 #include <functional>
+#include <memory>
 
 class CutPlan;
 class DeviceProfile;
@@ -31,7 +34,8 @@ struct Rect2;
 // The laser dock's job buttons and the road from them to the machine: the Start checks and
 // checklist, the job gate filled from the window (the work is JobGate's), framing, the
 // start-from, rotary and height fields, print and cut, the laser actions and F1 to F4.
-class JobController : public WindowController, public WindowJobs, public WindowOutputBounds
+class JobController : public WindowController, public WindowJobs, public WindowOutputBounds,
+                      public WindowLaserDock
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -41,19 +45,32 @@ class JobController : public WindowController, public WindowJobs, public WindowO
     WindowFiles &fileCtx;
     WindowAutoSave &autoSaveCtx;
     WindowDevice &deviceCtx;
-    WindowLaserDock &laserDockCtx;
     // Bound by AttachMachine: their controllers take this one's WindowJobs.
     WindowMachine *machineCtx = nullptr;
     WindowGalvoJobs *galvoJobCtx = nullptr;
     WindowMachineSetup *machineSetupCtx = nullptr;
+    // Bound by AttachLaserDockParts: their controllers take this one's interfaces.
+    WindowPauseLabel *pauseCtx = nullptr;
+    WindowPrintCut *printCutCtx = nullptr;
 
 public:
     JobController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                   WindowStatus &status, WindowFiles &files, WindowAutoSave &autoSave,
-                  WindowDevice &device, WindowLaserDock &laserDock);
+                  WindowDevice &device);
     // The machine docks, the galvo framing and the device settings the laser actions and
     // the function keys reach; made after this controller, bound before the window is used.
     void AttachMachine(WindowMachine &machine, WindowGalvoJobs &galvoJobs, WindowMachineSetup &setup);
+    // The pause button's label and the print-and-cut targets the output aligns to; made
+    // after this controller, bound before the window is used.
+    void AttachLaserDockParts(WindowPauseLabel &pause, WindowPrintCut &printCut)
+    {
+        pauseCtx = &pause;
+        printCutCtx = &printCut;
+    }
+
+    // The job gate, made on first use with the window's askers, progress and file choice;
+    // the preview and galvo controllers add their hooks.
+    ::JobGate &Jobs() override;
 
     // The monitor's sleep as the system reports it ("IgnoreStartIfMonitorOff").
     MonitorPower &Monitor() { return *monitor; }
@@ -107,6 +124,10 @@ public:
     std::function<void()> fireOffBeforeJob;
 
     // --- the laser dock's buttons ---
+    void ClickStart() override { on_pbStart_clicked(); }
+    void ClickFrame() override { on_pbFrame_clicked(); }
+    void ClickStop() override { on_pbStop_clicked(); }
+    bool FrameBounds(const Rect2 &bounds) override;
     void on_pbStart_clicked();
     void on_pbPause_clicked();
     void on_pbStop_clicked();
@@ -151,6 +172,7 @@ private:
     void SetStartFromMode(int mode);
     bool LaserButtonOffered(const QPushButton *button, bool needEnabled);
 
+    std::unique_ptr<::JobGate> gate;
     XForm outputTransform;
     bool rotaryRefreshed = false; // the first Start or Send of the run refreshes the rotary state
     bool monitorAsleep = false;

@@ -223,7 +223,7 @@ void MachineController::RunRotarySetup(Protocol *protocol)
     dialog.setRotaryMirror = [context](bool on) { context->SetRotaryMirror(on); };
     dialog.exec();
     jobCtx.RefreshRotaryState(false);
-    laserDockCtx.UpdateModeIndicators();
+    modeCtx.UpdateModeIndicators();
 }
 
 void MachineController::on_actionFeeder_Setup_triggered()
@@ -263,5 +263,5 @@ void MachineController::RunCylinderCorrectionSetup(Protocol *protocol)
             jobCtx.UpdatePrintAndCutState();
         }
     }
-    laserDockCtx.UpdateModeIndicators();
+    modeCtx.UpdateModeIndicators();
 }

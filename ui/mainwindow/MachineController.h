@@ -11,6 +11,7 @@
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowMachineSetup.h"
+#include "ui/mainwindow/context/WindowModeIndicators.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QCoreApplication>
@@ -36,15 +37,17 @@ class MachineController : public WindowController, public WindowMachineSetup
     WindowGalvoJobs &galvoJobCtx;
     WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
+    WindowModeIndicators &modeCtx;
 
 public:
     MachineController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                       WindowStatus &status, WindowDeviceSwitch &deviceSwitch, WindowDeviceUi &deviceUi,
                       WindowMachine &machine, WindowGalvoSetup &galvoSetup, WindowGalvoJobs &galvoJobs,
-                      WindowLaserDock &laserDock, WindowJobs &jobs)
+                      WindowLaserDock &laserDock, WindowJobs &jobs, WindowModeIndicators &modes)
         : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
           deviceSwitchCtx(deviceSwitch), deviceUiCtx(deviceUi), machineCtx(machine),
-          galvoSetupCtx(galvoSetup), galvoJobCtx(galvoJobs), laserDockCtx(laserDock), jobCtx(jobs)
+          galvoSetupCtx(galvoSetup), galvoJobCtx(galvoJobs), laserDockCtx(laserDock), jobCtx(jobs),
+          modeCtx(modes)
     {
     }
 

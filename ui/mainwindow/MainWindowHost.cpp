@@ -17,7 +17,6 @@
 #include "core/platform/Folders.h"
 #include "core/platform/Languages.h"
 #include "ui/layers/LayerListPanel.h"
-#include "ui/widgets/ProgressDialogSink.h"
 #include "core/device/DeviceProfile.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
@@ -78,8 +77,6 @@
 // -- job --
 #include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/StatusController.h"
-
-#include <QAbstractButton>
 // -- end job --
 // -- prefs --
 #include "ui/mainwindow/ViewController.h"
@@ -211,9 +208,9 @@ void MainWindowHost::MakeControllers()
     properties = std::make_unique<ShapePropertiesController>(*this, *this, *this, *this);
     tools = std::make_unique<ToolController>(*this, *this, *this, *this, *autoSave, *this, *properties);
     job = std::make_unique<JobController>(
-        *this, *this, *this, *this, *this, *autoSave, *this, *this);
+        *this, *this, *this, *this, *this, *autoSave, *this);
     machineDocks = std::make_unique<MachineDocksController>(
-        *this, *this, *this, *this, *this, *job);
+        *this, *this, *this, *this, *job, *job);
     projects = std::make_unique<ProjectController>(
         *this, *this, *this, *this, *autoSave, *this, *this, *tools);
     help = std::make_unique<HelpController>(*this, *tools);
@@ -226,7 +223,7 @@ void MainWindowHost::MakeControllers()
     canvasMenu->Connect();
     arts = std::make_unique<ArtLibraryController>(*this, *this, *this, *this, *this, *this, *canvasMenu);
     selection = std::make_unique<SelectionFieldsController>(*this, *this, *this, *tools, *arts);
-    designTools = std::make_unique<DesignToolsController>(*this, *this, *tools, *this, *this, *this);
+    designTools = std::make_unique<DesignToolsController>(*this, *this, *tools, *this, *this, *job);
     services = std::make_unique<ServicesController>(*this, *this, *this, *tools, *selection, *designTools);
     texts = std::make_unique<TextController>(*this, *this, *this, *this, *selection);
     texts->Connect();
@@ -243,18 +240,21 @@ void MainWindowHost::MakeControllers()
         *this, *this, *this, *layers, *selection, *job, *machineDocks, *properties, *this, *library);
     galvoSetup = std::make_unique<GalvoSetupController>(*this, *this, *this, *deviceUi, *this, *machineDocks);
     galvoSetup->Connect();
-    galvoJobs = std::make_unique<GalvoJobController>(*this, *services, *this, *this, *this, *job);
+    outputModes = std::make_unique<OutputModesController>(
+        *this, *this, *this, *projects, *deviceUi, *job);
+    galvoJobs = std::make_unique<GalvoJobController>(*this, *services, *this, *this, *job, *job, *outputModes);
     cameras = std::make_unique<CameraController>(
-        *this, *this, *this, *this, *this, *projects, *this, *this, *deviceUi, *machineDocks, *this, *job, *tools);
+        *this, *this, *this, *this, *this, *projects, *this, *this, *deviceUi, *machineDocks, *job, *job, *tools);
     // The red pointer switch and the camera dock take the device-dependent part themselves.
     deviceUi->AttachDeviceParts(*galvoSetup, *cameras);
     devices = std::make_unique<DeviceController>(*this, *this, *this, *projects, *this, *deviceUi,
                                                  *galvoSetup, *layers, *library, *cameras,
-                                                 *machineDocks, *this, *job);
+                                                 *machineDocks, *outputModes, *job);
     profiles = std::make_unique<ProfilesController>(*this, *this, *this);
     profiles->Connect();
     machine = std::make_unique<MachineController>(*this, *this, *this, *this, *devices, *deviceUi,
-                                                  *machineDocks, *galvoSetup, *galvoJobs, *this, *job);
+                                                  *machineDocks, *galvoSetup, *galvoJobs, *job, *job,
+                                                  *outputModes);
     machine->Connect();
     // The laser actions and function keys reach controllers that take the jobs part.
     job->AttachMachine(*machineDocks, *galvoJobs, *machine);
@@ -267,16 +267,16 @@ void MainWindowHost::MakeControllers()
     commands = std::make_unique<CommandController>(*this, *this, *this, *autoSave, *this, *job);
     commands->Setup();
     printCuts = std::make_unique<PrintCutController>(
-        *this, *this, *this, *this, *machineDocks, *machine, *this, *job);
+        *this, *this, *this, *this, *machineDocks, *machine, *outputModes, *job);
+    // The device switch clears the targets, whose controller takes the machine set-up.
+    devices->AttachPrintCut(*printCuts);
     printCuts->Connect();
-    outputModes = std::make_unique<OutputModesController>(
-        *this, *this, *this, *projects, *deviceUi, *job);
     outputModes->Connect();
     galvoJobs->Connect();
-    previews = std::make_unique<PreviewController>(*this, *job);
+    previews = std::make_unique<PreviewController>(*this, *job, *job);
     previews->Connect();
     shapeCommands = std::make_unique<ShapeCommandController>(
-        *this, *this, *this, *this, *autoSave, *this, *tools, *job, *layers);
+        *this, *this, *this, *this, *autoSave, *job, *tools, *job, *layers);
     shapeCommands->Connect();
     keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
     arrange = std::make_unique<ArrangeController>(*this, *this, *this, *autoSave, *machineDocks);
@@ -300,7 +300,9 @@ void MainWindowHost::MakeControllers()
     // -- end device --
     // -- job --
     status = std::make_unique<StatusController>(
-        *this, *this, *tools, *this, *this, *this, *machineDocks, *this);
+        *this, *this, *tools, *this, *this, *this, *machineDocks, *job);
+    // The pause label and the print-and-cut targets of the laser dock.
+    job->AttachLaserDockParts(*status, *printCuts);
     // The move dock's fire toggle, jog speed and fire power, and its test fire off before a job.
     job->frameControls = [this] { return machineDocks->FrameControls(); };
     job->fireOffBeforeJob = [this] { machineDocks->FireOffNow(); };
@@ -314,7 +316,7 @@ void MainWindowHost::MakeControllers()
     preferences = std::make_unique<PrefsController>(
         *this, *layers, *this, *projects, *arts, *dockLayout, *this, *selection);
     settings = std::make_unique<SettingsController>(
-        *this, *this, *this, *autoSave, *deviceUi, *this, *dockLayout, *this);
+        *this, *this, *this, *autoSave, *deviceUi, *deviceUi, *dockLayout, *this);
     settings->Connect();
     // -- end prefs --
     // -- shell --
@@ -775,16 +777,6 @@ void MainWindowHost::OpenLaserToolDialog(QDialog *dialog, const std::function<vo
     OpenToolDialog(dialog, 1, true, ToolDialogKeeps(true), closed);
 }
 
-void MainWindowHost::ClickStart()
-{
-    on_pbStart_clicked();
-}
-
-void MainWindowHost::UpdateModeIndicators()
-{
-    outputModes->UpdateModeIndicators();
-}
-
 // --- design: forwards and context ---
 Qt::KeyboardModifiers MainWindowHost::KeyboardModifiers()
 {
@@ -859,11 +851,6 @@ void MainWindowHost::OpenModelessDialog(QDialog *dialog, const QList<QWidget *> 
 // -- end selection --
 
 // -- device: forwards and context --
-void MainWindowHost::ResetPrintAndCut()
-{
-    printCuts->ResetPrintAndCut();
-}
-
 void MainWindowHost::ShowDeviceProfileImported()
 {
     devices->ShowDeviceProfileImported();
@@ -891,11 +878,6 @@ void MainWindowHost::SetExternalInputPolling(bool on)
 
 
 
-
-void MainWindowHost::FillStartFromList()
-{
-    deviceUi->RefreshStartFromModes();
-}
 
 void MainWindowHost::UpdatePaletteIcons()
 {
@@ -942,57 +924,6 @@ void MainWindowHost::ShowConnectionLostHelp()
     outputModes->ShowConnectionLostHelp();
 }
 
-void MainWindowHost::ClickFrame()
-{
-    on_pbFrame_clicked();
-}
-
-void MainWindowHost::ShowPauseLabel(bool pause)
-{
-    status->ShowPauseLabel(pause);
-}
-
-bool MainWindowHost::PauseShowsPause() const
-{
-    return status->PauseShowsPause();
-}
-
-::JobGate &MainWindowHost::Jobs()
-{
-    if (!jobGate) {
-        jobGate = std::make_unique<::JobGate>();
-        jobGate->askConfirm = [](const QString &title, const QString &text, const QString &other,
-                                 bool defaultOk) { return ::AskConfirm(title, text, other, defaultOk); };
-        jobGate->preview = [this](CutPlan &plan, const Point2 &anchor, qint32 position[3]) {
-            return previews->RunPreview(plan, anchor, position);
-        };
-        jobGate->askChoice = [this](const QString &title, const QString &text,
-                                    const QStringList &buttons) {
-            QMessageBox box(&window);
-            box.setWindowTitle(title);
-            box.setText(text);
-            QVector<QAbstractButton *> made;
-            for (const QString &b : buttons)
-                made.append(box.addButton(b, QMessageBox::ActionRole));
-            box.exec();
-            return int(made.indexOf(box.clickedButton()));
-        };
-        jobGate->statusText = [this](const QString &text) { SetStatusText(text, false); };
-        jobGate->makeBuildProgress = [this]() -> std::unique_ptr<ProgressSink> {
-            auto sink = std::make_unique<ProgressDialogSink>(&window, MainWindow::tr("Generating the job..."), true);
-            sink->dialog.setMinimumDuration(500);
-            return sink;
-        };
-        galvoJobs->SetupGalvoJobHooks(*jobGate);
-        jobGate->chooseSaveFile = [this](const QString &caption, const QString &filter,
-                                         const QString &folder, const QString &name) {
-            int index = 0;
-            return ChooseFile(caption, {filter}, index, folder, name, true);
-        };
-    }
-    return *jobGate;
-}
-
 Protocol *MainWindowHost::CurrentProtocol() const
 {
     return App().CurrentProtocol;
@@ -1026,11 +957,6 @@ bool AskConfirmBox(const QString &title, const QString &text, const QString &oth
 
 
 
-const PrintCutRegistration &MainWindowHost::PrintCutTargets() const
-{
-    return printCuts->Targets();
-}
-
 void MainWindowHost::ShowAlarmBox(const QString &title, const QString &text)
 {
     alarms->ShowAlarmBox(title, text);
@@ -1047,31 +973,6 @@ void MainWindowHost::ShowContextHelp()
 
 
 
-::JobGate::FrameControls MainWindowHost::FrameControlsNow() const
-{
-    return job->FrameControlsNow();
-}
-
-
-bool MainWindowHost::FrameBounds(const Rect2 &bounds)
-{
-    return Jobs().FrameJob(bounds, bounds, 0.0f, 0.0f, false, FrameControlsNow());
-}
-
-void MainWindowHost::on_pbStart_clicked()
-{
-    job->on_pbStart_clicked();
-}
-
-void MainWindowHost::on_pbStop_clicked()
-{
-    job->on_pbStop_clicked();
-}
-
-void MainWindowHost::on_pbFrame_clicked()
-{
-    job->on_pbFrame_clicked();
-}
 
 // -- end job --
 
@@ -1143,11 +1044,6 @@ void MainWindowHost::SaveInstanceSettings()
 void MainWindowHost::ReloadCamera()
 {
     cameras->ReloadCamera();
-}
-
-void MainWindowHost::ClickStop()
-{
-    on_pbStop_clicked();
 }
 
 void MainWindowHost::OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,

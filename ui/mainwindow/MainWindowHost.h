@@ -16,7 +16,6 @@
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowFiles.h"
 #include "ui/mainwindow/context/WindowFrame.h"
-#include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowStatus.h"
@@ -140,7 +139,6 @@ class MainWindowHost : public QObject,
                        public WindowDialogs,
                        public WindowPanels,
                        public WindowDevice,
-                       public WindowLaserDock,
                        public WindowPrefs,
                        public ProtocolMsgCallback
 {
@@ -259,11 +257,9 @@ public:
     CommandController &Commands() { return *commands; }
     PrintCutController &PrintCuts() { return *printCuts; }
     OutputModesController &OutputModes() { return *outputModes; }
-    void UpdateModeIndicators() override;
     QLabel *ModeLabel() override { return statusLabels[2]; }
     GalvoJobController &GalvoJobs() { return *galvoJobs; }
     PreviewController &Previews() { return *previews; }
-    void ClickStart() override;
     void OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed) override;
     void ImportFileAtCentre(const QString &path) override;
     void QuitApplication() override;
@@ -297,7 +293,6 @@ public:
                             const std::function<void(int)> &onClose) override;
     // -- end selection --
     // -- device --
-    void ResetPrintAndCut() override;
     DeviceController &Devices() { return *devices; }
     void ShowDeviceProfileImported();
     void SetDeviceStatusText(const QString &text) override;
@@ -317,22 +312,12 @@ public:
     void ShowAlarm2Help() override;
     void ShowConnectionLostHelp() override;
     QDockWidget *RegisteredDock(const QString &key) const override { return dockStates.value(key); }
-    void ClickFrame() override;
-    void ShowPauseLabel(bool pause) override;
-    bool PauseShowsPause() const override;
     // The window's jobs part (WindowJobs) as well.
     JobController &Job() { return *job; }
-    ::JobGate &Jobs() override;
-    const PrintCutRegistration &PrintCutTargets() const override;
     void ShowAlarmBox(const QString &title, const QString &text) override;
     AlarmController &Alarms() { return *alarms; }
     EstimateKeysController &EstimateKeys() { return *estimateKeys; }
     void ShowContextHelp() override;
-    ::JobGate::FrameControls FrameControlsNow() const;
-    bool FrameBounds(const Rect2 &bounds) override;
-    void on_pbStart_clicked();
-    void on_pbStop_clicked();
-    void on_pbFrame_clicked();
     // -- end job --
     // -- prefs --
     ViewController &View() { return *view; }
@@ -372,7 +357,6 @@ public:
     QDialog *ModelessDialog() const override { return modelessDialog.data(); }
     void SetModelessDialog(QDialog *dialog) override { modelessDialog = dialog; }
     void ReloadCamera();
-    void ClickStop() override;
     LayerController &Layers() { return *layers; }
     NestController &Nesting() { return *nesting; }
     ServicesController &Services() { return *services; }
@@ -399,7 +383,6 @@ public:
     // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
     std::function<void()> quitApplication;
 public:
-    void FillStartFromList() override;
     void UpdatePaletteIcons() override;
     bool ExternalInputPolling() const { return externalInputTimer != 0; }
 
@@ -436,7 +419,6 @@ private:
 
     MainWindow &window;
     Ui_MainWindow *const form; // the window's
-    std::unique_ptr<::JobGate> jobGate;
 
     MainWindowCore core;
     QStringList consoleLines;

@@ -4,12 +4,13 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDeviceUi.h"
 #include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowModeIndicators.h"
 #include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 // The special output modes (rotary, cylinder correction, print and cut), the help prompts
 // of common controller messages, and the laser dock's switches.
-class OutputModesController : public WindowController
+class OutputModesController : public WindowController, public WindowModeIndicators
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -36,7 +37,7 @@ public:
     // Keeping one special output mode (OutputMode) switches the other two off.
     void MakeModeExclusive(int mode);
     // The mode label, the mode icons and cbCylCorEnabled from the device's state.
-    void UpdateModeIndicators();
+    void UpdateModeIndicators() override;
     QString ModeLabelText() const;
 
     // The help prompts of "ALARM:2" and a lost connection.

@@ -15,6 +15,9 @@ void PreviewController::Connect()
     connect(f.actionPreview, &QAction::triggered, this, &PreviewController::on_actionPreview_triggered);
     connect(f.actionSave_cut_file, &QAction::triggered, this,
             &PreviewController::on_actionSave_cut_file_triggered);
+    laserDockCtx.Jobs().preview = [this](CutPlan &plan, const Point2 &anchor, qint32 position[3]) {
+        return RunPreview(plan, anchor, position);
+    };
 }
 
 int PreviewController::RunPreview(CutPlan &plan, const Point2 &anchor, qint32 position[3])

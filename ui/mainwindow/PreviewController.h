@@ -2,6 +2,7 @@
 
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLaserDock.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -15,13 +16,15 @@ class PreviewController : public WindowController
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowJobs &jobCtx;
+    WindowLaserDock &laserDockCtx;
 
 public:
-    PreviewController(WindowFrame &frame, WindowJobs &jobs)
-        : WindowController(frame), jobCtx(jobs)
+    PreviewController(WindowFrame &frame, WindowJobs &jobs, WindowLaserDock &laserDock)
+        : WindowController(frame), jobCtx(jobs), laserDockCtx(laserDock)
     {
     }
 
+    // Connects the preview and cut file actions; the job gate previews through RunPreview.
     void Connect();
     // The job preview on a plan: the from-here action (1 start, 2 send, 3 save) and its place
     // in the plan, or 0. runPreview replaces the dialog.

@@ -127,14 +127,14 @@ void PrintCutController::on_actionPnCWizard_triggered()
     QDialog *dialog = makePnCDialog ? makePnCDialog(Parent()) : MakePnCDialog();
     dialogCtx.OpenLaserToolDialog(dialog, [this](int) {
         jobCtx.UpdatePrintAndCutState();
-        laserDockCtx.UpdateModeIndicators();
+        modeCtx.UpdateModeIndicators();
     });
 }
 
 void PrintCutController::on_actionPrint_and_Cut_triggered()
 {
     on_actionPnCWizard_triggered();
-    laserDockCtx.UpdateModeIndicators();
+    modeCtx.UpdateModeIndicators();
 }
 
 QDialog *PrintCutController::MakePnCDialog()
@@ -171,7 +171,7 @@ void PrintCutController::AlignOutputToTargets(QAction *chosen, QAction *other)
         statusCtx.SetStatusText(tr("Set the first and second target positions first."), true);
     }
     jobCtx.UpdatePrintAndCutState();
-    laserDockCtx.UpdateModeIndicators();
+    modeCtx.UpdateModeIndicators();
 }
 
 void PrintCutController::on_actionAlign_Output_to_Targets_triggered()

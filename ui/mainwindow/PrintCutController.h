@@ -4,9 +4,10 @@
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowJobs.h"
-#include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowMachineSetup.h"
+#include "ui/mainwindow/context/WindowModeIndicators.h"
+#include "ui/mainwindow/context/WindowPrintCut.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include "core/geometry/Point2.h"
@@ -20,7 +21,7 @@ class QDialog;
 class Shape;
 
 // Print-and-cut targets, their alignment of the output, the wizard and the centre finder.
-class PrintCutController : public WindowController
+class PrintCutController : public WindowController, public WindowPrintCut
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -29,15 +30,15 @@ class PrintCutController : public WindowController
     WindowDialogs &dialogCtx;
     WindowMachine &machineCtx;
     WindowMachineSetup &machineSetupCtx;
-    WindowLaserDock &laserDockCtx;
+    WindowModeIndicators &modeCtx;
     WindowJobs &jobCtx;
 
 public:
     PrintCutController(WindowFrame &frame, WindowDocument &document, WindowStatus &status,
                        WindowDialogs &dialogs, WindowMachine &machine, WindowMachineSetup &machineSetup,
-                       WindowLaserDock &laserDock, WindowJobs &jobs)
+                       WindowModeIndicators &modes, WindowJobs &jobs)
         : WindowController(frame), docCtx(document), statusCtx(status), dialogCtx(dialogs),
-          machineCtx(machine), machineSetupCtx(machineSetup), laserDockCtx(laserDock), jobCtx(jobs)
+          machineCtx(machine), machineSetupCtx(machineSetup), modeCtx(modes), jobCtx(jobs)
     {
     }
 
@@ -47,8 +48,8 @@ public:
     // The targets; the canvas shows them from the first use on.
     PrintCutRegistration &PrintCut();
     // The targets as they are, the canvas left alone.
-    const PrintCutRegistration &Targets() const { return printCut; }
-    void ResetPrintAndCut();
+    const PrintCutRegistration &PrintCutTargets() const override { return printCut; }
+    void ResetPrintAndCut() override;
     void AlignOutputToTargets(QAction *chosen, QAction *other);
     // Reads the laser position for a print-and-cut target; unset: the current protocol's.
     std::function<bool(Point2 &)> queryLaserPosition;

@@ -45,10 +45,10 @@ QString PrefsFilter()
 
 SettingsController::SettingsController(WindowFrame &frame, WindowStatus &status,
                                        WindowFiles &files, WindowAutoSave &autoSave,
-                                       WindowDeviceUi &deviceUi, WindowLaserDock &laserDock,
+                                       WindowDeviceUi &deviceUi, WindowStartFromList &startFrom,
                                        WindowDockLayout &dockLayout, WindowPrefs &prefs)
     : WindowController(frame), statusCtx(status), fileCtx(files), autoSaveCtx(autoSave),
-      deviceUiCtx(deviceUi), laserDockCtx(laserDock), dockLayoutCtx(dockLayout), prefsCtx(prefs) {}
+      deviceUiCtx(deviceUi), startFromCtx(startFrom), dockLayoutCtx(dockLayout), prefsCtx(prefs) {}
 
 SettingsController::~SettingsController() = default;
 
@@ -118,7 +118,7 @@ void SettingsController::on_actionSettings_triggered()
     SendLaserEvent(LE_DeviceOrUnitsChanged);
     autoSaveCtx.StopAutoSaveTimer();
     autoSaveCtx.StartAutoSaveTimer();
-    laserDockCtx.FillStartFromList();
+    startFromCtx.FillStartFromList();
     if (prefs->SimpleMode != simpleMode) {
         if (f.tbArrangeLong)
             f.tbArrangeLong->setVisible(!prefs->SimpleMode);

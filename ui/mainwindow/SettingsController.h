@@ -5,8 +5,8 @@
 #include "ui/mainwindow/context/WindowDeviceUi.h"
 #include "ui/mainwindow/context/WindowDockLayout.h"
 #include "ui/mainwindow/context/WindowFiles.h"
-#include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
+#include "ui/mainwindow/context/WindowStartFromList.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QCoreApplication>
@@ -24,14 +24,14 @@ class SettingsController : public WindowController
     WindowFiles &fileCtx;
     WindowAutoSave &autoSaveCtx;
     WindowDeviceUi &deviceUiCtx;
-    WindowLaserDock &laserDockCtx;
+    WindowStartFromList &startFromCtx;
     WindowDockLayout &dockLayoutCtx;
     WindowPrefs &prefsCtx;
 
 public:
     SettingsController(WindowFrame &frame, WindowStatus &status, WindowFiles &files,
                        WindowAutoSave &autoSave, WindowDeviceUi &deviceUi,
-                       WindowLaserDock &laserDock, WindowDockLayout &dockLayout,
+                       WindowStartFromList &startFrom, WindowDockLayout &dockLayout,
                        WindowPrefs &prefs);
     ~SettingsController() override;
 

@@ -8,6 +8,7 @@
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowPanels.h"
+#include "ui/mainwindow/context/WindowPauseLabel.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowToolPrompt.h"
 #include "ui/mainwindow/context/WindowTools.h"
@@ -21,7 +22,7 @@ class Protocol;
 
 // The window's heartbeat: the status tick, the external input poll, the protocol message
 // queue and its drain, the highlighted status message and what the tick shows on the laser dock.
-class StatusController : public WindowController, public WindowToolPrompt
+class StatusController : public WindowController, public WindowToolPrompt, public WindowPauseLabel
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -59,8 +60,8 @@ public:
     bool StatusHighlighted() const { return statusHighlighted; }
     QColor StatusBackground() const;
     // pbPause reads "Pause" (true) or "Resume".
-    void ShowPauseLabel(bool pause);
-    bool PauseShowsPause() const { return pauseShowsPause; }
+    void ShowPauseLabel(bool pause) override;
+    bool PauseShowsPause() const override { return pauseShowsPause; }
 
 private:
     void ShowStripState(int state);

@@ -15,6 +15,7 @@
 #include "ui/dialogs/EditTextDialog.h"
 #include "ui/mainwindow/DesignToolsController.h"
 #include "ui/mainwindow/DeviceUiController.h"
+#include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
 #include "ui/mainwindow/TextController.h"
@@ -166,7 +167,7 @@ TEST(CanvasHost, JobOriginMarkerFollowsTheOutputBoundsInRelativeModes)
         CurrentProtocolScope() { App().CurrentProtocol = protocol.get(); }
         ~CurrentProtocolScope() { App().CurrentProtocol = nullptr; }
     } grbl;
-    rig.window->Host().DeviceUi().RefreshStartFromModes();
+    rig.window->Host().DeviceUi().FillStartFromList();
     rig.prefs.SetAlignH(0);
     rig.prefs.SetAlignV(0);
     rig.Square(100, 100, 40);
@@ -195,20 +196,20 @@ TEST(CanvasHost, JobOriginMarkerFollowsTheOutputBoundsInRelativeModes)
     // follows when it ends) keeps what it holds through the paints meanwhile.
     rig.window->Host().DeviceUi().SetStartFromMode(0, false);
     rig.window->Form().cbCutSelected->setChecked(true);
-    rig.window->Host().Jobs().cutSelected = false;
+    rig.window->Host().Job().Jobs().cutSelected = false;
     EXPECT_TRUE(greenAt(anchor));
-    EXPECT_FALSE(rig.window->Host().Jobs().cutSelected);
+    EXPECT_FALSE(rig.window->Host().Job().Jobs().cutSelected);
     rig.window->Form().cbCutSelected->setChecked(false);
 
     // While a job is being made the canvas holds its animation.
     rig.Select(rig.TopLevel());
     EXPECT_FALSE(rig.Canvas().Host().LongOperationRunning());
-    rig.window->Host().Jobs().generating = true;
+    rig.window->Host().Job().Jobs().generating = true;
     EXPECT_TRUE(rig.Canvas().Host().LongOperationRunning());
     const float counter = rig.Canvas().animationCounter;
     QTest::qWait(350);
     EXPECT_EQ(rig.Canvas().animationCounter, counter);
-    rig.window->Host().Jobs().generating = false;
+    rig.window->Host().Job().Jobs().generating = false;
     EXPECT_TRUE(WaitFor([&] { return rig.Canvas().animationCounter != counter; }, 20000));
 }
 

@@ -149,7 +149,7 @@ TEST(JobBuild, ThePreflightQuestionIsAskedWithTheProgressDialogOutOfTheWay)
         s->cutSetting->Primary().leadIn = true;
         s->cutSetting->Primary().leadLength = 0.0f;
     }
-    JobGate &gate = rig.window->Host().Jobs();
+    JobGate &gate = rig.window->Host().Job().Jobs();
     QString asked;
     int dialogs = -1;
     bool hidden = false;

@@ -10,6 +10,7 @@
 #include "ui/design/RadialArrayDialog.h"
 #include "ui/design/VariableTextWidget.h"
 #include "ui/mainwindow/DesignToolsController.h"
+#include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/ToolController.h"
 
 #include <QCheckBox>
@@ -294,7 +295,7 @@ TEST(DesignCommands, VariableTextDockFollowsTheRecord)
     panel->pbPrev->click();
     EXPECT_EQ(data.current, 6);
     EXPECT_EQ(panel->sbCurrent->value(), 6);
-    rig.window->Host().Jobs().variableTextAdvanced();
+    rig.window->Host().Job().Jobs().variableTextAdvanced();
     panel->sbStart->setValue(2);
     EXPECT_EQ(data.start, 2);
 

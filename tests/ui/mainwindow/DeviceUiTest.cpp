@@ -208,8 +208,8 @@ TEST(DeviceUi, ADeviceSwitchDropsThePrintAndCutTargets)
 
     // The targets were placed with the old machine: the new one starts without them.
     rig.Choose("Ruida");
-    EXPECT_FALSE(rig.window->Host().PrintCuts().Targets().firstValid);
-    EXPECT_FALSE(rig.window->Host().PrintCuts().Targets().secondValid);
+    EXPECT_FALSE(rig.window->Host().PrintCuts().PrintCutTargets().firstValid);
+    EXPECT_FALSE(rig.window->Host().PrintCuts().PrintCutTargets().secondValid);
     EXPECT_FALSE(f.actionSet_First_Target_Position->isChecked());
     EXPECT_FALSE(f.actionSet_Second_Target_Position->isChecked());
 }

@@ -117,7 +117,7 @@ struct JobWindowRig : WindowRig
         SetUpDevice(link, *device, emu.port(), &window->Host(), true);
         App().CurrentProtocol = link.protocol.get();
         App().CurrentDeviceProfile = device;
-        window->Host().Jobs().jobLogFolder = folder;
+        window->Host().Job().Jobs().jobLogFolder = folder;
         if (!answers)
             return;
         WaitFor([this] { return Protocol() && Protocol()->IsReady(); }, 5000);
@@ -178,7 +178,7 @@ TEST(MainWindowJob, StartStreamsTheJobLogsItAndSavesTheSameBytes)
     ASSERT_TRUE(WaitFor([&] { return rig.JobLines().contains(QStringLiteral("M2")); }, 20000))
         << gNotices.join(QLatin1Char('\n')).toStdString()
         << rig.emu.LogLines().join(QLatin1Char('\n')).toStdString();
-    const QByteArray streamed = rig.window->Host().Jobs().lastJob;
+    const QByteArray streamed = rig.window->Host().Job().Jobs().lastJob;
     ASSERT_TRUE(WaitFor([&] { return !rig.Protocol()->IsBusy(); }, 5000));
     EXPECT_FALSE(rig.emu.LogLines().contains(QStringLiteral("OVERFLOW")));
     EXPECT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text().startsWith(QLatin1String("Ready")); }, 3000))
@@ -186,7 +186,7 @@ TEST(MainWindowJob, StartStreamsTheJobLogsItAndSavesTheSameBytes)
     EXPECT_FALSE(rig.LaserOnNow());
 
     // One jobs log line: the device, the project, no sent file.
-    const QStringList log = QString::fromUtf8(kxtest::ReadFileBytes(rig.window->Host().Jobs().JobLogPath()))
+    const QStringList log = QString::fromUtf8(kxtest::ReadFileBytes(rig.window->Host().Job().Jobs().JobLogPath()))
                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0], QStringLiteral("Timestamp,Device,Project,Sent File"));
