@@ -22,15 +22,16 @@ namespace {
 class BundleHostScope
 {
 public:
-    BundleHostScope(WindowPrefs &prefs, WindowLibrary &library, WindowArtLibrary &arts)
+    BundleHostScope(WindowPrefs &prefs, WindowSettings &settings, WindowLibrary &library,
+                    WindowArtLibrary &arts)
         : saved(TheBundleHost())
     {
         BundleHost &host = TheBundleHost();
         host.savePrefs = [&prefs] { return prefs.StoreWindowPreferences(); };
-        host.hotkeysImported = [&prefs](const QString &path) {
+        host.hotkeysImported = [&settings](const QString &path) {
             // The imported file replaces every user shortcut: defaults first, then the file.
-            prefs.Shortcuts().RestoreDefaults();
-            prefs.Shortcuts().LoadHotkeys(path);
+            settings.Shortcuts().RestoreDefaults();
+            settings.Shortcuts().LoadHotkeys(path);
         };
         host.cutLibrariesChanged = [&library] {
             if (CutLibraryWidget *dock = library.LibraryDock())
@@ -74,14 +75,14 @@ void BundleController::Connect()
 
 void BundleController::on_actionExport_Bundle_triggered()
 {
-    BundleHostScope scope(prefsCtx, libraryCtx, artCtx);
+    BundleHostScope scope(prefsCtx, settingsCtx, libraryCtx, artCtx);
     BundleExportDialog dialog(Parent(), false);
     runBundleDialog ? runBundleDialog(dialog) : void(dialog.exec());
 }
 
 void BundleController::on_actionExport_Vendor_Bundle_triggered()
 {
-    BundleHostScope scope(prefsCtx, libraryCtx, artCtx);
+    BundleHostScope scope(prefsCtx, settingsCtx, libraryCtx, artCtx);
     BundleExportDialog dialog(Parent(), true);
     runBundleDialog ? runBundleDialog(dialog) : void(dialog.exec());
 }
@@ -103,7 +104,7 @@ void BundleController::on_actionImport_Bundle_triggered()
 
 void BundleController::ImportBundle(const QString &path)
 {
-    BundleHostScope scope(prefsCtx, libraryCtx, artCtx);
+    BundleHostScope scope(prefsCtx, settingsCtx, libraryCtx, artCtx);
     if (!runBundleDialog) {
         ImportBundleFile(Prefs::Singleton(), path, Parent());
         return;

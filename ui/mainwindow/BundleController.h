@@ -4,6 +4,7 @@
 #include "ui/mainwindow/context/WindowArtLibrary.h"
 #include "ui/mainwindow/context/WindowLibrary.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
+#include "ui/mainwindow/context/WindowSettings.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -18,11 +19,13 @@ class BundleController : public WindowController
     WindowLibrary &libraryCtx;
     WindowArtLibrary &artCtx;
     WindowPrefs &prefsCtx;
+    WindowSettings &settingsCtx;
 
 public:
     BundleController(WindowFrame &frame, WindowLibrary &library, WindowArtLibrary &arts,
-                     WindowPrefs &prefs)
-        : WindowController(frame), libraryCtx(library), artCtx(arts), prefsCtx(prefs)
+                     WindowPrefs &prefs, WindowSettings &settings)
+        : WindowController(frame), libraryCtx(library), artCtx(arts), prefsCtx(prefs),
+          settingsCtx(settings)
     {
     }
 

@@ -95,7 +95,7 @@ CameraControlWidget *CameraController::SetupCameraDock()
     return cameraDock;
 }
 
-void CameraController::ReloadCamera()
+void CameraController::RestartCamera()
 {
     CameraCap &camera = CameraCap::Instance();
     const Prefs *prefs = Prefs::Singleton();

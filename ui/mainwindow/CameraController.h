@@ -3,6 +3,7 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCameraCapture.h"
 #include "ui/mainwindow/context/WindowCameraDock.h"
+#include "ui/mainwindow/context/WindowCameraRestart.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDeviceUi.h"
@@ -26,7 +27,8 @@ class QImage;
 
 // The camera dock, the camera object's start with the window's preferences, the camera
 // actions, the two image saves and the calibration wizards.
-class CameraController : public WindowController, public WindowCameraDock, public WindowCameraCapture
+class CameraController : public WindowController, public WindowCameraDock, public WindowCameraCapture,
+                         public WindowCameraRestart
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -61,7 +63,7 @@ public:
     void SelectCamera(const QString &camera) override;
     // The camera step of applying preferences: the capture-library choice, the camera object
     // started again for this window, the dock's list refilled.
-    void ReloadCamera();
+    void RestartCamera() override;
     // Asks for a file when the path is empty, then writes the image; false when nothing was
     // written (cancelled, or the file could not be written, which is reported).
     bool SaveBitmap(const QImage &image, QString path);

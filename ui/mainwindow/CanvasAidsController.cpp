@@ -39,7 +39,7 @@ void CanvasAidsController::SetupDragHandleBoxes()
     }
 }
 
-void CanvasAidsController::ShowDragHandleStates()
+void CanvasAidsController::RestoreDragHandleStates()
 {
     const Prefs *prefs = Prefs::Singleton();
     if (!prefs || !prefs->SaveDragHandleStates || !dragHandleBoxes[0])

@@ -3,6 +3,7 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDialogs.h"
+#include "ui/mainwindow/context/WindowDragHandles.h"
 #include "ui/mainwindow/context/WindowTools.h"
 
 class QCheckBox;
@@ -10,7 +11,7 @@ class QDialog;
 
 // What the canvas tools show beside the canvas: the status bar's drag-handle boxes of the
 // selection tool and the measure tool's window.
-class CanvasAidsController : public WindowController
+class CanvasAidsController : public WindowController, public WindowDragHandles
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -27,7 +28,7 @@ public:
     // The four boxes, on the status bar after its labels.
     void SetupDragHandleBoxes();
     // The boxes show the stored states when the preferences keep them.
-    void ShowDragHandleStates();
+    void RestoreDragHandleStates() override;
     void ShowMove_Clicked(bool on);
     void ShowScale_Clicked(bool on);
     void ShowRotate_Clicked(bool on);

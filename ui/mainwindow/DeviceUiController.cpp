@@ -526,7 +526,7 @@ void DeviceUiController::UpdateUnitLabels()
     f.lblSupportHeight->setText(tr("Support (%1)").arg(DistanceUnitLabel));
     f.lblMaterialHeight->setText(tr("Material (%1)").arg(DistanceUnitLabel));
     xyFieldsCtx.SetXYFieldUnits(units > 1 ? 1 : 0);
-    prefsCtx.RefreshNumericEditUnits();
+    numericUnitsCtx.RefreshNumericEditUnits();
     jobCtx.RefreshHeightFields();
     // The docks and panels show their stored values again in the new units.
     if (MoveLaserWidget *move = machineCtx.MovePanel())

@@ -9,7 +9,7 @@
 #include "ui/mainwindow/context/WindowLayerPanel.h"
 #include "ui/mainwindow/context/WindowLibrary.h"
 #include "ui/mainwindow/context/WindowMachine.h"
-#include "ui/mainwindow/context/WindowPrefs.h"
+#include "ui/mainwindow/context/WindowNumericEditUnits.h"
 #include "ui/mainwindow/context/WindowShapeProperties.h"
 #include "ui/mainwindow/context/WindowStartFromList.h"
 #include "ui/mainwindow/context/WindowStatus.h"
@@ -32,7 +32,7 @@ class DeviceUiController : public WindowController, public WindowDeviceUi, publi
     WindowJobs &jobCtx;
     WindowMachine &machineCtx;
     WindowShapeProperties &propertiesCtx;
-    WindowPrefs &prefsCtx;
+    WindowNumericEditUnits &numericUnitsCtx;
     WindowLibrary &libraryCtx;
     // Bound by AttachDeviceParts: these take this controller's own part.
     WindowGalvoSetup *galvoSetupCtx = nullptr;
@@ -41,11 +41,11 @@ class DeviceUiController : public WindowController, public WindowDeviceUi, publi
 public:
     DeviceUiController(WindowFrame &frame, WindowStatus &status, WindowDevice &device,
                        WindowLayerPanel &layerPanel, WindowXYFields &xyFields, WindowJobs &jobs,
-                       WindowMachine &machine, WindowShapeProperties &properties, WindowPrefs &prefs,
-                       WindowLibrary &library)
+                       WindowMachine &machine, WindowShapeProperties &properties,
+                       WindowNumericEditUnits &numericUnits, WindowLibrary &library)
         : WindowController(frame), statusCtx(status), deviceCtx(device), layerPanelCtx(layerPanel),
           xyFieldsCtx(xyFields), jobCtx(jobs), machineCtx(machine), propertiesCtx(properties),
-          prefsCtx(prefs), libraryCtx(library)
+          numericUnitsCtx(numericUnits), libraryCtx(library)
     {
     }
     // The red pointer switch and the camera dock, whose controllers are made after this one

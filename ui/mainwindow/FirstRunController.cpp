@@ -9,7 +9,7 @@
 #include "ui/devices/VantorexChooserDialog.h"
 #include "ui/machine/MachineSetupActions.h"
 #include "ui/mainwindow/MainForm.h"
-#include "ui/mainwindow/context/WindowPrefs.h"
+#include "ui/mainwindow/context/WindowSettings.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -55,7 +55,7 @@ void ConnectDeviceListHooks()
     // The window that opened the list imports: a stored pointer could outlive its window.
     if (!hooks.importPreferences)
         hooks.importPreferences = [](QWidget *dialog) {
-            if (WindowPrefs *window = WindowPrefsOf(dialog))
+            if (WindowSettings *window = WindowSettingsOf(dialog))
                 window->ImportPreferences(false);
         };
 }

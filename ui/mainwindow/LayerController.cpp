@@ -103,3 +103,9 @@ void LayerController::LayerPanelFollowsDevice(Protocol *protocol, bool rebuild)
     if (rebuild)
         layerPanel->RebuildCutList();
 }
+
+void LayerController::UpdatePaletteIcons()
+{
+    if (layerPanel)
+        layerPanel->UpdatePaletteIcons();
+}

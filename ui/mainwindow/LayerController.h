@@ -3,6 +3,7 @@
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowLayerPanel.h"
 #include "ui/mainwindow/context/WindowLayers.h"
+#include "ui/mainwindow/context/WindowPaletteIcons.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,8 @@ class LaserEvent;
 class LayerListPanel;
 
 // The layer list, the palette and the quick layer fields of the "Cuts / Layers" dock.
-class LayerController : public WindowController, public WindowLayerPanel, public WindowLayers
+class LayerController : public WindowController, public WindowLayerPanel, public WindowLayers,
+                        public WindowPaletteIcons
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -36,6 +38,8 @@ public:
     // The layer list's chosen row, null until the list is built (replaceable for tests).
     std::function<CutSetting *()> selectedCutSetting;
     CutSetting *SelectedCutSetting() const override { return selectedCutSetting ? selectedCutSetting() : nullptr; }
+    // The palette's icons again (none before the panel is made).
+    void UpdatePaletteIcons() override;
 
 private:
     std::unique_ptr<LayerListPanel> layerPanel;

@@ -64,6 +64,12 @@ void MachineDocksController::SetupMachineDocks()
     return c;
 }
 
+void MachineDocksController::ReloadJogSettings()
+{
+    if (movePanel)
+        movePanel->LoadJogSettings();
+}
+
 void MachineDocksController::UpdateMachineDocks()
 {
     Protocol *p = App().CurrentProtocol;

@@ -5,6 +5,7 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowJog.h"
+#include "ui/mainwindow/context/WindowJogSettings.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowPanels.h"
@@ -24,7 +25,8 @@ struct TestJobHost;
 // The machine control docks (move, console, file list) and their one machine control: the
 // jogs, homing, the user origin, the Vantorex calibration value, and how the machine test
 // dialogs output their jobs. The work lives in ui/machine; these slots find it and call it.
-class MachineDocksController : public WindowController, public WindowMachine, public WindowJog
+class MachineDocksController : public WindowController, public WindowMachine, public WindowJog,
+                               public WindowJogSettings
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -48,6 +50,8 @@ public:
     MoveLaserWidget *MovePanel() const override { return movePanel; }
     ConsoleWidget *ConsolePanel() const { return consolePanel; }
     LaserFilesWidget *FilesPanel() const override { return filesPanel; }
+    // The move dock's jog settings from the preferences (none before the dock is made).
+    void ReloadJogSettings() override;
     Core_MachineControl *MachineControl() const { return machineControl.get(); }
 
     // The move dock's fire toggle, jog speed and fire power for a frame; the defaults until

@@ -49,6 +49,7 @@
 #include "ui/mainwindow/EstimateKeysController.h"
 #include "ui/mainwindow/GalvoSetupController.h"
 #include "ui/mainwindow/MachineController.h"
+#include "ui/mainwindow/ActiveProfileController.h"
 #include "ui/mainwindow/ProfilesController.h"
 #include "ui/mainwindow/VendorController.h"
 #include "ui/mainwindow/CommandController.h"
@@ -182,11 +183,8 @@ MainWindowHost::MainWindowHost(MainWindow &window, Ui_MainWindow &form)
             LoadStartupPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
         for (const QString &m : loaded.messages)
             qWarning().noquote() << m;
-        preferencesNotFound = !loaded.loaded;
-        reloadPreferences = [] {
-            return Prefs::Singleton() == gOwnedPrefs
-                   && PrefsTransfer::ReloadPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
-        };
+        loadedOwnPrefs = true;
+        startupPrefsMissing = !loaded.loaded;
     }
 }
 
@@ -211,8 +209,9 @@ void MainWindowHost::MakeControllers()
         *this, *this, *this, *this, *this, *autoSave, *this);
     machineDocks = std::make_unique<MachineDocksController>(
         *this, *this, *this, *this, *job, *job);
+    activeProfile = std::make_unique<ActiveProfileController>(*this);
     projects = std::make_unique<ProjectController>(
-        *this, *this, *this, *this, *autoSave, *this, *this, *tools);
+        *this, *this, *this, *this, *autoSave, *this, *activeProfile, *tools);
     help = std::make_unique<HelpController>(*this, *tools);
     language = std::make_unique<LanguageController>(*this);
     links = std::make_unique<LinksController>(*this, *this);
@@ -228,29 +227,43 @@ void MainWindowHost::MakeControllers()
     texts = std::make_unique<TextController>(*this, *this, *this, *this, *selection);
     texts->Connect();
     library = std::make_unique<LibraryController>(*this, *this, *this, *this, *layers);
-    bundles = std::make_unique<BundleController>(*this, *library, *arts, *this);
+    deviceUi = std::make_unique<DeviceUiController>(
+        *this, *this, *this, *layers, *selection, *job, *machineDocks, *properties, *selection, *library);
+    // What follows the preferences, then the preferences and settings the others take.
+    canvasAids = std::make_unique<CanvasAidsController>(*this, *this, *this, *tools);
+    cameras = std::make_unique<CameraController>(
+        *this, *this, *this, *this, *this, *projects, *this, *this, *deviceUi, *machineDocks, *job, *job, *tools);
+    dockLayout = std::make_unique<DockLayoutController>(*this, *arts, *selection);
+    preferences = std::make_unique<PrefsController>(*this, *layers, *this, *projects, *arts, *dockLayout,
+                                                    *selection, *machineDocks, *selection, *canvasAids,
+                                                    *services, *cameras);
+    if (loadedOwnPrefs) // the preferences the window loaded are reloaded from their file
+        preferences->reloadPreferences = [] {
+            return Prefs::Singleton() == gOwnedPrefs
+                   && PrefsTransfer::ReloadPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
+        };
+    preferences->SetPreferencesNotFound(startupPrefsMissing);
+    settings = std::make_unique<SettingsController>(*this, *this, *this, *autoSave, *deviceUi, *deviceUi,
+                                                    *dockLayout, *preferences, *services, *layers);
+    bundles = std::make_unique<BundleController>(*this, *library, *arts, *preferences, *settings);
     bundles->Connect();
     library->Connect();
     files = std::make_unique<FileController>(
-        *this, *this, *this, *this, *projects, *autoSave, *this);
+        *this, *this, *this, *this, *projects, *autoSave, *preferences);
     files->Connect();
     vendors = std::make_unique<VendorController>(*this);
     vendors->Connect();
-    deviceUi = std::make_unique<DeviceUiController>(
-        *this, *this, *this, *layers, *selection, *job, *machineDocks, *properties, *this, *library);
     galvoSetup = std::make_unique<GalvoSetupController>(*this, *this, *this, *deviceUi, *this, *machineDocks);
     galvoSetup->Connect();
     outputModes = std::make_unique<OutputModesController>(
         *this, *this, *this, *projects, *deviceUi, *job);
     galvoJobs = std::make_unique<GalvoJobController>(*this, *services, *this, *this, *job, *job, *outputModes);
-    cameras = std::make_unique<CameraController>(
-        *this, *this, *this, *this, *this, *projects, *this, *this, *deviceUi, *machineDocks, *job, *job, *tools);
     // The red pointer switch and the camera dock take the device-dependent part themselves.
     deviceUi->AttachDeviceParts(*galvoSetup, *cameras);
     devices = std::make_unique<DeviceController>(*this, *this, *this, *projects, *this, *deviceUi,
                                                  *galvoSetup, *layers, *library, *cameras,
                                                  *machineDocks, *outputModes, *job);
-    profiles = std::make_unique<ProfilesController>(*this, *this, *this);
+    profiles = std::make_unique<ProfilesController>(*this, *this, *preferences, *settings);
     profiles->Connect();
     machine = std::make_unique<MachineController>(*this, *this, *this, *this, *devices, *deviceUi,
                                                   *machineDocks, *galvoSetup, *galvoJobs, *job, *job,
@@ -291,12 +304,11 @@ void MainWindowHost::MakeControllers()
     // -- selection --
     properties->Connect();
     selection->Setup();
-    canvasAids = std::make_unique<CanvasAidsController>(*this, *this, *this, *tools);
     // -- end selection --
     // -- device --
     deviceUi->Connect();
     devices->Connect();
-    profiles->ApplyActiveProfile();
+    activeProfile->ApplyActiveProfile();
     // -- end device --
     // -- job --
     status = std::make_unique<StatusController>(
@@ -311,12 +323,7 @@ void MainWindowHost::MakeControllers()
     // -- prefs --
     view = std::make_unique<ViewController>(*this, *this, *this, *this);
     view->Connect();
-    dockLayout = std::make_unique<DockLayoutController>(*this, *arts, *selection);
     dockLayout->Connect();
-    preferences = std::make_unique<PrefsController>(
-        *this, *layers, *this, *projects, *arts, *dockLayout, *this, *selection);
-    settings = std::make_unique<SettingsController>(
-        *this, *this, *this, *autoSave, *deviceUi, *deviceUi, *dockLayout, *this);
     settings->Connect();
     // -- end prefs --
     // -- shell --
@@ -430,7 +437,7 @@ void MainWindowHost::StartFirstProject()
     SendLaserEvent(LE_ViewSettingsChanged);
     ResetLayersToDefaults();
     qCDebug(lcKerfXpert) << "Default layers loaded";
-    LoadPreferences(false);
+    preferences->LoadPreferences(false);
     ApplyPreferencesToPanels();
     // The form's texts and ranges are millimetres per second: the preferences' units rule.
     deviceUi->UpdateUnitLabels();
@@ -466,18 +473,18 @@ void MainWindowHost::Close()
     SetAskThreeWayHandler(nullptr);
     if (gOwnedPrefs && Prefs::Singleton() == gOwnedPrefs) {
         // The window loaded them, so it stores them again (recent files, window layout).
-        StoreWindowPreferences();
+        preferences->StoreWindowPreferences();
         Prefs::SetSingleton(nullptr);
         delete gOwnedPrefs;
         gOwnedPrefs = nullptr;
     }
 }
 
-WindowPrefs *WindowPrefsOf(QWidget *widget)
+WindowSettings *WindowSettingsOf(QWidget *widget)
 {
     for (QWidget *w = widget; w; w = w->parentWidget())
         if (auto *window = qobject_cast<MainWindow *>(w))
-            return &window->Host();
+            return &window->Host().Settings();
     return nullptr;
 }
 
@@ -501,9 +508,9 @@ void MainWindowHost::main_first_shown()
     if (!startFile.isEmpty())
         OpenProject(std::exchange(startFile, QString()), true, true);
     // A first start opens the help once; no update check then.
-    if (preferencesNotFound) {
+    if (preferences->PreferencesNotFound()) {
         help->on_actionHelp_and_Notes_triggered();
-        preferencesNotFound = false;
+        preferences->SetPreferencesNotFound(false);
     } else {
         help->MaybeStartAutomaticUpdateCheck(false);
     }
@@ -517,7 +524,7 @@ void MainWindowHost::main_first_shown()
         QTimer::singleShot(0, this, &MainWindowHost::promptForDeviceCreate);
     else
         autoSave->OfferRestore();
-    RebuildProfilesMenu();
+    settings->RebuildProfilesMenu();
     qCDebug(lcKerfXpert) << "Show window complete";
 }
 
@@ -615,11 +622,6 @@ WindowFiles::SaveAnswer MainWindowHost::AskSave(const QString &title, const QStr
 void MainWindowHost::DeleteClosedDialogs()
 {
     dialogs->DeleteClosedDialogs();
-}
-
-QString MainWindowHost::ActiveProfileName() const
-{
-    return profiles->ActiveProfileName();
 }
 
 void MainWindowHost::OpenMeasureDialog()
@@ -832,17 +834,6 @@ void MainWindowHost::UpdateSelectionInfo()
     selection->UpdateSelectionInfo();
 }
 
-void MainWindowHost::UpdateNumericEditUnits()
-{
-    if (selection)
-        selection->UpdateNumericEditUnits();
-}
-
-void MainWindowHost::ShowDragHandleStates()
-{
-    canvasAids->ShowDragHandleStates();
-}
-
 void MainWindowHost::OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
                                     const std::function<void(int)> &onClose)
 {
@@ -878,12 +869,6 @@ void MainWindowHost::SetExternalInputPolling(bool on)
 
 
 
-
-void MainWindowHost::UpdatePaletteIcons()
-{
-    if (LayerListPanel *panel = layers->Panel())
-        panel->UpdatePaletteIcons();
-}
 
 
 // -- end device --
@@ -981,56 +966,14 @@ void MainWindowHost::ShowContextHelp()
 
 
 
-void MainWindowHost::ReloadPreferences()
-{
-    if (reloadPreferences && !reloadPreferences())
-        preferencesNotFound = true;
-}
-
-void MainWindowHost::LoadPreferences(bool force)
-{
-    preferences->LoadPreferences(force);
-}
-
 void MainWindowHost::ApplyPreferencesToPanels()
 {
     preferences->ApplyPreferencesToPanels();
 }
 
-bool MainWindowHost::StoreWindowPreferences()
-{
-    return preferences->StoreWindowPreferences();
-}
-
-WindowPrefsValues MainWindowHost::LiveWindowValues() const
-{
-    return preferences->LiveWindowValues();
-}
-
 void MainWindowHost::UpdateOutputControls()
 {
     preferences->UpdateOutputControls();
-}
-
-void MainWindowHost::ReloadJogSettings()
-{
-    if (MoveLaserWidget *panel = machineDocks ? machineDocks->MovePanel() : nullptr)
-        panel->LoadJogSettings();
-}
-
-ActionRegistry &MainWindowHost::Shortcuts()
-{
-    return settings->Shortcuts();
-}
-
-void MainWindowHost::RebuildProfilesMenu()
-{
-    settings->RebuildProfilesMenu();
-}
-
-void MainWindowHost::ImportPreferences(bool confirm)
-{
-    settings->ImportPreferences(confirm);
 }
 
 void MainWindowHost::SaveInstanceSettings()
@@ -1041,11 +984,6 @@ void MainWindowHost::SaveInstanceSettings()
 // -- end prefs --
 
 // -- shell: forwards and context --
-void MainWindowHost::ReloadCamera()
-{
-    cameras->ReloadCamera();
-}
-
 void MainWindowHost::OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
                                 const std::function<void(int)> &closed)
 {
@@ -1066,11 +1004,6 @@ void MainWindowHost::ShowModelessDialog(QDialog *dialog, const QList<QWidget *> 
                                     const std::function<void(int)> &onClose)
 {
     dialogs->ShowModelessDialog(dialog, keep, onClose);
-}
-
-void MainWindowHost::ReloadShxFonts()
-{
-    services->ReloadShxFonts();
 }
 
 // -- end shell --

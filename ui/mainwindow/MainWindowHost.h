@@ -17,7 +17,6 @@
 #include "ui/mainwindow/context/WindowFiles.h"
 #include "ui/mainwindow/context/WindowFrame.h"
 #include "ui/mainwindow/context/WindowPanels.h"
-#include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QDialog>
@@ -47,6 +46,7 @@ class FileController;
 class VendorController;
 class GalvoSetupController;
 class ProfilesController;
+class ActiveProfileController;
 class MachineController;
 class FirstRunController;
 class AlarmController;
@@ -105,7 +105,6 @@ class PrintCutRegistration;
 class Protocol;
 class QDialog;
 class QDockWidget;
-class ActionRegistry;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -117,7 +116,6 @@ class Shape;
 class ShapePropertiesWidget;
 class GridArrayDialog;
 class VariableTextWidget;
-struct WindowPrefsValues;
 class Ui_MainWindow;
 class LayerListPanel;
 class MainWindow;
@@ -139,7 +137,6 @@ class MainWindowHost : public QObject,
                        public WindowDialogs,
                        public WindowPanels,
                        public WindowDevice,
-                       public WindowPrefs,
                        public ProtocolMsgCallback
 {
 public:
@@ -185,7 +182,6 @@ public:
     void UpdateWindowTitle(bool force);
     SaveAnswer AskSave(const QString &title, const QString &text, const QString &question) override;
     void DeleteClosedDialogs() override;
-    QString ActiveProfileName() const override;
     void OpenMeasureDialog() override;
     void UpdateUndoRedoLabels() override;
     void EnableProjectActions(bool enabled);
@@ -244,6 +240,7 @@ public:
     GalvoSetupController &GalvoSetup() { return *galvoSetup; }
     void ZoomToPage() override;
     ProfilesController &Profiles() { return *profiles; }
+    ActiveProfileController &ActiveProfile() { return *activeProfile; }
     MachineController &Machine() { return *machine; }
     FirstRunController &FirstRun() { return *firstRun; }
     // The first device prompt; repeats through the event loop until a device exists.
@@ -286,9 +283,7 @@ public:
     ShapePropertiesController &Properties() { return *properties; }
     SelectionFieldsController &EditBar() { return *selection; }
     void UpdateSelectionInfo();
-    void UpdateNumericEditUnits();
     CanvasAidsController &CanvasAids() { return *canvasAids; }
-    void ShowDragHandleStates();
     void OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
                             const std::function<void(int)> &onClose) override;
     // -- end selection --
@@ -324,24 +319,9 @@ public:
     // The window's dock layout part (WindowDockLayout) as well.
     DockLayoutController &DockLayout() { return *dockLayout; }
     PrefsController &Preferences() { return *preferences; }
-    // Answers false when no preferences file was read; unset: no reload.
-    std::function<bool()> reloadPreferences;
-    void ReloadPreferences() override;
-    bool PreferencesNotFound() const { return preferencesNotFound; }
-    void LoadPreferences(bool force) override;
     void ApplyPreferencesToPanels();
-    bool StoreWindowPreferences() override;
-    WindowPrefsValues LiveWindowValues() const override;
     void UpdateOutputControls();
-    void ReloadJogSettings() override;
-    void RefreshNumericEditUnits() override { UpdateNumericEditUnits(); }
-    void RestoreDragHandleStates() override { ShowDragHandleStates(); }
-    void ReloadShxFontList() override { ReloadShxFonts(); }
-    void RestartCamera() override { ReloadCamera(); }
     SettingsController &Settings() { return *settings; }
-    ActionRegistry &Shortcuts() override;
-    void RebuildProfilesMenu() override;
-    void ImportPreferences(bool confirm) override;
     void SaveInstanceSettings();
     static QLineEdit *FocusedNumberText();
     // -- end prefs --
@@ -356,11 +336,9 @@ public:
     void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep, const std::function<void(int)> &onClose);
     QDialog *ModelessDialog() const override { return modelessDialog.data(); }
     void SetModelessDialog(QDialog *dialog) override { modelessDialog = dialog; }
-    void ReloadCamera();
     LayerController &Layers() { return *layers; }
     NestController &Nesting() { return *nesting; }
     ServicesController &Services() { return *services; }
-    void ReloadShxFonts();
     // -- end shell --
 
     LanguageController &Translations() { return *language; }
@@ -383,7 +361,6 @@ public:
     // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
     std::function<void()> quitApplication;
 public:
-    void UpdatePaletteIcons() override;
     bool ExternalInputPolling() const { return externalInputTimer != 0; }
 
     bool ModalRunActive() const override { return modalRunActive; }
@@ -438,7 +415,10 @@ private:
     // clipboard, fillet radius, modeless dialog
     void SetupFilletRadius();
     QPointer<QDialog> modelessDialog;
-    bool preferencesNotFound = false;
+    // The window loaded the preferences (none were set up), and found no file to read; the
+    // preferences controller takes both over.
+    bool loadedOwnPrefs = false;
+    bool startupPrefsMissing = false;
 
     // The controllers, made after the form and gone before it.
     std::unique_ptr<MachineDocksController> machineDocks; // the last to go: it holds the machine control
@@ -457,6 +437,7 @@ private:
     std::unique_ptr<VendorController> vendors;
     std::unique_ptr<GalvoSetupController> galvoSetup;
     std::unique_ptr<ProfilesController> profiles;
+    std::unique_ptr<ActiveProfileController> activeProfile;
     std::unique_ptr<MachineController> machine;
     std::unique_ptr<FirstRunController> firstRun;
     std::unique_ptr<AlarmController> alarms;

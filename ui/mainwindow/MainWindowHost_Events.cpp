@@ -21,6 +21,7 @@
 #include "ui/mainwindow/LayerController.h"
 #include "ui/mainwindow/LibraryController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/PrefsController.h"
 #include "ui/mainwindow/ShapePropertiesController.h"
 #include "ui/mainwindow/ToolController.h"
 
@@ -80,7 +81,7 @@ bool MainWindowHost::HandleLaserEvent(int code)
             deviceUi->UpdateUnitLabels();
         // Not while the window is being built: its controls don't hold the preferences yet.
         if (windowValuesShown)
-            StoreWindowPreferences();
+            preferences->StoreWindowPreferences();
         UpdateWindowTitle(true);
         break;
     case LE_InstanceSettingsChanged:
@@ -158,12 +159,12 @@ bool MainWindowHost::HandleLaserEvent(int code)
         deviceUi->ShowAutoFeed();
         break;
     case LE_StoreLiveValues:
-        StoreWindowPreferences();
+        preferences->StoreWindowPreferences();
         break;
     case LE_PrefsReplaced:
-        LoadPreferences(true);
+        preferences->LoadPreferences(true);
         ApplyPreferencesToPanels();
-        UpdatePaletteIcons(); // the palette labels may have been switched
+        layers->UpdatePaletteIcons(); // the palette labels may have been switched
         language->ApplyPreferredLanguage(); // imported or restored preferences speak their language now
         break;
     default:

@@ -43,6 +43,12 @@ void PrefsController::UpdateOutputControls()
         f.actionSelect_layer_vectors->setEnabled(layerCtx.LayerRowChosen());
 }
 
+void PrefsController::ReloadPreferences()
+{
+    if (reloadPreferences && !reloadPreferences())
+        preferencesNotFound = true;
+}
+
 void PrefsController::LoadPreferences(bool force)
 {
     Prefs *prefs = Prefs::Singleton();
@@ -50,11 +56,11 @@ void PrefsController::LoadPreferences(bool force)
         return;
     // Without a preferences file the window still takes the defaults.
     if (!force)
-        prefsCtx.ReloadPreferences();
+        ReloadPreferences();
     const Point2 size = ProgramWorkArea().SizeA();
     canvasCtx.Canvas().ZoomToRect(Point2(0, 0), size);
     canvasCtx.Canvas().SetDrawOption(prefs->ShowLaserPosition);
-    prefsCtx.ReloadJogSettings();
+    jogCtx.ReloadJogSettings();
     Ui_MainWindow &f = ctx.Form();
     if (f.sbSupportHeight) {
         const QSignalBlocker quiet(f.sbSupportHeight);
@@ -71,12 +77,12 @@ void PrefsController::LoadPreferences(bool force)
         f.pbShowLaserPos->setChecked(prefs->ShowLaserPosition);
     }
     dockLayoutCtx.SetToolbarIconSize(prefs->ToolButtonSize);
-    prefsCtx.RefreshNumericEditUnits();
+    numericUnitsCtx.RefreshNumericEditUnits();
     dockLayoutCtx.UpdateDockPaddingUnits();
     f.actionLock_Aspect->setChecked(prefs->LockAspect);
     editBarCtx.EditOriginWidget()->SetOrigin(prefs->AnchorH, prefs->AnchorV);
     dockLayoutCtx.ApplyFontScale(prefs->DisplayFontHeight);
-    prefsCtx.RestoreDragHandleStates();
+    dragHandleCtx.RestoreDragHandleStates();
     if (ArtBrowser *artBrowser = artCtx.ArtDock())
         artBrowser->ReloadFromPreferences();
     qCDebug(lcKerfXpert) << "Preferences loaded";
@@ -88,9 +94,9 @@ void PrefsController::ApplyPreferencesToPanels()
     FontLibrary &fonts = FontLibrary::Global();
     fonts.RemoveSystemFonts();
     fonts.AddSystemFamilies();
-    prefsCtx.ReloadShxFontList();
+    shxCtx.ReloadShxFontList();
     qCDebug(lcKerfXpert) << "SHX fonts loaded";
-    prefsCtx.RestartCamera();
+    cameraCtx.RestartCamera();
     projectCtx.UpdateWindowTitle(true);
     QTextOptions *textOptions = editBarCtx.TextOptions();
     if (const Prefs *prefs = Prefs::Singleton(); prefs && textOptions && textOptions->LoadedShapes().isEmpty()) {

@@ -15,8 +15,6 @@
 #include "ui/settings/ProfileManager.h"
 
 #include <QAction>
-#include <QIcon>
-#include <QMainWindow>
 
 void ProfilesController::Connect()
 {
@@ -72,23 +70,11 @@ bool ProfilesController::RestorePrefsBackup(const QString &path)
 void ProfilesController::on_actionProfile_Manager_triggered()
 {
     RunProfileManager(Parent(), false);
-    prefsCtx.RebuildProfilesMenu();
+    settingsCtx.RebuildProfilesMenu();
 }
 
 void ProfilesController::on_actionNew_Window_triggered()
 {
     // The new window works on the same settings as this one.
     LaunchNewInstance(SettingsFolder(), false, QString());
-}
-
-void ProfilesController::ApplyActiveProfile()
-{
-    QString key, name, icon;
-    bool isDefault = true;
-    activeProfileName.clear();
-    if (!FindActiveProfile(key, name, icon, isDefault) || isDefault)
-        return;
-    InitProfileIcons();
-    ctx.Window().setWindowIcon(QIcon(QStringLiteral(":/res/icons/%1.svg").arg(icon)));
-    activeProfileName = name;
 }

@@ -2,6 +2,7 @@
 
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
+#include "ui/mainwindow/context/WindowSettings.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QCoreApplication>
@@ -14,10 +15,12 @@ class ProfilesController : public WindowController
     // The window's parts it reaches besides the frame (ctx).
     WindowStatus &statusCtx;
     WindowPrefs &prefsCtx;
+    WindowSettings &settingsCtx;
 
 public:
-    ProfilesController(WindowFrame &frame, WindowStatus &status, WindowPrefs &prefs)
-        : WindowController(frame), statusCtx(status), prefsCtx(prefs)
+    ProfilesController(WindowFrame &frame, WindowStatus &status, WindowPrefs &prefs,
+                       WindowSettings &settings)
+        : WindowController(frame), statusCtx(status), prefsCtx(prefs), settingsCtx(settings)
     {
     }
 
@@ -30,11 +33,4 @@ public:
     // Puts the backup in place of "prefs.ini" (written beside it and renamed) and applies
     // it; false, with a message, when the file is refused.
     bool RestorePrefsBackup(const QString &path);
-    // Finds the profile of the settings folder: its icon and its name in the title.
-    void ApplyActiveProfile();
-    // The profile this copy runs on; empty for the default folder or an unmanaged one.
-    QString ActiveProfileName() const { return activeProfileName; }
-
-private:
-    QString activeProfileName;
 };

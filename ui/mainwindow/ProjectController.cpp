@@ -21,9 +21,9 @@
 ProjectController::ProjectController(WindowFrame &frame, WindowDocument &document,
                                      WindowCanvas &canvas, WindowFiles &files,
                                      WindowAutoSave &autoSave, WindowDialogs &dialogs,
-                                     WindowPrefs &prefs, WindowTools &tools)
+                                     WindowActiveProfile &profile, WindowTools &tools)
     : WindowController(frame), docCtx(document), canvasCtx(canvas), fileCtx(files),
-      autoSaveCtx(autoSave), dialogCtx(dialogs), prefsCtx(prefs), toolCtx(tools) {}
+      autoSaveCtx(autoSave), dialogCtx(dialogs), profileCtx(profile), toolCtx(tools) {}
 
 ProjectController::~ProjectController() = default;
 
@@ -113,7 +113,7 @@ void ProjectController::UpdateWindowTitle(bool force)
         name += QStringLiteral(" *");
     if (const DeviceProfile *device = PrefsAppLink::CurrentDevice())
         name += QStringLiteral(" - ") + device->Name;
-    const QString profile = prefsCtx.ActiveProfileName();
+    const QString profile = profileCtx.ActiveProfileName();
     if (!profile.isEmpty())
         name += QStringLiteral(" - ") + profile;
     const Prefs *prefs = Prefs::Singleton();

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowActiveProfile.h"
 #include "ui/mainwindow/context/WindowAutoSave.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowFiles.h"
-#include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowTools.h"
 
@@ -28,13 +28,13 @@ class ProjectController : public WindowController, public WindowProject
     WindowFiles &fileCtx;
     WindowAutoSave &autoSaveCtx;
     WindowDialogs &dialogCtx;
-    WindowPrefs &prefsCtx;
+    WindowActiveProfile &profileCtx;
     WindowTools &toolCtx;
 
 public:
     ProjectController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                       WindowFiles &files, WindowAutoSave &autoSave, WindowDialogs &dialogs,
-                      WindowPrefs &prefs, WindowTools &tools);
+                      WindowActiveProfile &profile, WindowTools &tools);
     ~ProjectController() override;
 
     // Asks about unsaved work; true when the project may go. With dispose it is closed too.

@@ -91,10 +91,10 @@ void SelectionFieldsController::Setup()
         owEditOrigin->SetOrigin(prefs->AnchorH, prefs->AnchorV);
     }
     connect(owEditOrigin, &OriginWidget::originChanged, this, &SelectionFieldsController::on_EditOriginChanged);
-    UpdateNumericEditUnits();
+    RefreshNumericEditUnits();
 }
 
-void SelectionFieldsController::UpdateNumericEditUnits()
+void SelectionFieldsController::RefreshNumericEditUnits()
 {
     const int unit = DisplayUnitsMetricDistance() ? 0 : 1;
     xyPosition->SetUnits(unit);

@@ -6,6 +6,7 @@
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowEditBar.h"
 #include "ui/mainwindow/context/WindowTools.h"
+#include "ui/mainwindow/context/WindowNumericEditUnits.h"
 #include "ui/mainwindow/context/WindowXYFields.h"
 #include "ui/widgets/QNumEdit.h"
 #include "ui/widgets/QXYControl.h"
@@ -19,7 +20,7 @@ class UndoNode;
 // The numeric edit bar: the selection's position, size, scale and rotation fields, the
 // anchor picker, the display units button and the text options bar.
 class SelectionFieldsController : public WindowController, public WindowEditBar, public QNumEditChange,
-                                  public QXYControlChange, public WindowXYFields
+                                  public QXYControlChange, public WindowXYFields, public WindowNumericEditUnits
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -39,7 +40,7 @@ public:
     void Setup();
     // The fields show the selection, enabled when the tool allows editing it.
     void UpdateSelectionInfo() override;
-    void UpdateNumericEditUnits();
+    void RefreshNumericEditUnits() override;
     // Switches mm and inches (and the speed units with them).
     void SwitchUnits();
     // The current tool lets the fields and commands edit the selection.

@@ -61,7 +61,7 @@ void ServicesController::UpdateToolButtons()
             w->setEnabled(toolMode == CanvasTool::RoundCorners);
 }
 
-void ServicesController::ReloadShxFonts()
+void ServicesController::ReloadShxFontList()
 {
     QStringList unreadable;
     shxFolderMissing = ::ReloadShxFonts(&unreadable) < 0 && Prefs::Singleton()

@@ -5,6 +5,7 @@
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowEditBar.h"
 #include "ui/mainwindow/context/WindowServices.h"
+#include "ui/mainwindow/context/WindowShxFonts.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowTools.h"
 
@@ -18,7 +19,7 @@ class Shape;
 
 // Small services the tools, docks and dialogs call on the window: the tool buttons, the
 // SHX fonts, the variable text advance and small switches.
-class ServicesController : public WindowController, public WindowServices
+class ServicesController : public WindowController, public WindowServices, public WindowShxFonts
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -38,7 +39,7 @@ public:
     void SetSelection(const QVector<Shape *> &shapes);
     // The tool actions checked for the current tool mode, and the tool bars it types with.
     void UpdateToolButtons() override;
-    void ReloadShxFonts();
+    void ReloadShxFontList() override;
     bool ShxFolderMissing() const { return shxFolderMissing; }
     // The missing folder once: true the first time after a failed load.
     bool TakeShxFolderMissing() { return std::exchange(shxFolderMissing, false); }

@@ -46,9 +46,11 @@ QString PrefsFilter()
 SettingsController::SettingsController(WindowFrame &frame, WindowStatus &status,
                                        WindowFiles &files, WindowAutoSave &autoSave,
                                        WindowDeviceUi &deviceUi, WindowStartFromList &startFrom,
-                                       WindowDockLayout &dockLayout, WindowPrefs &prefs)
+                                       WindowDockLayout &dockLayout, WindowPrefs &prefs,
+                                       WindowShxFonts &shxFonts, WindowPaletteIcons &palette)
     : WindowController(frame), statusCtx(status), fileCtx(files), autoSaveCtx(autoSave),
-      deviceUiCtx(deviceUi), startFromCtx(startFrom), dockLayoutCtx(dockLayout), prefsCtx(prefs) {}
+      deviceUiCtx(deviceUi), startFromCtx(startFrom), dockLayoutCtx(dockLayout), prefsCtx(prefs),
+      shxCtx(shxFonts), paletteCtx(palette) {}
 
 SettingsController::~SettingsController() = default;
 
@@ -103,7 +105,7 @@ void SettingsController::on_actionSettings_triggered()
     SettingsDialogHost &host = SettingsDialog::Host();
     host.setToolbarIconSize = [this](int step) { dockLayoutCtx.SetToolbarIconSize(step); };
     host.applyFontScale = [this](int pixels) { dockLayoutCtx.ApplyFontScale(float(pixels)); };
-    host.reloadShxFonts = [this] { prefsCtx.ReloadShxFontList(); };
+    host.reloadShxFonts = [this] { shxCtx.ReloadShxFontList(); };
     {
         SettingsDialog dialog;
         dialog.setStyleSheet(ctx.Window().styleSheet());
@@ -131,7 +133,7 @@ void SettingsController::on_actionSettings_triggered()
                  tr("The camera system change will not take effect until you restart %1").arg(QStringLiteral("KerfXpert")),
                  false, true);
     if (prefs->ShowPaletteLabels != paletteLabels)
-        prefsCtx.UpdatePaletteIcons();
+        paletteCtx.UpdatePaletteIcons();
     dockLayoutCtx.SetToolbarIconSize(prefs->ToolButtonSize);
     if (f.sbSupportHeight) {
         const QSignalBlocker guard(f.sbSupportHeight);

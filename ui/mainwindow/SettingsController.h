@@ -5,7 +5,10 @@
 #include "ui/mainwindow/context/WindowDeviceUi.h"
 #include "ui/mainwindow/context/WindowDockLayout.h"
 #include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowPaletteIcons.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
+#include "ui/mainwindow/context/WindowSettings.h"
+#include "ui/mainwindow/context/WindowShxFonts.h"
 #include "ui/mainwindow/context/WindowStartFromList.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
@@ -16,7 +19,7 @@ class ActionRegistry;
 
 // The preferences dialog, the profiles menu, support data, the import of preferences, the
 // shortcut editor and its registry of the window's actions, and the instance settings file.
-class SettingsController : public WindowController
+class SettingsController : public WindowController, public WindowSettings
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -27,12 +30,14 @@ class SettingsController : public WindowController
     WindowStartFromList &startFromCtx;
     WindowDockLayout &dockLayoutCtx;
     WindowPrefs &prefsCtx;
+    WindowShxFonts &shxCtx;
+    WindowPaletteIcons &paletteCtx;
 
 public:
     SettingsController(WindowFrame &frame, WindowStatus &status, WindowFiles &files,
                        WindowAutoSave &autoSave, WindowDeviceUi &deviceUi,
                        WindowStartFromList &startFrom, WindowDockLayout &dockLayout,
-                       WindowPrefs &prefs);
+                       WindowPrefs &prefs, WindowShxFonts &shxFonts, WindowPaletteIcons &palette);
     ~SettingsController() override;
 
     // Connects the form's settings, support data, import and shortcut actions.
@@ -41,19 +46,19 @@ public:
     void SetupShortcuts();
     // The user's shortcuts again (a text pass put the form's back).
     void ReloadHotkeys();
-    ActionRegistry &Shortcuts() { return *shortcuts; }
+    ActionRegistry &Shortcuts() override { return *shortcuts; }
 
     void on_actionSettingsMenu_triggered();
     void on_actionSettingsTool_triggered();
     // The preferences command (the menu and tool bar slots call it).
     void on_actionSettings_triggered();
-    void RebuildProfilesMenu();
+    void RebuildProfilesMenu() override;
     void ProfileSelect_Triggered();
     void SaveInstanceSettings();
     void on_actionGenerate_Support_Data_triggered();
     void on_actionImport_Prefs_triggered();
     // Imports a preferences file the user picks; confirm: ask first whether to overwrite.
-    void ImportPreferences(bool confirm);
+    void ImportPreferences(bool confirm) override;
     void on_actionEdit_Hotkeys_triggered();
 
 private:

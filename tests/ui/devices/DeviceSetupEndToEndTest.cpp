@@ -43,6 +43,7 @@
 #include "ui/widgets/QDeviceComboBox.h"
 #include "ui/widgets/QDragTreeWidget.h"
 #include "ui/widgets/QDynamicComboBox.h"
+#include "ui/mainwindow/PrefsController.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ std::unique_ptr<MainWindow> StartWindow()
     SetAskYesNoHandler(Tell);
     // A start without preferences opens the help first.
     std::unique_ptr<DialogScript> help;
-    if (window->Host().PreferencesNotFound())
+    if (window->Host().Preferences().PreferencesNotFound())
         help = std::make_unique<DialogScript>(
             QVector<DialogScript::Step>{On<HelpDialog>([](HelpDialog *d) { d->accept(); })});
     window->resize(1000, 700);

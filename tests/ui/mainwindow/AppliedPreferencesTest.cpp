@@ -21,6 +21,7 @@
 #include "ui/settings/BackupBrowser.h"
 #include "ui/settings/SettingsDialog.h"
 #include "ui/settings/SettingsForm.h"
+#include "ui/mainwindow/LayerController.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,7 @@ TEST(AppliedPreferences, ImportedOrRestoredPreferencesSpeakTheirLanguageAtOnce)
              const QString exported = rig.folder + QStringLiteral("/german.kxprefs");
              ASSERT_TRUE(other.Save(exported));
              rig.chosen = exported;
-             w.Host().ImportPreferences(false);
+             w.Host().Settings().ImportPreferences(false);
          }},
         {"Load Prefs Backup",
          [&] {
@@ -221,7 +222,7 @@ TEST(AppliedPreferences, ImportedOrRestoredPreferencesSpeakTheirLanguageAtOnce)
         w.Host().Translations().LoadLanguage(QStringLiteral("en"));
         ASSERT_TRUE(WaitUntil([&] { return w.Form().action_New->text() == QLatin1String("&New"); }));
         rig.prefs.ShowPaletteLabels = true;
-        w.Host().UpdatePaletteIcons();
+        w.Host().Layers().UpdatePaletteIcons();
         const QImage labelled = firstSlot->icon().pixmap(24, 24).toImage();
         c.run();
         QCoreApplication::processEvents();

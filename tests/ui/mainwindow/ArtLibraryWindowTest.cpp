@@ -12,6 +12,7 @@
 #include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/ArtLibraryController.h"
+#include "ui/mainwindow/PrefsController.h"
 
 #include <QDateTime>
 #include <QDockWidget>
@@ -43,7 +44,7 @@ struct ArtWindowRig : CommandRig
     void OpenLibrary()
     {
         prefs.ArtLibraries = QStringList{library, folder + QStringLiteral("/gone.kxart")};
-        window->Host().LoadPreferences(true);
+        window->Host().Preferences().LoadPreferences(true);
         ASSERT_EQ(dock->twLibs->topLevelItemCount(), 1);
         dock->twLibs->topLevelItem(0)->setSelected(true);
     }
@@ -96,7 +97,7 @@ TEST(ArtLibraryWindow, LibrariesComeFromAndGoBackToThePreferences)
     rig.OpenLibrary();
     EXPECT_EQ(ArtLibrary::OpenPaths(), QStringList{rig.library});
     rig.prefs.ArtLibraries.clear();
-    EXPECT_TRUE(rig.window->Host().StoreWindowPreferences());
+    EXPECT_TRUE(rig.window->Host().Preferences().StoreWindowPreferences());
     EXPECT_EQ(rig.prefs.ArtLibraries, QStringList{rig.library});
 }
 

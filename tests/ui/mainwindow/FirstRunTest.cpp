@@ -20,6 +20,7 @@
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/widgets/QDeviceComboBox.h"
+#include "ui/mainwindow/PrefsController.h"
 
 #include <gtest/gtest.h>
 
@@ -341,7 +342,7 @@ TEST(FirstRun, HelpOpensByItselfOnceOnUsageAndLaterOnlyWhenAsked)
         std::unique_ptr<MainWindow> window = StartWindow(false);
         ASSERT_TRUE(WaitFor([&] { return script.Done() && !QApplication::activeModalWidget(); }));
         EXPECT_EQ(tabs, QStringList{"tb_Notes"});
-        EXPECT_FALSE(window->Host().PreferencesNotFound());
+        EXPECT_FALSE(window->Host().Preferences().PreferencesNotFound());
 
         // Asked for: the Usage tab as well.
         DialogScript asked({NoteHelpTab(tabs)});

@@ -4,6 +4,7 @@
 #include "tests/support/WaitFor.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/AutoSaveController.h"
+#include "ui/mainwindow/ServicesController.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(FirstShowing, MissingShxFolderIsToldOnce)
 {
     WindowRig rig;
     rig.prefs.SHXPath = rig.folder + QStringLiteral("/no-such-folder");
-    rig.window->Host().ReloadShxFonts(); // as the preferences applied at construction do
+    rig.window->Host().Services().ReloadShxFontList(); // as the preferences applied at construction do
     WaitForTheFirstShownStep();
     EXPECT_EQ(gNotices.filter(QStringLiteral("SHX Font Load: ")),
               QStringList{"SHX Font Load: SHX Font directory unavailable or does not exist: " + rig.prefs.SHXPath});

@@ -6,6 +6,7 @@
 #include "ui/settings/ActionRegistry.h"
 #include "ui/settings/HotKeyEditor.h"
 #include "ui/settings/QKeySequenceEditCustom.h"
+#include "ui/mainwindow/SettingsController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,7 +65,7 @@ struct EditorRig
         SetAskYesNoHandler(AnswerQuestion);
         gAnswerYes = false;
         gQuestions = 0;
-        editor = std::make_unique<HotKeyEditor>(rig.window->Host().Shortcuts(), rig.window.get());
+        editor = std::make_unique<HotKeyEditor>(rig.window->Host().Settings().Shortcuts(), rig.window.get());
         editor->show();
         Activate();
     }
@@ -201,8 +202,8 @@ TEST(HotKeyEditor, TypedShortcutsAreCheckedAppliedAndSavedOnOk)
             EXPECT_TRUE(r.ui().ksEditKey->keySequence().isEmpty());
         }
     }
-    EXPECT_EQ(r.rig.window->Host().Shortcuts().FindByShortcut(Keys("Ctrl+Alt+K")), newAction);
-    EXPECT_EQ(r.rig.window->Host().Shortcuts().FindByShortcut(Keys("Ctrl+N")), nullptr);
+    EXPECT_EQ(r.rig.window->Host().Settings().Shortcuts().FindByShortcut(Keys("Ctrl+Alt+K")), newAction);
+    EXPECT_EQ(r.rig.window->Host().Settings().Shortcuts().FindByShortcut(Keys("Ctrl+N")), nullptr);
     EXPECT_FALSE(QFile::exists(HotkeysFile())) << "written before OK";
 
     r.ui().buttonBox->button(QDialogButtonBox::Ok)->click();
@@ -255,7 +256,7 @@ TEST(HotKeyEditor, ClearResetSearchExportImportAndCancel)
     QTest::mouseClick(r.ui().pbImport, Qt::LeftButton);
     EXPECT_TRUE(open->shortcut().isEmpty());
     EXPECT_EQ(save->shortcut(), Keys("Ctrl+Shift+K"));
-    EXPECT_EQ(r.rig.window->Host().Shortcuts().FindByShortcut(Keys("Ctrl+Shift+K")), save);
+    EXPECT_EQ(r.rig.window->Host().Settings().Shortcuts().FindByShortcut(Keys("Ctrl+Shift+K")), save);
     // A file that is not JSON changes nothing and says so.
     const QString broken = folder + QStringLiteral("/broken.kxhk");
     kxtest::WriteFileBytes(broken, "{\"action_Save\": ");
@@ -280,8 +281,8 @@ TEST(HotKeyEditor, ClearResetSearchExportImportAndCancel)
     r.ui().buttonBox->button(QDialogButtonBox::Cancel)->click();
     EXPECT_EQ(open->shortcut(), Keys("Ctrl+O"));
     EXPECT_EQ(save->shortcut(), Keys("Ctrl+S"));
-    EXPECT_EQ(r.rig.window->Host().Shortcuts().FindByShortcut(Keys("Ctrl+S")), save);
-    EXPECT_EQ(r.rig.window->Host().Shortcuts().FindByShortcut(Keys("Ctrl+Shift+K")), nullptr);
+    EXPECT_EQ(r.rig.window->Host().Settings().Shortcuts().FindByShortcut(Keys("Ctrl+S")), save);
+    EXPECT_EQ(r.rig.window->Host().Settings().Shortcuts().FindByShortcut(Keys("Ctrl+Shift+K")), nullptr);
     EXPECT_FALSE(QFile::exists(HotkeysFile()));
 }
 

@@ -13,6 +13,7 @@
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/ArtLibraryController.h"
+#include "ui/mainwindow/PrefsController.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ void ImportIntoArtLibrary(WindowRig &rig, const QString &path)
         const QString library = rig.folder + QStringLiteral("/Art.kxart");
         ArtLibrary().CreateFile(library);
         rig.prefs.ArtLibraries = QStringList{library};
-        rig.window->Host().LoadPreferences(true);
+        rig.window->Host().Preferences().LoadPreferences(true);
         ASSERT_EQ(dock->twLibs->topLevelItemCount(), 1);
         dock->twLibs->topLevelItem(0)->setSelected(true);
         ASSERT_TRUE(dock->CurrentLibrary());

@@ -13,6 +13,7 @@
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/widgets/NumericFields.h"
+#include "ui/mainwindow/PrefsController.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,7 @@ TEST(MainWindowPrefs, StoredWindowValuesAreTheWindowsOwn)
     WindowRig rig;
     rig.window->Form().actionLock_Aspect->setChecked(false);
     rig.window->Host().EditBar().EditOriginWidget()->SetOrigin(0, 2); // bottom left
-    const WindowPrefsValues values = rig.window->Host().LiveWindowValues();
+    const WindowPrefsValues values = rig.window->Host().Preferences().LiveWindowValues();
     EXPECT_FALSE(values.lockAspect);
     EXPECT_EQ(values.anchorH, 0);
     EXPECT_EQ(values.anchorV, 2);

@@ -16,6 +16,7 @@
 #include "ui/settings/BackupBrowser.h"
 #include "ui/settings/ProfileManager.h"
 #include "ui/widgets/QDeviceComboBox.h"
+#include "ui/mainwindow/ActiveProfileController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -122,13 +123,13 @@ TEST(MainWindowProfiles, TheTitleNamesTheProfileTheWindowRunsOn)
     App().SettingsFolderCache = QDir::cleanPath(ProfilesFolder(QStringLiteral("shop0001")));
     {
         WindowRig rig;
-        EXPECT_EQ(rig.window->Host().Profiles().ActiveProfileName(), QStringLiteral("Shop"));
+        EXPECT_EQ(rig.window->Host().ActiveProfile().ActiveProfileName(), QStringLiteral("Shop"));
         EXPECT_TRUE(rig.window->windowTitle().endsWith(QStringLiteral(" - Shop"))) << rig.window->windowTitle().toStdString();
     }
     App().SettingsFolderCache = saved;
     {
         WindowRig rig;
-        EXPECT_TRUE(rig.window->Host().Profiles().ActiveProfileName().isEmpty());
+        EXPECT_TRUE(rig.window->Host().ActiveProfile().ActiveProfileName().isEmpty());
         EXPECT_FALSE(rig.window->windowTitle().contains(QStringLiteral("Shop")));
     }
     QFile::remove(ProfilesFile());

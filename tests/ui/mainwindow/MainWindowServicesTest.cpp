@@ -183,10 +183,10 @@ TEST(MainWindowServices, SelectionServiceAndShxFolderCheck)
 
     QSignalSpy fonts(qApp, &QGuiApplication::fontDatabaseChanged);
     rig.prefs.SHXPath = rig.folder + QStringLiteral("/no such folder");
-    rig.window->Host().ReloadShxFonts();
+    rig.window->Host().Services().ReloadShxFontList();
     EXPECT_TRUE(rig.window->Host().Services().ShxFolderMissing());
     rig.prefs.SHXPath = rig.folder;
-    rig.window->Host().ReloadShxFonts();
+    rig.window->Host().Services().ReloadShxFontList();
     EXPECT_FALSE(rig.window->Host().Services().ShxFolderMissing());
     EXPECT_EQ(fonts.count(), 2);
 }

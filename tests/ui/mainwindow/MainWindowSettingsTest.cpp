@@ -21,6 +21,7 @@
 #include "ui/settings/SettingsDialog.h"
 #include "ui/settings/SettingsForm.h"
 #include "ui/mainwindow/FileController.h"
+#include "ui/mainwindow/SettingsController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -272,7 +273,7 @@ TEST(MainWindowSettings, UsersShortcutsSurviveALanguageSwitch)
     WindowRig rig;
     MainWindow &w = *rig.window;
     EXPECT_EQ(w.Form().action_New->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+N")));
-    EXPECT_EQ(w.Host().Shortcuts().actionsByShortcut.value(QKeySequence(QStringLiteral("Ctrl+Alt+N"))), w.Form().action_New);
+    EXPECT_EQ(w.Host().Settings().Shortcuts().actionsByShortcut.value(QKeySequence(QStringLiteral("Ctrl+Alt+N"))), w.Form().action_New);
     const QString folder = kxtest::MakeTempFolder(QStringLiteral("languages"));
     QFile::copy(kxtest::FixturePath(KX_TEST_DATA_DIR, QStringLiteral("KerfXpert_de.qm")),
                 folder + QStringLiteral("/KerfXpert_de.qm"));
@@ -299,7 +300,7 @@ TEST(MainWindowSettings, ProfilesMenuLaunchesTheChosenProfile)
         return true;
     });
     MainWindow &w = *rig.window;
-    w.Host().RebuildProfilesMenu();
+    w.Host().Settings().RebuildProfilesMenu();
     const QList<QAction *> entries = w.Form().menuProfiles->actions();
     ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries[0], w.Form().actionProfile_Manager);
@@ -314,7 +315,7 @@ TEST(MainWindowSettings, ProfilesMenuLaunchesTheChosenProfile)
 
     // A malformed file leaves the manager action alone.
     kxtest::WriteFileBytes(ProfilesFile(), "[not an object");
-    w.Host().RebuildProfilesMenu();
+    w.Host().Settings().RebuildProfilesMenu();
     EXPECT_EQ(w.Form().menuProfiles->actions().size(), 1);
     QFile::remove(ProfilesFile());
 }

@@ -6,6 +6,7 @@
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/ServicesController.h"
 #include "ui/mainwindow/ArtLibraryController.h"
+#include "ui/mainwindow/PrefsController.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST(ProjectThumbnail, TheArtLibraryEntryOfTheSelectionIsDrawnAlike)
     const QString library = rig.folder + "/Shapes.kxart";
     ArtLibrary().CreateFile(library);
     rig.prefs.ArtLibraries = QStringList{library};
-    rig.window->Host().LoadPreferences(true);
+    rig.window->Host().Preferences().LoadPreferences(true);
     ArtBrowser *dock = rig.window->Host().ArtLibraries().ArtDock();
     dock->askName = [](const QString &, const QString &, int, QString &name) {
         name = QStringLiteral("Cells");

@@ -22,6 +22,7 @@
 #include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/ToolController.h"
 #include "ui/mainwindow/FocusedNumberText.h"
+#include "ui/mainwindow/PrefsController.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ TEST(SlotBodies, DragHandleBoxesStoreTheirPreferences)
     // Kept states come back with the preferences only when they are saved.
     rig.prefs.SaveDragHandleStates = true;
     rig.prefs.ShowMoveHandles = true;
-    rig.window->Host().LoadPreferences(true);
+    rig.window->Host().Preferences().LoadPreferences(true);
     EXPECT_TRUE(rig.window->Host().CanvasAids().DragHandleBox(0)->isChecked());
     EXPECT_FALSE(rig.window->Host().CanvasAids().DragHandleBox(1)->isChecked());
 }
@@ -225,18 +226,18 @@ TEST(SlotBodies, PreferencesNotFoundStillShowTheDefaults)
 {
     WindowRig rig;
     int reloads = 0;
-    rig.window->Host().reloadPreferences = [&] {
+    rig.window->Host().Preferences().reloadPreferences = [&] {
         ++reloads;
         return false;
     };
     rig.prefs.ShowLaserPosition = true;
-    rig.window->Host().LoadPreferences(true); // forced: no reload
+    rig.window->Host().Preferences().LoadPreferences(true); // forced: no reload
     EXPECT_EQ(reloads, 0);
-    EXPECT_FALSE(rig.window->Host().PreferencesNotFound());
+    EXPECT_FALSE(rig.window->Host().Preferences().PreferencesNotFound());
     rig.prefs.ShowLaserPosition = false;
-    rig.window->Host().LoadPreferences(false);
+    rig.window->Host().Preferences().LoadPreferences(false);
     EXPECT_EQ(reloads, 1);
-    EXPECT_TRUE(rig.window->Host().PreferencesNotFound());
+    EXPECT_TRUE(rig.window->Host().Preferences().PreferencesNotFound());
     EXPECT_FALSE(rig.window->Form().pbShowLaserPos->isChecked());
 }
 

@@ -22,6 +22,7 @@
 #include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/widgets/QKXFontComboBox.h"
 #include "ui/widgets/QNumEntry.h"
+#include "ui/mainwindow/ServicesController.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ struct TextRig : WindowRig
     TextRig()
     {
         prefs.SHXPath = shx.folder;
-        window->Host().ReloadShxFonts();
+        window->Host().Services().ReloadShxFontList();
     }
     TextShape *AddText(const QString &string, const QString &fontName, float height)
     {
