@@ -127,6 +127,13 @@ namespace {
 
 Prefs *gOwnedPrefs = nullptr; // made by the window when nobody set preferences up
 
+// The preferences the window loaded, read again from their file; false when none was read.
+bool ReloadOwnedPrefs()
+{
+    return Prefs::Singleton() == gOwnedPrefs
+           && PrefsTransfer::ReloadPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
+}
+
 bool AskYesNoBox(const QString &title, const QString &text, bool question, bool defaultYes)
 {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, MainWindow::Instance());
@@ -237,11 +244,8 @@ void MainWindowHost::MakeControllers()
     preferences = std::make_unique<PrefsController>(*this, *layers, *this, *projects, *arts, *dockLayout,
                                                     *selection, *machineDocks, *selection, *canvasAids,
                                                     *services, *cameras);
-    if (loadedOwnPrefs) // the preferences the window loaded are reloaded from their file
-        preferences->reloadPreferences = [] {
-            return Prefs::Singleton() == gOwnedPrefs
-                   && PrefsTransfer::ReloadPrefs(*gOwnedPrefs, SettingsFolder(), ApplicationFolder());
-        };
+    if (loadedOwnPrefs)
+        preferences->reloadPreferences = ReloadOwnedPrefs;
     preferences->SetPreferencesNotFound(startupPrefsMissing);
     settings = std::make_unique<SettingsController>(*this, *this, *this, *autoSave, *deviceUi, *deviceUi,
                                                     *dockLayout, *preferences, *services, *layers);

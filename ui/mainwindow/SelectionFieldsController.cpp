@@ -96,6 +96,8 @@ void SelectionFieldsController::Setup()
 
 void SelectionFieldsController::RefreshNumericEditUnits()
 {
+    if (!xyPosition) // the fields are not built yet
+        return;
     const int unit = DisplayUnitsMetricDistance() ? 0 : 1;
     xyPosition->SetUnits(unit);
     xySize->SetUnits(unit);

@@ -40,6 +40,7 @@ public:
     void Setup();
     // The fields show the selection, enabled when the tool allows editing it.
     void UpdateSelectionInfo() override;
+    // The fields in the display units (none before Setup).
     void RefreshNumericEditUnits() override;
     // Switches mm and inches (and the speed units with them).
     void SwitchUnits();
