@@ -403,19 +403,22 @@ void JobController::SetStartFromMode(int mode)
 
 JobController::JobController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                              WindowStatus &status, WindowFiles &files, WindowAutoSave &autoSave,
-                             WindowDevice &device, WindowLaserDock &laserDock)
+                             WindowDevice &device, WindowLaserDock &laserDock,
+                             WindowContextHelp &help)
     : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
       fileCtx(files), autoSaveCtx(autoSave), deviceCtx(device), laserDockCtx(laserDock),
-      monitor(new MonitorPower(this))
+      helpCtx(help), monitor(new MonitorPower(this))
 {
     connect(monitor, &MonitorPower::asleepChanged, this, [this](bool asleep) { monitorAsleep = asleep; });
 }
 
-void JobController::AttachMachine(WindowMachine &machine, WindowGalvoJobs &galvoJobs, WindowMachineSetup &setup)
+void JobController::AttachMachine(WindowMachine &machine, WindowGalvoJobs &galvoJobs,
+                                  WindowMachineSetup &setup, WindowAlarmBox &alarms)
 {
     machineCtx = &machine;
     galvoJobCtx = &galvoJobs;
     machineSetupCtx = &setup;
+    alarmCtx = &alarms;
 }
 
 bool JobController::MachineRefusesJob(Protocol &protocol)
@@ -425,7 +428,7 @@ bool JobController::MachineRefusesJob(Protocol &protocol)
     if (!Protocol::JobRefusal(state, &title, &text))
         return false;
     if (state == Protocol::MachineState::Alarm)
-        statusCtx.ShowAlarmBox(title, text);
+        alarmCtx->ShowAlarmBox(title, text);
     else
         AskYesNo(title, text, false, true);
     return true;
@@ -765,7 +768,7 @@ void JobController::f1_action_triggered()
     if (GalvoCurrent())
         FrameReady(true); // the live framing, with the frame button's checks
     else
-        ctx.ShowContextHelp();
+        helpCtx.ShowContextHelp();
 }
 
 void JobController::f2_action_triggered()
@@ -782,5 +785,5 @@ void JobController::f3_action_triggered()
 void JobController::f4_action_triggered()
 {
     if (GalvoCurrent())
-        ctx.ShowContextHelp();
+        helpCtx.ShowContextHelp();
 }

@@ -3,8 +3,10 @@
 #include "core/geometry/XForm.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowAlarmBox.h"
 #include "ui/mainwindow/context/WindowAutoSave.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowContextHelp.h"
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowFiles.h"
@@ -42,18 +44,22 @@ class JobController : public WindowController, public WindowJobs, public WindowO
     WindowAutoSave &autoSaveCtx;
     WindowDevice &deviceCtx;
     WindowLaserDock &laserDockCtx;
+    WindowContextHelp &helpCtx;
     // Bound by AttachMachine: their controllers take this one's WindowJobs.
     WindowMachine *machineCtx = nullptr;
     WindowGalvoJobs *galvoJobCtx = nullptr;
     WindowMachineSetup *machineSetupCtx = nullptr;
+    WindowAlarmBox *alarmCtx = nullptr;
 
 public:
     JobController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                   WindowStatus &status, WindowFiles &files, WindowAutoSave &autoSave,
-                  WindowDevice &device, WindowLaserDock &laserDock);
+                  WindowDevice &device, WindowLaserDock &laserDock, WindowContextHelp &help);
     // The machine docks, the galvo framing and the device settings the laser actions and
-    // the function keys reach; made after this controller, bound before the window is used.
-    void AttachMachine(WindowMachine &machine, WindowGalvoJobs &galvoJobs, WindowMachineSetup &setup);
+    // the function keys reach, and the alarm box of a refused job; made after this
+    // controller, bound before the window is used.
+    void AttachMachine(WindowMachine &machine, WindowGalvoJobs &galvoJobs, WindowMachineSetup &setup,
+                       WindowAlarmBox &alarms);
 
     // The monitor's sleep as the system reports it ("IgnoreStartIfMonitorOff").
     MonitorPower &Monitor() { return *monitor; }
