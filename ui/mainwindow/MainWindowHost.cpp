@@ -898,12 +898,12 @@ void MainWindowHost::ClickFrame()
 
 void MainWindowHost::ShowPauseLabel(bool pause)
 {
-    statusTicks->ShowPauseLabel(pause);
+    status->ShowPauseLabel(pause);
 }
 
 bool MainWindowHost::PauseShowsPause() const
 {
-    return statusTicks->PauseShowsPause();
+    return status->PauseShowsPause();
 }
 
 ::JobGate &MainWindowHost::Jobs()

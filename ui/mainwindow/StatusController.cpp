@@ -196,6 +196,12 @@ void StatusController::ShowCursorPosition(const QString &text)
     labels[0]->setText(text);
 }
 
+void StatusController::ShowPauseLabel(bool pause)
+{
+    ctx.Form().pbPause->setText(pause ? tr("Pause") : tr("Resume"));
+    pauseShowsPause = pause;
+}
+
 void StatusController::RaiseConsole()
 {
     // The console dock registers itself under "DockState_Console" when it is built.

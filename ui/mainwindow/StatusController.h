@@ -73,6 +73,9 @@ public:
     void SetDeviceStatusText(const QString &text) override;
     // The canvas cursor's position (the first label).
     void ShowCursorPosition(const QString &text);
+    // pbPause reads "Pause" (true) or "Resume".
+    void ShowPauseLabel(bool pause);
+    bool PauseShowsPause() const { return pauseShowsPause; }
 
 private:
     // The strip's state for the protocol now; paused as the caller read it.
@@ -86,6 +89,7 @@ private:
     MachineMessage machineMessage;
     bool statusHighlighted = false;
     QColor normalStatusColour;
+    bool pauseShowsPause = true;
     QString toolMessage; // the prompt a tool put up last, until it is taken away
     QString connectionLostText; // "Connection lost" of the G-code thread, translated once
 };

@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QLabel>
-#include <QPushButton>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -102,8 +101,8 @@ void StatusTickController::StatusTick()
     const float progress = framing ? -1.0f : protocol->GetProgress();
     const float elapsed = framing ? -1.0f : protocol->GetElapsedSeconds();
     const float remaining = framing ? -1.0f : protocol->GetRemainingSeconds();
-    if (((!busy && online == Online) || online == Offline) && !pauseShowsPause)
-        ShowPauseLabel(true);
+    if (((!busy && online == Online) || online == Offline) && !laserDockCtx.PauseShowsPause())
+        laserDockCtx.ShowPauseLabel(true);
     int state = LaserStatus::StateFor(online, busy, elapsed, protocol->IsGalvo(), protocol->IsPaused(),
                                       protocol->GetMachineState());
     if (framing && state == kStripBusy)
@@ -152,11 +151,11 @@ void StatusTickController::ExternalInputTick()
             laserDockCtx.ClickStart();
         return;
     }
-    if (protocol->IsPaused() && pauseShowsPause) {
+    if (protocol->IsPaused() && laserDockCtx.PauseShowsPause()) {
         // The controller paused on its own.
         if (protocol->DoorOpen())
             statusCtx.StatusLabel().setText(tr("Door opened - automatically paused."));
-        ShowPauseLabel(false);
+        laserDockCtx.ShowPauseLabel(false);
     }
 }
 
@@ -165,12 +164,6 @@ void StatusTickController::ExternalInputTick()
 void StatusTickController::ShowStripState(int state)
 {
     ctx.Form().lsLaserStatus->SetState(state);
-}
-
-void StatusTickController::ShowPauseLabel(bool pause)
-{
-    ctx.Form().pbPause->setText(pause ? tr("Pause") : tr("Resume"));
-    pauseShowsPause = pause;
 }
 
 void StatusTickController::UpdateLaserPanelsFromTick(Protocol &protocol, int online, bool busy, float progress,

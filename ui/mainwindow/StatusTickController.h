@@ -17,7 +17,7 @@ class Protocol;
 class QTimerEvent;
 
 // The window's heartbeat: the 250 ms status tick and the external input poll, and what
-// they show on the laser dock (the strip's state, progress, times and the pause button).
+// they show on the laser dock (the strip's state, progress and times, the pause button).
 class StatusTickController : public WindowController
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
@@ -41,9 +41,6 @@ public:
     // One tick of the 250 ms status timer and of the 50 ms external input poll, now.
     void StatusTick();
     void ExternalInputTick();
-    // pbPause reads "Pause" (true) or "Resume".
-    void ShowPauseLabel(bool pause);
-    bool PauseShowsPause() const { return pauseShowsPause; }
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -56,7 +53,6 @@ private:
     static bool HasOutputLayer();
 
     QBasicTimer timer;
-    bool pauseShowsPause = true;
     // A frame was sent and the protocol is not done with it; whether it was seen busy with it.
     bool framing = false;
     bool frameSeenBusy = false;
