@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowAlarmBox.h"
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowMachine.h"
 #include "ui/mainwindow/context/WindowStatus.h"
@@ -15,7 +16,7 @@ class QTimer;
 // The way out of a controller alarm, offered rather than taken: "Unlock" sends $X once the
 // user confirms, "Home" homes where the controller has homing on. Both sit in the alarm box
 // of a refused job and beside the "Alarm" state in the Laser dock.
-class AlarmController : public WindowController
+class AlarmController : public WindowController, public WindowAlarmBox
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -30,7 +31,7 @@ public:
     // The dock's two buttons and the watch on the machine's state.
     void Connect();
     // A job or frame refused in alarm: the box with Close, Unlock and (homing on) Home.
-    void ShowAlarmBox(const QString &title, const QString &text);
+    void ShowAlarmBox(const QString &title, const QString &text) override;
     // Asks, then sends $X; false when declined or not sent (the console says why).
     bool UnlockAfterConfirm();
     // Unlock already confirmed (the box's own button).

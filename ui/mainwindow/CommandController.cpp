@@ -51,7 +51,7 @@ bool CommandController::CommandAllowed(const QByteArray &command) const
     return command == "PING" || (!QApplication::activeModalWidget() && !dialogCtx.ModelessDialog());
 }
 
-void CommandController::ReadCommandData()
+void CommandController::ReadLocalCommands()
 {
     if (!commandSocket)
         return;

@@ -5,13 +5,14 @@
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowFiles.h"
 #include "ui/mainwindow/context/WindowJobs.h"
+#include "ui/mainwindow/context/WindowLocalCommands.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 class QByteArray;
 class QUdpSocket;
 
 // The local UDP command interface: short text commands from programs on this computer.
-class CommandController : public WindowController
+class CommandController : public WindowController, public WindowLocalCommands
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -34,7 +35,7 @@ public:
     // The port of the local command socket, 0 when none is bound.
     quint16 CommandPort() const;
     // Serves the datagrams queued now (the status tick calls it).
-    void ReadCommandData();
+    void ReadLocalCommands() override;
 
 private:
     bool CommandAllowed(const QByteArray &command) const;

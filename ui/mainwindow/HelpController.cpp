@@ -262,7 +262,7 @@ bool HelpController::HelpForWidget(QWidget *widget, const char *page)
     return true;
 }
 
-void HelpController::help_action_triggered()
+void HelpController::ShowContextHelp()
 {
     Ui_MainWindow &f = ctx.Form();
     if (f.ewEdit && f.ewEdit->underMouse())

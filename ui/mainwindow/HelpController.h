@@ -2,13 +2,14 @@
 
 #include "core/platform/WebLinks.h"
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowContextHelp.h"
 #include "ui/mainwindow/context/WindowTools.h"
 
 class AutomaticUpdateCheck;
 class QNetworkAccessManager;
 
 // Help, about and notes, the Help menu's links, context help and the update check.
-class HelpController : public WindowController
+class HelpController : public WindowController, public WindowContextHelp
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -36,7 +37,7 @@ public:
     void ContactSecondOemSupport();
     // Context help: the page of the tool, tool bar button or dock under the cursor, else
     // the help dialog.
-    void help_action_triggered();
+    void ShowContextHelp() override;
     void CFU_StartCheckForUpdates();
 
     // The automatic check at the first showing, when it is due (started 2 s later). Only

@@ -442,18 +442,21 @@ bool JobController::FrameBounds(const Rect2 &bounds)
 
 JobController::JobController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                              WindowStatus &status, WindowFiles &files, WindowAutoSave &autoSave,
-                             WindowDevice &device)
+                             WindowDevice &device, WindowContextHelp &help)
     : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-      fileCtx(files), autoSaveCtx(autoSave), deviceCtx(device), monitor(new MonitorPower(this))
+      fileCtx(files), autoSaveCtx(autoSave), deviceCtx(device), helpCtx(help),
+      monitor(new MonitorPower(this))
 {
     connect(monitor, &MonitorPower::asleepChanged, this, [this](bool asleep) { monitorAsleep = asleep; });
 }
 
-void JobController::AttachMachine(WindowMachine &machine, WindowGalvoJobs &galvoJobs, WindowMachineSetup &setup)
+void JobController::AttachMachine(WindowMachine &machine, WindowGalvoJobs &galvoJobs,
+                                  WindowMachineSetup &setup, WindowAlarmBox &alarms)
 {
     machineCtx = &machine;
     galvoJobCtx = &galvoJobs;
     machineSetupCtx = &setup;
+    alarmCtx = &alarms;
 }
 
 bool JobController::MachineRefusesJob(Protocol &protocol)
@@ -463,7 +466,7 @@ bool JobController::MachineRefusesJob(Protocol &protocol)
     if (!Protocol::JobRefusal(state, &title, &text))
         return false;
     if (state == Protocol::MachineState::Alarm)
-        statusCtx.ShowAlarmBox(title, text);
+        alarmCtx->ShowAlarmBox(title, text);
     else
         AskYesNo(title, text, false, true);
     return true;
@@ -803,7 +806,7 @@ void JobController::f1_action_triggered()
     if (GalvoCurrent())
         FrameReady(true); // the live framing, with the frame button's checks
     else
-        ctx.ShowContextHelp();
+        helpCtx.ShowContextHelp();
 }
 
 void JobController::f2_action_triggered()
@@ -820,5 +823,5 @@ void JobController::f3_action_triggered()
 void JobController::f4_action_triggered()
 {
     if (GalvoCurrent())
-        ctx.ShowContextHelp();
+        helpCtx.ShowContextHelp();
 }

@@ -3,8 +3,10 @@
 #include "core/geometry/XForm.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/WindowController.h"
+#include "ui/mainwindow/context/WindowAlarmBox.h"
 #include "ui/mainwindow/context/WindowAutoSave.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowContextHelp.h"
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowFiles.h"
@@ -45,6 +47,7 @@ class JobController : public WindowController, public WindowJobs, public WindowO
     WindowFiles &fileCtx;
     WindowAutoSave &autoSaveCtx;
     WindowDevice &deviceCtx;
+    WindowContextHelp &helpCtx;
     // Bound by AttachMachine: their controllers take this one's WindowJobs.
     WindowMachine *machineCtx = nullptr;
     WindowGalvoJobs *galvoJobCtx = nullptr;
@@ -52,14 +55,17 @@ class JobController : public WindowController, public WindowJobs, public WindowO
     // Bound by AttachLaserDockParts: their controllers take this one's interfaces.
     WindowPauseLabel *pauseCtx = nullptr;
     WindowPrintCut *printCutCtx = nullptr;
+    WindowAlarmBox *alarmCtx = nullptr;
 
 public:
     JobController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                   WindowStatus &status, WindowFiles &files, WindowAutoSave &autoSave,
-                  WindowDevice &device);
+                  WindowDevice &device, WindowContextHelp &help);
     // The machine docks, the galvo framing and the device settings the laser actions and
-    // the function keys reach; made after this controller, bound before the window is used.
-    void AttachMachine(WindowMachine &machine, WindowGalvoJobs &galvoJobs, WindowMachineSetup &setup);
+    // the function keys reach, and the alarm box of a refused job; made after this
+    // controller, bound before the window is used.
+    void AttachMachine(WindowMachine &machine, WindowGalvoJobs &galvoJobs, WindowMachineSetup &setup,
+                       WindowAlarmBox &alarms);
     // The pause button's label and the print-and-cut targets the output aligns to; made
     // after this controller, bound before the window is used.
     void AttachLaserDockParts(WindowPauseLabel &pause, WindowPrintCut &printCut)

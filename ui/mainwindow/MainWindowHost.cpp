@@ -78,6 +78,7 @@
 // -- job --
 #include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/mainwindow/StatusTickController.h"
 // -- end job --
 // -- prefs --
 #include "ui/mainwindow/ViewController.h"
@@ -182,6 +183,7 @@ MainWindowHost::MainWindowHost(MainWindow &window, Ui_MainWindow &form)
 {
     askSave = AskSaveBox;
     quitApplication = [] { QCoreApplication::quit(); };
+    keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
     window.setWindowIcon(QIcon(QStringLiteral(":/res/icons/kerfxpert-square-256.png")));
     if (!Prefs::Singleton()) {
         gOwnedPrefs = new Prefs;
@@ -208,38 +210,39 @@ void MainWindowHost::Build()
 void MainWindowHost::MakeControllers()
 {
     // The controllers that are parts of the window too come before those that take them.
-    autoSave = std::make_unique<AutoSaveController>(*this, *this, *this);
-    layers = std::make_unique<LayerController>(*this, *this);
+    status = std::make_unique<StatusController>(*this, *this);
+    autoSave = std::make_unique<AutoSaveController>(*this, *status, *this);
+    layers = std::make_unique<LayerController>(*this, *status);
     properties = std::make_unique<ShapePropertiesController>(*this, *this, *this, *this);
-    tools = std::make_unique<ToolController>(*this, *this, *this, *this, *autoSave, *this, *properties);
+    tools = std::make_unique<ToolController>(*this, *this, *this, *status, *autoSave, *this, *properties);
+    help = std::make_unique<HelpController>(*this, *tools);
     job = std::make_unique<JobController>(
-        *this, *this, *this, *this, *this, *autoSave, *this);
+        *this, *this, *this, *status, *this, *autoSave, *this, *help);
     machineDocks = std::make_unique<MachineDocksController>(
-        *this, *this, *this, *this, *job, *job);
+        *this, *this, *status, *this, *job, *job);
     activeProfile = std::make_unique<ActiveProfileController>(*this);
     projects = std::make_unique<ProjectController>(
         *this, *this, *this, *this, *autoSave, *this, *activeProfile, *tools);
-    help = std::make_unique<HelpController>(*this, *tools);
     language = std::make_unique<LanguageController>(*this);
     links = std::make_unique<LinksController>(*this, *this);
     links->Connect();
-    conversions = std::make_unique<ConvertController>(*this, *this, *this, *autoSave, *job, *tools, *job);
+    conversions = std::make_unique<ConvertController>(*this, *this, *status, *autoSave, *job, *tools, *job);
     conversions->Connect();
     canvasMenu = std::make_unique<CanvasMenuController>(*this, *this, *this, *tools);
     canvasMenu->Connect();
-    arts = std::make_unique<ArtLibraryController>(*this, *this, *this, *this, *this, *this, *canvasMenu);
+    arts = std::make_unique<ArtLibraryController>(*this, *this, *this, *status, *this, *this, *canvasMenu);
     selection = std::make_unique<SelectionFieldsController>(*this, *this, *this, *tools, *arts);
     designTools = std::make_unique<DesignToolsController>(*this, *this, *tools, *this, *this, *job);
-    services = std::make_unique<ServicesController>(*this, *this, *this, *tools, *selection, *designTools);
-    texts = std::make_unique<TextController>(*this, *this, *this, *this, *selection);
+    services = std::make_unique<ServicesController>(*this, *this, *status, *tools, *selection, *designTools);
+    texts = std::make_unique<TextController>(*this, *this, *status, *this, *selection);
     texts->Connect();
-    library = std::make_unique<LibraryController>(*this, *this, *this, *this, *layers);
+    library = std::make_unique<LibraryController>(*this, *status, *this, *this, *layers);
     deviceUi = std::make_unique<DeviceUiController>(
-        *this, *this, *this, *layers, *selection, *job, *machineDocks, *properties, *selection, *library);
+        *this, *status, *this, *layers, *selection, *job, *machineDocks, *properties, *selection, *library);
     // What follows the preferences, then the preferences and settings the others take.
     canvasAids = std::make_unique<CanvasAidsController>(*this, *this, *this, *tools);
     cameras = std::make_unique<CameraController>(
-        *this, *this, *this, *this, *this, *projects, *this, *this, *deviceUi, *machineDocks, *job, *job, *tools);
+        *this, *this, *this, *status, *this, *projects, *this, *this, *deviceUi, *machineDocks, *job, *job, *tools);
     dockLayout = std::make_unique<DockLayoutController>(*this, *arts, *selection);
     preferences = std::make_unique<PrefsController>(*this, *layers, *this, *projects, *arts, *dockLayout,
                                                     *selection, *machineDocks, *selection, *canvasAids,
@@ -247,62 +250,63 @@ void MainWindowHost::MakeControllers()
     if (loadedOwnPrefs)
         preferences->reloadPreferences = ReloadOwnedPrefs;
     preferences->SetPreferencesNotFound(startupPrefsMissing);
-    settings = std::make_unique<SettingsController>(*this, *this, *this, *autoSave, *deviceUi, *deviceUi,
+    settings = std::make_unique<SettingsController>(*this, *status, *this, *autoSave, *deviceUi, *deviceUi,
                                                     *dockLayout, *preferences, *services, *layers);
     bundles = std::make_unique<BundleController>(*this, *library, *arts, *preferences, *settings);
     bundles->Connect();
     library->Connect();
     files = std::make_unique<FileController>(
-        *this, *this, *this, *this, *projects, *autoSave, *preferences);
+        *this, *this, *status, *this, *projects, *autoSave, *preferences);
     files->Connect();
     vendors = std::make_unique<VendorController>(*this);
     vendors->Connect();
-    galvoSetup = std::make_unique<GalvoSetupController>(*this, *this, *this, *deviceUi, *this, *machineDocks);
+    galvoSetup = std::make_unique<GalvoSetupController>(*this, *this, *this, *deviceUi, *status, *machineDocks);
     galvoSetup->Connect();
     outputModes = std::make_unique<OutputModesController>(
-        *this, *this, *this, *projects, *deviceUi, *job);
-    galvoJobs = std::make_unique<GalvoJobController>(*this, *services, *this, *this, *job, *job, *outputModes);
+        *this, *this, *status, *projects, *deviceUi, *job);
+    galvoJobs = std::make_unique<GalvoJobController>(*this, *services, *status, *this, *job, *job, *outputModes);
     // The red pointer switch and the camera dock take the device-dependent part themselves.
     deviceUi->AttachDeviceParts(*galvoSetup, *cameras);
-    devices = std::make_unique<DeviceController>(*this, *this, *this, *projects, *this, *deviceUi,
+    devices = std::make_unique<DeviceController>(*this, *this, *status, *projects, *this, *deviceUi,
                                                  *galvoSetup, *layers, *library, *cameras,
                                                  *machineDocks, *outputModes, *job);
-    profiles = std::make_unique<ProfilesController>(*this, *this, *preferences, *settings);
+    profiles = std::make_unique<ProfilesController>(*this, *status, *preferences, *settings);
     profiles->Connect();
-    machine = std::make_unique<MachineController>(*this, *this, *this, *this, *devices, *deviceUi,
+    machine = std::make_unique<MachineController>(*this, *this, *this, *status, *devices, *deviceUi,
                                                   *machineDocks, *galvoSetup, *galvoJobs, *job, *job,
                                                   *outputModes);
     machine->Connect();
-    // The laser actions and function keys reach controllers that take the jobs part.
-    job->AttachMachine(*machineDocks, *galvoJobs, *machine);
+    alarms = std::make_unique<AlarmController>(*this, *status, *this, *machineDocks);
+    // The laser actions, function keys and refused jobs reach controllers that take the jobs part.
+    job->AttachMachine(*machineDocks, *galvoJobs, *machine, *alarms);
     firstRun = std::make_unique<FirstRunController>(*this);
     firstRun->Connect();
-    alarms = std::make_unique<AlarmController>(*this, *this, *this, *machineDocks);
     alarms->Connect();
-    estimateKeys = std::make_unique<EstimateKeysController>(*this, *this, *this);
+    estimateKeys = std::make_unique<EstimateKeysController>(*this, *status, *this);
     estimateKeys->Connect();
-    commands = std::make_unique<CommandController>(*this, *this, *this, *autoSave, *this, *job);
+    commands = std::make_unique<CommandController>(*this, *status, *this, *autoSave, *this, *job);
     commands->Setup();
     printCuts = std::make_unique<PrintCutController>(
-        *this, *this, *this, *this, *machineDocks, *machine, *outputModes, *job);
+        *this, *this, *status, *this, *machineDocks, *machine, *outputModes, *job);
     // The device switch clears the targets, whose controller takes the machine set-up.
     devices->AttachPrintCut(*printCuts);
     printCuts->Connect();
     outputModes->Connect();
+    // The drain's help prompts: their owner takes the status line, which is made first.
+    status->Attach(*outputModes);
     galvoJobs->Connect();
     previews = std::make_unique<PreviewController>(*this, *job, *job);
     previews->Connect();
     shapeCommands = std::make_unique<ShapeCommandController>(
-        *this, *this, *this, *this, *autoSave, *job, *tools, *job, *layers);
+        *this, *this, *this, *status, *autoSave, *job, *tools, *job, *layers);
     shapeCommands->Connect();
-    keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
-    arrange = std::make_unique<ArrangeController>(*this, *this, *this, *autoSave, *machineDocks);
+    arrange = std::make_unique<ArrangeController>(*this, *this, *status, *autoSave, *machineDocks);
     arrange->Connect();
     tools->Connect();
     designTools->Connect();
     // -- edit --
     edits = std::make_unique<EditController>(
-        *this, *this, *this, *this, *this, *tools, *selection, *arts, *layers, *canvasMenu);
+        *this, *this, *this, *status, *this, *tools, *selection, *arts, *layers, *canvasMenu);
     edits->Connect();
     // -- end edit --
     // -- selection --
@@ -315,8 +319,8 @@ void MainWindowHost::MakeControllers()
     activeProfile->ApplyActiveProfile();
     // -- end device --
     // -- job --
-    status = std::make_unique<StatusController>(
-        *this, *this, *tools, *this, *this, *this, *machineDocks, *job);
+    statusTicks = std::make_unique<StatusTickController>(
+        *this, *this, *tools, *status, *this, *machineDocks, *job, *status, *commands);
     // The pause label and the print-and-cut targets of the laser dock.
     job->AttachLaserDockParts(*status, *printCuts);
     // The move dock's fire toggle, jog speed and fire power, and its test fire off before a job.
@@ -325,7 +329,7 @@ void MainWindowHost::MakeControllers()
     job->Connect();
     // -- end job --
     // -- prefs --
-    view = std::make_unique<ViewController>(*this, *this, *this, *this);
+    view = std::make_unique<ViewController>(*this, *this, *this, *status);
     view->Connect();
     dockLayout->Connect();
     settings->Connect();
@@ -406,11 +410,7 @@ void MainWindowHost::SetupLayersAndStatusBar()
         ProgramWorkArea().SetSizeA(bed);
     }
 
-    for (int i = 0; i < 3; ++i) {
-        statusLabels[i] = new QLabel(&window);
-        window.statusBar()->addWidget(statusLabels[i], i == 0 ? 5 : (i == 1 ? 6 : 2));
-    }
-    statusLabels[0]->setMinimumWidth(300);
+    status->SetupStatusBar();
     canvasAids->SetupDragHandleBoxes();
     tools->ConnectModeActions();
     qCDebug(lcKerfXpert) << "Window setup complete";
@@ -436,7 +436,7 @@ void MainWindowHost::StartFirstProject()
     edits->UpdateClipboardActions();
     UpdateSelectionInfo();
     UpdateUndoRedoLabels();
-    statusTimer = window.startTimer(250, Qt::CoarseTimer);
+    statusTicks->Start();
     QTimer::singleShot(10, this, &MainWindowHost::main_first_shown);
     SendLaserEvent(LE_ViewSettingsChanged);
     ResetLayersToDefaults();
@@ -456,8 +456,7 @@ void MainWindowHost::Close()
 {
     devices->ReleaseDevice();
     askers->SetupProgramAskers(false);
-    if (statusTimer)
-        window.killTimer(statusTimer);
+    statusTicks->Stop();
     edits->ClearInternalClipboard();
     if (externalInputTimer)
         window.killTimer(externalInputTimer);
@@ -588,22 +587,12 @@ int MainWindowHost::PositionLaserTimeout() const
 
 void MainWindowHost::ShowCursorPosition(const QString &text)
 {
-    statusLabels[0]->setText(text);
+    status->ShowCursorPosition(text);
 }
 
 void MainWindowHost::on_action_ShowNotes_triggered()
 {
     help->on_action_ShowNotes_triggered();
-}
-
-void MainWindowHost::ClearHighlitMessage()
-{
-    status->ClearHighlitMessage();
-}
-
-void MainWindowHost::ShowMessage(const QString &title, const QString &text)
-{
-    AskYesNo(title, text, false, true);
 }
 
 Point2 MainWindowHost::WorkAreaCentre() const
@@ -851,11 +840,6 @@ void MainWindowHost::ShowDeviceProfileImported()
     devices->ShowDeviceProfileImported();
 }
 
-void MainWindowHost::SetDeviceStatusText(const QString &text)
-{
-    statusLabels[1]->setText(text);
-}
-
 void MainWindowHost::SetExternalInputPolling(bool on)
 {
     if (on) {
@@ -878,40 +862,6 @@ void MainWindowHost::SetExternalInputPolling(bool on)
 // -- end device --
 
 // -- job: forwards and context --
-void MainWindowHost::PostMessage(const QString &text, int kind)
-{
-    status->QueueProtocolMessage(text, kind);
-}
-
-void MainWindowHost::DrainMessages()
-{
-    status->DrainMessages();
-}
-
-void MainWindowHost::SetStatusText(const QString &text, bool prompt)
-{
-    status->SetStatusText(text, prompt);
-}
-
-void MainWindowHost::SetMachineStatusText(const QString &text, bool prompt, const QString &whenDone)
-{
-    status->SetMachineStatusText(text, prompt, whenDone);
-}
-
-void MainWindowHost::ReadLocalCommands()
-{
-    commands->ReadCommandData();
-}
-
-void MainWindowHost::ShowAlarm2Help()
-{
-    outputModes->ShowAlarm2Help();
-}
-
-void MainWindowHost::ShowConnectionLostHelp()
-{
-    outputModes->ShowConnectionLostHelp();
-}
 
 Protocol *MainWindowHost::CurrentProtocol() const
 {
@@ -946,15 +896,6 @@ bool AskConfirmBox(const QString &title, const QString &text, const QString &oth
 
 
 
-void MainWindowHost::ShowAlarmBox(const QString &title, const QString &text)
-{
-    alarms->ShowAlarmBox(title, text);
-}
-
-void MainWindowHost::ShowContextHelp()
-{
-    help->help_action_triggered();
-}
 
 
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "core/document/MainWindowCore.h"
 #include "core/fonts/KXFont.h"
 #include "core/geometry/Point2.h"
@@ -17,7 +16,6 @@
 #include "ui/mainwindow/context/WindowFiles.h"
 #include "ui/mainwindow/context/WindowFrame.h"
 #include "ui/mainwindow/context/WindowPanels.h"
-#include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QDialog>
 #include <QMap>
@@ -76,6 +74,7 @@ class DeviceUiController;
 // -- job --
 class JobController;
 class StatusController;
+class StatusTickController;
 // -- end job --
 // -- prefs --
 class ViewController;
@@ -132,12 +131,10 @@ class MainWindowHost : public QObject,
                        public WindowFrame,
                        public WindowDocument,
                        public WindowCanvas,
-                       public WindowStatus,
                        public WindowFiles,
                        public WindowDialogs,
                        public WindowPanels,
-                       public WindowDevice,
-                       public ProtocolMsgCallback
+                       public WindowDevice
 {
 public:
     // Sets up the hooks and the preferences; the window then sets up its form and calls Build.
@@ -166,13 +163,6 @@ public:
     bool IsClosing() const { return closing; }
     Protocol *CurrentProtocol() const override;
     DeviceProfile *CurrentDevice() const override;
-    void ClearHighlitMessage() override;
-    void ShowMessage(const QString &title, const QString &text) override;
-
-    // --- messages (any thread posts, the status timer shows them) ---
-    void PostMessage(const QString &text, int kind) override;
-    QStringList ConsoleLines() const { return consoleLines; }
-
     // --- project ---
     // Asks about unsaved work; true when the project may go. With dispose it is closed too.
     bool PromptSaveOnClose(bool dispose = true);
@@ -254,7 +244,6 @@ public:
     CommandController &Commands() { return *commands; }
     PrintCutController &PrintCuts() { return *printCuts; }
     OutputModesController &OutputModes() { return *outputModes; }
-    QLabel *ModeLabel() override { return statusLabels[2]; }
     GalvoJobController &GalvoJobs() { return *galvoJobs; }
     PreviewController &Previews() { return *previews; }
     void OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed) override;
@@ -290,29 +279,20 @@ public:
     // -- device --
     DeviceController &Devices() { return *devices; }
     void ShowDeviceProfileImported();
-    void SetDeviceStatusText(const QString &text) override;
     void SetExternalInputPolling(bool on) override;
-    ProtocolMsgCallback *MessageCallback() override { return this; }
     // The window's device-dependent part (WindowDeviceUi) as well.
     DeviceUiController &DeviceUi() { return *deviceUi; }
     const QMap<QString, QDockWidget *> &DockStates() const override { return dockStates; }
     // -- end device --
     // -- job --
+    // The status line, the messages and the console lines (WindowStatus), and the ticks.
     StatusController &Status() { return *status; }
-    void DrainMessages() override;
-    void SetStatusText(const QString &text, bool prompt) override;
-    void SetMachineStatusText(const QString &text, bool prompt, const QString &whenDone = QString()) override;
-    QLabel &StatusLabel() override { return *statusLabels[1]; }
-    void ReadLocalCommands() override;
-    void ShowAlarm2Help() override;
-    void ShowConnectionLostHelp() override;
+    StatusTickController &StatusTicks() { return *statusTicks; }
     QDockWidget *RegisteredDock(const QString &key) const override { return dockStates.value(key); }
     // The window's jobs part (WindowJobs) as well.
     JobController &Job() { return *job; }
-    void ShowAlarmBox(const QString &title, const QString &text) override;
     AlarmController &Alarms() { return *alarms; }
     EstimateKeysController &EstimateKeys() { return *estimateKeys; }
-    void ShowContextHelp() override;
     // -- end job --
     // -- prefs --
     ViewController &View() { return *view; }
@@ -355,9 +335,6 @@ public:
     // Called whenever the undo or redo list changed (the crash log keeps their names).
     std::function<void()> undoChanged;
 
-    // --- timers, local commands, status messages, window handlers ---
-    // Every console line as it is routed, with its error flag (the console dock shows them).
-    std::function<void(const QString &text, bool error)> consoleOutput;
     // Ends the application ("FORCECLOSE"); replaceable so that tests see it.
     std::function<void()> quitApplication;
 public:
@@ -387,7 +364,6 @@ private:
     bool HandleLaserEvent(int code);
     void SetupWindowMenu();
     void SetupFormWiring();
-    void AppendConsoleLine(const QString &text, bool error) override;
     QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
                        const QString &folder, const QString &defaultName, bool save) override;
     QStringList ChooseFiles(const QString &caption, const QStringList &filters, int &filterIndex,
@@ -398,14 +374,11 @@ private:
     Ui_MainWindow *const form; // the window's
 
     MainWindowCore core;
-    QStringList consoleLines;
-    QLabel *statusLabels[3] = {nullptr, nullptr, nullptr};
-    // Timers, status highlight, modeless dialog.
+    // The external input poll, modeless dialog.
     int externalInputTimer = 0;
     bool modalRunActive = false; // a job or frame runner dialog of the window is open
     // Docks whose visibility each device stores, by key ("DockState_Move", ...).
     QMap<QString, QDockWidget *> dockStates;
-    int statusTimer = 0;
     bool closing = false;
     bool firstShowing = true;
     QString startFile;
@@ -421,7 +394,8 @@ private:
     bool startupPrefsMissing = false;
 
     // The controllers, made after the form and gone before it.
-    std::unique_ptr<MachineDocksController> machineDocks; // the last to go: it holds the machine control
+    std::unique_ptr<StatusController> status; // the last to go: every controller reports through it
+    std::unique_ptr<MachineDocksController> machineDocks; // it holds the machine control
     std::unique_ptr<CanvasHostController> canvasHost; // the canvas's host, until the end
     std::unique_ptr<ProjectController> projects;
     std::unique_ptr<AutoSaveController> autoSave;
@@ -465,7 +439,7 @@ private:
     std::unique_ptr<DeviceController> devices;
     // -- end device --
     // -- job --
-    std::unique_ptr<StatusController> status;
+    std::unique_ptr<StatusTickController> statusTicks;
     std::unique_ptr<JobController> job;
     // -- end job --
     // -- prefs --

@@ -6,11 +6,12 @@
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/MachineDocksController.h"
+#include "ui/mainwindow/StatusController.h"
 
 void MainWindowHost::SetupMachineDocks()
 {
     machineDocks->SetupMachineDocks();
-    consoleOutput = [this](const QString &text, bool error) { machineDocks->ConsolePanel()->AddMessage(text, error); };
+    status->consoleOutput = [this](const QString &text, bool error) { machineDocks->ConsolePanel()->AddMessage(text, error); };
     dockLayout->moveDockIconSize = [this](int pixels) { machineDocks->MovePanel()->SetJogButtonIconSize(QSize(pixels, pixels)); };
     dockLayout->moveDockIconSize(dockLayout->MoveDockIconSize());
     machineDocks->UpdateMachineDocks();

@@ -5,12 +5,13 @@
 #include "ui/mainwindow/context/WindowDeviceUi.h"
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowModeIndicators.h"
+#include "ui/mainwindow/context/WindowMessageHelp.h"
 #include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 // The special output modes (rotary, cylinder correction, print and cut), the help prompts
 // of common controller messages, and the laser dock's switches.
-class OutputModesController : public WindowController, public WindowModeIndicators
+class OutputModesController : public WindowController, public WindowModeIndicators, public WindowMessageHelp
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -41,8 +42,8 @@ public:
     QString ModeLabelText() const;
 
     // The help prompts of "ALARM:2" and a lost connection.
-    void ShowAlarm2Help();
-    void ShowConnectionLostHelp();
+    void ShowAlarm2Help() override;
+    void ShowConnectionLostHelp() override;
 
     void on_cbRotaryEnabled_stateChanged(int state);
     void on_cbCylCorEnabled_stateChanged(int state);

@@ -15,6 +15,7 @@
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/JobController.h"
+#include "ui/mainwindow/StatusController.h"
 
 #include <gtest/gtest.h>
 
@@ -62,12 +63,12 @@ struct PatternJobRig : WindowRig
         if (prepare)
             prepare(*device);
         prefs.DeviceList.append(device);
-        SetUpDevice(link, *device, emu.port(), &window->Host(), true);
+        SetUpDevice(link, *device, emu.port(), &window->Host().Status(), true);
         App().CurrentProtocol = link.protocol.get();
         App().CurrentDeviceProfile = device;
         WaitFor([this] { return link.protocol && link.protocol->IsReady(); }, 5000);
         WaitFor([this] {
-            for (const QString &l : window->Host().ConsoleLines())
+            for (const QString &l : window->Host().Status().ConsoleLines())
                 if (l.startsWith(QLatin1String("Target buffer size found")))
                     return true;
             return false;

@@ -40,6 +40,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "ui/mainwindow/StatusController.h"
 #include "ui/widgets/QDeviceComboBox.h"
 #include "ui/widgets/QDragTreeWidget.h"
 #include "ui/widgets/QDynamicComboBox.h"
@@ -786,8 +787,8 @@ TEST(DeviceSetupEndToEnd, DeviceSettingsTakeATypedDevicePath)
     EXPECT_EQ(window->Form().cbSerialPort->currentText(), emu.port());
     // OK kept the estimate's limits as shown, unstored: the controller's own are taken.
     EXPECT_TRUE(WaitFor([&] {
-        return !window->Host().ConsoleLines().filter(QStringLiteral("Time estimate: the controller's")).isEmpty();
-    })) << window->Host().ConsoleLines().join('\n').toStdString();
+        return !window->Host().Status().ConsoleLines().filter(QStringLiteral("Time estimate: the controller's")).isEmpty();
+    })) << window->Host().Status().ConsoleLines().join('\n').toStdString();
     float accel = 0.0f;
     EXPECT_TRUE(device->GetFloat("Sim_MaxAccelX", accel));
     EXPECT_EQ(accel, 1000.0f);

@@ -27,6 +27,7 @@
 #include "ui/mainwindow/PreviewController.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/StatusController.h"
 
 #include <gtest/gtest.h>
 
@@ -961,7 +962,7 @@ TEST(NewDeviceWizardDevices, HandMadeGrblDoesNotHomeAGrblWithoutHoming)
     // Ready comes from a status report after the start-up exchange, and after any homing.
     EXPECT_TRUE(WaitFor(10000, [&] { return rig.window->Form().lsLaserStatus->Text() == QLatin1String("Ready"); }))
         << rig.window->Form().lsLaserStatus->Text().toStdString();
-    const QString console = rig.window->Host().ConsoleLines().join('\n');
+    const QString console = rig.window->Host().Status().ConsoleLines().join('\n');
     EXPECT_FALSE(console.contains(QStringLiteral("error:5"))) << console.toStdString();
     EXPECT_FALSE(console.contains(QStringLiteral("Homing cycle is not enabled"))) << console.toStdString();
     EXPECT_TRUE(emu.LogLines("HOME REFUSED").isEmpty());

@@ -27,6 +27,7 @@
 #include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/StatusController.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ struct DeviceWindow : Home, kxtest::KeepWorkArea, WindowRig
         device = profile;
         prefs.DeviceList.append(device);
         prefs.DefaultDevice = 0;
-        SetUpDevice(link, *device, port, &window->Host(), true);
+        SetUpDevice(link, *device, port, &window->Host().Status(), true);
         App().CurrentProtocol = link.protocol.get();
         App().CurrentDeviceProfile = device;
         device->IsGCode = link.protocol && link.protocol->IsGCodeProtocol();
@@ -177,7 +178,7 @@ TEST(DeviceSettingsWindow, GrblSizeOriginAndSwapReachCanvasStoreProtocolAndJob)
     DeviceProfile *device = rig.device;
     ASSERT_TRUE(rig.P());
     ASSERT_TRUE(Wait([&] {
-        return rig.P()->IsReady() && !rig.window->Host().ConsoleLines().filter(QStringLiteral("Target buffer size found")).isEmpty();
+        return rig.P()->IsReady() && !rig.window->Host().Status().ConsoleLines().filter(QStringLiteral("Target buffer size found")).isEmpty();
     })); // the start-up exchange is over
     ASSERT_GE(rig.Shapes(), 1);
     const QByteArray first = rig.SavedJob(QStringLiteral("a.gc"));

@@ -57,7 +57,7 @@ struct CanvasRig : CommandRig
         QTimer::singleShot(1, [&fired] { fired = true; });
         ASSERT_TRUE(WaitFor([&fired] { return fired; }, 20000));
     }
-    QLabel &StatusLine() { return window->Host().StatusLabel(); }
+    QLabel &StatusLine() { return window->Host().Status().StatusLabel(); }
     TextShape *Text(const Point2 &at)
     {
         auto *text = static_cast<TextShape *>(TextTool::NewTextSettings().Clone());
@@ -150,7 +150,7 @@ TEST(CanvasHost, ToolPromptsShowInTheStatusLineAndGoWithTheTool)
     rig.Mouse(QEvent::MouseButtonRelease, Point2(120, 120));
     EXPECT_EQ(rig.StatusLine().text(), QStringLiteral("Click and drag the 2nd point, where you will rotate from"));
     EXPECT_FALSE(status.StatusHighlighted());
-    rig.window->Host().SetStatusText(QStringLiteral("Project saved"), false);
+    rig.window->Host().Status().SetStatusText(QStringLiteral("Project saved"), false);
     rig.window->Host().Tools().SetToolMode(1);
     EXPECT_EQ(rig.StatusLine().text(), QStringLiteral("Project saved"));
 }

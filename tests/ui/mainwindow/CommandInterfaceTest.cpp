@@ -62,7 +62,7 @@ struct CommandRig : WindowRig
     void Tick()
     {
         QThread::msleep(20); // the datagrams reach the socket
-        window->Host().Commands().ReadCommandData();
+        window->Host().Commands().ReadLocalCommands();
     }
     QList<QByteArray> Replies(int want)
     {

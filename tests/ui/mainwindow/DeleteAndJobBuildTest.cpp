@@ -21,6 +21,7 @@
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/StatusController.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ TEST(DeleteCommand, DoesNothingWhileTheSelectionToolDragsAndSaysWhy)
         QApplication::clipboard()->clear();
         c.action->trigger();
         EXPECT_EQ(rig.Shapes(), 1) << c.said;
-        EXPECT_EQ(rig.window->Host().StatusLabel().text(), QLatin1String(c.said));
+        EXPECT_EQ(rig.window->Host().Status().StatusLabel().text(), QLatin1String(c.said));
         const QMimeData *copied = QApplication::clipboard()->mimeData();
         EXPECT_FALSE(copied && copied->hasFormat(QLatin1String(kShapeListMimeType)))
             << "nothing is copied by a Cut that does not run";

@@ -28,6 +28,7 @@
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/StatusController.h"
 #include "ui/mainwindow/EditController.h"
+#include "ui/mainwindow/StatusTickController.h"
 
 #include <gtest/gtest.h>
 
@@ -490,7 +491,7 @@ TEST(FileCommands, AJobPastItsEstimateShowsNoNegativeTimeLeft)
     WindowRig rig;
     OverrunProtocol protocol;
     kxtest::ScopedProtocol scope(&protocol);
-    rig.window->Host().Status().StatusTick();
+    rig.window->Host().StatusTicks().StatusTick();
     const QString text = rig.window->Form().lsLaserStatus->Text();
     EXPECT_TRUE(text.contains("5:00")) << text.toStdString();
     EXPECT_FALSE(text.contains('-')) << text.toStdString();

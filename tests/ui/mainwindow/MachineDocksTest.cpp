@@ -8,6 +8,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "ui/mainwindow/StatusController.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(MachineDocks, JogKeysMoveTheHeadAndClosingTurnsTheLaserOff)
     auto window = std::make_unique<MainWindow>();
     App().CurrentProtocol = &rig.grbl;
     window->Host().MachineDocks().UpdateMachineDocks();
-    rig.grbl.SetMessageCallback(&window->Host());
+    rig.grbl.SetMessageCallback(&window->Host().Status());
     window->show();
     ASSERT_TRUE(window->Host().MachineDocks().MovePanel());
     ASSERT_TRUE(window->Host().MachineDocks().ConsolePanel());
@@ -61,7 +62,7 @@ TEST(MachineDocks, JogKeysMoveTheHeadAndClosingTurnsTheLaserOff)
 
     // Device messages reach the console through the window's queue.
     rig.grbl.PostMessage(QStringLiteral("error:22"), 1);
-    window->Host().DrainMessages();
+    window->Host().Status().DrainMessages();
     EXPECT_TRUE(window->Host().MachineDocks().ConsolePanel()->teConsole->toPlainText().contains(QStringLiteral("error:22")));
 
     QTest::mouseClick(window->Host().MachineDocks().MovePanel()->pbFire, Qt::LeftButton);

@@ -34,6 +34,7 @@
 #include "core/base/DisplayUnits.h"
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/FileController.h"
+#include "ui/mainwindow/StatusController.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ struct JobWindowRig : WindowRig
         device->Settings[QStringLiteral("EnableDTR")] = true; // ptys: no settle wait
         prefs.DeviceList.append(device);
         prefs.SaveJobLog = true;
-        SetUpDevice(link, *device, emu.port(), &window->Host(), true);
+        SetUpDevice(link, *device, emu.port(), &window->Host().Status(), true);
         App().CurrentProtocol = link.protocol.get();
         App().CurrentDeviceProfile = device;
         window->Host().Job().Jobs().jobLogFolder = folder;
@@ -122,7 +123,7 @@ struct JobWindowRig : WindowRig
             return;
         WaitFor([this] { return Protocol() && Protocol()->IsReady(); }, 5000);
         WaitFor([this] {
-            for (const QString &l : window->Host().ConsoleLines())
+            for (const QString &l : window->Host().Status().ConsoleLines())
                 if (l.startsWith(QLatin1String("Target buffer size found")))
                     return true;
             return false;
@@ -668,7 +669,7 @@ TEST(MainWindowJob, AlarmOffersUnlockAndHomeWithoutClearingItUnseen)
     gThreeWayAnswer = 2;
     QTest::mouseClick(form.pbFrame, Qt::LeftButton);
     SetAskThreeWayHandler(nullptr);
-    ASSERT_EQ(gThreeWays.size(), 1) << gNotices.join('\n').toStdString() << rig.window->Host().ConsoleLines().join('\n').toStdString();
+    ASSERT_EQ(gThreeWays.size(), 1) << gNotices.join('\n').toStdString() << rig.window->Host().Status().ConsoleLines().join('\n').toStdString();
     EXPECT_EQ(gThreeWays[0], QStringLiteral("Machine in alarm: Unlock|Close|Home"));
     EXPECT_TRUE(WaitFor([&] { return form.lsLaserStatus->Text() == QLatin1String("Ready"); }, 5000))
         << form.lsLaserStatus->Text().toStdString();
@@ -793,8 +794,8 @@ TEST(MainWindowJob, EstimateLimitsComeFromTheControllerOnce)
 
     const QString said = QStringLiteral("Time estimate: the controller's rates and accelerations are now the device's "
                                         "(X 6000, Y 6000 mm/min; X 1000, Y 1000 mm/s²)");
-    ASSERT_TRUE(WaitFor([&] { return rig.window->Host().ConsoleLines().contains(said); }, 5000))
-        << rig.window->Host().ConsoleLines().join('\n').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return rig.window->Host().Status().ConsoleLines().contains(said); }, 5000))
+        << rig.window->Host().Status().ConsoleLines().join('\n').toStdString();
     float v = 0.0f;
     const struct
     {
@@ -821,5 +822,5 @@ TEST(MainWindowJob, EstimateLimitsComeFromTheControllerOnce)
         device->Settings.remove(QString::fromLatin1(k.key));
     EXPECT_FALSE(rig.window->Host().EstimateKeys().Follow());
     EXPECT_FALSE(device->GetFloat("Sim_MaxAccelX", v));
-    EXPECT_EQ(rig.window->Host().ConsoleLines().count(said), 1);
+    EXPECT_EQ(rig.window->Host().Status().ConsoleLines().count(said), 1);
 }

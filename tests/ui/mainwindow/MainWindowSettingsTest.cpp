@@ -238,7 +238,7 @@ TEST(MainWindowSettings, ContextHelpOpensThePageUnderTheMouse)
     QCursor::setPos(button->mapToGlobal(button->rect().center()));
     const bool moved = QCursor::pos() == button->mapToGlobal(button->rect().center());
     if (moved)
-        rig.window->Host().Help().help_action_triggered();
+        rig.window->Host().Help().ShowContextHelp();
     QCursor::setPos(before); // later tests expect the cursor where it was
     if (!moved) {
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));

@@ -198,12 +198,12 @@ TEST(MainWindow, CopyAndPasteAtTheCursorAddOneUndoStep)
 TEST(MainWindow, MessagesAreDrainedFromASnapshotWhileAThreadKeepsPosting)
 {
     WindowRig rig;
-    rig.window->Host().PostMessage("ok \r\n", 0);
-    rig.window->Host().PostMessage("Project saved", ProtocolMsgCallback::StatusLine);
+    rig.window->Host().Status().PostMessage("ok \r\n", 0);
+    rig.window->Host().Status().PostMessage("Project saved", ProtocolMsgCallback::StatusLine);
     for (int i = 0; i < 50; ++i)
-        rig.window->Host().PostMessage(QString::number(i), 0);
-    rig.window->Host().DrainMessages();
-    const QStringList lines = rig.window->Host().ConsoleLines();
+        rig.window->Host().Status().PostMessage(QString::number(i), 0);
+    rig.window->Host().Status().DrainMessages();
+    const QStringList lines = rig.window->Host().Status().ConsoleLines();
     // A status line is a console line too.
     ASSERT_EQ(lines.size(), 52);
     EXPECT_EQ(lines[0], "ok");
@@ -214,10 +214,10 @@ TEST(MainWindow, MessagesAreDrainedFromASnapshotWhileAThreadKeepsPosting)
     std::atomic<bool> stop{false};
     std::thread poster([&] {
         while (!stop)
-            rig.window->Host().PostMessage("flood", 0);
+            rig.window->Host().Status().PostMessage("flood", 0);
     });
     for (int i = 0; i < 20; ++i)
-        rig.window->Host().DrainMessages(); // each returns although the thread never stops
+        rig.window->Host().Status().DrainMessages(); // each returns although the thread never stops
     stop = true;
     poster.join();
     SUCCEED();

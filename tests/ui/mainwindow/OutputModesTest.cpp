@@ -88,7 +88,7 @@ TEST(OutputModes, KeepingOneModeSwitchesTheOthersOff)
     EXPECT_FALSE(rig.f().actionAlign_Output_to_Targets->isChecked());
     EXPECT_FALSE(rig.f().lsLaserStatus->Text().contains("Print & Cut"));
     EXPECT_EQ(rig.window->Host().OutputModes().ModeLabelText(), "Enabled Mode(s): Rotary");
-    EXPECT_TRUE(rig.window->Host().ConsoleLines().contains("Rotary setting update successful"));
+    EXPECT_TRUE(rig.window->Host().Status().ConsoleLines().contains("Rotary setting update successful"));
 
     // Keeping print and cut switches rotary and cylinder off but leaves the actions.
     rig.protocol.SetCylinderCorrectionEnabled(true);
@@ -111,7 +111,7 @@ TEST(OutputModes, AFailedRotarySwitchPutsTheBoxBack)
     rig.protocol.accepts = false;
     rig.f().cbRotaryEnabled->setChecked(true);
     EXPECT_FALSE(rig.f().cbRotaryEnabled->isChecked());
-    EXPECT_TRUE(rig.window->Host().ConsoleLines().contains("Rotary setting update failed"));
+    EXPECT_TRUE(rig.window->Host().Status().ConsoleLines().contains("Rotary setting update failed"));
     EXPECT_EQ(rig.window->Host().OutputModes().ModeLabelText(), "");
 }
 
@@ -126,10 +126,10 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
     // The start-from mode is not absolute coordinates.
     rig.f().cbCutOrigin->clear();
     rig.f().cbCutOrigin->addItem("Current Position", 0);
-    rig.window->Host().Status().QueueProtocolMessage("ALARM:2\r\n", 1);
-    rig.window->Host().Status().QueueProtocolMessage("ALARM:2 ", 1); // trimmed as well
-    rig.window->Host().Status().QueueProtocolMessage("ALARM:22", 1);
-    rig.window->Host().DrainMessages();
+    rig.window->Host().Status().PostMessage("ALARM:2\r\n", 1);
+    rig.window->Host().Status().PostMessage("ALARM:2 ", 1); // trimmed as well
+    rig.window->Host().Status().PostMessage("ALARM:22", 1);
+    rig.window->Host().Status().DrainMessages();
     // The prompts come a moment later; the second line's right after the first's.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !titles.isEmpty(); }, 10000));
     QTest::qWait(120);
@@ -145,8 +145,8 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
     });
     titles.clear();
     answer = 0;
-    rig.window->Host().Status().QueueProtocolMessage("Connection lost", 2);
-    rig.window->Host().DrainMessages();
+    rig.window->Host().Status().PostMessage("Connection lost", 2);
+    rig.window->Host().Status().DrainMessages();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 10000));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.first().toString().endsWith("Troubleshooting-Connection.html#losing-connection"));
@@ -154,8 +154,8 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
 
     titles.clear();
     answer = 2; // "No": asked again next time
-    rig.window->Host().Status().QueueProtocolMessage("Connection lost", 2);
-    rig.window->Host().DrainMessages();
+    rig.window->Host().Status().PostMessage("Connection lost", 2);
+    rig.window->Host().Status().DrainMessages();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !titles.isEmpty(); }, 10000));
     EXPECT_EQ(titles, QStringList{"Connection Lost - Common hardware issue"});
     EXPECT_TRUE(rig.prefs.ShowConnectionLostHelper);
@@ -165,8 +165,8 @@ TEST(OutputModes, HelpPromptsAskAndRememberDontAskAgain)
     rig.prefs.ShowAlarm2Helper = true;
     rig.f().cbCutOrigin->clear();
     rig.f().cbCutOrigin->addItem("Absolute Coords", 2);
-    rig.window->Host().Status().QueueProtocolMessage("ALARM:2", 1);
-    rig.window->Host().DrainMessages();
+    rig.window->Host().Status().PostMessage("ALARM:2", 1);
+    rig.window->Host().Status().DrainMessages();
     QTest::qWait(120);
     EXPECT_TRUE(titles.isEmpty());
     SetAskThreeWayHandler(nullptr);

@@ -18,6 +18,7 @@
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/StatusController.h"
 #include "ui/mainwindow/ToolController.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +50,12 @@ struct WizardRig : CommandRig
         device->Height = 200;
         device->Settings[QStringLiteral("EnableDTR")] = true;
         prefs.DeviceList.append(device);
-        SetUpDevice(link, *device, emu.port(), &window->Host(), true);
+        SetUpDevice(link, *device, emu.port(), &window->Host().Status(), true);
         App().CurrentProtocol = link.protocol.get();
         App().CurrentDeviceProfile = device;
         WaitFor([this] { return link.protocol && link.protocol->IsReady(); }, 5000);
         WaitFor([this] {
-            for (const QString &l : window->Host().ConsoleLines())
+            for (const QString &l : window->Host().Status().ConsoleLines())
                 if (l.startsWith(QLatin1String("Target buffer size found")))
                     return true;
             return false;

@@ -342,7 +342,7 @@ TEST(WeldAndCut, CutRefusesWithAStatusMessage)
     for (const Case &c : cases) {
         rig.Select(c.selection);
         rig.Run("actionCut_Shapes");
-        rig.window->Host().DrainMessages();
+        rig.window->Host().Status().DrainMessages();
         EXPECT_EQ(rig.window->Host().Status().StatusText(), c.message);
         EXPECT_EQ(rig.Steps(), 0);
     }

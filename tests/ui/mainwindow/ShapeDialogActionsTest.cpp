@@ -132,7 +132,7 @@ TEST(ShapeDialogActions, IntersectionOfShapesApartSaysTheyDoNotOverlap)
     rig.Select({a, b});
     const int steps = rig.Steps();
     rig.Run("actionIntersection");
-    rig.window->Host().DrainMessages();
+    rig.window->Host().Status().DrainMessages();
     EXPECT_EQ(rig.Steps(), steps);
     EXPECT_EQ(rig.TopLevel(), (QVector<Shape *>{a, b}));
     EXPECT_EQ(rig.window->Host().Status().StatusText(),

@@ -10,6 +10,7 @@
 #include "ui/mainwindow/DialogHostController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/mainwindow/StatusTickController.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -84,24 +85,24 @@ TEST(StatusTick, MessagesGoToTheStatusLabelOrTheConsoleByProtocol)
     ConsoleProtocol protocol;
     ScopedProtocol scope(&protocol);
     QStringList errors;
-    rig.window->Host().consoleOutput = [&](const QString &text, bool error) {
+    rig.window->Host().Status().consoleOutput = [&](const QString &text, bool error) {
         if (error)
             errors << text;
     };
     protocol.console = false;
-    rig.window->Host().Status().QueueProtocolMessage("first", 0);
-    rig.window->Host().Status().QueueProtocolMessage("second  \n", 1);
-    rig.window->Host().DrainMessages();
+    rig.window->Host().Status().PostMessage("first", 0);
+    rig.window->Host().Status().PostMessage("second  \n", 1);
+    rig.window->Host().Status().DrainMessages();
     EXPECT_EQ(rig.window->Host().Status().StatusText(), "second");
-    EXPECT_TRUE(rig.window->Host().ConsoleLines().isEmpty());
+    EXPECT_TRUE(rig.window->Host().Status().ConsoleLines().isEmpty());
 
     protocol.console = true;
-    rig.window->Host().Status().QueueProtocolMessage("status", -1);
-    rig.window->Host().Status().QueueProtocolMessage("plain", 0);
-    rig.window->Host().Status().QueueProtocolMessage("error:9", 1);
-    rig.window->Host().DrainMessages();
+    rig.window->Host().Status().PostMessage("status", -1);
+    rig.window->Host().Status().PostMessage("plain", 0);
+    rig.window->Host().Status().PostMessage("error:9", 1);
+    rig.window->Host().Status().DrainMessages();
     EXPECT_EQ(rig.window->Host().Status().StatusText(), "status");
-    EXPECT_EQ(rig.window->Host().ConsoleLines(), (QStringList{"status", "plain", "error:9"}));
+    EXPECT_EQ(rig.window->Host().Status().ConsoleLines(), (QStringList{"status", "plain", "error:9"}));
     EXPECT_EQ(errors, QStringList{"error:9"});
 }
 
@@ -110,9 +111,9 @@ TEST(StatusTick, HighlightAndClearRestoreTheNormalBackground)
     WindowRig rig;
     const QColor normal = rig.window->Host().Status().StatusBackground();
     rig.window->Host().Status().ClearHighlitMessage();
-    rig.window->Host().SetStatusText("Hello", true);
+    rig.window->Host().Status().SetStatusText("Hello", true);
     EXPECT_EQ(rig.window->Host().Status().StatusBackground(), QColor(160, 255, 255));
-    rig.window->Host().SetStatusText("Saved", false);
+    rig.window->Host().Status().SetStatusText("Saved", false);
     EXPECT_EQ(rig.window->Host().Status().StatusBackground(), QColor(192, 255, 192));
     rig.window->Host().Status().ClearHighlitMessage();
     EXPECT_EQ(rig.window->Host().Status().StatusBackground(), normal);
@@ -120,11 +121,11 @@ TEST(StatusTick, HighlightAndClearRestoreTheNormalBackground)
     EXPECT_FALSE(rig.window->Host().Status().StatusHighlighted());
 
     // A clear without a highlight leaves the text alone.
-    rig.window->Host().Status().QueueProtocolMessage("kept", 0);
+    rig.window->Host().Status().PostMessage("kept", 0);
     ConsoleProtocol protocol;
     protocol.console = false;
     ScopedProtocol scope(&protocol);
-    rig.window->Host().DrainMessages();
+    rig.window->Host().Status().DrainMessages();
     rig.window->Host().Status().ClearHighlitMessage();
     EXPECT_EQ(rig.window->Host().Status().StatusText(), "kept");
 }
@@ -185,30 +186,30 @@ TEST(StatusTick, StripAndPauseButtonFollowTheDevice)
 {
     WindowRig rig;
     Ui_MainWindow &f = rig.window->Form();
-    rig.window->Host().Status().StatusTick();
+    rig.window->Host().StatusTicks().StatusTick();
     EXPECT_EQ(f.lsLaserStatus->Text(), "Disconnected");
     InputProtocol protocol;
     ScopedProtocol scope(&protocol);
     protocol.busy = true;
     protocol.elapsed = 125;
     protocol.remaining = 3;
-    rig.window->Host().Status().StatusTick();
+    rig.window->Host().StatusTicks().StatusTick();
     EXPECT_EQ(f.lsLaserStatus->Text(), "Busy : 2:05 (0:03)");
     EXPECT_EQ(f.lsLaserStatus->progressBar->value(), 250);
     // A galvo busy without a job clock traces a frame.
     protocol.elapsed = -1;
-    rig.window->Host().Status().StatusTick();
+    rig.window->Host().StatusTicks().StatusTick();
     EXPECT_EQ(f.lsLaserStatus->Text(), "Framing");
 
     // The controller pauses on its own with the door open; idle again, the button comes back.
     protocol.paused = true;
     protocol.door = true;
-    rig.window->Host().Status().ExternalInputTick();
+    rig.window->Host().StatusTicks().ExternalInputTick();
     EXPECT_EQ(rig.window->Host().Status().StatusText(), "Door opened - automatically paused.");
     EXPECT_EQ(f.pbPause->text(), "Resume");
     protocol.paused = false;
     protocol.busy = false;
-    rig.window->Host().Status().StatusTick();
+    rig.window->Host().StatusTicks().StatusTick();
     EXPECT_EQ(f.pbPause->text(), "Pause");
     EXPECT_EQ(f.lsLaserStatus->Text(), "Ready");
 }
@@ -222,7 +223,7 @@ TEST(StatusTick, ExternalPressesNeedSomethingToOutput)
     // Cut selected with nothing selected: only the warning, and the press is used up.
     f.cbCutSelected->setChecked(true);
     protocol.start = true;
-    rig.window->Host().Status().ExternalInputTick();
+    rig.window->Host().StatusTicks().ExternalInputTick();
     EXPECT_EQ(rig.window->Host().Status().StatusText(), "Start Marking triggered, but nothing selected.");
     EXPECT_TRUE(rig.window->Host().Status().StatusHighlighted());
     EXPECT_FALSE(protocol.start);
@@ -235,7 +236,7 @@ TEST(StatusTick, ExternalPressesNeedSomethingToOutput)
         for (CutSetting *c : CutSettingTableCopy(image))
             c->doOutput = false;
     protocol.frame = true;
-    rig.window->Host().Status().ExternalInputTick();
+    rig.window->Host().StatusTicks().ExternalInputTick();
     EXPECT_EQ(rig.window->Host().Status().StatusText(), "Start Marking triggered, but no layers set to output.");
     for (bool image : {false, true})
         for (CutSetting *c : CutSettingTableCopy(image))
@@ -244,7 +245,7 @@ TEST(StatusTick, ExternalPressesNeedSomethingToOutput)
     // While the window runs a job dialog of its own the inputs are not read.
     rig.window->Host().SetModalRunActive(true);
     protocol.start = true;
-    rig.window->Host().Status().ExternalInputTick();
+    rig.window->Host().StatusTicks().ExternalInputTick();
     EXPECT_TRUE(protocol.start);
     rig.window->Host().SetModalRunActive(false);
 }

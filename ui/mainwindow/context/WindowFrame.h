@@ -5,7 +5,8 @@
 class QMainWindow;
 class Ui_MainWindow;
 
-// The window itself and its form: the parent of the controllers' dialogs and message boxes.
+// The window itself and its form, the host's own: the parent of the controllers' dialogs and
+// message boxes.
 class WindowFrame
 {
 public:
@@ -21,9 +22,6 @@ public:
 
     // The keyboard modifiers at the moment a command runs.
     virtual Qt::KeyboardModifiers KeyboardModifiers() = 0;
-
-    // The help for what the window shows now (the F1 key).
-    virtual void ShowContextHelp() = 0;
 
 protected:
     ~WindowFrame() = default;

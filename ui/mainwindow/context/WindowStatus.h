@@ -3,7 +3,8 @@
 class QLabel;
 class QString;
 
-// The status line, the messages and their queue, the console lines and the message boxes.
+// The status line, the messages and their queue, the console lines and the message boxes
+// (StatusController).
 class WindowStatus
 {
 public:
@@ -13,6 +14,10 @@ public:
     // A message about the machine: it goes when the machine's state changes, or gives way
     // to whenDone once the run it announced is over.
     virtual void SetMachineStatusText(const QString &text, bool prompt, const QString &whenDone = QString()) = 0;
+
+    // The laser strip's state on each status tick: the machine message above stays, gives
+    // way to its sequel or ends.
+    virtual void FollowMachineState(int state) = 0;
 
     // Ends a highlighted status message now.
     virtual void ClearHighlitMessage() = 0;
@@ -35,16 +40,6 @@ public:
 
     // The status line's label (the middle one of the status bar).
     virtual QLabel &StatusLabel() = 0;
-
-    // Serves the local command datagrams queued now.
-    virtual void ReadLocalCommands() = 0;
-
-    // The helpers offered on "ALARM:2" and on a lost connection.
-    virtual void ShowAlarm2Help() = 0;
-    virtual void ShowConnectionLostHelp() = 0;
-
-    // A job refused in alarm: the box that also offers Unlock and Home.
-    virtual void ShowAlarmBox(const QString &title, const QString &text) = 0;
 
 protected:
     ~WindowStatus() = default;
