@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QObject>
 #include <QStandardPaths>
 
@@ -82,6 +83,9 @@ QString &SettingsFolderCache()
 
 QString SettingsFolder()
 {
+    // Asked from the connection threads too (the serial port exclusion list).
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
     QString &cache = SettingsFolderCache();
     if (cache.isEmpty()) {
         const QStringList args = QCoreApplication::instance() ? QCoreApplication::arguments()
