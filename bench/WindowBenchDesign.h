@@ -11,6 +11,7 @@
 #include "core/shapes/PathShape.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "ui/mainwindow/FileChoiceController.h"
 
 #include <cmath>
 #include <random>
@@ -30,8 +31,8 @@ inline MainWindow &Window()
     }();
     static MainWindow *window = [] {
         auto *w = new MainWindow;
-        w->Host().askSave = [](const QString &, const QString &, const QString &) {
-            return MainWindowHost::AnswerDiscard;
+        w->Host().FileChoice().askSave = [](const QString &, const QString &, const QString &) {
+            return WindowFileChoice::AnswerDiscard;
         };
         w->resize(1200, 800);
         w->show();

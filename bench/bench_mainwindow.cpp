@@ -17,6 +17,7 @@
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/JobController.h"
+#include "ui/mainwindow/FileChoiceController.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -48,8 +49,8 @@ MainWindow &Window()
     }();
     static MainWindow *window = [] {
         auto *w = new MainWindow;
-        w->Host().askSave = [](const QString &, const QString &, const QString &) {
-            return MainWindowHost::AnswerDiscard;
+        w->Host().FileChoice().askSave = [](const QString &, const QString &, const QString &) {
+            return WindowFileChoice::AnswerDiscard;
         };
         w->resize(1200, 800);
         w->show();
@@ -65,7 +66,7 @@ void BM_OpenAndShowProject(benchmark::State &state)
     const QString path = WriteProject(dir, int(state.range(0)));
     MainWindow &w = Window();
     for (auto _ : state) {
-        w.Host().OpenProject(path, false, false);
+        w.Host().Files().OpenProject(path, false, false);
         w.repaint();
         QCoreApplication::processEvents();
     }
@@ -94,11 +95,11 @@ void BM_OpenRingsInWindow(benchmark::State &state)
     double heap = 0, resident = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        w.Host().OpenProject(small, false, false);
+        w.Host().Files().OpenProject(small, false, false);
         QCoreApplication::processEvents();
         const double before = benchsupport::HeapBytes();
         state.ResumeTiming();
-        w.Host().OpenProject(path, false, false);
+        w.Host().Files().OpenProject(path, false, false);
         w.repaint();
         QCoreApplication::processEvents();
         heap = benchsupport::HeapBytes() - before;
@@ -123,11 +124,11 @@ void BM_OpenReadAheadInWindow(benchmark::State &state)
     MainWindow &w = Window();
     for (auto _ : state) {
         state.PauseTiming();
-        w.Host().OpenProject(small, false, false);
+        w.Host().Files().OpenProject(small, false, false);
         QCoreApplication::processEvents();
         w.Host().Files().ReadProjectAhead(path, QDeadlineTimer(QDeadlineTimer::Forever));
         state.ResumeTiming();
-        w.Host().OpenProject(path, false, false);
+        w.Host().Files().OpenProject(path, false, false);
         w.repaint();
         QCoreApplication::processEvents();
     }
@@ -141,7 +142,7 @@ void BM_SaveOpenedProject(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = WriteProject(dir, int(state.range(0)));
     MainWindow &w = Window();
-    w.Host().OpenProject(path, false, false);
+    w.Host().Files().OpenProject(path, false, false);
     const QString target = dir.filePath(QStringLiteral("saved.kxpt2"));
     for (auto _ : state)
         benchmark::DoNotOptimize(w.Host().Files().SaveProjectAs(target));
@@ -155,14 +156,14 @@ void BM_SaveJobFromWindow(benchmark::State &state)
     const QString path = WriteProject(dir, int(state.range(0)));
     MainWindow &w = Window();
     ProgramWorkArea().SetSizeB(Point2(400, 400));
-    w.Host().OpenProject(path, false, false);
+    w.Host().Files().OpenProject(path, false, false);
     DeviceProfile device;
     device.Name = QStringLiteral("GRBL");
     Protocol_GRBL grbl;
     grbl.SetDeviceProfile(&device);
     App().CurrentProtocol = &grbl;
     const QString target = dir.filePath(QStringLiteral("job.gc"));
-    w.Host().chooseFile = [&](const QString &, const QStringList &, int &, const QString &,
+    w.Host().FileChoice().chooseFile = [&](const QString &, const QStringList &, int &, const QString &,
                        const QString &, bool) { return target; };
     qint64 bytes = 0;
     for (auto _ : state) {
@@ -173,7 +174,7 @@ void BM_SaveJobFromWindow(benchmark::State &state)
         bytes += w.Host().Job().Jobs().lastJob.size();
     }
     App().CurrentProtocol = nullptr;
-    w.Host().chooseFile = nullptr;
+    w.Host().FileChoice().chooseFile = nullptr;
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(bytes);
 }

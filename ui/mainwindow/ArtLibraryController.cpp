@@ -52,7 +52,7 @@ Shape *ArtLibraryController::LoadFileAsShape(const QString &path)
     timer.start();
     Shape *shape = nullptr;
     QString error;
-    shape = fileCtx.ReadImportFile(path, *project, &error);
+    shape = importCtx->ReadImportFile(path, *project, &error);
     if (shape)
         statusCtx.PostMessage(tr("File imported in %1 milliseconds").arg(timer.elapsed()), ProtocolMsgCallback::Line);
     else

@@ -5,7 +5,7 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowCanvasMenu.h"
 #include "ui/mainwindow/context/WindowDocument.h"
-#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowImport.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
@@ -24,18 +24,19 @@ class ArtLibraryController : public WindowController, public WindowArtLibrary
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;
-    WindowFiles &fileCtx;
     WindowPanels &panelCtx;
     WindowCanvasMenu &menuCtx;
+    WindowImport *importCtx = nullptr; // bound by AttachImport
 
 public:
     ArtLibraryController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                         WindowStatus &status, WindowFiles &files, WindowPanels &panels,
-                         WindowCanvasMenu &canvasMenu)
+                         WindowStatus &status, WindowPanels &panels, WindowCanvasMenu &canvasMenu)
         : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-          fileCtx(files), panelCtx(panels), menuCtx(canvasMenu)
+          panelCtx(panels), menuCtx(canvasMenu)
     {
     }
+    // The import, made after this controller: the edits paste through its library.
+    void AttachImport(WindowImport &import) { importCtx = &import; }
 
     // Makes the dock.
     ArtBrowser *SetupArtBrowser();

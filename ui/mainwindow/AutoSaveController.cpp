@@ -179,7 +179,7 @@ bool AutoSaveController::OfferRestore()
                        "backup.\nWould you like to load it?\nProject: %1")
                         .arg(project),
                     true, false)) {
-        if (fileCtx.OpenProject(copy, false, false) && CurrentProject()) {
+        if (fileCtx->OpenProject(copy, false, false) && CurrentProject()) {
             // An untitled project stays untitled: "<untitled>" is no file name.
             CurrentProject()->filePath = project == QLatin1String("<untitled>") ? QString() : project;
             CurrentProject()->modified = true;

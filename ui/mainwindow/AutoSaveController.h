@@ -14,13 +14,15 @@ class AutoSaveController : public WindowController, public WindowAutoSave
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowStatus &statusCtx;
-    WindowFiles &fileCtx;
+    WindowFiles *fileCtx = nullptr; // bound by AttachFiles
 
 public:
-    AutoSaveController(WindowFrame &frame, WindowStatus &status, WindowFiles &files)
-        : WindowController(frame), statusCtx(status), fileCtx(files)
+    AutoSaveController(WindowFrame &frame, WindowStatus &status)
+        : WindowController(frame), statusCtx(status)
     {
     }
+    // The project files, made after this controller: they pause and discard the copies.
+    void AttachFiles(WindowFiles &files) { fileCtx = &files; }
 
     void StartAutoSaveTimer() override;
     void StopAutoSaveTimer() override;

@@ -2,6 +2,7 @@
 
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowArtLibrary.h"
+#include "ui/mainwindow/context/WindowBundleImport.h"
 #include "ui/mainwindow/context/WindowLibrary.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowSettings.h"
@@ -12,7 +13,7 @@
 class QDialog;
 
 // The bundle commands: settings and vendor bundle export, bundle import.
-class BundleController : public WindowController
+class BundleController : public WindowController, public WindowBundleImport
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -36,7 +37,7 @@ public:
     void on_actionExport_Vendor_Bundle_triggered();
     void on_actionImport_Bundle_triggered();
     // Runs the bundle import on a "kxzip" or "kxvendor" file.
-    void ImportBundle(const QString &path);
+    void ImportBundle(const QString &path) override;
 
     // Replace the bundle file choice and the modal dialogs (tests); unset, they run.
     std::function<QString()> chooseBundleToImport;

@@ -36,12 +36,12 @@
 
 CameraController::CameraController(WindowFrame &frame, WindowDocument &document,
                                    WindowCanvas &canvas, WindowStatus &status,
-                                   WindowFiles &files, WindowProject &project,
+                                   WindowFileChoice &choice, WindowProject &project,
                                    WindowPanels &panels, WindowDevice &device,
                                    WindowDeviceUi &deviceUi, WindowMachine &machine,
                                    WindowLaserDock &laserDock, WindowJobs &jobs, WindowTools &tools)
     : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-      fileCtx(files), projectCtx(project), panelCtx(panels), deviceCtx(device),
+      choiceCtx(choice), projectCtx(project), panelCtx(panels), deviceCtx(device),
       deviceUiCtx(deviceUi), machineCtx(machine), laserDockCtx(laserDock), jobCtx(jobs), toolCtx(tools) {}
 
 CameraController::~CameraController() = default;
@@ -159,7 +159,7 @@ bool CameraController::SaveBitmap(const QImage &image, QString path)
         if (folder.isEmpty())
             folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         int filter = 0;
-        path = fileCtx.ChooseFile(tr("Save bitmap"), {tr("Bitmap files (*.png *.bmp)")}, filter, folder, QString(), true);
+        path = choiceCtx.ChooseFile(tr("Save bitmap"), {tr("Bitmap files (*.png *.bmp)")}, filter, folder, QString(), true);
         if (path.isEmpty())
             return false;
         if (QFileInfo(path).suffix().isEmpty())
@@ -330,6 +330,6 @@ AlignmentPatternWindow &CameraController::PatternJobWindow()
 {
     if (!patternJobWindow)
         patternJobWindow = std::make_unique<WindowForPatternJob>(
-            ctx, fileCtx, projectCtx, deviceUiCtx, laserDockCtx, jobCtx, machineCtx);
+            ctx, *fileCtx, projectCtx, deviceUiCtx, laserDockCtx, jobCtx, machineCtx);
     return *patternJobWindow;
 }

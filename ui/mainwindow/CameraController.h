@@ -8,6 +8,7 @@
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDeviceUi.h"
 #include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowFileChoice.h"
 #include "ui/mainwindow/context/WindowFiles.h"
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
@@ -35,7 +36,7 @@ class CameraController : public WindowController, public WindowCameraDock, publi
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;
-    WindowFiles &fileCtx;
+    WindowFileChoice &choiceCtx;
     WindowProject &projectCtx;
     WindowPanels &panelCtx;
     WindowDevice &deviceCtx;
@@ -44,13 +45,18 @@ class CameraController : public WindowController, public WindowCameraDock, publi
     WindowLaserDock &laserDockCtx;
     WindowJobs &jobCtx;
     WindowTools &toolCtx;
+    WindowFiles *fileCtx = nullptr; // bound by AttachFiles
 
 public:
     CameraController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                     WindowStatus &status, WindowFiles &files, WindowProject &project,
+                     WindowStatus &status, WindowFileChoice &choice, WindowProject &project,
                      WindowPanels &panels, WindowDevice &device, WindowDeviceUi &deviceUi,
                      WindowMachine &machine, WindowLaserDock &laserDock, WindowJobs &jobs, WindowTools &tools);
     ~CameraController() override;
+    // The project files, made after this controller: they import device files through the
+    // devices, which take its camera dock. The alignment pattern job starts a new project
+    // through them.
+    void AttachFiles(WindowFiles &files) { fileCtx = &files; }
 
     void Connect();
     // Makes the dock (the window keeps a pointer to it).

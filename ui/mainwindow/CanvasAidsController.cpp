@@ -99,8 +99,8 @@ void CanvasAidsController::OpenMeasureDialog()
         if (auto *measure = dynamic_cast<MeasureTool *>(canvasCtx.Canvas().Tool()))
             measure->SetDialog(nullptr);
         QTimer::singleShot(0, this, [this] {
-            if (toolCtx.ToolMode() == CanvasTool::Measure)
-                toolCtx.SetToolMode(CanvasTool::Select);
+            if (toolCtx->ToolMode() == CanvasTool::Measure)
+                toolCtx->SetToolMode(CanvasTool::Select);
         });
     });
     if (dialogCtx.ModelessDialog() == dialog)

@@ -4,6 +4,7 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowDragHandles.h"
+#include "ui/mainwindow/context/WindowMeasureDialog.h"
 #include "ui/mainwindow/context/WindowTools.h"
 
 class QCheckBox;
@@ -11,19 +12,22 @@ class QDialog;
 
 // What the canvas tools show beside the canvas: the status bar's drag-handle boxes of the
 // selection tool and the measure tool's window.
-class CanvasAidsController : public WindowController, public WindowDragHandles
+class CanvasAidsController : public WindowController, public WindowDragHandles, public WindowMeasureDialog
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowCanvas &canvasCtx;
     WindowDialogs &dialogCtx;
-    WindowTools &toolCtx;
+    WindowTools *toolCtx = nullptr; // bound by AttachTools
 
 public:
-    CanvasAidsController(WindowFrame &frame, WindowCanvas &canvas, WindowDialogs &dialogs, WindowTools &tools)
-        : WindowController(frame), canvasCtx(canvas), dialogCtx(dialogs), toolCtx(tools)
+    CanvasAidsController(WindowFrame &frame, WindowCanvas &canvas, WindowDialogs &dialogs)
+        : WindowController(frame), canvasCtx(canvas), dialogCtx(dialogs)
     {
     }
+    // The tools, made after this controller since they open its measure window; the window
+    // gives the measure tool back to the selection tool when it closes.
+    void AttachTools(WindowTools &tools) { toolCtx = &tools; }
 
     // The four boxes, on the status bar after its labels.
     void SetupDragHandleBoxes();
@@ -39,7 +43,7 @@ public:
     // The measure tool's window, null when it is not open.
     QDialog *MeasureDialog() const;
     // Opens the window of the measure tool, which reports to it until it closes.
-    void OpenMeasureDialog();
+    void OpenMeasureDialog() override;
 
 private:
     QCheckBox *dragHandleBoxes[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -111,7 +111,7 @@ void CommandController::ReadLocalCommands()
             return;
         } else if (fileCommand("IMPORT:")) {
             if (!path.isEmpty())
-                fileCtx.ImportFileAtCentre(path);
+                importCtx.ImportFileAtCentre(path);
             reply("OK");
         } else if (data == "START") {
             Protocol *protocol = App().CurrentProtocol;

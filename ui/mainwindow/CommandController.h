@@ -4,6 +4,7 @@
 #include "ui/mainwindow/context/WindowAutoSave.h"
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowImport.h"
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowLocalCommands.h"
 #include "ui/mainwindow/context/WindowStatus.h"
@@ -18,15 +19,17 @@ class CommandController : public WindowController, public WindowLocalCommands
     // The window's parts it reaches besides the frame (ctx).
     WindowStatus &statusCtx;
     WindowFiles &fileCtx;
+    WindowImport &importCtx;
     WindowAutoSave &autoSaveCtx;
     WindowDialogs &dialogCtx;
     WindowJobs &jobCtx;
 
 public:
     CommandController(WindowFrame &frame, WindowStatus &status, WindowFiles &files,
-                      WindowAutoSave &autoSave, WindowDialogs &dialogs, WindowJobs &jobs)
-        : WindowController(frame), statusCtx(status), fileCtx(files), autoSaveCtx(autoSave),
-          dialogCtx(dialogs), jobCtx(jobs)
+                      WindowImport &import, WindowAutoSave &autoSave, WindowDialogs &dialogs,
+                      WindowJobs &jobs)
+        : WindowController(frame), statusCtx(status), fileCtx(files), importCtx(import),
+          autoSaveCtx(autoSave), dialogCtx(dialogs), jobCtx(jobs)
     {
     }
 

@@ -114,12 +114,29 @@ int DesignToolsController::RunQrDialog(QrCodeWidget &dialog)
 void DesignToolsController::on_actionGrid_Array_triggered()
 {
     if (Classify(docCtx.Core().Selection().Shapes()).inArray) {
-        dialogCtx.EditSelectedArray();
+        EditSelectedArray();
         return;
     }
     QPointer<GridArrayDialog> dialog = new GridArrayDialog(Parent(), true, nullptr, docCtx.Core().Selection().Shapes());
     dialogCtx.OpenToolDialog(dialog, CanvasTool::ViewDrag, false, dialogCtx.ToolDialogKeeps(false),
                    [this, dialog](int result) { actionGrid_Array_closed(dialog, result); });
+}
+
+void DesignToolsController::EditSelectedArray()
+{
+    MainWindowCore &core = docCtx.Core();
+    const ArrayChoice choice = Classify(core.Selection().Shapes());
+    ArrayShape *array = choice.array;
+    if (!choice.inArray || !array)
+        return;
+    if (makeGridArrayDialog) {
+        dialogCtx.OpenToolDialog(makeGridArrayDialog(Parent(), array), CanvasTool::ViewDrag, false,
+                                 dialogCtx.ToolDialogKeeps(false), nullptr);
+        return;
+    }
+    QPointer<GridArrayDialog> dialog = new GridArrayDialog(Parent(), true, array, core.Selection().Shapes());
+    dialogCtx.OpenToolDialog(dialog, CanvasTool::ViewDrag, false, dialogCtx.ToolDialogKeeps(false),
+                             [this, dialog](int result) { actionGrid_Array_closed(dialog, result); });
 }
 
 void DesignToolsController::actionGrid_Array_closed(GridArrayDialog *dialog, int result)
@@ -203,7 +220,7 @@ void DesignToolsController::actionGrid_Array_closed(GridArrayDialog *dialog, int
 void DesignToolsController::on_actionCircularArray_triggered()
 {
     if (Classify(docCtx.Core().Selection().Shapes()).inArray) {
-        dialogCtx.EditSelectedArray();
+        EditSelectedArray();
         return;
     }
     QPointer<RadialArrayDialog> dialog = new RadialArrayDialog(Parent(), docCtx.Core().Selection().Shapes());
@@ -223,7 +240,7 @@ void DesignToolsController::actionCircularArray_closed(RadialArrayDialog *dialog
 
 void DesignToolsController::on_actionEdit_Array_triggered()
 {
-    dialogCtx.EditSelectedArray();
+    EditSelectedArray();
 }
 
 void DesignToolsController::on_actionAdd_To_Array_triggered()

@@ -11,7 +11,9 @@
 #include <QCoreApplication>
 #include <functional>
 
+class ArrayShape;
 class GridArrayDialog;
+class QDialog;
 class QMainWindow;
 class QrCodeWidget;
 class RadialArrayDialog;
@@ -49,6 +51,10 @@ public:
     void on_actionEdit_QR_Code_triggered();
     void EditSelectedQrCode() override { on_actionEdit_QR_Code_triggered(); }
     void on_actionCreate_QrCode_triggered();
+    // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
+    void EditSelectedArray();
+    // Makes the dialog of EditSelectedArray in place of the grid array dialog (tests).
+    std::function<QDialog *(QWidget *parent, ArrayShape *array)> makeGridArrayDialog;
     // The close handlers: commit an accepted preview as one undo step, or discard it.
     void actionGrid_Array_closed(GridArrayDialog *dialog, int result);
     void actionCircularArray_closed(RadialArrayDialog *dialog, int result);

@@ -5,6 +5,7 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowCutLibrary.h"
 #include "ui/mainwindow/context/WindowDevice.h"
+#include "ui/mainwindow/context/WindowDeviceImport.h"
 #include "ui/mainwindow/context/WindowDeviceSwitch.h"
 #include "ui/mainwindow/context/WindowDeviceUi.h"
 #include "ui/mainwindow/context/WindowGalvoSetup.h"
@@ -28,7 +29,7 @@ class QPoint;
 
 // The current device: its release, switch and set-up (protocol and connection), the device
 // and port choice of the laser dock, its port lists and a device import's notice.
-class DeviceController : public WindowController, public WindowDeviceSwitch
+class DeviceController : public WindowController, public WindowDeviceSwitch, public WindowDeviceImport
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -88,7 +89,7 @@ public:
     void ShowDeviceProfileImported();
     // A device file dropped or pasted: its devices join the list and the last one is chosen
     // and told; a file that holds no device says so. False when nothing was imported.
-    bool ImportDeviceFile(const QString &path);
+    bool ImportDeviceFile(const QString &path) override;
 
     void on_cbDeviceList_currentIndexChanged(int index);
     void on_cbSerialPort_currentIndexChanged(int index);

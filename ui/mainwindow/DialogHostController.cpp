@@ -1,13 +1,9 @@
 // The one modeless tool dialog of the window.
 #include "ui/mainwindow/DialogHostController.h"
 
-#include "core/document/MainWindowCore.h"
-#include "core/shapes/ShapeList.h"
 #include "ui/canvas/CanvasToolModes.h"
 #include "ui/canvas/EditWindow.h"
-#include "ui/design/GridArrayDialog.h"
 #include "ui/mainwindow/MainForm.h"
-#include "ui/mainwindow/SelectionLinks.h"
 #include "core/geometry/DebugFlag.h"
 
 #include <QDebug>
@@ -17,18 +13,17 @@
 
 #include <utility>
 
-void DialogHostController::ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+void DialogHostController::OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
                                               const std::function<void(int)> &onClose)
 {
     if (!dialog)
         return;
-    QDialog *modelessDialog = dialogCtx.ModelessDialog();
     if (modelessDialog && modelessDialog != dialog) {
         // One at a time: the new one is not shown.
         dialog->deleteLater();
         return;
     }
-    dialogCtx.SetModelessDialog(dialog);
+    modelessDialog = dialog;
     modelessClosed = onClose;
     connect(dialog, &QDialog::finished, this, &DialogHostController::modeless_closed, Qt::UniqueConnection);
     // Disabling the window's own widgets disables everything inside them; what they hold
@@ -50,7 +45,7 @@ void DialogHostController::ShowModelessDialog(QDialog *dialog, const QList<QWidg
 
 void DialogHostController::modeless_closed(int result)
 {
-    QDialog *dialog = dialogCtx.ModelessDialog();
+    QDialog *dialog = modelessDialog.data();
     if (!dialog)
         return;
     qCDebug(lcKerfXpert).noquote() << "Modeless Closed " + QString::number(result);
@@ -61,7 +56,7 @@ void DialogHostController::modeless_closed(int result)
     disabledForDialog.clear();
     const std::function<void(int)> onClose = std::move(modelessClosed);
     modelessClosed = nullptr;
-    dialogCtx.SetModelessDialog(nullptr);
+    modelessDialog = nullptr;
     if (onClose)
         onClose(result);
     closedDialogs.removeAll(nullptr);
@@ -82,8 +77,8 @@ void DialogHostController::OpenToolDialog(QDialog *dialog, int mode, bool moveDo
     if (!dialog)
         return;
     autoSaveCtx.StopAutoSaveTimer();
-    savedToolMode = toolCtx.ToolMode();
-    toolCtx.SetToolMode(mode);
+    savedToolMode = toolCtx->ToolMode();
+    toolCtx->SetToolMode(mode);
     if (mode == CanvasTool::Select)
         canvasCtx.Canvas().CancelTool(); // no drag of the selection tool carries on
     if (moveDock) {
@@ -94,30 +89,13 @@ void DialogHostController::OpenToolDialog(QDialog *dialog, int mode, bool moveDo
     }
     // While it is open the canvas keeps only its zoom keys in the pan tool.
     canvasCtx.Canvas().SetViewOnlyLock(true);
-    ShowModelessDialog(dialog, keep, [this, closed](int result) {
-        toolCtx.SetToolMode(savedToolMode);
+    OpenModelessDialog(dialog, keep, [this, closed](int result) {
+        toolCtx->SetToolMode(savedToolMode);
         canvasCtx.Canvas().SetViewOnlyLock(false);
         autoSaveCtx.StartAutoSaveTimer();
         if (closed)
             closed(result);
     });
-}
-
-void DialogHostController::EditSelectedArray()
-{
-    bool inArray = false, mixed = false, arrayOnly = false;
-    ArrayShape *array = nullptr;
-    MainWindowCore &core = docCtx.Core();
-    ClassifyArraySelection(core.Selection().Shapes(), inArray, mixed, arrayOnly, array);
-    if (!inArray || !array)
-        return;
-    if (makeGridArrayDialog) {
-        OpenToolDialog(makeGridArrayDialog(Parent(), array), CanvasTool::ViewDrag, false, ToolDialogKeeps(false), nullptr);
-        return;
-    }
-    QPointer<GridArrayDialog> dialog = new GridArrayDialog(Parent(), true, array, core.Selection().Shapes());
-    OpenToolDialog(dialog, CanvasTool::ViewDrag, false, ToolDialogKeeps(false),
-                   [this, dialog](int result) { dialogCtx.actionGrid_Array_closed(dialog, result); });
 }
 
 QList<QWidget *> DialogHostController::ToolDialogKeeps(bool moveDock) const
@@ -127,4 +105,9 @@ QList<QWidget *> DialogHostController::ToolDialogKeeps(bool moveDock) const
         if (auto *dock = ctx.Window().findChild<QDockWidget *>(QStringLiteral("MoveLaserWidget")))
             keep << dock;
     return keep;
+}
+
+void DialogHostController::OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed)
+{
+    OpenToolDialog(dialog, CanvasTool::Select, true, ToolDialogKeeps(true), closed);
 }

@@ -370,7 +370,7 @@ bool EditController::ImportFile(const QString &path, const Point2 &position, boo
                 .arg(QStringLiteral("KerfXpert")),
             tr("&Open"), tr("Cancel"), tr("&Import"), 0);
         if (answer == 0) {
-            fileCtx.OpenProject(path, true, true);
+            fileCtx->OpenProject(path, true, true);
             return true;
         }
         if (answer == 1)
@@ -440,6 +440,11 @@ bool EditController::ImportFile(const QString &path, const Point2 &position, boo
     return true;
 }
 
+void EditController::ImportFileAtCentre(const QString &path)
+{
+    ImportFile(path, canvasCtx.WorkAreaCentre(), true, false);
+}
+
 bool EditController::ExportFile(const QString &path, bool selectionOnly)
 {
     Project *project = CurrentProject();
@@ -471,7 +476,7 @@ void EditController::on_actionImport_triggered()
     Prefs *prefs = Prefs::Singleton();
     int index = 0;
     const QStringList paths =
-        fileCtx.ChooseFiles(tr("Import a file"), ImportFileFilters(), index, prefs ? prefs->LastImportPath : QString());
+        choiceCtx.ChooseFiles(tr("Import a file"), ImportFileFilters(), index, prefs ? prefs->LastImportPath : QString());
     if (paths.isEmpty())
         return;
     if (prefs)
@@ -504,7 +509,7 @@ void EditController::on_actionExport_triggered()
     QString folder = prefs ? prefs->LastExportPath : QString();
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString path = fileCtx.ChooseFile(selected ? tr("Export selected vectors to file") : tr("Export project vectors to file"),
+    QString path = choiceCtx.ChooseFile(selected ? tr("Export selected vectors to file") : tr("Export project vectors to file"),
                                   filters, index, folder, QString(), true);
     if (path.isEmpty())
         return;
@@ -717,7 +722,7 @@ bool EditController::PasteMimeData(const QMimeData &data, bool inCanvas, bool at
         return true;
     }
     if (data.hasUrls()) {
-        fileCtx.OpenUrls(data, inCanvas ? menuCtx.CursorOrCentre() : ViewCentre());
+        fileCtx->OpenUrls(data, inCanvas ? menuCtx.CursorOrCentre() : ViewCentre());
         return true;
     }
     if (data.hasText() && !data.text().isEmpty() && editBarCtx.TextOptions()) {
@@ -785,7 +790,7 @@ void EditController::Drop(QDropEvent *event)
             && !error.isEmpty())
             AskYesNo(tr("Drop failed"), error, false, true);
     } else if (data->hasUrls()) {
-        fileCtx.OpenUrls(*data, point);
+        fileCtx->OpenUrls(*data, point);
     } else {
         return;
     }
@@ -927,7 +932,7 @@ QString EditController::ChooseImageFile()
     QString folder;
     if (const Prefs *prefs = Prefs::Singleton())
         folder = QFileInfo(prefs->LastImportPath).path();
-    return fileCtx.ChooseFile(tr("Open Image"),
+    return choiceCtx.ChooseFile(tr("Open Image"),
                           {tr("Image files (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff)"), tr("All files (*)")},
                           filterIndex, folder, QString(), false);
 }

@@ -7,7 +7,9 @@
 #include "ui/mainwindow/context/WindowDocument.h"
 #include "ui/mainwindow/context/WindowEditBar.h"
 #include "ui/mainwindow/context/WindowEdits.h"
+#include "ui/mainwindow/context/WindowFileChoice.h"
 #include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowImport.h"
 #include "ui/mainwindow/context/WindowLayers.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowTools.h"
@@ -26,31 +28,34 @@ struct Point2;
 // Import and export, the clipboard (the system's or the program's own), undo and redo,
 // delete, duplicate, group and ungroup, the zoom actions, which edit actions the selection
 // allows, shape locks and the image refresh and replace commands.
-class EditController : public WindowController, public WindowEdits
+class EditController : public WindowController, public WindowEdits, public WindowImport
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;
-    WindowFiles &fileCtx;
+    WindowFileChoice &choiceCtx;
     WindowTools &toolCtx;
     WindowEditBar &editBarCtx;
     WindowArtLibrary &artCtx;
     WindowLayers &layerCtx;
     WindowCanvasMenu &menuCtx;
+    WindowFiles *fileCtx = nullptr; // bound by AttachFiles
 
 public:
     EditController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                   WindowStatus &status, WindowFiles &files, WindowTools &tools,
+                   WindowStatus &status, WindowFileChoice &choice, WindowTools &tools,
                    WindowEditBar &editBar, WindowArtLibrary &arts, WindowLayers &layers,
                    WindowCanvasMenu &canvasMenu)
         : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-          fileCtx(files), toolCtx(tools), editBarCtx(editBar), artCtx(arts), layerCtx(layers),
+          choiceCtx(choice), toolCtx(tools), editBarCtx(editBar), artCtx(arts), layerCtx(layers),
           menuCtx(canvasMenu)
     {
     }
     ~EditController() override;
+    // The project files, made after this controller: they import through it.
+    void AttachFiles(WindowFiles &files) { fileCtx = &files; }
 
     // Connects the Edit menu's actions.
     void Connect();
@@ -60,15 +65,17 @@ public:
     // --- import and export ---
     // A new shape of the file's content, owned by the caller; null with *error (empty when
     // the user cancelled the read in its progress dialog).
-    Shape *ReadImportFile(const QString &path, Project &project, QString *error);
+    Shape *ReadImportFile(const QString &path, Project &project, QString *error) override;
     // Milliseconds a read goes on before its progress dialog shows.
     int importProgressDelay = 1000;
     // Reads the file aside, without changing the current project; what it read is kept for
     // the ImportFile of an Open that follows, so the file is read once.
-    bool CanImportFile(const QString &path, QString *error);
+    bool CanImportFile(const QString &path, QString *error) override;
     // Imports a file centred at position (the work area's centre when position is not
     // finite). With undo the shapes enter as one undo step named after the file.
-    bool ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen);
+    bool ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen) override;
+    // Imports a file as one undo step, centred on the work area.
+    void ImportFileAtCentre(const QString &path) override;
     bool ExportFile(const QString &path, bool selectionOnly);
     void on_actionImport_triggered();
     void on_actionExport_triggered();

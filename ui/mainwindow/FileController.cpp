@@ -90,7 +90,7 @@ void FileController::on_action_Open_triggered()
     QStringList filters{tr("%1 Files (%2)").arg(Product(), patterns)};
     filters << ImportFileFilters();
     int index = 0;
-    const QString path = fileCtx.ChooseFile(tr("Open Project"), filters, index,
+    const QString path = choiceCtx.ChooseFile(tr("Open Project"), filters, index,
                                         prefs ? prefs->LastProjectPath : QString(), QString(), false);
     // The open itself asks about unsaved changes.
     if (!path.isEmpty())
@@ -102,7 +102,7 @@ void FileController::on_actionExport_Prefs_triggered()
     int index = 0;
     const QStringList filters{tr("%1 Preferences (*.%2)").arg(Product(), QStringLiteral("kxprefs"))};
     const QString path =
-        fileCtx.ChooseFile(tr("Export Preferences"), filters, index, DocumentsFolder(), QString(), true);
+        choiceCtx.ChooseFile(tr("Export Preferences"), filters, index, DocumentsFolder(), QString(), true);
     if (path.isEmpty())
         return;
     QString error;
@@ -184,7 +184,7 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
     qCDebug(lcKerfXpert).noquote() << "Open project:" << path;
     // A bundle is imported into the settings; the project stays.
     if (Bundle::IsBundleSuffix(QFileInfo(path).suffix())) {
-        fileCtx.ImportBundle(path);
+        bundleCtx.ImportBundle(path);
         return true;
     }
     // Ask first, but keep the project until the new file is known to be readable.
@@ -267,7 +267,7 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
         current->ApplyMirror();
     } else {
         QString error;
-        if (!fileCtx.CanImportFile(path, &error)) {
+        if (!importCtx.CanImportFile(path, &error)) {
             if (!error.isEmpty())
                 statusCtx.ShowMessage(tr("Project not opened"), error);
             return false;
@@ -275,7 +275,7 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
         autoSaveCtx.DiscardAutoSave();
         projectCtx.DisposeProject();
         NewProject();
-        if (!fileCtx.ImportFile(path, canvasCtx.WorkAreaCentre(), false, true)) {
+        if (!importCtx.ImportFile(path, canvasCtx.WorkAreaCentre(), false, true)) {
             SendLaserEvent(LE_DocumentReplaced);
             return false;
         }
@@ -293,7 +293,7 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
     SendLaserEvent(LE_DocumentReplaced);
     SendLaserEvent(LE_Redraw);
     if (showNotes && CurrentProject() && CurrentProject()->showNotesOnLoad == 1) {
-        fileCtx.ShowProjectNotes();
+        notesCtx.ShowProjectNotes();
     }
     return true;
 }
@@ -329,7 +329,7 @@ bool FileController::SaveProject(bool saveAs)
             else if (lower.endsWith(QLatin1String("kxptx")))
                 index = 2;
         }
-        path = fileCtx.ChooseFile(tr("Save Project"), filters, index, folder, defaultName, true);
+        path = choiceCtx.ChooseFile(tr("Save Project"), filters, index, folder, defaultName, true);
         if (path.isEmpty())
             return false;
     }
@@ -400,7 +400,7 @@ QMenu *FileController::SetupRecentProjects()
 
 void FileController::UpdateRecentProjectsMenu()
 {
-    QMenu *recentMenu = fileCtx.RecentProjectsMenu();
+    QMenu *recentMenu = recentProjectsMenu;
     if (!recentMenu)
         return;
     const Prefs *prefs = Prefs::Singleton();
@@ -440,15 +440,15 @@ void FileController::OpenUrls(const QMimeData &data, const Point2 &position)
             return;
         }
         if (suffix == QLatin1String("kxdev")) {
-            fileCtx.ImportDeviceFile(path);
+            deviceCtx.ImportDeviceFile(path);
             return;
         }
         if (Bundle::IsBundleSuffix(suffix)) {
-            fileCtx.ImportBundle(path);
+            bundleCtx.ImportBundle(path);
             return;
         }
         if (IsImportableFile(suffix))
-            fileCtx.ImportFile(path, position, true, false);
+            importCtx.ImportFile(path, position, true, false);
         else if (suffix.isEmpty())
             statusCtx.ShowMessage(tr("Import failed"), tr("'%1' is not a file that could be imported").arg(QFileInfo(path).fileName()));
         else

@@ -2,10 +2,15 @@
 
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowAutoSave.h"
+#include "ui/mainwindow/context/WindowBundleImport.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
+#include "ui/mainwindow/context/WindowDeviceImport.h"
+#include "ui/mainwindow/context/WindowFileChoice.h"
 #include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowImport.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowProject.h"
+#include "ui/mainwindow/context/WindowProjectNotes.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
 #include <QDeadlineTimer>
@@ -16,23 +21,29 @@ class QMimeData;
 struct Point2;
 
 // The project files: new, open, save, save as, the recent projects and dropped files.
-class FileController : public WindowController
+class FileController : public WindowController, public WindowFiles
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;
-    WindowFiles &fileCtx;
+    WindowFileChoice &choiceCtx;
     WindowProject &projectCtx;
     WindowAutoSave &autoSaveCtx;
     WindowPrefs &prefsCtx;
+    WindowImport &importCtx;
+    WindowBundleImport &bundleCtx;
+    WindowDeviceImport &deviceCtx;
+    WindowProjectNotes &notesCtx;
 
 public:
     FileController(WindowFrame &frame, WindowCanvas &canvas, WindowStatus &status,
-                   WindowFiles &files, WindowProject &project, WindowAutoSave &autoSave,
-                   WindowPrefs &prefs)
-        : WindowController(frame), canvasCtx(canvas), statusCtx(status), fileCtx(files),
-          projectCtx(project), autoSaveCtx(autoSave), prefsCtx(prefs)
+                   WindowFileChoice &choice, WindowProject &project, WindowAutoSave &autoSave,
+                   WindowPrefs &prefs, WindowImport &import, WindowBundleImport &bundles,
+                   WindowDeviceImport &devices, WindowProjectNotes &notes)
+        : WindowController(frame), canvasCtx(canvas), statusCtx(status), choiceCtx(choice),
+          projectCtx(project), autoSaveCtx(autoSave), prefsCtx(prefs), importCtx(import),
+          bundleCtx(bundles), deviceCtx(devices), notesCtx(notes)
     {
     }
 
@@ -47,25 +58,25 @@ public:
     void on_actionSave_As_triggered();
     void on_actionExit_triggered();
 
-    void NewProject();
+    void NewProject() override;
     // Opens a project file, or imports any other file as a new project. A file that cannot
     // be read leaves the current project as it was and says why.
-    bool OpenProject(const QString &path, bool remember, bool showNotes);
+    bool OpenProject(const QString &path, bool remember, bool showNotes) override;
     // Reads a project file that OpenProject will open next, while the program has nothing
     // else to do (under the splash at start, until the deadline): that open then takes the
     // read. Says nothing; a file that does not read in time is read again by the open, which
     // says why it cannot.
     void ReadProjectAhead(const QString &path, const QDeadlineTimer &deadline);
     // Saves, asking for a name when saveAs is set or the project has none.
-    bool SaveProject(bool saveAs);
+    bool SaveProject(bool saveAs) override;
     // Writes the current project to path (no dialog) and makes it the project's name.
     bool SaveProjectAs(const QString &path);
     // Makes the recent projects menu of the File menu (fill it with UpdateRecentProjectsMenu).
     QMenu *SetupRecentProjects();
-    QMenu *RecentMenu() const { return recentProjectsMenu; }
+    QMenu *RecentProjectsMenu() const override { return recentProjectsMenu; }
     void UpdateRecentProjectsMenu();
     // Opens or imports the local files of a drop or paste.
-    void OpenUrls(const QMimeData &data, const Point2 &position);
+    void OpenUrls(const QMimeData &data, const Point2 &position) override;
 
 private:
     bool OpenProjectUnguarded(const QString &path, bool remember, bool showNotes);

@@ -151,6 +151,14 @@ void HelpController::on_action_ShowNotes_triggered()
     dialog.exec();
 }
 
+void HelpController::ShowProjectNotes()
+{
+    if (ShowNotesDialog)
+        ShowNotesDialog();
+    else
+        on_action_ShowNotes_triggered();
+}
+
 // --- links ---
 
 void HelpController::OpenWebPage(const QString &address)

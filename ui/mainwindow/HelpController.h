@@ -3,13 +3,16 @@
 #include "core/platform/WebLinks.h"
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowContextHelp.h"
+#include "ui/mainwindow/context/WindowProjectNotes.h"
 #include "ui/mainwindow/context/WindowTools.h"
+
+#include <functional>
 
 class AutomaticUpdateCheck;
 class QNetworkAccessManager;
 
 // Help, about and notes, the Help menu's links, context help and the update check.
-class HelpController : public WindowController, public WindowContextHelp
+class HelpController : public WindowController, public WindowContextHelp, public WindowProjectNotes
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
@@ -19,6 +22,10 @@ public:
     HelpController(WindowFrame &frame, WindowTools &tools);
 
     void on_action_ShowNotes_triggered();
+    // The notes of a project opened with "show on load": ShowNotesDialog, else the notes dialog.
+    void ShowProjectNotes() override;
+    // Replaces the notes dialog of ShowProjectNotes (tests count it).
+    std::function<void()> ShowNotesDialog;
     void on_actionHelp_and_Notes_triggered();
     void on_actionAbout_KerfXpert_triggered();
     void on_actionCheck_for_Updates_triggered();

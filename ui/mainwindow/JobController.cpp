@@ -120,7 +120,7 @@ void JobController::Connect()
     gate->chooseSaveFile = [this](const QString &caption, const QString &filter,
                                   const QString &folder, const QString &name) {
         int index = 0;
-        return fileCtx.ChooseFile(caption, {filter}, index, folder, name, true);
+        return choiceCtx.ChooseFile(caption, {filter}, index, folder, name, true);
     };
     return *gate;
 }
@@ -332,7 +332,7 @@ void JobController::SendMachineFile(bool upload)
     QString folder;
     if (DeviceProfile *device = deviceCtx.CurrentDevice())
         device->GetString("LastMachineFilePath", folder);
-    const QString path = fileCtx.ChooseFile(tr("Open %1").arg(type),
+    const QString path = choiceCtx.ChooseFile(tr("Open %1").arg(type),
                                         {::JobGate::JobFileFilter(type, p->GetJobFileExtensions())},
                                         index, folder, QString(), false);
     if (path.isEmpty())
@@ -441,10 +441,10 @@ bool JobController::FrameBounds(const Rect2 &bounds)
 }
 
 JobController::JobController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                             WindowStatus &status, WindowFiles &files, WindowAutoSave &autoSave,
+                             WindowStatus &status, WindowFileChoice &choice, WindowAutoSave &autoSave,
                              WindowDevice &device, WindowContextHelp &help)
     : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-      fileCtx(files), autoSaveCtx(autoSave), deviceCtx(device), helpCtx(help),
+      choiceCtx(choice), autoSaveCtx(autoSave), deviceCtx(device), helpCtx(help),
       monitor(new MonitorPower(this))
 {
     connect(monitor, &MonitorPower::asleepChanged, this, [this](bool asleep) { monitorAsleep = asleep; });

@@ -9,7 +9,7 @@
 #include "ui/mainwindow/context/WindowContextHelp.h"
 #include "ui/mainwindow/context/WindowDevice.h"
 #include "ui/mainwindow/context/WindowDocument.h"
-#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowFileChoice.h"
 #include "ui/mainwindow/context/WindowGalvoJobs.h"
 #include "ui/mainwindow/context/WindowJobs.h"
 #include "ui/mainwindow/context/WindowLaserDock.h"
@@ -44,7 +44,7 @@ class JobController : public WindowController, public WindowJobs, public WindowO
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;
     WindowStatus &statusCtx;
-    WindowFiles &fileCtx;
+    WindowFileChoice &choiceCtx;
     WindowAutoSave &autoSaveCtx;
     WindowDevice &deviceCtx;
     WindowContextHelp &helpCtx;
@@ -59,7 +59,7 @@ class JobController : public WindowController, public WindowJobs, public WindowO
 
 public:
     JobController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                  WindowStatus &status, WindowFiles &files, WindowAutoSave &autoSave,
+                  WindowStatus &status, WindowFileChoice &choice, WindowAutoSave &autoSave,
                   WindowDevice &device, WindowContextHelp &help);
     // The machine docks, the galvo framing and the device settings the laser actions and
     // the function keys reach, and the alarm box of a refused job; made after this

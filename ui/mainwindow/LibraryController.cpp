@@ -77,13 +77,13 @@ bool LibraryController::LibraryAllowsClose()
     CutLibraryWidget *libraryDock = LibraryDock();
     if (!libraryDock || !CutLibrary::Current().IsModified())
         return true;
-    switch (fileCtx.AskSave(tr("Save Library ?"), tr("Your cut settings library has been modified"),
+    switch (choiceCtx.AskSave(tr("Save Library ?"), tr("Your cut settings library has been modified"),
                         tr("Would you like to save it before closing?"))) {
-    case WindowFiles::AnswerSave:
+    case WindowFileChoice::AnswerSave:
         return libraryDock->SaveLibrary(false);
-    case WindowFiles::AnswerDiscard:
+    case WindowFileChoice::AnswerDiscard:
         return true;
-    case WindowFiles::AnswerCancel:
+    case WindowFileChoice::AnswerCancel:
         break;
     }
     return false;

@@ -2,7 +2,7 @@
 
 #include "ui/mainwindow/WindowController.h"
 #include "ui/mainwindow/context/WindowCutLibrary.h"
-#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowFileChoice.h"
 #include "ui/mainwindow/context/WindowLayers.h"
 #include "ui/mainwindow/context/WindowLibrary.h"
 #include "ui/mainwindow/context/WindowPanels.h"
@@ -16,14 +16,14 @@ class LibraryController : public WindowController, public WindowCutLibrary, publ
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowStatus &statusCtx;
-    WindowFiles &fileCtx;
+    WindowFileChoice &choiceCtx;
     WindowPanels &panelCtx;
     WindowLayers &layerCtx;
 
 public:
-    LibraryController(WindowFrame &frame, WindowStatus &status, WindowFiles &files,
+    LibraryController(WindowFrame &frame, WindowStatus &status, WindowFileChoice &choice,
                       WindowPanels &panels, WindowLayers &layers)
-        : WindowController(frame), statusCtx(status), fileCtx(files),
+        : WindowController(frame), statusCtx(status), choiceCtx(choice),
           panelCtx(panels), layerCtx(layers)
     {
     }

@@ -42,8 +42,8 @@
 #include "ui/mainwindow/BundleController.h"
 #include "ui/mainwindow/ArtLibraryController.h"
 #include "ui/mainwindow/LibraryController.h"
+#include "ui/mainwindow/FileChoiceController.h"
 #include "ui/mainwindow/FileController.h"
-#include "ui/platform/FileDialog.h"
 #include "ui/mainwindow/FirstRunController.h"
 #include "ui/mainwindow/AlarmController.h"
 #include "ui/mainwindow/EstimateKeysController.h"
@@ -156,32 +156,11 @@ void ShowImageMessage(const QString &title, const QString &text)
     AskYesNo(title, text, false, true);
 }
 
-MainWindowHost::SaveAnswer AskSaveBox(const QString &title, const QString &text, const QString &question)
-{
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, MainWindow::Instance());
-    box.setInformativeText(question);
-    box.setStyleSheet(QStringLiteral("QLabel{min-width: 300px;}"));
-    QPushButton *save = box.addButton(QMessageBox::Save);
-    save->setText(QCoreApplication::translate("MainWindow", "&Save"));
-    box.addButton(QMessageBox::Cancel);
-    QPushButton *no = box.addButton(QMessageBox::No);
-    no->setText(QCoreApplication::translate("MainWindow", "&No"));
-    box.setDefaultButton(save);
-    box.setEscapeButton(QMessageBox::Cancel);
-    box.exec();
-    if (box.clickedButton() == save)
-        return MainWindowHost::AnswerSave;
-    if (box.clickedButton() == no)
-        return MainWindowHost::AnswerDiscard;
-    return MainWindowHost::AnswerCancel;
-}
-
 } // namespace
 
 MainWindowHost::MainWindowHost(MainWindow &window, Ui_MainWindow &form)
     : window(window), form(&form)
 {
-    askSave = AskSaveBox;
     quitApplication = [] { QCoreApplication::quit(); };
     keyboardModifiers = [] { return QGuiApplication::queryKeyboardModifiers(); };
     window.setWindowIcon(QIcon(QStringLiteral(":/res/icons/kerfxpert-square-256.png")));
@@ -211,18 +190,26 @@ void MainWindowHost::MakeControllers()
 {
     // The controllers that are parts of the window too come before those that take them.
     status = std::make_unique<StatusController>(*this, *this);
-    autoSave = std::make_unique<AutoSaveController>(*this, *status, *this);
+    fileChoice = std::make_unique<FileChoiceController>(*this);
+    autoSave = std::make_unique<AutoSaveController>(*this, *status);
+    dialogs = std::make_unique<DialogHostController>(*this, *this, *autoSave);
+    canvasAids = std::make_unique<CanvasAidsController>(*this, *this, *dialogs);
     layers = std::make_unique<LayerController>(*this, *status);
-    properties = std::make_unique<ShapePropertiesController>(*this, *this, *this, *this);
-    tools = std::make_unique<ToolController>(*this, *this, *this, *status, *autoSave, *this, *properties);
+    properties = std::make_unique<ShapePropertiesController>(*this, *this, *dialogs, *this);
+    tools = std::make_unique<ToolController>(
+        *this, *this, *this, *status, *autoSave, *dialogs, *properties, *canvasAids);
+    // The tool dialogs and the measure window set the tool mode and give it back when they
+    // close, and the tools close and open them: they reach the tools once these are made.
+    dialogs->AttachTools(*tools);
+    canvasAids->AttachTools(*tools);
     help = std::make_unique<HelpController>(*this, *tools);
     job = std::make_unique<JobController>(
-        *this, *this, *this, *status, *this, *autoSave, *this, *help);
+        *this, *this, *this, *status, *fileChoice, *autoSave, *this, *help);
     machineDocks = std::make_unique<MachineDocksController>(
         *this, *this, *status, *this, *job, *job);
     activeProfile = std::make_unique<ActiveProfileController>(*this);
     projects = std::make_unique<ProjectController>(
-        *this, *this, *this, *this, *autoSave, *this, *activeProfile, *tools);
+        *this, *this, *this, *fileChoice, *autoSave, *dialogs, *activeProfile, *tools);
     language = std::make_unique<LanguageController>(*this);
     links = std::make_unique<LinksController>(*this, *this);
     links->Connect();
@@ -230,19 +217,18 @@ void MainWindowHost::MakeControllers()
     conversions->Connect();
     canvasMenu = std::make_unique<CanvasMenuController>(*this, *this, *this, *tools);
     canvasMenu->Connect();
-    arts = std::make_unique<ArtLibraryController>(*this, *this, *this, *status, *this, *this, *canvasMenu);
+    arts = std::make_unique<ArtLibraryController>(*this, *this, *this, *status, *this, *canvasMenu);
     selection = std::make_unique<SelectionFieldsController>(*this, *this, *this, *tools, *arts);
-    designTools = std::make_unique<DesignToolsController>(*this, *this, *tools, *this, *this, *job);
+    designTools = std::make_unique<DesignToolsController>(*this, *this, *tools, *dialogs, *this, *job);
     services = std::make_unique<ServicesController>(*this, *this, *status, *tools, *selection, *designTools);
-    texts = std::make_unique<TextController>(*this, *this, *status, *this, *selection);
+    texts = std::make_unique<TextController>(*this, *this, *status, *dialogs, *selection);
     texts->Connect();
-    library = std::make_unique<LibraryController>(*this, *status, *this, *this, *layers);
+    library = std::make_unique<LibraryController>(*this, *status, *fileChoice, *this, *layers);
     deviceUi = std::make_unique<DeviceUiController>(
         *this, *status, *this, *layers, *selection, *job, *machineDocks, *properties, *selection, *library);
     // What follows the preferences, then the preferences and settings the others take.
-    canvasAids = std::make_unique<CanvasAidsController>(*this, *this, *this, *tools);
-    cameras = std::make_unique<CameraController>(
-        *this, *this, *this, *status, *this, *projects, *this, *this, *deviceUi, *machineDocks, *job, *job, *tools);
+    cameras = std::make_unique<CameraController>(*this, *this, *this, *status, *fileChoice, *projects, *this,
+                                                 *this, *deviceUi, *machineDocks, *job, *job, *tools);
     dockLayout = std::make_unique<DockLayoutController>(*this, *arts, *selection);
     preferences = std::make_unique<PrefsController>(*this, *layers, *this, *projects, *arts, *dockLayout,
                                                     *selection, *machineDocks, *selection, *canvasAids,
@@ -250,14 +236,11 @@ void MainWindowHost::MakeControllers()
     if (loadedOwnPrefs)
         preferences->reloadPreferences = ReloadOwnedPrefs;
     preferences->SetPreferencesNotFound(startupPrefsMissing);
-    settings = std::make_unique<SettingsController>(*this, *status, *this, *autoSave, *deviceUi, *deviceUi,
+    settings = std::make_unique<SettingsController>(*this, *status, *fileChoice, *autoSave, *deviceUi, *deviceUi,
                                                     *dockLayout, *preferences, *services, *layers);
     bundles = std::make_unique<BundleController>(*this, *library, *arts, *preferences, *settings);
     bundles->Connect();
     library->Connect();
-    files = std::make_unique<FileController>(
-        *this, *this, *status, *this, *projects, *autoSave, *preferences);
-    files->Connect();
     vendors = std::make_unique<VendorController>(*this);
     vendors->Connect();
     galvoSetup = std::make_unique<GalvoSetupController>(*this, *this, *this, *deviceUi, *status, *machineDocks);
@@ -284,10 +267,8 @@ void MainWindowHost::MakeControllers()
     alarms->Connect();
     estimateKeys = std::make_unique<EstimateKeysController>(*this, *status, *this);
     estimateKeys->Connect();
-    commands = std::make_unique<CommandController>(*this, *status, *this, *autoSave, *this, *job);
-    commands->Setup();
     printCuts = std::make_unique<PrintCutController>(
-        *this, *this, *status, *this, *machineDocks, *machine, *outputModes, *job);
+        *this, *this, *status, *dialogs, *machineDocks, *machine, *outputModes, *job);
     // The device switch clears the targets, whose controller takes the machine set-up.
     devices->AttachPrintCut(*printCuts);
     printCuts->Connect();
@@ -306,8 +287,10 @@ void MainWindowHost::MakeControllers()
     designTools->Connect();
     // -- edit --
     edits = std::make_unique<EditController>(
-        *this, *this, *this, *status, *this, *tools, *selection, *arts, *layers, *canvasMenu);
+        *this, *this, *this, *status, *fileChoice, *tools, *selection, *arts, *layers, *canvasMenu);
     edits->Connect();
+    // The art library pastes through the edits and reads its files through their import.
+    arts->AttachImport(*edits);
     // -- end edit --
     // -- selection --
     properties->Connect();
@@ -318,6 +301,18 @@ void MainWindowHost::MakeControllers()
     devices->Connect();
     activeProfile->ApplyActiveProfile();
     // -- end device --
+    files = std::make_unique<FileController>(*this, *this, *status, *fileChoice, *projects, *autoSave,
+                                             *preferences, *edits, *bundles, *devices, *help);
+    files->Connect();
+    // Opening and saving go through the project, the auto-save, the import and the devices,
+    // and these open, save or start projects in turn: they reach the project files once
+    // these are made.
+    autoSave->AttachFiles(*files);
+    projects->AttachFiles(*files);
+    edits->AttachFiles(*files);
+    cameras->AttachFiles(*files);
+    commands = std::make_unique<CommandController>(*this, *status, *files, *edits, *autoSave, *dialogs, *job);
+    commands->Setup();
     // -- job --
     statusTicks = std::make_unique<StatusTickController>(
         *this, *this, *tools, *status, *this, *machineDocks, *job, *status, *commands);
@@ -337,7 +332,6 @@ void MainWindowHost::MakeControllers()
     // -- shell --
     askers = std::make_unique<AskersController>(*this, *this);
     cameras->Connect();
-    dialogs = std::make_unique<DialogHostController>(*this, *this, *this, *autoSave, *this, *tools);
     nesting = std::make_unique<NestController>(*this, *this);
     nesting->Connect();
     // -- end shell --
@@ -364,7 +358,6 @@ void MainWindowHost::SetupWindowParts()
         connect(form->tvCutSettings, &QTreeWidget::itemSelectionChanged, edits.get(), &EditController::UpdateClipboardActions);
     SetupFormWiring();
     settings->SetupShortcuts();
-    ShowNotesDialog = [this] { on_action_ShowNotes_triggered(); };
     language->BuildLanguageMenu();
     language->ApplyPreferredLanguage();
     SetupMachineDocks();
@@ -509,7 +502,7 @@ void MainWindowHost::main_first_shown()
     LoadLibraryAtFirstShow();
     // A file named at start opens first, under the first start's help and device prompt.
     if (!startFile.isEmpty())
-        OpenProject(std::exchange(startFile, QString()), true, true);
+        files->OpenProject(std::exchange(startFile, QString()), true, true);
     // A first start opens the help once; no update check then.
     if (preferences->PreferencesNotFound()) {
         help->on_actionHelp_and_Notes_triggered();
@@ -541,8 +534,8 @@ void MainWindowHost::CloseEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (modelessDialog) {
-        modelessDialog->done(0);
+    if (QDialog *modeless = dialogs->ModelessDialog()) {
+        modeless->done(0);
         QCoreApplication::processEvents();
     }
     if (Prefs *prefs = Prefs::Singleton()) {
@@ -590,11 +583,6 @@ void MainWindowHost::ShowCursorPosition(const QString &text)
     status->ShowCursorPosition(text);
 }
 
-void MainWindowHost::on_action_ShowNotes_triggered()
-{
-    help->on_action_ShowNotes_triggered();
-}
-
 Point2 MainWindowHost::WorkAreaCentre() const
 {
     const Point2 size = ProgramWorkArea().SizeA();
@@ -604,22 +592,6 @@ Point2 MainWindowHost::WorkAreaCentre() const
 void MainWindowHost::UpdateWindowTitle(bool force)
 {
     projects->UpdateWindowTitle(force);
-}
-
-WindowFiles::SaveAnswer MainWindowHost::AskSave(const QString &title, const QString &text,
-                                                const QString &question)
-{
-    return askSave(title, text, question);
-}
-
-void MainWindowHost::DeleteClosedDialogs()
-{
-    dialogs->DeleteClosedDialogs();
-}
-
-void MainWindowHost::OpenMeasureDialog()
-{
-    canvasAids->OpenMeasureDialog();
 }
 
 void MainWindowHost::UpdateUndoRedoLabels()
@@ -678,66 +650,10 @@ bool MainWindowHost::LibraryAllowsClose()
     return library->LibraryAllowsClose();
 }
 
-void MainWindowHost::NewProject()
-{
-    files->NewProject();
-}
-
-bool MainWindowHost::OpenProject(const QString &path, bool remember, bool showNotes)
-{
-    return files->OpenProject(path, remember, showNotes);
-}
-
-bool MainWindowHost::SaveProject(bool saveAs)
-{
-    return files->SaveProject(saveAs);
-}
-
 void MainWindowHost::SetupRecentProjects()
 {
     files->SetupRecentProjects();
     files->UpdateRecentProjectsMenu();
-}
-
-void MainWindowHost::ShowProjectNotes()
-{
-    if (ShowNotesDialog)
-        ShowNotesDialog();
-    else
-        on_action_ShowNotes_triggered();
-}
-
-void MainWindowHost::ImportBundle(const QString &path)
-{
-    bundles->ImportBundle(path);
-}
-
-void MainWindowHost::ImportDeviceFile(const QString &path)
-{
-    devices->ImportDeviceFile(path);
-}
-
-QString MainWindowHost::ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
-                               const QString &folder, const QString &defaultName, bool save)
-{
-    if (chooseFile)
-        return chooseFile(caption, filters, filterIndex, folder, defaultName, save);
-    const QStringList files = ExternalFileDialog(&window, caption, filters, filterIndex, folder,
-                                                 save ? FileDialogMode::SaveFile : FileDialogMode::OpenFile,
-                                                 defaultName);
-    return files.isEmpty() ? QString() : files.first();
-}
-
-QStringList MainWindowHost::ChooseFiles(const QString &caption, const QStringList &filters, int &filterIndex,
-                                        const QString &folder)
-{
-    if (chooseFiles)
-        return chooseFiles(caption, filters, filterIndex, folder);
-    if (chooseFile) {
-        const QString one = chooseFile(caption, filters, filterIndex, folder, QString(), false);
-        return one.isEmpty() ? QStringList() : QStringList{one};
-    }
-    return ExternalFileDialog(&window, caption, filters, filterIndex, folder, FileDialogMode::OpenFiles);
 }
 
 // --- devices: forwards and context ---
@@ -757,19 +673,9 @@ void MainWindowHost::UseDeviceDialogs()
 }
 
 // --- jobs: forwards and context ---
-void MainWindowHost::ImportFileAtCentre(const QString &path)
-{
-    ImportFile(path, WorkAreaCentre(), true, false);
-}
-
 void MainWindowHost::QuitApplication()
 {
     quitApplication();
-}
-
-void MainWindowHost::OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed)
-{
-    OpenToolDialog(dialog, 1, true, ToolDialogKeeps(true), closed);
 }
 
 // --- design: forwards and context ---
@@ -778,33 +684,7 @@ Qt::KeyboardModifiers MainWindowHost::KeyboardModifiers()
     return keyboardModifiers();
 }
 
-void MainWindowHost::actionGrid_Array_closed(GridArrayDialog *dialog, int result)
-{
-    designTools->actionGrid_Array_closed(dialog, result);
-}
-
 // -- edit: forwards and context --
-bool MainWindowHost::ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen)
-{
-    return edits->ImportFile(path, position, withUndo, fromOpen);
-}
-
-Shape *MainWindowHost::ReadImportFile(const QString &path, Project &project, QString *error)
-{
-    return edits->ReadImportFile(path, project, error);
-}
-
-bool MainWindowHost::CanImportFile(const QString &path, QString *error)
-{
-    return edits->CanImportFile(path, error);
-}
-
-
-void MainWindowHost::OpenUrls(const QMimeData &data, const Point2 &position)
-{
-    files->OpenUrls(data, position);
-}
-
 void MainWindowHost::DragEnter(QDragEnterEvent *event)
 {
     edits->DragEnter(event);
@@ -827,11 +707,6 @@ void MainWindowHost::UpdateSelectionInfo()
     selection->UpdateSelectionInfo();
 }
 
-void MainWindowHost::OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
-                                    const std::function<void(int)> &onClose)
-{
-    ShowModelessDialog(dialog, keep, onClose);
-}
 // -- end selection --
 
 // -- device: forwards and context --
@@ -929,33 +804,4 @@ void MainWindowHost::SaveInstanceSettings()
 // -- end prefs --
 
 // -- shell: forwards and context --
-void MainWindowHost::OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
-                                const std::function<void(int)> &closed)
-{
-    dialogs->OpenToolDialog(dialog, mode, moveDock, keep, closed);
-}
-
-QList<QWidget *> MainWindowHost::ToolDialogKeeps(bool moveDock) const
-{
-    return dialogs->ToolDialogKeeps(moveDock);
-}
-
-void MainWindowHost::EditSelectedArray()
-{
-    dialogs->EditSelectedArray();
-}
-
-void MainWindowHost::ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
-                                    const std::function<void(int)> &onClose)
-{
-    dialogs->ShowModelessDialog(dialog, keep, onClose);
-}
-
 // -- end shell --
-
-// -- widgets the controllers own (null before they are made) --
-QMenu *MainWindowHost::RecentProjectsMenu() const
-{
-    return files ? files->RecentMenu() : nullptr;
-}
-

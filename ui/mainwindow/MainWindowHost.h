@@ -11,9 +11,7 @@
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDevice.h"
-#include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowDocument.h"
-#include "ui/mainwindow/context/WindowFiles.h"
 #include "ui/mainwindow/context/WindowFrame.h"
 #include "ui/mainwindow/context/WindowPanels.h"
 
@@ -40,6 +38,7 @@ class TextController;
 class BundleController;
 class ArtLibraryController;
 class LibraryController;
+class FileChoiceController;
 class FileController;
 class VendorController;
 class GalvoSetupController;
@@ -113,7 +112,6 @@ class QTextOptions;
 class QUrl;
 class Shape;
 class ShapePropertiesWidget;
-class GridArrayDialog;
 class VariableTextWidget;
 class Ui_MainWindow;
 class LayerListPanel;
@@ -131,8 +129,6 @@ class MainWindowHost : public QObject,
                        public WindowFrame,
                        public WindowDocument,
                        public WindowCanvas,
-                       public WindowFiles,
-                       public WindowDialogs,
                        public WindowPanels,
                        public WindowDevice
 {
@@ -166,13 +162,9 @@ public:
     // --- project ---
     // Asks about unsaved work; true when the project may go. With dispose it is closed too.
     bool PromptSaveOnClose(bool dispose = true);
-    QMenu *RecentProjectsMenu() const override;
 
     // --- window-wide refreshes ---
     void UpdateWindowTitle(bool force);
-    SaveAnswer AskSave(const QString &title, const QString &text, const QString &question) override;
-    void DeleteClosedDialogs() override;
-    void OpenMeasureDialog() override;
     void UpdateUndoRedoLabels() override;
     void EnableProjectActions(bool enabled);
 
@@ -182,18 +174,6 @@ public:
     // --- print and cut, device selection ---
     // The "Use Selection Origin" box set, answering what it was.
     bool SetUseSelectionOrigin(bool on);
-
-    // Choices the window asks of the user, replaceable so that tests answer them.
-    std::function<SaveAnswer(const QString &title, const QString &text, const QString &question)>
-        askSave;
-    // Returns the chosen path, empty when cancelled.
-    std::function<QString(const QString &caption, const QStringList &filters, int &filterIndex,
-                          const QString &folder, const QString &defaultName, bool save)>
-        chooseFile;
-    // Several files to open; unset: the one file of chooseFile when that is set, else the dialog.
-    std::function<QStringList(const QString &caption, const QStringList &filters, int &filterIndex,
-                              const QString &folder)>
-        chooseFiles;
 
     // --- documents: controllers and forwards ---
     LinksController &Links() { return *links; }
@@ -214,16 +194,9 @@ public:
     // Asks to save a modified library; false when its save failed (closing stops).
     bool LibraryAllowsClose();
     bool FirstShowing() const override { return firstShowing; }
+    // The project files (WindowFiles) and the file dialogs (WindowFileChoice).
     FileController &Files() { return *files; }
-    void NewProject() override;
-    // Opens a project file, or imports any other file as a new project. A file that cannot
-    // be read leaves the current project as it was and says why.
-    bool OpenProject(const QString &path, bool remember, bool showNotes) override;
-    // Saves, asking for a name when saveAs is set or the project has none.
-    bool SaveProject(bool saveAs) override;
-    void ShowProjectNotes() override;
-    void ImportBundle(const QString &path) override;
-    void ImportDeviceFile(const QString &path) override;
+    FileChoiceController &FileChoice() { return *fileChoice; }
     void SetupRecentProjects();
     // --- devices: controllers and forwards ---
     VendorController &Vendors() { return *vendors; }
@@ -246,8 +219,6 @@ public:
     OutputModesController &OutputModes() { return *outputModes; }
     GalvoJobController &GalvoJobs() { return *galvoJobs; }
     PreviewController &Previews() { return *previews; }
-    void OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed) override;
-    void ImportFileAtCentre(const QString &path) override;
     void QuitApplication() override;
     // --- design: controllers and forwards ---
     CanvasMenuController &CanvasMenu() { return *canvasMenu; }
@@ -258,23 +229,14 @@ public:
     Qt::KeyboardModifiers KeyboardModifiers() override;
     ToolController &Tools() { return *tools; }
     DesignToolsController &DesignTools() { return *designTools; }
-    // Commits or discards a grid array dialog's preview (DesignToolsController).
-    void actionGrid_Array_closed(GridArrayDialog *dialog, int result) override;
-
     // -- edit --
     EditController &Edits() { return *edits; }
-    bool ImportFile(const QString &path, const Point2 &position, bool withUndo, bool fromOpen) override;
-    Shape *ReadImportFile(const QString &path, Project &project, QString *error) override;
-    bool CanImportFile(const QString &path, QString *error) override;
-    void OpenUrls(const QMimeData &data, const Point2 &position) override;
     // -- end edit --
     // -- selection --
     ShapePropertiesController &Properties() { return *properties; }
     SelectionFieldsController &EditBar() { return *selection; }
     void UpdateSelectionInfo();
     CanvasAidsController &CanvasAids() { return *canvasAids; }
-    void OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
-                            const std::function<void(int)> &onClose) override;
     // -- end selection --
     // -- device --
     DeviceController &Devices() { return *devices; }
@@ -308,14 +270,8 @@ public:
     // -- shell --
     AskersController &Askers() { return *askers; }
     CameraController &Cameras() { return *cameras; }
+    // The one modeless dialog and the tool dialogs (WindowDialogs).
     DialogHostController &Dialogs() { return *dialogs; }
-    void OpenToolDialog(QDialog *dialog, int mode, bool moveDock, const QList<QWidget *> &keep,
-                        const std::function<void(int)> &closed = nullptr) override;
-    QList<QWidget *> ToolDialogKeeps(bool moveDock) const override;
-    void EditSelectedArray() override;
-    void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep, const std::function<void(int)> &onClose);
-    QDialog *ModelessDialog() const override { return modelessDialog.data(); }
-    void SetModelessDialog(QDialog *dialog) override { modelessDialog = dialog; }
     LayerController &Layers() { return *layers; }
     NestController &Nesting() { return *nesting; }
     ServicesController &Services() { return *services; }
@@ -325,8 +281,6 @@ public:
 
     // --- help, links and the update check ---
     HelpController &Help() { return *help; }
-    // The notes dialog (opening a project with "show on load").
-    void on_action_ShowNotes_triggered();
 
     // --- auto-save ---
     // The window's auto-save part (WindowAutoSave) as well.
@@ -346,8 +300,6 @@ public:
     // --- clipboard choice, tool timeout, project notes ---
     // Milliseconds after which the position-laser tool gives way to the selection tool.
     int PositionLaserTimeout() const;
-    // Shows the notes of a project opened with "show on load"; unset: the notes dialog.
-    std::function<void()> ShowNotesDialog;
 
     // --- machine control docks and set-up actions (MachineDocksController) ---
     MachineDocksController &MachineDocks() { return *machineDocks; }
@@ -364,17 +316,13 @@ private:
     bool HandleLaserEvent(int code);
     void SetupWindowMenu();
     void SetupFormWiring();
-    QString ChooseFile(const QString &caption, const QStringList &filters, int &filterIndex,
-                       const QString &folder, const QString &defaultName, bool save) override;
-    QStringList ChooseFiles(const QString &caption, const QStringList &filters, int &filterIndex,
-                            const QString &folder) override;
     Point2 WorkAreaCentre() const override;
 
     MainWindow &window;
     Ui_MainWindow *const form; // the window's
 
     MainWindowCore core;
-    // The external input poll, modeless dialog.
+    // The external input poll.
     int externalInputTimer = 0;
     bool modalRunActive = false; // a job or frame runner dialog of the window is open
     // Docks whose visibility each device stores, by key ("DockState_Move", ...).
@@ -385,9 +333,8 @@ private:
 
     // The machine control docks, with the window's console and icon size hooks.
     void SetupMachineDocks();
-    // clipboard, fillet radius, modeless dialog
+    // clipboard, fillet radius
     void SetupFilletRadius();
-    QPointer<QDialog> modelessDialog;
     // The window loaded the preferences (none were set up), and found no file to read; the
     // preferences controller takes both over.
     bool loadedOwnPrefs = false;
@@ -407,6 +354,7 @@ private:
     std::unique_ptr<BundleController> bundles;
     std::unique_ptr<ArtLibraryController> arts;
     std::unique_ptr<LibraryController> library;
+    std::unique_ptr<FileChoiceController> fileChoice;
     std::unique_ptr<FileController> files;
     std::unique_ptr<VendorController> vendors;
     std::unique_ptr<GalvoSetupController> galvoSetup;

@@ -19,6 +19,7 @@
 #include "ui/machine/LaserFilesWidget.h"
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/DockLayoutController.h"
+#include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/LanguageController.h"
 #include "ui/mainwindow/LibraryController.h"
 #include "ui/mainwindow/MainForm.h"
@@ -44,7 +45,7 @@ void MainWindowHost::ChangeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange && form->menuBar) {
         form->retranslateUi(&window);
         // The controllers' widgets, null before they are made.
-        QMenu *recentMenu = RecentProjectsMenu();
+        QMenu *recentMenu = files ? files->RecentProjectsMenu() : nullptr;
         QXYControl *xyPosition = selection ? selection->PositionControl() : nullptr;
         QXYControl *xySize = selection ? selection->SizeControl() : nullptr;
         QXYControl *xyScale = selection ? selection->ScaleControl() : nullptr;

@@ -19,10 +19,10 @@
 #include <QPointer>
 
 ProjectController::ProjectController(WindowFrame &frame, WindowDocument &document,
-                                     WindowCanvas &canvas, WindowFiles &files,
+                                     WindowCanvas &canvas, WindowFileChoice &choice,
                                      WindowAutoSave &autoSave, WindowDialogs &dialogs,
                                      WindowActiveProfile &profile, WindowTools &tools)
-    : WindowController(frame), docCtx(document), canvasCtx(canvas), fileCtx(files),
+    : WindowController(frame), docCtx(document), canvasCtx(canvas), choiceCtx(choice),
       autoSaveCtx(autoSave), dialogCtx(dialogs), profileCtx(profile), toolCtx(tools) {}
 
 ProjectController::~ProjectController() = default;
@@ -35,12 +35,12 @@ bool ProjectController::PromptSaveOnClose(bool dispose)
     // Notes and layer changes count too: a modified project is asked about even without
     // shapes, unless nothing in it was ever set.
     if (project && project->modified) {
-        const WindowFiles::SaveAnswer answer =
-            fileCtx.AskSave(tr("Save Project?"), tr("Your project has been modified"),
+        const WindowFileChoice::SaveAnswer answer =
+            choiceCtx.AskSave(tr("Save Project?"), tr("Your project has been modified"),
                         tr("Would you like to save before closing?"));
-        if (answer == WindowFiles::AnswerCancel)
+        if (answer == WindowFileChoice::AnswerCancel)
             return false;
-        if (answer == WindowFiles::AnswerSave && !fileCtx.SaveProject(false))
+        if (answer == WindowFileChoice::AnswerSave && !fileCtx->SaveProject(false))
             return false;
     }
     if (dispose) {

@@ -6,6 +6,7 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowFileChoice.h"
 #include "ui/mainwindow/context/WindowFiles.h"
 #include "ui/mainwindow/context/WindowProject.h"
 #include "ui/mainwindow/context/WindowTools.h"
@@ -25,17 +26,20 @@ class ProjectController : public WindowController, public WindowProject
     // The window's parts it reaches besides the frame (ctx).
     WindowDocument &docCtx;
     WindowCanvas &canvasCtx;
-    WindowFiles &fileCtx;
+    WindowFileChoice &choiceCtx;
     WindowAutoSave &autoSaveCtx;
     WindowDialogs &dialogCtx;
     WindowActiveProfile &profileCtx;
     WindowTools &toolCtx;
+    WindowFiles *fileCtx = nullptr; // bound by AttachFiles
 
 public:
     ProjectController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
-                      WindowFiles &files, WindowAutoSave &autoSave, WindowDialogs &dialogs,
+                      WindowFileChoice &choice, WindowAutoSave &autoSave, WindowDialogs &dialogs,
                       WindowActiveProfile &profile, WindowTools &tools);
     ~ProjectController() override;
+    // The project files, made after this controller: they open and close projects through it.
+    void AttachFiles(WindowFiles &files) { fileCtx = &files; }
 
     // Asks about unsaved work; true when the project may go. With dispose it is closed too.
     bool PromptSaveOnClose(bool dispose) override;

@@ -44,11 +44,11 @@ QString PrefsFilter()
 } // namespace
 
 SettingsController::SettingsController(WindowFrame &frame, WindowStatus &status,
-                                       WindowFiles &files, WindowAutoSave &autoSave,
+                                       WindowFileChoice &choice, WindowAutoSave &autoSave,
                                        WindowDeviceUi &deviceUi, WindowStartFromList &startFrom,
                                        WindowDockLayout &dockLayout, WindowPrefs &prefs,
                                        WindowShxFonts &shxFonts, WindowPaletteIcons &palette)
-    : WindowController(frame), statusCtx(status), fileCtx(files), autoSaveCtx(autoSave),
+    : WindowController(frame), statusCtx(status), choiceCtx(choice), autoSaveCtx(autoSave),
       deviceUiCtx(deviceUi), startFromCtx(startFrom), dockLayoutCtx(dockLayout), prefsCtx(prefs),
       shxCtx(shxFonts), paletteCtx(palette) {}
 
@@ -231,7 +231,7 @@ void SettingsController::ImportPreferences(bool confirm)
                  false, true);
     } else {
         int filterIndex = 0;
-        path = fileCtx.ChooseFile(tr("Import Preferences"), {PrefsFilter()}, filterIndex, DocumentsFolder(), QString(), false);
+        path = choiceCtx.ChooseFile(tr("Import Preferences"), {PrefsFilter()}, filterIndex, DocumentsFolder(), QString(), false);
         if (confirm && !path.isEmpty()
             && !AskYesNo(tr("Import Preferences"), tr("Current preferences will be overwritten. Continue?"), true, true))
             path.clear();

@@ -4,7 +4,7 @@
 #include "ui/mainwindow/context/WindowAutoSave.h"
 #include "ui/mainwindow/context/WindowDeviceUi.h"
 #include "ui/mainwindow/context/WindowDockLayout.h"
-#include "ui/mainwindow/context/WindowFiles.h"
+#include "ui/mainwindow/context/WindowFileChoice.h"
 #include "ui/mainwindow/context/WindowPaletteIcons.h"
 #include "ui/mainwindow/context/WindowPrefs.h"
 #include "ui/mainwindow/context/WindowSettings.h"
@@ -24,7 +24,7 @@ class SettingsController : public WindowController, public WindowSettings
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
     // The window's parts it reaches besides the frame (ctx).
     WindowStatus &statusCtx;
-    WindowFiles &fileCtx;
+    WindowFileChoice &choiceCtx;
     WindowAutoSave &autoSaveCtx;
     WindowDeviceUi &deviceUiCtx;
     WindowStartFromList &startFromCtx;
@@ -34,7 +34,7 @@ class SettingsController : public WindowController, public WindowSettings
     WindowPaletteIcons &paletteCtx;
 
 public:
-    SettingsController(WindowFrame &frame, WindowStatus &status, WindowFiles &files,
+    SettingsController(WindowFrame &frame, WindowStatus &status, WindowFileChoice &choice,
                        WindowAutoSave &autoSave, WindowDeviceUi &deviceUi,
                        WindowStartFromList &startFrom, WindowDockLayout &dockLayout,
                        WindowPrefs &prefs, WindowShxFonts &shxFonts, WindowPaletteIcons &palette);

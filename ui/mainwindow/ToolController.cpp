@@ -361,7 +361,7 @@ void ToolController::SetToolMode(EditWindow &canvas, int mode)
     canvas.SetTool(mode);
     ToolChosen(canvas, mode);
     if (mode == CanvasTool::Measure)
-        dialogCtx.OpenMeasureDialog();
+        measureCtx.OpenMeasureDialog();
     if (servicesCtx)
         servicesCtx->UpdateToolButtons();
     if (editCtx)

@@ -6,6 +6,7 @@
 #include "ui/mainwindow/context/WindowCanvas.h"
 #include "ui/mainwindow/context/WindowDialogs.h"
 #include "ui/mainwindow/context/WindowDocument.h"
+#include "ui/mainwindow/context/WindowMeasureDialog.h"
 #include "ui/mainwindow/context/WindowShapeProperties.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowTools.h"
@@ -56,6 +57,7 @@ class ToolController : public WindowController, public WindowTools
     WindowAutoSave &autoSaveCtx;
     WindowDialogs &dialogCtx;
     WindowShapeProperties &propertiesCtx;
+    WindowMeasureDialog &measureCtx;
     // What follows a change of the tool mode; bound by Attach (both take the tool mode).
     WindowServices *servicesCtx = nullptr;
     WindowEdits *editCtx = nullptr;
@@ -63,9 +65,9 @@ class ToolController : public WindowController, public WindowTools
 public:
     ToolController(WindowFrame &frame, WindowDocument &document, WindowCanvas &canvas,
                    WindowStatus &status, WindowAutoSave &autoSave, WindowDialogs &dialogs,
-                   WindowShapeProperties &properties)
+                   WindowShapeProperties &properties, WindowMeasureDialog &measure)
         : WindowController(frame), docCtx(document), canvasCtx(canvas), statusCtx(status),
-          autoSaveCtx(autoSave), dialogCtx(dialogs), propertiesCtx(properties)
+          autoSaveCtx(autoSave), dialogCtx(dialogs), propertiesCtx(properties), measureCtx(measure)
     {
     }
     // The tool buttons and the edit actions follow each mode change from here on.

@@ -23,6 +23,7 @@
 #include "ui/mainwindow/CameraController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/JobController.h"
+#include "ui/mainwindow/context/WindowFileChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -350,7 +351,7 @@ TEST(AlignmentPatternJob, RotaryThatCannotBeSwitchedOffStopsTheStartWithNothingF
         App().CurrentProtocol = &grbl;
         CameraAlignmentPatternJob job(rig.window->Host().Cameras().PatternJobWindow());
         job.fields = Fields(100);
-        rig.answer = MainWindowHost::AnswerDiscard;
+        rig.answer = WindowFileChoice::AnswerDiscard;
         ASSERT_TRUE(job.PlaceTargets());
         SetUserJobOptions(*rig.window);
         const UserJobOptions before = UserJobOptions::Read(*rig.window);

@@ -16,6 +16,8 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/mainwindow/FileController.h"
+#include "ui/mainwindow/context/WindowFileChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +52,8 @@ struct PatternJobRig : WindowRig
         : area(w, h), emu(QStringLiteral("grbl"), extra)
     {
         const QString svg = Write(QStringLiteral("square.svg"), kSquareSvg);
-        window->Host().OpenProject(svg, false, false);
-        answer = MainWindowHost::AnswerDiscard;
+        window->Host().Files().OpenProject(svg, false, false);
+        answer = WindowFileChoice::AnswerDiscard;
         device = new DeviceProfile;
         device->Name = QStringLiteral("GRBL");
         device->DisplayName = QStringLiteral("Emulated GRBL");

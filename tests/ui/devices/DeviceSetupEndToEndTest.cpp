@@ -45,6 +45,8 @@
 #include "ui/widgets/QDragTreeWidget.h"
 #include "ui/widgets/QDynamicComboBox.h"
 #include "ui/mainwindow/PrefsController.h"
+#include "ui/mainwindow/EditController.h"
+#include "ui/mainwindow/FileChoiceController.h"
 
 #include <gtest/gtest.h>
 
@@ -168,7 +170,7 @@ void PreviewAndLayerEditorWork(MainWindow &window, const QString &folder)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(kSquare);
     f.close();
-    ASSERT_TRUE(window.Host().ImportFile(svg, Point2(55, 55), true, false));
+    ASSERT_TRUE(window.Host().Edits().ImportFile(svg, Point2(55, 55), true, false));
     int previews = 0;
     bool hasShape = false;
     window.Host().Previews().runPreview = [&](CutPlan &plan, const Point2 &, qint32 *) {
@@ -542,7 +544,7 @@ TEST(DeviceSetupEndToEnd, OneSpeedUnitRulesEveryFieldAndTheFrameAcrossARestart)
         ASSERT_TRUE(WaitFor([] { return App().CurrentProtocol && App().CurrentProtocol->IsReady(); }));
         ASSERT_EQ(DisplayUnitIndex, 1) << "the emulator's rates are per-minute ones";
 
-        ASSERT_TRUE(window->Host().ImportFile(svg, Point2(100, 100), true, false));
+        ASSERT_TRUE(window->Host().Edits().ImportFile(svg, Point2(100, 100), true, false));
         kept.layer = CurrentProject()->LeafShapes(false).front()->cutSetting;
         kept.values.CopyFrom(*kept.layer, -1);
         QTreeWidget *layers = window->Form().tvCutSettings;
@@ -583,7 +585,7 @@ TEST(DeviceSetupEndToEnd, OneSpeedUnitRulesEveryFieldAndTheFrameAcrossARestart)
     std::unique_ptr<MainWindow> window = StartWindow();
     ASSERT_EQ(DisplayUnitIndex, 1);
     ASSERT_TRUE(WaitFor([] { return App().CurrentProtocol && App().CurrentProtocol->IsReady(); }));
-    ASSERT_TRUE(window->Host().OpenProject(project, false, false));
+    ASSERT_TRUE(window->Host().Files().OpenProject(project, false, false));
     QTreeWidget *layers = window->Form().tvCutSettings;
     ASSERT_EQ(layers->topLevelItemCount(), 1);
     layers->topLevelItem(0)->setSelected(true);
@@ -819,7 +821,7 @@ TEST(DeviceSetupEndToEnd, ImportPreferencesFromTheDeviceListDoesNotAsk)
 
     std::unique_ptr<MainWindow> window = StartWindow();
     ASSERT_TRUE(StoredNames().isEmpty());
-    window->Host().chooseFile = [exported](const QString &, const QStringList &, int &, const QString &, const QString &,
+    window->Host().FileChoice().chooseFile = [exported](const QString &, const QStringList &, int &, const QString &, const QString &,
                                     bool) { return exported; };
     int listed = -1;
     gTold.clear();

@@ -28,6 +28,7 @@
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/mainwindow/EditController.h"
 
 #include <gtest/gtest.h>
 
@@ -858,7 +859,7 @@ namespace {
 // got a plan with the square in it.
 bool PreviewShowsTheSquare(WindowRig &rig)
 {
-    if (!rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(55, 55), true, false))
+    if (!rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(55, 55), true, false))
         return false;
     int previews = 0;
     bool hasShape = false;

@@ -28,6 +28,7 @@
 #include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/mainwindow/FileController.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ struct DeviceWindow : Home, kxtest::KeepWorkArea, WindowRig
         RegisterDspProtocols();
         ProgramWorkArea().SetSizeA(Point2(profile->Width, profile->Height));
         ProgramWorkArea().SetSizeB(Point2(profile->Width, profile->Height));
-        window->Host().OpenProject(Write(QStringLiteral("square.svg"), kSquareSvg), false, false);
+        window->Host().Files().OpenProject(Write(QStringLiteral("square.svg"), kSquareSvg), false, false);
         device = profile;
         prefs.DeviceList.append(device);
         prefs.DefaultDevice = 0;

@@ -15,6 +15,9 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/ToolController.h"
+#include "ui/mainwindow/EditController.h"
+#include "ui/mainwindow/FileChoiceController.h"
+#include "ui/mainwindow/FileController.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -271,11 +274,11 @@ void Prepare(WindowRig &rig, bool selectAll)
     w.Host().Canvas().CancelTool();
     w.Host().Tools().SetToolMode(1);
     // A fresh design each time: earlier commands may have sized, locked or moved it.
-    w.Host().NewProject();
+    w.Host().Files().NewProject();
     while (CurrentProject() && CurrentProject()->ShapeCount() < 2) {
         const int n = CurrentProject()->ShapeCount();
         // Two sizes, so that the sizing commands have work to do.
-        w.Host().ImportFile(rig.folder + (n ? QStringLiteral("/small.svg") : QStringLiteral("/sq.svg")),
+        w.Host().Edits().ImportFile(rig.folder + (n ? QStringLiteral("/small.svg") : QStringLiteral("/sq.svg")),
                      Point2(60 + 80 * n, 100 + 40 * n), true, false);
     }
     // Apart and unaligned, so that every arranging command has work to do.
@@ -311,14 +314,14 @@ QStringList WalkAll(WindowRig &rig)
         ++windowHooks;
         return true;
     });
-    w.Host().chooseFile = [&](const QString &, const QStringList &, int &, const QString &,
+    w.Host().FileChoice().chooseFile = [&](const QString &, const QStringList &, int &, const QString &,
                        const QString &, bool) {
         ++windowHooks;
         return QString();
     };
-    w.Host().askSave = [&](const QString &, const QString &, const QString &) {
+    w.Host().FileChoice().askSave = [&](const QString &, const QString &, const QString &) {
         ++windowHooks;
-        return MainWindowHost::AnswerDiscard;
+        return WindowFileChoice::AnswerDiscard;
     };
     QStringList silent;
     QList<QPointer<QAction>> actions;
@@ -365,7 +368,7 @@ QStringList WalkAll(WindowRig &rig)
         if (!shown && b && b->isEnabled() && b->isVisible())
             silent << name;
     }
-    w.Host().chooseFile = nullptr;
+    w.Host().FileChoice().chooseFile = nullptr;
     SetDesktopOpener(kept);
     return silent;
 }

@@ -11,6 +11,7 @@
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/SlotResizerTool.h"
 #include "ui/widgets/HoverPushButton.h"
+#include "ui/mainwindow/DialogHostController.h"
 
 #include <QDialogButtonBox>
 #include <QSpinBox>
@@ -60,7 +61,7 @@ TEST(AlignSlotsWindow, ResizeSlotsInTheOverlayToolOkCommitsOnce)
     for (int accept = 0; accept < 2; ++accept) {
         rig.Select({part});
         rig.Run("actionResize_Slots");
-        auto *dialog = qobject_cast<SlotResizerDialog *>(rig.window->Host().ModelessDialog());
+        auto *dialog = qobject_cast<SlotResizerDialog *>(rig.window->Host().Dialogs().ModelessDialog());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 20);
         EXPECT_EQ(dialog->resizer.matches.size(), 1u);

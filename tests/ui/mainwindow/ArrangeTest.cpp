@@ -19,6 +19,7 @@
 #include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
+#include "ui/mainwindow/FileChoiceController.h"
 
 #include <gtest/gtest.h>
 
@@ -198,8 +199,8 @@ struct PageRig
         SetUndoClockSource(&TestClock);
         window = std::make_unique<LaserWindow>();
         SetAskYesNoHandler(RecordNotice);
-        window->Host().askSave = [](const QString &, const QString &, const QString &) {
-            return MainWindowHost::AnswerDiscard;
+        window->Host().FileChoice().askSave = [](const QString &, const QString &, const QString &) {
+            return WindowFileChoice::AnswerDiscard;
         };
         App().CurrentProtocol = &grbl;
         window->Host().keyboardModifiers = [this] { return modifiers; };

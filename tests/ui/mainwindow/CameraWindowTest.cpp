@@ -19,6 +19,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
 #include "ui/widgets/QDynamicComboBox.h"
+#include "ui/mainwindow/context/WindowFileChoice.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,7 +85,7 @@ TEST(CameraWindow, DockIsMadeAtStartAndKeptPerDevice)
     EXPECT_TRUE(rig.window->Form().actionCapture_Camera_Image->isEnabled()) << "the camera is ready";
 
     // Closing the window stores the dock's state and closes the camera.
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
     dock->hide();
     EXPECT_TRUE(rig.window->close());
     EXPECT_TRUE(device.GetBool("DockState_Camera", shown));
@@ -234,7 +235,7 @@ TEST(CameraWindow, LensCalibrationBorrowsTheDockCamera)
     EXPECT_EQ(cap.CurrentCameraId(), id) << "the dock has its camera again";
     EXPECT_TRUE(cap.IsActive());
     EXPECT_EQ(KXCamInfo::FromVariant(rig.window->Host().Cameras().Dock()->cbCamera->currentData()).id, id);
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
     rig.window->close();
     PrefsAppLink::SetCurrentDevice(nullptr);
 }

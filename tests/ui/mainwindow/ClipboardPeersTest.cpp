@@ -9,6 +9,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "ui/mainwindow/EditController.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST(ClipboardPeer, OneSideOfTheRoundTrip)
     const QString shared = qEnvironmentVariable("KX_CLIPBOARD_FOLDER");
     WindowRig rig;
     if (role == "copy") {
-        ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(120, 80), true, false));
+        ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(120, 80), true, false));
         rig.window->Form().actionSelect_All->trigger();
         rig.window->Form().actionCopy->trigger();
         WriteFile(shared + "/copied", Describe(TopLevelShapes()));

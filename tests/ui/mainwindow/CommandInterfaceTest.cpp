@@ -8,6 +8,9 @@
 #include "tests/support/OtherUserSender.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/mainwindow/DialogHostController.h"
+#include "ui/mainwindow/EditController.h"
+#include "ui/mainwindow/context/WindowFileChoice.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -173,12 +176,12 @@ TEST(CommandInterface, OnlyPingIsServedWhileADialogIsOpen)
 
     // A modeless tool dialog refuses the same way until it closes.
     auto *tool = new QDialog(rig.window.get());
-    rig.window->Host().ShowModelessDialog(tool, {}, nullptr);
+    rig.window->Host().Dialogs().OpenModelessDialog(tool, {}, nullptr);
     rig.Send("STATUS");
     rig.Tick();
     EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"!"});
     tool->done(QDialog::Accepted);
-    EXPECT_EQ(rig.window->Host().ModelessDialog(), nullptr);
+    EXPECT_EQ(rig.window->Host().Dialogs().ModelessDialog(), nullptr);
     rig.Send("STATUS");
     rig.Tick();
     EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"OK"});
@@ -210,7 +213,7 @@ TEST(CommandInterface, FileCommandsOpenImportAndRemember)
     rig.Tick();
     rig.Replies(1);
     EXPECT_EQ(rig.Shapes(), 2 * one);
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
     rig.Send("LOADFILE:" + svg.toUtf8());
     rig.Tick();
     EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"OK"});
@@ -230,7 +233,7 @@ TEST(CommandInterface, ForceCloseQuitsWithoutQuestionsAndKeepsUnsavedWork)
     CommandRig rig;
     ASSERT_TRUE(rig.Ready());
     rig.prefs.AutoSaveSeconds = 60;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("a.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("a.svg", kSquareSvg), Point2(100, 100), true, false));
     ASSERT_TRUE(CurrentProject()->modified);
     QFile::remove(AutoSaveController::RestoreFilePath());
     rig.Send("FORCECLOSE");

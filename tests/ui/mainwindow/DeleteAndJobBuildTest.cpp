@@ -22,6 +22,7 @@
 #include "ui/mainwindow/LaserStatus.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/mainwindow/EditController.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ TEST(DeleteCommand, LockedShapesStayAndAreExplainedOnce)
 {
     WindowRig rig;
     for (const Point2 &at : {Point2(50, 50), Point2(150, 50), Point2(50, 150)})
-        ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), at, true, false));
+        ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), at, true, false));
     QVector<Shape *> shapes = TopLevelShapes();
     ASSERT_EQ(shapes.size(), 3);
     shapes[0]->SetLocked(true);
@@ -78,7 +79,7 @@ TEST(DeleteCommand, LockedShapesStayAndAreExplainedOnce)
 TEST(DeleteCommand, DoesNothingWhileTheSelectionToolDragsAndSaysWhy)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     Shape *shape = TopLevelShapes().first();
     rig.window->Host().Core().SetSelection({shape});
     EditWindow &canvas = rig.window->Host().Canvas();
@@ -129,7 +130,7 @@ TEST(JobBuild, ThePreflightQuestionIsAskedWithTheProgressDialogOutOfTheWay)
 {
     DeviceRig rig;
     ASSERT_TRUE(rig.Choose("GRBL"));
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     // A lead-in of no length: the build asks whether to go on. The layer is the program's
     // own: it gets its lead-in back before the window stores the layers as it closes, so
     // that later windows of this process build without the question.

@@ -12,6 +12,8 @@
 #include "ui/mainwindow/DesignToolsController.h"
 #include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/ToolController.h"
+#include "ui/mainwindow/DialogHostController.h"
+#include "ui/mainwindow/FileController.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -30,7 +32,7 @@ template <class Dialog>
 Dialog *OpenDialog(CommandRig &rig, const char *action)
 {
     rig.window->findChild<QAction *>(QLatin1String(action))->trigger();
-    return qobject_cast<Dialog *>(rig.window->Host().ModelessDialog());
+    return qobject_cast<Dialog *>(rig.window->Host().Dialogs().ModelessDialog());
 }
 
 void Press(QDialog *dialog, QDialogButtonBox::StandardButton which)
@@ -368,8 +370,8 @@ TEST(DesignCommands, AnArrayDialogClosedJustBeforeANewProjectLeavesTheNewOneAlon
     // loop, and the next command replaces the project first.
     const QPointer<QDialog> closed = dialog;
     QTest::keyClick(dialog, Qt::Key_Escape);
-    EXPECT_EQ(rig.window->Host().ModelessDialog(), nullptr);
-    rig.window->Host().NewProject();
+    EXPECT_EQ(rig.window->Host().Dialogs().ModelessDialog(), nullptr);
+    rig.window->Host().Files().NewProject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     EXPECT_TRUE(closed.isNull());

@@ -117,6 +117,8 @@ TEST(DeviceSelection, GalvoDevicesPollTheExternalInputsOthersDoNot)
 
 #include <QComboBox>
 #include "ui/widgets/QDeviceComboBox.h"
+#include "ui/mainwindow/EditController.h"
+#include "ui/mainwindow/FileChoiceController.h"
 
 // A restart comes up with the stored device set up, connected when its port is known, and
 // the layer list knows it; switching devices keeps the layer list on the current one.
@@ -139,8 +141,8 @@ TEST(DeviceSelection, TheStoredDeviceIsSetUpAtStartAndEveryPanelKnowsIt)
     {
         auto window = std::make_unique<MainWindow>();
         SetAskYesNoHandler(RecordNotice);
-        window->Host().askSave = [](const QString &, const QString &, const QString &) {
-            return MainWindowHost::AnswerDiscard;
+        window->Host().FileChoice().askSave = [](const QString &, const QString &, const QString &) {
+            return WindowFileChoice::AnswerDiscard;
         };
         window->show();
         Protocol *protocol = App().CurrentProtocol;
@@ -236,8 +238,8 @@ TEST(DeviceSelection, ARestartComesBackOnTheDeviceChosenLastAndASmallerFieldIsTo
     }
     auto open = [] {
         auto window = std::make_unique<MainWindow>();
-        window->Host().askSave = [](const QString &, const QString &, const QString &) {
-            return MainWindowHost::AnswerDiscard;
+        window->Host().FileChoice().askSave = [](const QString &, const QString &, const QString &) {
+            return WindowFileChoice::AnswerDiscard;
         };
         window->show();
         return window;
@@ -245,7 +247,7 @@ TEST(DeviceSelection, ARestartComesBackOnTheDeviceChosenLastAndASmallerFieldIsTo
     {
         auto window = open();
         EXPECT_EQ(App().CurrentDeviceProfile, grbl);
-        ASSERT_TRUE(window->Host().ImportFile(square, Point2(300, 200), true, false));
+        ASSERT_TRUE(window->Host().Edits().ImportFile(square, Point2(300, 200), true, false));
         window->Host().Status().SetStatusText(QString(), false);
         window->Form().cbDeviceList->setCurrentIndex(1);
         ASSERT_EQ(App().CurrentDeviceProfile, galvo);

@@ -29,6 +29,7 @@
 #include "ui/mainwindow/StatusController.h"
 #include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/StatusTickController.h"
+#include "ui/mainwindow/FileChoiceController.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ TEST(FileCommands, TiffPicturesOfEachKindImportAsBitmapsOfTheirFirstPage)
 TEST(FileCommands, AnUnreadableImageOrAnUnknownDropSaysWhyAndKeepsTheProject)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const int before = rig.Shapes();
     const QString broken = rig.Write("broken.png", "this is not a picture");
     rig.chosen = broken;
@@ -163,7 +164,7 @@ TEST(FileCommands, AnUnreadableImageOrAnUnknownDropSaysWhyAndKeepsTheProject)
 
     // Opening it leaves the project as it was.
     gNotices.clear();
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
     rig.window->Form().action_Open->trigger();
     EXPECT_EQ(gNotices.size(), 1);
     EXPECT_EQ(rig.Shapes(), before);
@@ -227,7 +228,7 @@ TEST(FileCommands, ADroppedOrPastedDeviceFileIsImportedAndChosen)
 TEST(FileCommands, ImportsThatAreRefusedSayWhy)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const int before = rig.Shapes();
     const struct {
         const char *name;
@@ -253,15 +254,15 @@ TEST(FileCommands, ImportsThatAreRefusedSayWhy)
 TEST(FileCommands, OpenAsksAboutUnsavedWorkOnce)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.chosen = rig.Write("other.svg", kSquareSvg);
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
     rig.window->Form().action_Open->trigger();
     EXPECT_EQ(rig.saveQuestions, 1);
     EXPECT_EQ(CurrentProject()->filePath, rig.folder + "/other.kxpt2");
     // Cancel keeps the project.
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.chosen, Point2(100, 100), true, false));
-    rig.answer = MainWindowHost::AnswerCancel;
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.chosen, Point2(100, 100), true, false));
+    rig.answer = WindowFileChoice::AnswerCancel;
     rig.saveQuestions = 0;
     const int before = rig.Shapes();
     rig.window->Form().action_Open->trigger();
@@ -272,11 +273,11 @@ TEST(FileCommands, OpenAsksAboutUnsavedWorkOnce)
 TEST(FileCommands, SaveAsOffersEachFormAndWritesTheOneItsNameSays)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     // The dialog completes the name as the real one does.
     QStringList offered;
     QString typed;
-    rig.window->Host().chooseFile = [&](const QString &, const QStringList &filters, int &index, const QString &,
+    rig.window->Host().FileChoice().chooseFile = [&](const QString &, const QStringList &filters, int &index, const QString &,
                                  const QString &, bool save) {
         offered = filters;
         QStringList paths{typed};
@@ -290,15 +291,15 @@ TEST(FileCommands, SaveAsOffersEachFormAndWritesTheOneItsNameSays)
     } cases[] = {{"plan.kxptx", "{"}, {"plan.kxpt2", "<?xml"}, {"old.kxpt", "<?xml"}};
     for (const auto &c : cases) {
         typed = rig.folder + "/" + c.name;
-        ASSERT_TRUE(rig.window->Host().SaveProject(true)) << c.name;
+        ASSERT_TRUE(rig.window->Host().Files().SaveProject(true)) << c.name;
         EXPECT_EQ(CurrentProject()->filePath, typed);
         EXPECT_TRUE(kxtest::ReadFileBytes(typed).trimmed().startsWith(c.start)) << c.name;
         EXPECT_FALSE(QFile::exists(typed + ".kxpt2")) << c.name;
     }
     EXPECT_EQ(offered.size(), 3);
     // The JSON form opens again with its shapes.
-    rig.window->Host().NewProject();
-    ASSERT_TRUE(rig.window->Host().OpenProject(rig.folder + "/plan.kxptx", true, false));
+    rig.window->Host().Files().NewProject();
+    ASSERT_TRUE(rig.window->Host().Files().OpenProject(rig.folder + "/plan.kxptx", true, false));
     EXPECT_GE(rig.Shapes(), 1);
 }
 
@@ -307,8 +308,8 @@ TEST(FileCommands, SaveAsOffersEachFormAndWritesTheOneItsNameSays)
 TEST(FileCommands, SaveProjectInAFreshHomeOpensInItsDocumentsFolder)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    rig.window->Host().chooseFile = nullptr; // the program's own dialog
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.window->Host().FileChoice().chooseFile = nullptr; // the program's own dialog
     rig.prefs.UseExternalFileDialog = false;
     rig.prefs.BypassSystemDialogs = true;
     rig.prefs.LastProjectPath.clear();
@@ -334,7 +335,7 @@ TEST(FileCommands, SaveProjectInAFreshHomeOpensInItsDocumentsFolder)
             openedAt = d->directory().absolutePath();
             d->reject();
         });
-        EXPECT_FALSE(rig.window->Host().SaveProject(true));
+        EXPECT_FALSE(rig.window->Host().Files().SaveProject(true));
         EXPECT_EQ(QFileInfo(openedAt).canonicalFilePath(),
                   QFileInfo(home + QLatin1String(c.start)).canonicalFilePath())
             << openedAt.toStdString();
@@ -346,7 +347,7 @@ TEST(FileCommands, SaveProjectInAFreshHomeOpensInItsDocumentsFolder)
 TEST(FileCommands, ASaveThatFailsSaysWhy)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     gNotices.clear();
     const QString path = rig.folder + "/missing/plan.kxpt2";
     EXPECT_FALSE(rig.window->Host().Files().SaveProjectAs(path));
@@ -365,7 +366,7 @@ TEST(FileCommands, AutoSaveCopyComesOneIntervalAfterTheFirstChangeHoweverManyFol
     rig.prefs.AutoSaveSeconds = 120;
     qint64 now = 1700000000;
     rig.window->Host().AutoSaves().autoSaveClock = [&now] { return now; };
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const QString project = rig.folder + "/job.kxpt2";
     ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(project));
     const QString copy = rig.folder + "/job_backup.kxpt2";
@@ -406,7 +407,7 @@ TEST(FileCommands, AutoSaveCopyComesOneIntervalAfterTheFirstChangeHoweverManyFol
     now += 1;
     rig.window->Host().AutoSaves().AutoSaveTick();
     EXPECT_TRUE(QFile::exists(copy));
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
 }
 
 TEST(FileCommands, AReopenedProjectFindsTheInstalledFontItsTextsWereSetIn)
@@ -419,16 +420,16 @@ TEST(FileCommands, AReopenedProjectFindsTheInstalledFontItsTextsWereSetIn)
     ASSERT_NE(bar, nullptr);
     bar->SetCurrentFontName(family);
     for (const char *name : {"sign.kxpt2", "sign.kxptx", "sign.kxpt"}) {
-        rig.window->Host().NewProject();
+        rig.window->Host().Files().NewProject();
         TextShape *text = bar->CreateTextShape();
         text->SetText(QStringLiteral("Open"));
         text->cutSetting = CurrentCutSetting(false);
         ProgramUndoStack().Push(new UndoImportShape(QVector<Shape *>{text}, QStringLiteral("Add"), nullptr));
         const QString path = rig.folder + QLatin1Char('/') + QLatin1String(name);
         ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(path));
-        rig.window->Host().NewProject();
+        rig.window->Host().Files().NewProject();
         gNotices.clear();
-        ASSERT_TRUE(rig.window->Host().OpenProject(path, true, false)) << name;
+        ASSERT_TRUE(rig.window->Host().Files().OpenProject(path, true, false)) << name;
         EXPECT_TRUE(gNotices.isEmpty()) << name << ": " << gNotices.join('\n').toStdString();
         ASSERT_EQ(rig.Shapes(), 1);
         auto *reopened = static_cast<TextShape *>(TopLevelShapes().first());
@@ -446,7 +447,7 @@ TEST(FileCommands, AReopenedProjectFindsTheInstalledFontItsTextsWereSetIn)
 TEST(FileCommands, UndoKeysInANumberFieldUndoTheDocumentUnlessTheFieldHasTypingToUndo)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.window->Form().actionSelect_All->trigger();
     rig.window->Form().actionLock_Aspect->setChecked(false);
     QNumEntry *width = rig.window->Host().EditBar().SizeControl()->FirstEntry();
@@ -532,7 +533,7 @@ TEST(FileCommands, TheWindowStartsQuietlyAndItsMenusHoldNoDebuggingOrRawNames)
 
     // The preferences dialogs are spelt right.
     QStringList captions;
-    rig->window->Host().chooseFile = [&](const QString &caption, const QStringList &, int &, const QString &,
+    rig->window->Host().FileChoice().chooseFile = [&](const QString &caption, const QStringList &, int &, const QString &,
                                   const QString &, bool) {
         captions << caption;
         return QString();
@@ -583,8 +584,8 @@ TEST(FileCommands, IllustratorEpsAndPsImportAndOtherPostScriptIsRefusedWithAReas
 TEST(FileCommands, OpeningAProjectOverAnotherReportsNoShapesLeftBehind)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square2.svg", kSquareSvg), Point2(50, 50), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square2.svg", kSquareSvg), Point2(50, 50), true, false));
     const QString path = rig.folder + "/two.kxpt2";
     ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(path));
     const int shapes = rig.Shapes();
@@ -593,7 +594,7 @@ TEST(FileCommands, OpeningAProjectOverAnotherReportsNoShapesLeftBehind)
     const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext &, const QString &text) { messages << text; });
     // The shapes of the project read in its place are not the old project's leftovers.
-    const bool opened = rig.window->Host().OpenProject(path, true, false) && rig.window->Host().OpenProject(path, true, false);
+    const bool opened = rig.window->Host().Files().OpenProject(path, true, false) && rig.window->Host().Files().OpenProject(path, true, false);
     qInstallMessageHandler(previous);
     ASSERT_TRUE(opened);
     EXPECT_EQ(rig.Shapes(), shapes);

@@ -5,6 +5,8 @@
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/ServicesController.h"
+#include "ui/mainwindow/EditController.h"
+#include "ui/mainwindow/FileChoiceController.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +54,7 @@ TEST(FirstShowing, RestoreIsOfferedOnlyWithADeviceConfigured)
 
 struct CloseCase
 {
-    WindowFiles::SaveAnswer project, library;
+    WindowFileChoice::SaveAnswer project, library;
     QStringList asked;
     bool closes, projectKept;
 };
@@ -60,14 +62,14 @@ struct CloseCase
 TEST(WindowClose, LibraryIsAskedAfterTheProjectAndCancelKeepsTheWindowOpen)
 {
     const CloseCase cases[] = {
-        {WindowFiles::AnswerCancel, WindowFiles::AnswerDiscard, {"Save Project?"}, false, true},
-        {WindowFiles::AnswerDiscard, WindowFiles::AnswerCancel, {"Save Project?", "Save Library ?"}, false, false},
-        {WindowFiles::AnswerDiscard, WindowFiles::AnswerDiscard, {"Save Project?", "Save Library ?"}, true, false},
+        {WindowFileChoice::AnswerCancel, WindowFileChoice::AnswerDiscard, {"Save Project?"}, false, true},
+        {WindowFileChoice::AnswerDiscard, WindowFileChoice::AnswerCancel, {"Save Project?", "Save Library ?"}, false, false},
+        {WindowFileChoice::AnswerDiscard, WindowFileChoice::AnswerDiscard, {"Save Project?", "Save Library ?"}, true, false},
     };
     for (const CloseCase &c : cases) {
         WindowRig rig;
         QStringList asked;
-        rig.window->Host().askSave = [&](const QString &title, const QString &text, const QString &question) {
+        rig.window->Host().FileChoice().askSave = [&](const QString &title, const QString &text, const QString &question) {
             asked << title;
             if (title == QLatin1String("Save Library ?")) {
                 EXPECT_EQ(text, "Your cut settings library has been modified");
@@ -76,7 +78,7 @@ TEST(WindowClose, LibraryIsAskedAfterTheProjectAndCancelKeepsTheWindowOpen)
             }
             return c.project;
         };
-        ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+        ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
         const int shapes = rig.Shapes();
         CutLibrary::Current().SetModified(true);
         EXPECT_EQ(rig.window->close(), c.closes);

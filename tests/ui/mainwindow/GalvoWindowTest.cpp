@@ -32,6 +32,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/SelectionFieldsController.h"
+#include "ui/mainwindow/EditController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,7 +85,7 @@ struct GalvoWindowRig
     }
     bool AddSquare()
     {
-        return rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(55, 55), true,
+        return rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(55, 55), true,
                                       false);
     }
     // Runs check on the modal dialog of type T once it is up; false when none came.
@@ -328,7 +329,7 @@ TEST(GalvoWindow, WithoutABoardEachCommandSaysTheBoardIsNotConnectedAndHowToConn
     EXPECT_TRUE(told.startsWith(QLatin1String("The galvo board is not connected.")) && told.contains("USB"))
         << told.toStdString();
     EXPECT_FALSE(p->IsBusy()) << "no board is no job";
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write(QStringLiteral("sq.svg"), kSquareSvg), Point2(55, 55),
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write(QStringLiteral("sq.svg"), kSquareSvg), Point2(55, 55),
                                               true, false));
     Ui_MainWindow &f = rig.window->Form();
     auto status = [&] { return rig.window->Host().Status().StatusText(); };

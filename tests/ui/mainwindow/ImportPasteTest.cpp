@@ -11,6 +11,7 @@
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/ToolController.h"
+#include "ui/mainwindow/FileChoiceController.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST(Import, SeveralChosenFilesEachBecomeAStepAtTheViewCentre)
     const QStringList files{rig.Write("first.svg", kSquareSvg), rig.Write("second.svg", kSquareSvg),
                             rig.Write("third.svg", kTwoSquaresSvg)};
     QString caption;
-    rig.window->Host().chooseFiles = [&](const QString &c, const QStringList &, int &, const QString &) {
+    rig.window->Host().FileChoice().chooseFiles = [&](const QString &c, const QStringList &, int &, const QString &) {
         caption = c;
         return files;
     };
@@ -71,13 +72,13 @@ TEST(Import, SeveralChosenFilesEachBecomeAStepAtTheViewCentre)
     const Point2 centre = TopLevelShapes().first()->Bounds().Centre();
     EXPECT_NEAR(centre.x, ViewCentre(*rig.window).x, 0.01);
     EXPECT_NEAR(centre.y, ViewCentre(*rig.window).y, 0.01);
-    rig.window->Host().chooseFiles = nullptr;
+    rig.window->Host().FileChoice().chooseFiles = nullptr;
 }
 
 TEST(Import, GroupAndSelectPreferencesAndShiftKeepsTheFilesCoordinates)
 {
     WindowRig rig;
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
     const QString two = rig.Write("two.svg", kTwoSquaresSvg);
     const QString one = rig.Write("one.svg", kSquareSvg);
     struct Case
@@ -93,10 +94,10 @@ TEST(Import, GroupAndSelectPreferencesAndShiftKeepsTheFilesCoordinates)
         {true, false, "one", 1, false},  // a group of one is its one shape
     };
     for (const Case &c : cases) {
-        rig.window->Host().NewProject();
+        rig.window->Host().Files().NewProject();
         rig.prefs.GroupImportedShapes = c.group;
         rig.prefs.SelectImportedShapes = c.select;
-        ASSERT_TRUE(rig.window->Host().ImportFile(QLatin1String(c.file) == QLatin1String("two") ? two : one,
+        ASSERT_TRUE(rig.window->Host().Edits().ImportFile(QLatin1String(c.file) == QLatin1String("two") ? two : one,
                                                   Point2(100, 100), true, false));
         const QVector<Shape *> top = TopLevelShapes();
         ASSERT_EQ(top.size(), c.topLevel) << c.group << c.select << c.file;
@@ -111,12 +112,12 @@ TEST(Import, GroupAndSelectPreferencesAndShiftKeepsTheFilesCoordinates)
     }
 
     // Shift held: where the file put it.
-    rig.window->Host().NewProject();
+    rig.window->Host().Files().NewProject();
     QString error;
-    std::unique_ptr<Shape> asRead(rig.window->Host().ReadImportFile(two, *CurrentProject(), &error));
+    std::unique_ptr<Shape> asRead(rig.window->Host().Edits().ReadImportFile(two, *CurrentProject(), &error));
     ASSERT_TRUE(asRead) << error.toStdString();
     rig.window->Host().keyboardModifiers = [] { return Qt::KeyboardModifiers(Qt::ShiftModifier); };
-    ASSERT_TRUE(rig.window->Host().ImportFile(two, Point2(150, 150), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(two, Point2(150, 150), true, false));
     rig.window->Host().keyboardModifiers = [] { return QApplication::keyboardModifiers(); };
     const Rect2 kept = BoundsOf(TopLevelShapes());
     EXPECT_NEAR(kept.Centre().x, asRead->Bounds().Centre().x, 0.01);
@@ -136,8 +137,8 @@ int RecordThreeWay(const QString &title, const QString &text, const QString &fir
 TEST(Import, AnOldProjectFileIntoAnEmptyDesignAsksWhetherToOpenIt)
 {
     WindowRig rig;
-    rig.answer = MainWindowHost::AnswerDiscard;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.answer = WindowFileChoice::AnswerDiscard;
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const QString project = rig.folder + "/old.kxpt";
     ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(project));
     SetAskThreeWayHandler(RecordThreeWay);
@@ -148,10 +149,10 @@ TEST(Import, AnOldProjectFileIntoAnEmptyDesignAsksWhetherToOpenIt)
         bool opened;
     } cases[] = {{1, 0, false}, {2, 1, false}, {0, 1, true}}; // Cancel, Import, Open
     for (const Case &c : cases) {
-        rig.window->Host().NewProject();
+        rig.window->Host().Files().NewProject();
         gThreeWay.clear();
         gThreeWayAnswer = c.answer;
-        EXPECT_TRUE(rig.window->Host().ImportFile(project, Point2(100, 100), true, false));
+        EXPECT_TRUE(rig.window->Host().Edits().ImportFile(project, Point2(100, 100), true, false));
         ASSERT_EQ(gThreeWay.size(), 3);
         EXPECT_EQ(gThreeWay[0], "Import KerfXpert Project?");
         EXPECT_TRUE(gThreeWay[1].startsWith("You are about to import the vectors from another KerfXpert project into your\n"
@@ -163,9 +164,9 @@ TEST(Import, AnOldProjectFileIntoAnEmptyDesignAsksWhetherToOpenIt)
     }
     // Into a design that has shapes, and from opening: no question.
     gThreeWay.clear();
-    EXPECT_TRUE(rig.window->Host().ImportFile(project, Point2(100, 100), true, false));
-    rig.window->Host().NewProject();
-    EXPECT_TRUE(rig.window->Host().ImportFile(project, Point2(100, 100), false, true));
+    EXPECT_TRUE(rig.window->Host().Edits().ImportFile(project, Point2(100, 100), true, false));
+    rig.window->Host().Files().NewProject();
+    EXPECT_TRUE(rig.window->Host().Edits().ImportFile(project, Point2(100, 100), false, true));
     EXPECT_TRUE(gThreeWay.isEmpty());
     SetAskThreeWayHandler(nullptr);
 }
@@ -178,7 +179,7 @@ TEST(Import, TextOnAPathComesInFollowingItsPathAndKeepsItThroughSaveAndUndo)
         "width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
         "<defs><path id=\"arc\" d=\"M10 60 Q50 10 90 60\"/></defs>"
         "<text font-size=\"8\" fill=\"#ff0000\"><textPath xlink:href=\"#arc\">Along</textPath></text></svg>";
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("along.svg", svg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("along.svg", svg), Point2(100, 100), true, false));
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join("\n").toStdString();
     auto findText = []() -> TextShape * {
         for (Shape *s : TopLevelShapes())
@@ -206,8 +207,8 @@ TEST(Import, TextOnAPathComesInFollowingItsPathAndKeepsItThroughSaveAndUndo)
     EXPECT_NEAR(reopened->Bounds().x, placed.x, 1e-3f);
     EXPECT_NEAR(reopened->Bounds().height, placed.height, 1e-3f);
 
-    rig.window->Host().NewProject();
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("along.svg", svg), Point2(100, 100), true, false));
+    rig.window->Host().Files().NewProject();
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("along.svg", svg), Point2(100, 100), true, false));
     ASSERT_GT(rig.Shapes(), 0);
     ProgramUndoStack().Undo();
     EXPECT_EQ(rig.Shapes(), 0);
@@ -222,11 +223,11 @@ TEST(Export, ASingleBitmapOffersImageFiltersAndIsWrittenAsAnImage)
     picture.setPixel(0, 0, qRgb(0, 0, 0));
     const QString png = rig.folder + "/dot.png";
     ASSERT_TRUE(picture.save(png));
-    ASSERT_TRUE(rig.window->Host().ImportFile(png, Point2(100, 100), true, false));
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(50, 50), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(png, Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(50, 50), true, false));
     QStringList offered;
     QString target;
-    rig.window->Host().chooseFile = [&](const QString &, const QStringList &filters, int &index, const QString &,
+    rig.window->Host().FileChoice().chooseFile = [&](const QString &, const QStringList &filters, int &index, const QString &,
                                         const QString &, bool) {
         offered = filters;
         index = filters.indexOf("PNG file (*.png)");
@@ -251,7 +252,7 @@ TEST(Export, ASingleBitmapOffersImageFiltersAndIsWrittenAsAnImage)
     ASSERT_FALSE(written.isNull());
     EXPECT_EQ(written.size(), picture.size());
     EXPECT_EQ(rig.prefs.LastExportType, "PNG file (*.png)");
-    rig.window->Host().chooseFile = nullptr;
+    rig.window->Host().FileChoice().chooseFile = nullptr;
 }
 
 struct PasteCase
@@ -286,8 +287,8 @@ TEST(Paste, EachClipboardFormatBecomesItsOwnNamedStep)
          "Paste SVG", Shape::Type_Group},
     };
     for (const PasteCase &c : cases) {
-        rig.answer = MainWindowHost::AnswerDiscard;
-        rig.window->Host().NewProject();
+        rig.answer = WindowFileChoice::AnswerDiscard;
+        rig.window->Host().Files().NewProject();
         gNotices.clear();
         QApplication::clipboard()->setMimeData(c.data());
         rig.window->Host().Edits().UpdateClipboardActions();

@@ -14,6 +14,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/ArtLibraryController.h"
 #include "ui/mainwindow/PrefsController.h"
+#include "ui/mainwindow/context/WindowFileChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -183,8 +184,8 @@ TEST(LargeFiles, FilesOverTheirFormatsLimitAreRefusedWithTheSizeAndTheLimit)
         {"long.dxf", "  0\nSECTION\n", 1100 * MiB, "'long.dxf' is 1.1 GB; files of this kind are read up to 512.0 MB."},
     };
     WindowRig rig;
-    rig.answer = MainWindowHost::AnswerDiscard;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.answer = WindowFileChoice::AnswerDiscard;
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     Project *design = CurrentProject();
     const int shapes = rig.Shapes();
     for (const auto &f : files) {
@@ -209,8 +210,8 @@ TEST(LargeFiles, HugeProjectFilesAreRefusedAndTheDesignStays)
     QTemporaryDir big;
     ASSERT_TRUE(big.isValid());
     WindowRig rig;
-    rig.answer = MainWindowHost::AnswerDiscard;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.answer = WindowFileChoice::AnswerDiscard;
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const QString saved = rig.folder + "/small.kxpt2";
     ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(saved));
     Project *design = CurrentProject();
@@ -261,7 +262,7 @@ TEST(LargeFiles, PaddedDrawingsAreReadAsTheyGo)
         {"padded.gcode", "G21 G90\nM3 S500\nG1 X10 Y0\nG1 X10 Y10\n", qint64(600) << 20},
     };
     WindowRig rig;
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
     for (const auto &f : files) {
         SCOPED_TRACE(f.name);
         // The drawing alone, opened: what each way must bring in.
@@ -299,8 +300,8 @@ TEST(LargeFiles, PaddedDrawingsAreReadAsTheyGo)
 TEST(LargeFiles, ImagesThatClaimTooManyPixelsAreRefusedAloud)
 {
     WindowRig rig;
-    rig.answer = MainWindowHost::AnswerDiscard;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.answer = WindowFileChoice::AnswerDiscard;
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     Project *design = CurrentProject();
     const int shapes = rig.Shapes();
     const struct
@@ -337,8 +338,8 @@ TEST(LargeFiles, ImagesThatClaimTooManyPixelsAreRefusedAloud)
 TEST(LargeFiles, DamagedImagesKeepTheProjectAndItsAutoSave)
 {
     WindowRig rig;
-    rig.answer = MainWindowHost::AnswerDiscard;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.answer = WindowFileChoice::AnswerDiscard;
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.window->Host().AutoSaves().AutoSave();
     const QString copy = rig.window->Host().AutoSaves().AutoSavePath();
     ASSERT_TRUE(QFile::exists(copy));
@@ -376,8 +377,8 @@ TEST(LargeFiles, DamagedImagesKeepTheProjectAndItsAutoSave)
 TEST(LargeFiles, AProgressDialogShowsAndItsCancelLosesNothing)
 {
     WindowRig rig;
-    rig.answer = MainWindowHost::AnswerDiscard;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.answer = WindowFileChoice::AnswerDiscard;
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.window->Host().AutoSaves().AutoSave();
     const QString copy = rig.window->Host().AutoSaves().AutoSavePath();
     Project *design = CurrentProject();
@@ -453,7 +454,7 @@ TEST(LargeFiles, OpeningArtworkReadsItOnce)
     TranslatorDescriptor counting(QStringLiteral("Counted"), {QStringLiteral("kxcounted")}, true, false,
                                   NewCountingTranslator);
     WindowRig rig;
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
     gImports = 0;
     rig.chosen = rig.Write("art.kxcounted", kSquareSvg);
     rig.window->Form().action_Open->trigger();
@@ -509,7 +510,7 @@ TEST(LargeFiles, NumbersPastTheDesignNeverReachIt)
         {"transform.pdf", pdf, "1 shape(s) were left out: their numbers are too large for the design."},
     };
     WindowRig rig;
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
     for (const auto &f : files) {
         SCOPED_TRACE(f.name);
         gNotices.clear();
@@ -525,7 +526,7 @@ TEST(LargeFiles, NumbersPastTheDesignNeverReachIt)
     rig.window->Form().action_Save->trigger();
     ASSERT_TRUE(QFile::exists(rig.chosen));
     const int shapes = rig.Shapes();
-    ASSERT_TRUE(rig.window->Host().OpenProject(rig.chosen, true, true)) << gNotices.join('\n').toStdString();
+    ASSERT_TRUE(rig.window->Host().Files().OpenProject(rig.chosen, true, true)) << gNotices.join('\n').toStdString();
     EXPECT_EQ(rig.Shapes(), shapes);
     for (Shape *s : CurrentProject()->LeafShapes(false))
         EXPECT_TRUE(AllFinite(s));

@@ -9,6 +9,7 @@
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/mainwindow/FileChoiceController.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +69,8 @@ TEST(MachineDocks, JogKeysMoveTheHeadAndClosingTurnsTheLaserOff)
     QTest::mouseClick(window->Host().MachineDocks().MovePanel()->pbFire, Qt::LeftButton);
     ASSERT_TRUE(window->Host().MachineDocks().MovePanel()->IsFireOn());
     rig.Skip();
-    window->Host().askSave = [](const QString &, const QString &, const QString &) {
-        return MainWindowHost::AnswerDiscard;
+    window->Host().FileChoice().askSave = [](const QString &, const QString &, const QString &) {
+        return WindowFileChoice::AnswerDiscard;
     };
     window->close();
     EXPECT_TRUE(rig.NewLines().filter(QRegularExpression(QStringLiteral("^L S0.*"))).size() >= 1);

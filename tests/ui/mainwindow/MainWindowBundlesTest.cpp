@@ -10,6 +10,8 @@
 #include "ui/bundles/BundleImportDialog.h"
 #include "ui/mainwindow/BundleController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/EditController.h"
+#include "ui/mainwindow/FileController.h"
 
 #include <QAction>
 #include <QDir>
@@ -79,7 +81,7 @@ TEST(MainWindowBundles, ImportActionAndOpeningABundleFile)
     const QString upper = rig.folder + "/SETTINGS.KXZIP";
     QFile::copy(PlainBundle(), upper);
     rig.accept = true;
-    EXPECT_TRUE(rig.window->Host().OpenProject(upper, true, true));
+    EXPECT_TRUE(rig.window->Host().Files().OpenProject(upper, true, true));
     EXPECT_EQ(rig.runs, 2);
     EXPECT_EQ(CurrentProject(), before);
     EXPECT_EQ(rig.saveQuestions, 0);
@@ -95,7 +97,7 @@ TEST(MainWindowBundles, ImportActionAndOpeningABundleFile)
 TEST(MainWindowBundles, DevicesWithRefusedValuesAreNamedAndTheProjectStays)
 {
     BundleWindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.window->Host().AutoSaves().AutoSave();
     const QString copy = rig.window->Host().AutoSaves().AutoSavePath();
     ASSERT_TRUE(QFile::exists(copy));

@@ -35,6 +35,8 @@
 #include "ui/machine/MoveLaserWidget.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/mainwindow/EditController.h"
+#include "ui/mainwindow/FileChoiceController.h"
 
 #include <gtest/gtest.h>
 
@@ -100,10 +102,10 @@ struct JobWindowRig : WindowRig
               QStringList{QStringLiteral("--ms-per-line"), QString::number(msPerLine)} + extra)
     {
         const QString svg = Write(QStringLiteral("squares.svg"), SquaresSvg(squares));
-        window->Host().OpenProject(svg, false, false);
+        window->Host().Files().OpenProject(svg, false, false);
         projectPath = folder + QStringLiteral("/squares.kxpt2");
         window->Host().Files().SaveProjectAs(projectPath);
-        window->Host().OpenProject(projectPath, false, false);
+        window->Host().Files().OpenProject(projectPath, false, false);
 
         auto *device = new DeviceProfile;
         device->Name = QStringLiteral("GRBL");
@@ -304,7 +306,7 @@ TEST(MainWindowJob, SaveGCodeOpensInTheProjectsFolderThenInTheLastOneUsed)
     const QString elsewhere = kxtest::MakeTempFolder(QStringLiteral("gcode"));
     QStringList starts, names;
     QString answer;
-    rig.window->Host().chooseFile = [&](const QString &, const QStringList &, int &, const QString &folder,
+    rig.window->Host().FileChoice().chooseFile = [&](const QString &, const QStringList &, int &, const QString &folder,
                                         const QString &name, bool) {
         starts << folder;
         names << name;
@@ -454,7 +456,7 @@ TEST(MainWindowJob, StartChecksPortDoorChecklistAndConnectionInTurn)
 {
     WindowRig rig;
     ScopedWorkArea workArea;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(150, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(150, 100), true, false));
     Ui_MainWindow &form = rig.window->Form();
     ASSERT_TRUE(form.pbStart->isEnabled());
     DeviceProfile device;
@@ -494,7 +496,7 @@ TEST(MainWindowJob, StartChecksPortDoorChecklistAndConnectionInTurn)
 TEST(MainWindowJob, WithoutADeviceSaveSaysWhy)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(150, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(150, 100), true, false));
     ASSERT_TRUE(rig.window->Form().pbSaveToUFile->isEnabled());
     App().CurrentProtocol = nullptr;
     // Without a device the button is disabled; shortcuts and commands still reach the slot.

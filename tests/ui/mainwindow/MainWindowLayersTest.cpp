@@ -25,6 +25,8 @@
 #include <QTreeWidget>
 
 #include "core/platform/Folders.h"
+#include "ui/mainwindow/EditController.h"
+#include "ui/mainwindow/context/WindowFileChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +36,7 @@ TEST(MainWindowLayers, TheDockListsLayersAndThePaletteAndQuickFieldsEditThem)
 {
     WindowRig rig;
     Ui_MainWindow &f = rig.window->Form();
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     ASSERT_EQ(f.tvCutSettings->topLevelItemCount(), 1);
     CutSetting *imported = CurrentProject()->LeafShapes(false).front()->cutSetting;
     ASSERT_TRUE(imported);
@@ -62,7 +64,7 @@ TEST(MainWindowLayers, TheDockListsLayersAndThePaletteAndQuickFieldsEditThem)
     const QString path = rig.folder + QStringLiteral("/layers.kxpt");
     ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(path));
     CutSettingForLayer(5, false)->Primary().speed = 10;
-    ASSERT_TRUE(rig.window->Host().OpenProject(path, false, false));
+    ASSERT_TRUE(rig.window->Host().Files().OpenProject(path, false, false));
     EXPECT_FLOAT_EQ(CutSettingForLayer(5, false)->Primary().speed, 75.0f);
     ASSERT_EQ(f.tvCutSettings->topLevelItemCount(), 1);
     EXPECT_EQ(f.tvCutSettings->topLevelItem(0)->text(0), "C05");
@@ -75,7 +77,7 @@ TEST(MainWindowLayers, ATypedQuickFieldValueIsOneUndoStep)
     WindowRig rig;
     Ui_MainWindow &f = rig.window->Form();
     QApplication::setActiveWindow(rig.window.get());
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     ASSERT_EQ(f.tvCutSettings->topLevelItemCount(), 1);
     f.tvCutSettings->topLevelItem(0)->setSelected(true);
     CutSetting *layer = CurrentProject()->LeafShapes(false).front()->cutSetting;
@@ -131,7 +133,7 @@ TEST(MainWindowLayers, CopyAndToolLayersWithABitmapSaySo)
     image.fill(Qt::gray);
     const QString png = rig.folder + QStringLiteral("/grey.png");
     ASSERT_TRUE(image.save(png));
-    ASSERT_TRUE(rig.window->Host().ImportFile(png, Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(png, Point2(100, 100), true, false));
     Shape *bitmap = CurrentProject()->LeafShapes(false).front();
     ASSERT_EQ(bitmap->Type(), Shape::Type_Bitmap);
     ASSERT_EQ(f.tvCutSettings->selectedItems().size(), 1);
@@ -160,7 +162,7 @@ TEST(MainWindowLayers, CopyAndToolLayersWithABitmapSaySo)
 TEST(MainWindowLayers, NewProjectTakesTheDeviceLayersAndForgetsTheOldOrder)
 {
     WindowRig rig;
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
     rig.prefs.LoadDefaultCutLayers = true;
     LayerInfo one; // outlives the device whose layer points at it
     one.index = 1;
@@ -202,7 +204,7 @@ TEST(MainWindowLayers, NewProjectTakesTheDeviceLayersAndForgetsTheOldOrder)
 TEST(MainWindowLayers, NewWithoutADeviceKeepsTheLayers)
 {
     WindowRig rig;
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
     rig.prefs.LoadDefaultCutLayers = false;
     App().CurrentDeviceProfile = nullptr;
     CutSetting *c04 = CutSettingForLayer(4, false);
@@ -226,12 +228,12 @@ TEST(MainWindowLayers, APathAndABitmapOnOneSlotAreNamedAfterItAndToldApartByThei
     const char black[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
                          "viewBox=\"0 0 100 100\"><path d=\"M10 10 L60 10 L60 60 Z\" fill=\"none\" "
                          "stroke=\"#000000\"/></svg>";
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("black.svg", black), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("black.svg", black), Point2(100, 100), true, false));
     QImage image(40, 40, QImage::Format_RGB32);
     image.fill(Qt::gray);
     const QString png = rig.folder + QStringLiteral("/grey.png");
     ASSERT_TRUE(image.save(png));
-    ASSERT_TRUE(rig.window->Host().ImportFile(png, Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(png, Point2(100, 100), true, false));
     const auto rows = [&f] {
         QStringList out;
         for (int i = 0; i < f.tvCutSettings->topLevelItemCount(); ++i) {

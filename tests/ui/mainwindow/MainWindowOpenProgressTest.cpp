@@ -4,6 +4,9 @@
 
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
+#include "ui/mainwindow/EditController.h"
+#include "ui/mainwindow/FileController.h"
+#include "ui/mainwindow/FileChoiceController.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +37,7 @@ QByteArray ManyRects(int count, bool damaged)
 TEST(MainWindowOpenProgress, LargeFilesShowTheirProgressAndKeepTheDesignUntilRead)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     Project *before = CurrentProject();
     const int shapesBefore = before->shapes.count;
     for (bool damaged : {true, false}) {
@@ -58,7 +61,7 @@ TEST(MainWindowOpenProgress, LargeFilesShowTheirProgressAndKeepTheDesignUntilRea
         probe.start(1);
         gNotices.clear();
         before->modified = false; // no question about saving it
-        const bool opened = rig.window->Host().OpenProject(path, false, false);
+        const bool opened = rig.window->Host().Files().OpenProject(path, false, false);
         probe.stop();
         EXPECT_EQ(opened, !damaged);
         EXPECT_GT(withBar, 0);
@@ -109,8 +112,8 @@ TEST(MainWindowOpenProgress, ProjectReadAtStartOpensAsTheWindowFirstShows)
         ASSERT_GT(QFileInfo(path).size(), 4 * 1024 * 1024);
         auto window = std::make_unique<MainWindow>();
         SetAskYesNoHandler(RecordNotice);
-        window->Host().askSave = [](const QString &, const QString &, const QString &) {
-            return MainWindowHost::AnswerDiscard;
+        window->Host().FileChoice().askSave = [](const QString &, const QString &, const QString &) {
+            return WindowFileChoice::AnswerDiscard;
         };
         window->Host().Files().ReadProjectAhead(
             path, c.milliseconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(c.milliseconds));

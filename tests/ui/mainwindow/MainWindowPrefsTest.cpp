@@ -14,6 +14,7 @@
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/widgets/NumericFields.h"
 #include "ui/mainwindow/PrefsController.h"
+#include "ui/mainwindow/EditController.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ TEST(MainWindowPrefs, OutputControlsFollowTheProjectsShapes)
     const Ui_MainWindow &f = rig.window->Form();
     EXPECT_FALSE(f.pbStart->isEnabled());
     EXPECT_FALSE(f.actionSave_cut_file->isEnabled());
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     for (QWidget *w : {static_cast<QWidget *>(f.pbStart), static_cast<QWidget *>(f.pbSendFile),
                        static_cast<QWidget *>(f.pbSaveToUFile), static_cast<QWidget *>(f.pbFrame),
                        static_cast<QWidget *>(f.pbOFrame)})

@@ -17,6 +17,8 @@
 #include "ui/settings/ProfileManager.h"
 #include "ui/widgets/QDeviceComboBox.h"
 #include "ui/mainwindow/ActiveProfileController.h"
+#include "ui/mainwindow/EditController.h"
+#include "ui/mainwindow/context/WindowFileChoice.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,7 +62,7 @@ TEST(MainWindowProfiles, LoadPrefsBackupRefusesWithAProjectAndRestoresTheChosenB
     }
 
     // Shapes in the project: refused, the browser never opens.
-    ASSERT_TRUE(w.Host().ImportFile(rig.Write(QStringLiteral("square.svg"), kSquareSvg), Point2(50, 50), true, false));
+    ASSERT_TRUE(w.Host().Edits().ImportFile(rig.Write(QStringLiteral("square.svg"), kSquareSvg), Point2(50, 50), true, false));
     gNotices.clear();
     w.Form().actionLoad_Prefs_Backup->trigger();
     ASSERT_EQ(gNotices.size(), 1);
@@ -69,7 +71,7 @@ TEST(MainWindowProfiles, LoadPrefsBackupRefusesWithAProjectAndRestoresTheChosenB
     EXPECT_FALSE(DeviceNames(rig.prefs).contains(QStringLiteral("Restored Laser")));
 
     // An empty project: the browser shows the newest backup and Load restores it.
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
     w.Form().action_New->trigger();
     ASSERT_EQ(rig.Shapes(), 0);
     const QString prefsFile = SettingsFolder() + QStringLiteral("/prefs.ini");
@@ -192,7 +194,7 @@ TEST(MainWindowProfiles, EachDeviceKeepsTheDocksItShowed)
 
     // Closing the window stores what the current device shows.
     move->show();
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
     EXPECT_TRUE(w.close());
     EXPECT_EQ(stored(fibre, "DockState_Move"), "1");
     App().CurrentDeviceProfile = nullptr;

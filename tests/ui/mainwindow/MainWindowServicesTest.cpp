@@ -31,6 +31,7 @@
 #include "ui/widgets/NumericFields.h"
 #include "ui/widgets/QDragTreeWidget.h"
 #include "ui/mainwindow/FileController.h"
+#include "ui/mainwindow/HelpController.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST(MainWindowServices, InternalClipboardKeepsCopiesWhenTheSystemClipboardIsNot
     WindowRig rig;
     rig.prefs.UseSystemClipboard = false;
     QApplication::clipboard()->setText(QStringLiteral("someone else's text"));
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const Ui_MainWindow &f = rig.window->Form();
     rig.window->Host().Core().SetSelection({});
     rig.window->Host().Edits().UpdateClipboardActions();
@@ -93,7 +94,7 @@ TEST(MainWindowServices, NestingHandsTheFileToThePageAndMovesTheShapesInOneStep)
         opened << url;
         return true;
     });
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const QVector<Shape *> before = TopLevelShapes();
     ASSERT_EQ(before.size(), 1);
     const Rect2 was = before[0]->Bounds();
@@ -143,7 +144,7 @@ TEST(MainWindowServices, AModelessDialogDisablesTheRestOfTheWindowUntilItFinishe
     auto *button = new QPushButton(dialog);
     QWidget *canvas = &rig.window->Host().Canvas();
     int closedWith = -1;
-    rig.window->Host().Dialogs().ShowModelessDialog(dialog, {canvas}, [&](int result) { closedWith = result; });
+    rig.window->Host().Dialogs().OpenModelessDialog(dialog, {canvas}, [&](int result) { closedWith = result; });
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_TRUE(canvas->isEnabled());
@@ -152,7 +153,7 @@ TEST(MainWindowServices, AModelessDialogDisablesTheRestOfTheWindowUntilItFinishe
     QPointer<QDialog> watch(dialog);
     dialog->done(3);
     EXPECT_EQ(closedWith, 3);
-    EXPECT_EQ(rig.window->Host().ModelessDialog(), nullptr);
+    EXPECT_EQ(rig.window->Host().Dialogs().ModelessDialog(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watch.isNull());
     // Back as it was: what the selection keeps disabled stays so, the rest is usable.
@@ -176,7 +177,7 @@ TEST(MainWindowServices, PositionLaserToolTimesOutAndToolButtonsFollowTheMode)
 TEST(MainWindowServices, SelectionServiceAndShxFolderCheck)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.window->Host().Services().SetSelection(TopLevelShapes());
     EXPECT_EQ(rig.window->Host().Core().Selection().Count(), 1);
     EXPECT_TRUE(rig.window->Form().actionCopy->isEnabled());
@@ -235,7 +236,7 @@ TEST(MainWindowServices, ClosingWhileAJobStreamsAsksFirstAndNoKeepsTheWindow)
 TEST(MainWindowServices, SavedProjectsCarryAThumbnailOfTheDesign)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     for (const char *name : {"thumb.kxpt2", "thumb.kxptx"}) {
         SCOPED_TRACE(name);
         const QString path = rig.folder + "/" + name;
@@ -266,15 +267,15 @@ TEST(MainWindowServices, OpeningAProjectWithNotesToShowCallsTheNotesDialog)
 {
     WindowRig rig;
     int shown = 0;
-    rig.window->Host().ShowNotesDialog = [&] { ++shown; };
+    rig.window->Host().Help().ShowNotesDialog = [&] { ++shown; };
     CurrentProject()->SetNotes(QStringLiteral("Use 3 mm birch"));
     CurrentProject()->SetShowOnLoad(1);
     const QString path = rig.folder + "/notes.kxpt2";
     ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(path));
-    ASSERT_TRUE(rig.window->Host().OpenProject(path, true, true));
+    ASSERT_TRUE(rig.window->Host().Files().OpenProject(path, true, true));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(CurrentProject()->notes, QStringLiteral("Use 3 mm birch"));
-    ASSERT_TRUE(rig.window->Host().OpenProject(path, false, false)); // a restore shows no notes
+    ASSERT_TRUE(rig.window->Host().Files().OpenProject(path, false, false)); // a restore shows no notes
     EXPECT_EQ(shown, 1);
 }
 
@@ -282,7 +283,7 @@ TEST(MainWindowServices, UnitsButtonSwitchesToInchesAndTheOriginShowsTheAnchorIn
 {
     WindowRig rig;
     ASSERT_EQ(DisplayUnitIndex, 0);
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.window->Form().actionSelect_All->trigger();
     const Rect2 bounds = ShapesBounds(rig.window->Host().Core().Selection().Shapes());
     QTest::mouseClick(rig.window->Host().EditBar().DisplayUnitsButton(), Qt::LeftButton);
@@ -319,7 +320,7 @@ TEST(MainWindowServices, SelectLayerVectorsNeedsALayerRow)
 TEST(MainWindowServices, OffsetWithoutTheDialogUsesTheStoredSettingsAsOneStep)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.window->Form().actionSelect_All->trigger();
     const QVector<Shape *> sources = rig.window->Host().Core().Selection().Shapes();
     const Rect2 was = ShapesBounds(sources);

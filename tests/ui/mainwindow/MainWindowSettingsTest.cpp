@@ -22,6 +22,8 @@
 #include "ui/settings/SettingsForm.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/SettingsController.h"
+#include "ui/mainwindow/EditController.h"
+#include "ui/mainwindow/context/WindowFileChoice.h"
 
 #include <QAction>
 #include <QApplication>
@@ -175,7 +177,7 @@ TEST(MainWindowSettings, PreferencesImportIsRefusedWithAProject)
 {
     WindowRig rig;
     rig.chosen = rig.Write(QStringLiteral("square.svg"), kSquareSvg);
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.chosen, Point2(50, 50), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.chosen, Point2(50, 50), true, false));
     gNotices.clear();
     rig.prefs.AutoSaveSeconds = 999;
     rig.window->Form().actionImport_Prefs->trigger();
@@ -374,14 +376,14 @@ TEST(MainWindowSettings, NotesShowOnOpenAndOkStoresThem)
         d->Form().cbShowOnLoad->click();
         d->Form().buttonBox->button(QDialogButtonBox::Ok)->click();
     });
-    ASSERT_TRUE(w.Host().OpenProject(path, true, true));
+    ASSERT_TRUE(w.Host().Files().OpenProject(path, true, true));
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown);
     EXPECT_EQ(CurrentProject()->showNotesOnLoad, 0);
     EXPECT_TRUE(CurrentProject()->modified);
     // Opened without notes (an auto-save restore): no dialog.
-    rig.answer = MainWindowHost::AnswerDiscard;
-    ASSERT_TRUE(w.Host().OpenProject(path, false, false));
+    rig.answer = WindowFileChoice::AnswerDiscard;
+    ASSERT_TRUE(w.Host().Files().OpenProject(path, false, false));
     EXPECT_EQ(CurrentProject()->showNotesOnLoad, 1);
 }
 

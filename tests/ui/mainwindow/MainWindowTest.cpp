@@ -22,6 +22,7 @@
 #include "ui/widgets/NumericFields.h"
 #include "ui/mainwindow/FileController.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/mainwindow/FileChoiceController.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST(MainWindow, ImportIsOneUndoStepAndMarksTheTitle)
 {
     WindowRig rig;
     const QString svg = rig.Write("square.svg", kSquareSvg);
-    ASSERT_TRUE(rig.window->Host().ImportFile(svg, Point2(150, 100), true, false)) << gNotices.join('\n').toStdString();
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(svg, Point2(150, 100), true, false)) << gNotices.join('\n').toStdString();
     EXPECT_GE(rig.Shapes(), 1);
     EXPECT_TRUE(CurrentProject()->modified);
     EXPECT_EQ(rig.window->windowTitle(), "<untitled> *");
@@ -78,7 +79,7 @@ TEST(MainWindow, ImportIsOneUndoStepAndMarksTheTitle)
 TEST(MainWindow, SavesAndOpensEveryProjectFormatWithoutLeavingBackups)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const int shapes = rig.Shapes();
     for (const char *suffix : {"kxpt", "kxpt2", "kxptx"}) {
         SCOPED_TRACE(suffix);
@@ -88,7 +89,7 @@ TEST(MainWindow, SavesAndOpensEveryProjectFormatWithoutLeavingBackups)
         EXPECT_FALSE(CurrentProject()->modified);
         EXPECT_EQ(rig.window->windowTitle(), "plate");
         EXPECT_EQ(rig.prefs.RecentFiles.value(0), path);
-        ASSERT_TRUE(rig.window->Host().OpenProject(path, true, true)) << gNotices.join('\n').toStdString();
+        ASSERT_TRUE(rig.window->Host().Files().OpenProject(path, true, true)) << gNotices.join('\n').toStdString();
         EXPECT_EQ(rig.Shapes(), shapes);
         EXPECT_EQ(CurrentProject()->filePath, path);
         EXPECT_FALSE(ProgramUndoStack().CanUndo());
@@ -101,7 +102,7 @@ TEST(MainWindow, SavesAndOpensEveryProjectFormatWithoutLeavingBackups)
 TEST(MainWindow, SaveOfAnUntitledProjectAsksForANameAndCancelChangesNothing)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.chosen.clear();
     rig.window->Form().action_Save->trigger();
     EXPECT_TRUE(CurrentProject()->filePath.isEmpty());
@@ -116,10 +117,10 @@ TEST(MainWindow, SaveOfAnUntitledProjectAsksForANameAndCancelChangesNothing)
 TEST(MainWindow, AFailedOpenKeepsTheProjectAndSaysWhy)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const int shapes = rig.Shapes();
     Project *before = CurrentProject();
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
     const struct
     {
         const char *name;
@@ -133,14 +134,14 @@ TEST(MainWindow, AFailedOpenKeepsTheProjectAndSaysWhy)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         gNotices.clear();
-        EXPECT_FALSE(rig.window->Host().OpenProject(rig.Write(c.name, c.bytes), true, true));
+        EXPECT_FALSE(rig.window->Host().Files().OpenProject(rig.Write(c.name, c.bytes), true, true));
         EXPECT_EQ(CurrentProject(), before);
         EXPECT_EQ(rig.Shapes(), shapes);
         EXPECT_TRUE(CurrentProject()->modified);
         EXPECT_EQ(gNotices.size(), 1);
     }
     gNotices.clear();
-    EXPECT_FALSE(rig.window->Host().OpenProject(rig.folder + "/missing.kxpt2", true, true));
+    EXPECT_FALSE(rig.window->Host().Files().OpenProject(rig.folder + "/missing.kxpt2", true, true));
     EXPECT_EQ(CurrentProject(), before);
     ASSERT_EQ(gNotices.size(), 1);
     EXPECT_TRUE(gNotices[0].startsWith("Project not found: The file '")) << gNotices[0].toStdString();
@@ -153,32 +154,32 @@ TEST(MainWindow, CloseAsksAboutUnsavedWorkAndCancelKeepsIt)
     EXPECT_TRUE(rig.window->close()); // nothing changed: no question
     EXPECT_EQ(rig.saveQuestions, 0);
     rig.window->show();
-    rig.window->Host().NewProject();
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
-    rig.answer = MainWindowHost::AnswerCancel;
+    rig.window->Host().Files().NewProject();
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    rig.answer = WindowFileChoice::AnswerCancel;
     EXPECT_FALSE(rig.window->close());
     EXPECT_EQ(rig.saveQuestions, 1);
     EXPECT_GE(rig.Shapes(), 1);
     // Only the notes changed: still asked.
-    rig.window->Host().NewProject();
+    rig.window->Host().Files().NewProject();
     CurrentProject()->SetNotes("cut twice");
     CurrentProject()->modified = true;
     EXPECT_FALSE(rig.window->close());
     EXPECT_EQ(rig.saveQuestions, 2);
     // A layer edit counts as a change too.
-    rig.window->Host().NewProject();
+    rig.window->Host().Files().NewProject();
     SendLaserEventArg(1017, nullptr);
     EXPECT_TRUE(CurrentProject()->modified);
     EXPECT_FALSE(rig.window->close());
     EXPECT_EQ(rig.saveQuestions, 3);
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
     EXPECT_TRUE(rig.window->close());
 }
 
 TEST(MainWindow, CopyAndPasteAtTheCursorAddOneUndoStep)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const int shapes = rig.Shapes();
     rig.window->Form().actionCopy->trigger();
     const QMimeData *data = QApplication::clipboard()->mimeData();
@@ -249,7 +250,7 @@ TEST(MainWindow, RecentProjectsMenuShowsAtMost24WithAccelerators)
     for (int i = 0; i < 30; ++i)
         rig.prefs.AddRecentFile(QStringLiteral("/p/f%1.kxpt").arg(i));
     rig.window->Host().Files().UpdateRecentProjectsMenu();
-    const QList<QAction *> actions = rig.window->Host().RecentProjectsMenu()->actions();
+    const QList<QAction *> actions = rig.window->Host().Files().RecentProjectsMenu()->actions();
     int visible = 0;
     for (QAction *a : actions)
         visible += a->isVisible();
@@ -262,7 +263,7 @@ TEST(MainWindow, AutoSaveCopyAndRestoreFileGoAwayWithASaveAndComeBackAfterACrash
 {
     WindowRig rig;
     const QString project = rig.folder + "/sign.final.kxpt2";
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(project));
     EXPECT_FALSE(rig.window->Host().AutoSaves().AutoSaveTimerRunning()); // a save leaves it stopped
     rig.window->Form().actionDuplicate->trigger();     // a change starts it
@@ -291,10 +292,10 @@ TEST(MainWindow, AutoSaveCopyAndRestoreFileGoAwayWithASaveAndComeBackAfterACrash
 
     // Saving removes the copy.
     SetAskYesNoHandler(RecordNotice);
-    ASSERT_TRUE(rig.window->Host().SaveProject(false));
+    ASSERT_TRUE(rig.window->Host().Files().SaveProject(false));
     EXPECT_FALSE(QFile::exists(copy));
-    rig.window->Host().askSave = [](const QString &, const QString &, const QString &) {
-        return MainWindowHost::AnswerDiscard;
+    rig.window->Host().FileChoice().askSave = [](const QString &, const QString &, const QString &) {
+        return WindowFileChoice::AnswerDiscard;
     };
 }
 
@@ -305,7 +306,7 @@ TEST(MainWindow, TheNextSaveRemovesTheCopyAKilledSaveLeft)
     WindowRig rig;
     const QString project = rig.folder + "/sign.kxpt2";
     const QString other = rig.folder + "/other.kxpt2";
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(other));
     ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(project));
     const QStringList saved = QDir(rig.folder).entryList({"*.kxpt2"}, QDir::Files);
@@ -318,7 +319,7 @@ TEST(MainWindow, TheNextSaveRemovesTheCopyAKilledSaveLeft)
     ASSERT_TRUE(QFile::copy(project, rig.folder + "/sign_Final1.kxpt2"));
     rig.window->Form().actionDuplicate->trigger();
     gNotices.clear();
-    ASSERT_TRUE(rig.window->Host().SaveProject(false));
+    ASSERT_TRUE(rig.window->Host().Files().SaveProject(false));
     EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(left));
     EXPECT_TRUE(QFile::exists(otherLeft));
@@ -331,7 +332,7 @@ TEST(MainWindow, TheNextSaveRemovesTheCopyAKilledSaveLeft)
 TEST(MainWindow, AnUntitledAutoSaveNeverBecomesAFileName)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.window->Host().AutoSaves().AutoSave();
     const QString copy = rig.window->Host().AutoSaves().AutoSavePath();
     EXPECT_TRUE(QFileInfo(copy).fileName().startsWith("AutoSave_"));
@@ -344,8 +345,8 @@ TEST(MainWindow, AnUntitledAutoSaveNeverBecomesAFileName)
     EXPECT_TRUE(CurrentProject()->filePath.isEmpty());
     EXPECT_EQ(rig.window->windowTitle(), "<untitled> *");
     // Closing with No removes the copy and the restore file.
-    rig.window->Host().askSave = [](const QString &, const QString &, const QString &) {
-        return MainWindowHost::AnswerDiscard;
+    rig.window->Host().FileChoice().askSave = [](const QString &, const QString &, const QString &) {
+        return WindowFileChoice::AnswerDiscard;
     };
     EXPECT_TRUE(rig.window->Host().PromptSaveOnClose());
     EXPECT_FALSE(QFile::exists(copy));
@@ -358,10 +359,10 @@ TEST(MainWindow, ForcedLoadStillAsksBeforeUnsavedWorkGoes)
     WindowRig rig;
     const quint16 port = rig.window->Host().Commands().CommandPort();
     ASSERT_NE(port, 0);
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const QString other = rig.Write("other.svg", kSquareSvg);
     Project *before = CurrentProject();
-    rig.answer = MainWindowHost::AnswerCancel;
+    rig.answer = WindowFileChoice::AnswerCancel;
     QUdpSocket sender;
     sender.writeDatagram(QByteArray("FORCELOAD:") + other.toUtf8(), QHostAddress::LocalHost, port);
     EXPECT_TRUE(QTest::qWaitFor([&] { return rig.saveQuestions != 0; }, 10000));
@@ -373,8 +374,8 @@ TEST(MainWindow, ForcedLoadStillAsksBeforeUnsavedWorkGoes)
 TEST(MainWindow, ActionStatesFollowTheSelection)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("a.svg", kSquareSvg), Point2(100, 100), true, false));
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("b.svg", kSquareSvg), Point2(200, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("a.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("b.svg", kSquareSvg), Point2(200, 100), true, false));
     QVector<Shape *> all;
     for (MinNode *n = CurrentProject()->shapes.head; n; n = n->next)
         all.push_back(static_cast<Shape *>(n));
@@ -422,7 +423,7 @@ TEST(MainWindow, EventsTheWindowLeavesToItsBaseAreNotConsumed)
     EXPECT_TRUE(CurrentProject()->modified);
     EXPECT_EQ(rig.window->windowTitle(), "<untitled> *");
     EXPECT_TRUE(rig.window->Host().AutoSaves().AutoSaveTimerRunning());
-    rig.answer = MainWindowHost::AnswerDiscard;
+    rig.answer = WindowFileChoice::AnswerDiscard;
 }
 
 TEST(MainWindow, PreferencesItLoadedAreStoredAgainWhenItCloses)
@@ -442,7 +443,7 @@ TEST(MainWindow, PreferencesItLoadedAreStoredAgainWhenItCloses)
     {
         MainWindow window;
         EXPECT_EQ(Prefs::Singleton()->RecentFiles.value(0), file);
-        EXPECT_TRUE(window.Host().RecentProjectsMenu()->isEnabled());
+        EXPECT_TRUE(window.Host().Files().RecentProjectsMenu()->isEnabled());
         EXPECT_FALSE(Prefs::Singleton()->LockAspect);
         EXPECT_EQ(Prefs::Singleton()->AnchorH, 0);
         EXPECT_EQ(Prefs::Singleton()->AnchorV, 2);
@@ -453,7 +454,7 @@ TEST(MainWindow, PreferencesItLoadedAreStoredAgainWhenItCloses)
 TEST(MainWindow, ExportWritesTheFileAndAFailedExportSaysSo)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     const QString out = rig.Write("out.svg", "old content");
     gNotices.clear();
     EXPECT_TRUE(rig.window->Host().Edits().ExportFile(out, false));
@@ -478,7 +479,7 @@ TEST(MainWindow, ExportingAnEmptyDesignSaysSoAndKeepsTheOldFile)
     EXPECT_EQ(gNotices[0], QStringLiteral("Export failed: There is nothing to export."));
     // A folder that does not exist is named in the message.
     gNotices.clear();
-    EXPECT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    EXPECT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     EXPECT_FALSE(rig.window->Host().Edits().ExportFile(rig.folder + "/missing/out.svg", false));
     ASSERT_EQ(gNotices.size(), 1);
     EXPECT_TRUE(gNotices[0].contains(rig.folder + "/missing/out.svg")) << gNotices[0].toStdString();
@@ -497,7 +498,7 @@ TEST(MainWindow, DroppedFilesAreImportedWhereTheyFallAndProjectsOpened)
     EXPECT_NEAR(b.Centre().y, 80, 0.01);
     EXPECT_TRUE(ProgramUndoStack().CanUndo());
     ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(rig.folder + "/dropped.kxpt2"));
-    rig.window->Host().NewProject();
+    rig.window->Host().Files().NewProject();
     QMimeData project;
     project.setUrls({QUrl::fromLocalFile(rig.folder + "/dropped.kxpt2")});
     rig.window->Host().Files().OpenUrls(project, Point2(0, 0));
@@ -534,7 +535,7 @@ TEST(MainWindow, AFileDraggedOntoTheWindowIsTakenAndLandsWhereItIsDropped)
 TEST(MainWindow, PasteGoesUnderTheCursorOrBackInPlace)
 {
     WindowRig rig;
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
     rig.window->Form().actionCopy->trigger();
     EditWindow &canvas = rig.window->Host().Canvas();
     const QPoint spot(canvas.width() / 3, canvas.height() / 3);

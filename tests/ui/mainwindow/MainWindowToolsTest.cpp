@@ -15,6 +15,7 @@
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/ToolController.h"
+#include "ui/mainwindow/FileChoiceController.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,8 @@ protected:
         prefs.SetObjSnapEnabled(false);
         prefs.SetGridSnapEnabled(false);
         window = std::make_unique<MainWindow>();
-        window->Host().askSave = [](const QString &, const QString &, const QString &) {
-            return MainWindowHost::AnswerDiscard;
+        window->Host().FileChoice().askSave = [](const QString &, const QString &, const QString &) {
+            return WindowFileChoice::AnswerDiscard;
         };
         window->resize(1000, 700);
         window->show();

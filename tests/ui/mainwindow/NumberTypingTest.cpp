@@ -8,6 +8,7 @@
 #include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
+#include "ui/mainwindow/EditController.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ struct TypingRig : WindowRig
 {
     TypingRig()
     {
-        EXPECT_TRUE(window->Host().ImportFile(Write("bar.svg", kBarSvg), Point2(100, 100), true, false))
+        EXPECT_TRUE(window->Host().Edits().ImportFile(Write("bar.svg", kBarSvg), Point2(100, 100), true, false))
             << gNotices.join('\n').toStdString();
         window->Form().actionSelect_All->trigger();
         window->Form().actionLock_Aspect->setChecked(false);

@@ -20,6 +20,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
 #include "ui/mainwindow/ToolController.h"
+#include "ui/mainwindow/DialogHostController.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ struct WizardRig : CommandRig
     {
         window->Form().actionPnCWizard->trigger();
         QApplication::processEvents();
-        return qobject_cast<PnCDialog *>(window->Host().ModelessDialog());
+        return qobject_cast<PnCDialog *>(window->Host().Dialogs().ModelessDialog());
     }
     // A click of the selection tool on the canvas, as the user picks a target while the
     // wizard is open.
@@ -172,7 +173,7 @@ TEST(PrintCutWizard, TwoTargetsOnTheEmulatedHeadGiveTheRegistrationTransform)
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(guard) << "the wizard closes";
-    EXPECT_EQ(w.Host().ModelessDialog(), nullptr);
+    EXPECT_EQ(w.Host().Dialogs().ModelessDialog(), nullptr);
     EXPECT_TRUE(form.actionAlign_Output_to_Targets->isChecked());
     EXPECT_FALSE(form.actionAlign_Output_to_Targets_no_scaling->isChecked());
 
@@ -208,7 +209,7 @@ TEST(PrintCutWizard, TwoTargetsOnTheEmulatedHeadGiveTheRegistrationTransform)
     EXPECT_FALSE(r.firstValid);
     EXPECT_FALSE(form.actionAlign_Output_to_Targets_no_scaling->isChecked());
     QTest::mouseClick(wizard->buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
-    EXPECT_EQ(w.Host().ModelessDialog(), nullptr);
+    EXPECT_EQ(w.Host().Dialogs().ModelessDialog(), nullptr);
     EXPECT_NE(w.Host().Tools().ToolMode(), -1);
 }
 

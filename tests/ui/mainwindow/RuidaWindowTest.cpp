@@ -10,6 +10,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MachineMessage.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/mainwindow/EditController.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -73,7 +74,7 @@ struct RuidaWindow : DeviceTypeRig
     }
     void Import(const QByteArray &svg = kSquareSvg)
     {
-        ASSERT_TRUE(window->Host().ImportFile(Write(QStringLiteral("design.svg"), svg), Point2(100, 100), true, false));
+        ASSERT_TRUE(window->Host().Edits().ImportFile(Write(QStringLiteral("design.svg"), svg), Point2(100, 100), true, false));
     }
     Ui_MainWindow &Form() { return window->Form(); }
     QString Status() { return window->Host().Status().StatusText(); }

@@ -8,6 +8,7 @@
 #include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
+#include "ui/mainwindow/EditController.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ struct BarRig : WindowRig
     // Imports the drawing centred at (100, 100) and selects it.
     void Load(const char *svg)
     {
-        ASSERT_TRUE(window->Host().ImportFile(Write("drawing.svg", svg), Point2(100, 100), true, false))
+        ASSERT_TRUE(window->Host().Edits().ImportFile(Write("drawing.svg", svg), Point2(100, 100), true, false))
             << gNotices.join('\n').toStdString();
         window->Form().actionSelect_All->trigger();
         ProgramUndoStack().Clear();

@@ -6,6 +6,8 @@
 #include "ui/design/CopyAlongPathDialog.h"
 #include "ui/design/OffsetDialog.h"
 #include "ui/widgets/NumericFields.h"
+#include "ui/mainwindow/DialogHostController.h"
+#include "ui/mainwindow/FileController.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -33,7 +35,7 @@ void Press(QDialog *dialog, QDialogButtonBox::StandardButton which)
 OffsetDialog *OpenOffset(CommandRig &rig)
 {
     rig.window->findChild<QAction *>(QStringLiteral("actionOffset"))->trigger();
-    auto *dialog = qobject_cast<OffsetDialog *>(rig.window->Host().ModelessDialog());
+    auto *dialog = qobject_cast<OffsetDialog *>(rig.window->Host().Dialogs().ModelessDialog());
     if (dialog)
         QTest::qWait(30); // the first preview runs on a timer
     return dialog;
@@ -125,9 +127,9 @@ TEST(ShapeToolDialogs, ANewDesignClosesTheOffsetDialogBeforeItsPreviewGoes)
     QPointer<OffsetDialog> dialog = OpenOffset(rig);
     ASSERT_TRUE(dialog);
     ASSERT_EQ(rig.TopLevel().size(), 2); // the square and its preview
-    rig.window->Host().NewProject();
+    rig.window->Host().Files().NewProject();
     EXPECT_TRUE(dialog.isNull());
-    EXPECT_EQ(rig.window->Host().ModelessDialog(), nullptr);
+    EXPECT_EQ(rig.window->Host().Dialogs().ModelessDialog(), nullptr);
     EXPECT_EQ(rig.window->Host().Tools().ToolMode(), 1);
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -32,6 +32,8 @@
 #include "ui/mainwindow/StatusController.h"
 
 #include "core/platform/Folders.h"
+#include "ui/mainwindow/DialogHostController.h"
+#include "ui/mainwindow/EditController.h"
 
 #include <QDialog>
 #include <QDir>
@@ -107,7 +109,7 @@ TEST(SilentActions, ImportedRuidaJobFileWithFillsAsksAndSavesOnContinue)
     fill->Primary().maxPower = 30;
     fill->Primary().interval = 0.5f;
     const QString svg = rig.Write(QStringLiteral("sq.svg"), kSquareSvg);
-    ASSERT_TRUE(rig.window->Host().ImportFile(svg, Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(svg, Point2(100, 100), true, false));
     for (Shape *s : TopLevelShapes())
         s->cutSetting = fill;
 
@@ -121,7 +123,7 @@ TEST(SilentActions, ImportedRuidaJobFileWithFillsAsksAndSavesOnContinue)
     DeviceProfile grbl = Device("GRBL");
     rig.window->Host().Devices().UpdateDeviceUi(&grbl, QString(), false);
     rig.prefs.GroupImportedShapes = true; // the job file comes back as one group
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.chosen, Point2(200, 200), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.chosen, Point2(200, 200), true, false));
     // The scan lines come back as one path of many runs, on the layer their colour gives.
     // A group of the file's shapes, or its one shape when it holds only one.
     Shape *imported = TopLevelShapes().last();
@@ -165,7 +167,7 @@ TEST(SilentActions, TabAndShiftTabStepTheSelectionOnTheCanvas)
     WindowRig rig;
     const QString svg = rig.Write(QStringLiteral("sq.svg"), kSquareSvg);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(rig.window->Host().ImportFile(svg, Point2(60 + 70 * i, 100), true, false));
+        ASSERT_TRUE(rig.window->Host().Edits().ImportFile(svg, Point2(60 + 70 * i, 100), true, false));
     const QVector<Shape *> shapes = TopLevelShapes();
     ASSERT_EQ(shapes.size(), 3);
     EditWindow &canvas = rig.window->Host().Canvas();
@@ -272,11 +274,11 @@ TEST(SilentActions, ActionsWhoseDialogIsLaterWorkSaySo)
     Ui_MainWindow &form = rig.window->Form();
     // The print-and-cut wizard is built: it opens beside the canvas.
     form.actionPnCWizard->trigger();
-    QDialog *wizard = rig.window->Host().ModelessDialog();
+    QDialog *wizard = rig.window->Host().Dialogs().ModelessDialog();
     ASSERT_TRUE(wizard);
     EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Print and Cut Wizard"));
     wizard->reject();
-    EXPECT_EQ(rig.window->Host().ModelessDialog(), nullptr);
+    EXPECT_EQ(rig.window->Host().Dialogs().ModelessDialog(), nullptr);
     form.actionIVorta_Device_Information->trigger();
     ASSERT_EQ(gNotices.size(), 1);
     EXPECT_TRUE(gNotices[0].startsWith(QStringLiteral("No device selected: "))) << gNotices[0].toStdString();
@@ -345,7 +347,7 @@ TEST(SilentActions, MultiPagePdfImportAsksForThePage)
         else
             d->reject();
     };
-    ASSERT_TRUE(rig.window->Host().ImportFile(path, Point2(100, 100), true, false));
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(path, Point2(100, 100), true, false));
     EXPECT_EQ(title, QStringLiteral("Enter page number"));
     EXPECT_EQ(label, QStringLiteral("Page Number (1 to 3)"));
     EXPECT_EQ(maximum, 3);
@@ -355,7 +357,7 @@ TEST(SilentActions, MultiPagePdfImportAsksForThePage)
     EXPECT_NEAR(TopLevelShapes()[0]->Bounds().width, 200 * 25.4f / 72, 0.1f);
 
     accept = false;
-    EXPECT_FALSE(rig.window->Host().ImportFile(path, Point2(100, 100), true, false));
+    EXPECT_FALSE(rig.window->Host().Edits().ImportFile(path, Point2(100, 100), true, false));
     EXPECT_EQ(TopLevelShapes().size(), 1);
 }
 

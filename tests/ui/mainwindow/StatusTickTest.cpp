@@ -144,12 +144,12 @@ TEST(StatusTick, ModelessCloseRunsItsHandlerOnceAndEnablesTheWindow)
         if (w != dialog && w->isEnabled())
             children << w;
     gClosedWith = -1;
-    rig.window->Host().ShowModelessDialog(dialog, {}, [](int result) { gClosedWith = result; });
+    rig.window->Host().Dialogs().OpenModelessDialog(dialog, {}, [](int result) { gClosedWith = result; });
     for (QWidget *w : children)
         EXPECT_FALSE(w->isEnabled());
     dialog->done(7);
     EXPECT_EQ(gClosedWith, 7);
-    EXPECT_EQ(rig.window->Host().ModelessDialog(), nullptr);
+    EXPECT_EQ(rig.window->Host().Dialogs().ModelessDialog(), nullptr);
     for (QWidget *w : children)
         EXPECT_TRUE(w->isEnabled());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -16,6 +16,7 @@
 #include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/mainwindow/EditController.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -56,7 +57,7 @@ TEST(UnconnectedMachine, MachineCommandsSayTheLaserIsNotConnectedAndHowToConnect
 {
     UnconnectedRig rig;
     Ui_MainWindow &f = rig.window->Form();
-    ASSERT_TRUE(rig.window->Host().ImportFile(rig.Write(QStringLiteral("sq.svg"), kSquareSvg), Point2(100, 100),
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write(QStringLiteral("sq.svg"), kSquareSvg), Point2(100, 100),
                                               true, false));
     MoveLaserWidget *move = rig.window->Host().MachineDocks().MovePanel();
     ASSERT_TRUE(move);

@@ -23,6 +23,8 @@
 #include "ui/mainwindow/DeviceUiController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/ToolController.h"
+#include "ui/mainwindow/DesignToolsController.h"
+#include "ui/mainwindow/FileChoiceController.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +160,7 @@ TEST(PrintCutTargets, ToolDialogDisablesTheRestOfTheWindowUntilItCloses)
     w.Host().PrintCuts().makeCenterFinderDialog = [&dialog](QWidget *parent) { return dialog = new QDialog(parent); };
     w.Form().actionCenter_Finder->trigger();
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(w.Host().ModelessDialog(), dialog.data());
+    EXPECT_EQ(w.Host().Dialogs().ModelessDialog(), dialog.data());
     EXPECT_EQ(w.Host().Tools().ToolMode(), 1);
     EXPECT_FALSE(w.Host().AutoSaves().AutoSaveTimerRunning());
     EXPECT_TRUE(w.Form().centralWidget->isEnabled());
@@ -166,7 +168,7 @@ TEST(PrintCutTargets, ToolDialogDisablesTheRestOfTheWindowUntilItCloses)
     EXPECT_FALSE(w.Form().dwCuts->isEnabled());
 
     dialog->reject();
-    EXPECT_EQ(w.Host().ModelessDialog(), nullptr);
+    EXPECT_EQ(w.Host().Dialogs().ModelessDialog(), nullptr);
     EXPECT_EQ(w.Host().Tools().ToolMode(), 10);
     EXPECT_TRUE(w.Host().AutoSaves().AutoSaveTimerRunning());
     EXPECT_TRUE(w.Form().tbMain->isEnabled());
@@ -187,17 +189,17 @@ TEST(PrintCutTargets, EditingAnArrayKeepsOnlyTheZoomKeysOnTheCanvas)
     second->AddSources({other});
     ArrayShape *edited = nullptr;
     QPointer<QDialog> dialog;
-    w.Host().Dialogs().makeGridArrayDialog = [&](QWidget *parent, ArrayShape *a) {
+    w.Host().DesignTools().makeGridArrayDialog = [&](QWidget *parent, ArrayShape *a) {
         edited = a;
         return dialog = new QDialog(parent);
     };
     // Sources of two arrays: nothing.
     rig.Select({source, other});
-    w.Host().EditSelectedArray();
+    w.Host().DesignTools().EditSelectedArray();
     EXPECT_FALSE(dialog);
 
     rig.Select({source});
-    w.Host().EditSelectedArray();
+    w.Host().DesignTools().EditSelectedArray();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(edited, array);
     EXPECT_EQ(w.Host().Tools().ToolMode(), 10);
@@ -210,7 +212,7 @@ TEST(PrintCutTargets, EditingAnArrayKeepsOnlyTheZoomKeysOnTheCanvas)
     EXPECT_GT(canvas.View().zoom, zoom);
     dialog->accept();
     EXPECT_EQ(w.Host().Tools().ToolMode(), 1);
-    w.Host().Dialogs().makeGridArrayDialog = nullptr;
+    w.Host().DesignTools().makeGridArrayDialog = nullptr;
 }
 
 TEST(OpenAndExport, OpenOffersTheProjectFilterFirstAndKeepsAModifiedProjectOnCancel)
@@ -218,7 +220,7 @@ TEST(OpenAndExport, OpenOffersTheProjectFilterFirstAndKeepsAModifiedProjectOnCan
     CommandRig rig;
     QStringList offered;
     QString caption;
-    rig.window->Host().chooseFile = [&](const QString &c, const QStringList &filters, int &, const QString &,
+    rig.window->Host().FileChoice().chooseFile = [&](const QString &c, const QStringList &filters, int &, const QString &,
                                  const QString &, bool) {
         caption = c;
         offered = filters;
@@ -229,7 +231,7 @@ TEST(OpenAndExport, OpenOffersTheProjectFilterFirstAndKeepsAModifiedProjectOnCan
     CurrentProject()->modified = true;
     Project *before = CurrentProject();
     rig.chosen = file;
-    rig.answer = MainWindowHost::AnswerCancel;
+    rig.answer = WindowFileChoice::AnswerCancel;
     rig.Run("action_Open");
     EXPECT_EQ(caption, "Open Project");
     ASSERT_GE(offered.size(), 4);
@@ -252,7 +254,7 @@ TEST(OpenAndExport, ExportReplacesTheTargetWholeAndReportsAFailedCopy)
     const QString target = rig.Write("mine.kxprefs", "old contents");
     QString caption, folder;
     QStringList filters;
-    rig.window->Host().chooseFile = [&](const QString &c, const QStringList &f, int &, const QString &start,
+    rig.window->Host().FileChoice().chooseFile = [&](const QString &c, const QStringList &f, int &, const QString &start,
                                  const QString &, bool save) {
         caption = c;
         filters = f;

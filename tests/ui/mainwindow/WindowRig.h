@@ -11,6 +11,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
+#include "ui/mainwindow/FileChoiceController.h"
 
 #include <QFile>
 #include <QTest>
@@ -49,11 +50,11 @@ struct WindowRig
         gNotices.clear();
         window = std::make_unique<MainWindow>();
         SetAskYesNoHandler(RecordNotice);
-        window->Host().askSave = [this](const QString &, const QString &, const QString &) {
+        window->Host().FileChoice().askSave = [this](const QString &, const QString &, const QString &) {
             ++saveQuestions;
             return answer;
         };
-        window->Host().chooseFile = [this](const QString &, const QStringList &, int &, const QString &,
+        window->Host().FileChoice().chooseFile = [this](const QString &, const QStringList &, int &, const QString &,
                                     const QString &, bool) { return chosen; };
         window->resize(1000, 700);
         window->show();
@@ -63,8 +64,8 @@ struct WindowRig
     }
     ~WindowRig()
     {
-        window->Host().askSave = [](const QString &, const QString &, const QString &) {
-            return MainWindowHost::AnswerDiscard;
+        window->Host().FileChoice().askSave = [](const QString &, const QString &, const QString &) {
+            return WindowFileChoice::AnswerDiscard;
         };
         window.reset();
     }
@@ -85,7 +86,7 @@ struct WindowRig
     kxtest::KeepCutLibrary keepLibrary;
     QString folder = kxtest::MakeTempFolder("mainwindow");
     std::unique_ptr<MainWindow> window;
-    MainWindowHost::SaveAnswer answer = MainWindowHost::AnswerCancel;
+    WindowFileChoice::SaveAnswer answer = WindowFileChoice::AnswerCancel;
     int saveQuestions = 0;
     QString chosen;
 };

@@ -4,6 +4,7 @@
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/DockLayoutController.h"
+#include "ui/mainwindow/FileChoiceController.h"
 
 #include <QDockWidget>
 #include <QScreen>
@@ -23,7 +24,7 @@ struct ShowRig
     std::unique_ptr<MainWindow> Show()
     {
         auto w = std::make_unique<MainWindow>();
-        w->Host().askSave = [](const QString &, const QString &, const QString &) { return MainWindowHost::AnswerDiscard; };
+        w->Host().FileChoice().askSave = [](const QString &, const QString &, const QString &) { return WindowFileChoice::AnswerDiscard; };
         w->show();
         return w;
     }
@@ -112,7 +113,7 @@ TEST(WindowShow, AFirstStartOpensInsideTheScreen)
     const QRect screens[] = {QRect(0, 27, 1920, 1053), QRect(0, 0, 1600, 900)};
     for (const QRect &available : screens) {
         MainWindow w;
-        w.Host().askSave = [](const QString &, const QString &, const QString &) { return MainWindowHost::AnswerDiscard; };
+        w.Host().FileChoice().askSave = [](const QString &, const QString &, const QString &) { return WindowFileChoice::AnswerDiscard; };
         QList<QDockWidget *> docks = w.findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
         for (QDockWidget *d : docks)
             d->setVisible(true);
@@ -136,7 +137,7 @@ TEST(WindowShow, TheFirstShowingFitsTheWindowToItsScreen)
     Prefs prefs;
     kxtest::ScopedPrefs scope{&prefs};
     MainWindow w;
-    w.Host().askSave = [](const QString &, const QString &, const QString &) { return MainWindowHost::AnswerDiscard; };
+    w.Host().FileChoice().askSave = [](const QString &, const QString &, const QString &) { return WindowFileChoice::AnswerDiscard; };
     w.show();
     const QRect available = w.screen()->availableGeometry();
     EXPECT_LE(w.frameGeometry().bottom(), available.bottom() + 1);

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class GridArrayDialog;
 class QDialog;
 class QWidget;
 
@@ -24,24 +23,12 @@ public:
     // tool; closed runs with its result.
     virtual void OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed) = 0;
 
-    // The grid array dialog on the virtual array whose sources are selected, in the pan tool.
-    virtual void EditSelectedArray() = 0;
-
     // The one modeless dialog: the rest of the window but keep is disabled until it closes.
     virtual void OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
                                     const std::function<void(int)> &onClose) = 0;
 
-    // The one modeless dialog is this one, or none.
-    virtual void SetModelessDialog(QDialog *dialog) = 0;
-
-    // Commits or discards a grid array dialog's preview.
-    virtual void actionGrid_Array_closed(GridArrayDialog *dialog, int result) = 0;
-
     // Deletes the tool dialogs that closed.
     virtual void DeleteClosedDialogs() = 0;
-
-    // The measure tool's window.
-    virtual void OpenMeasureDialog() = 0;
 
 protected:
     ~WindowDialogs() = default;
