@@ -21,7 +21,8 @@ public:
         : WindowController(frame), statusCtx(status)
     {
     }
-    // The project files, made after this controller: they pause and discard the copies.
+    // The project files, made after this controller since they pause and discard its copies;
+    // a restore opens the copy through them.
     void AttachFiles(WindowFiles &files) { fileCtx = &files; }
 
     void StartAutoSaveTimer() override;

@@ -54,7 +54,8 @@ public:
     {
     }
     ~EditController() override;
-    // The project files, made after this controller: they import through it.
+    // The project files, made after this controller since they import through it; a project
+    // file given to the import is opened through them, and so are dropped files.
     void AttachFiles(WindowFiles &files) { fileCtx = &files; }
 
     // Connects the Edit menu's actions.

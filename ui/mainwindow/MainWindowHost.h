@@ -194,8 +194,9 @@ public:
     // Asks to save a modified library; false when its save failed (closing stops).
     bool LibraryAllowsClose();
     bool FirstShowing() const override { return firstShowing; }
-    // The project files (WindowFiles) and the file dialogs (WindowFileChoice).
+    // The window's project files part (WindowFiles) as well.
     FileController &Files() { return *files; }
+    // The file dialogs and the question about unsaved work (WindowFileChoice).
     FileChoiceController &FileChoice() { return *fileChoice; }
     void SetupRecentProjects();
     // --- devices: controllers and forwards ---
@@ -230,6 +231,7 @@ public:
     ToolController &Tools() { return *tools; }
     DesignToolsController &DesignTools() { return *designTools; }
     // -- edit --
+    // The window's import part (WindowImport) as well.
     EditController &Edits() { return *edits; }
     // -- end edit --
     // -- selection --
@@ -270,7 +272,7 @@ public:
     // -- shell --
     AskersController &Askers() { return *askers; }
     CameraController &Cameras() { return *cameras; }
-    // The one modeless dialog and the tool dialogs (WindowDialogs).
+    // The window's dialogs part (WindowDialogs) as well.
     DialogHostController &Dialogs() { return *dialogs; }
     LayerController &Layers() { return *layers; }
     NestController &Nesting() { return *nesting; }

@@ -38,7 +38,8 @@ public:
                       WindowFileChoice &choice, WindowAutoSave &autoSave, WindowDialogs &dialogs,
                       WindowActiveProfile &profile, WindowTools &tools);
     ~ProjectController() override;
-    // The project files, made after this controller: they open and close projects through it.
+    // The project files, made after this controller since they open and close projects
+    // through it; the question about unsaved work saves through them.
     void AttachFiles(WindowFiles &files) { fileCtx = &files; }
 
     // Asks about unsaved work; true when the project may go. With dispose it is closed too.
