@@ -12,6 +12,8 @@
 #include "core/state/AppState.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
 #include "ui/mainwindow/DeviceController.h"
+#include "ui/mainwindow/EditController.h"
+#include "ui/mainwindow/FileChoiceController.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "ui/mainwindow/StatusController.h"
 #include "tests/support/widgets/NextModalDialog.h"
@@ -117,8 +119,6 @@ TEST(DeviceSelection, GalvoDevicesPollTheExternalInputsOthersDoNot)
 
 #include <QComboBox>
 #include "ui/widgets/QDeviceComboBox.h"
-#include "ui/mainwindow/EditController.h"
-#include "ui/mainwindow/FileChoiceController.h"
 
 // A restart comes up with the stored device set up, connected when its port is known, and
 // the layer list knows it; switching devices keeps the layer list on the current one.
