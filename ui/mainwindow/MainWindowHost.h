@@ -21,7 +21,6 @@
 #include <QObject>
 #include <QList>
 #include <QPoint>
-#include <QPointer>
 #include <QStringList>
 
 #include <functional>
