@@ -81,16 +81,27 @@ QString WriteRings(const QTemporaryDir &dir, int count)
     return path;
 }
 
+// count rings written in a child process (its memory stays out of the counters), beside a
+// one-shape project to open between iterations.
+struct RingFiles
+{
+    QTemporaryDir dir;
+    QString rings, small;
+    explicit RingFiles(int count)
+    {
+        benchsupport::InChildProcess([&] { WriteRings(dir, count); });
+        rings = dir.filePath(QStringLiteral("rings-%1.kxpt2").arg(count));
+        small = WriteProject(dir, 1);
+    }
+};
+
 // Opening and showing rings of 100 vertices; the counters give what the window holds for
 // the design beyond a one-shape project, and the process's resident memory after.
 void BM_OpenRingsInWindow(benchmark::State &state)
 {
-    QTemporaryDir dir;
     const int count = int(state.range(0));
-    QString path;
-    benchsupport::InChildProcess([&] { path = WriteRings(dir, count); });
-    path = dir.filePath(QStringLiteral("rings-%1.kxpt2").arg(count));
-    const QString small = WriteProject(dir, 1);
+    const RingFiles files(count);
+    const QString &path = files.rings, &small = files.small;
     MainWindow &w = Window();
     double heap = 0, resident = 0;
     for (auto _ : state) {
@@ -115,12 +126,9 @@ void BM_OpenRingsInWindow(benchmark::State &state)
 // window's open takes once it shows, with the repaint.
 void BM_OpenReadAheadInWindow(benchmark::State &state)
 {
-    QTemporaryDir dir;
     const int count = int(state.range(0));
-    QString path;
-    benchsupport::InChildProcess([&] { path = WriteRings(dir, count); });
-    path = dir.filePath(QStringLiteral("rings-%1.kxpt2").arg(count));
-    const QString small = WriteProject(dir, 1);
+    const RingFiles files(count);
+    const QString &path = files.rings, &small = files.small;
     MainWindow &w = Window();
     for (auto _ : state) {
         state.PauseTiming();

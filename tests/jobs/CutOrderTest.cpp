@@ -28,6 +28,15 @@ struct Batch
     ShapeLinkGraph graph;
     PathTree tree;
 
+    // The nesting index over the paths as they are now.
+    void BuildTree()
+    {
+        QVector<Shape *> list;
+        for (auto &p : paths)
+            list.push_back(p.get());
+        tree.Build(list, false, false, true);
+    }
+
     CutOptimizer Optimizer(quint32 flags, bool exhaustive, Point2 workSize)
     {
         CutOptimizer o;
@@ -137,10 +146,7 @@ struct Job : Batch
             if (k == 1)
                 paths.back()->startVertex = 2;
         }
-        QVector<Shape *> list;
-        for (auto &p : paths)
-            list.push_back(p.get());
-        tree.Build(list, false, false, true);
+        BuildTree();
         int milestone = 0;
         std::uniform_int_distribution<int> pick(0, 9);
         for (size_t i = 0; i < paths.size(); ++i) {
@@ -301,10 +307,7 @@ struct ManyLineJob : Batch
                     paths.back()->direction = 1;
             }
         }
-        QVector<Shape *> list;
-        for (auto &p : paths)
-            list.push_back(p.get());
-        tree.Build(list, false, false, true);
+        BuildTree();
         for (size_t i = 0; i < paths.size(); ++i) {
             graph.AddNode(paths[i].get(), ShapeLinkGraph::ShapeNode);
             if (i > 0 && i % 9 == 0)
@@ -385,10 +388,7 @@ struct RoundBatch : Batch
             }
             paths.push_back(Path(layer.get(), {pts}, i % 3 != 0));
         }
-        QVector<Shape *> list;
-        for (auto &p : paths)
-            list.push_back(p.get());
-        tree.Build(list, false, false, true);
+        BuildTree();
         for (size_t i = 0; i < paths.size(); ++i) {
             graph.AddNode(paths[i].get(), ShapeLinkGraph::ShapeNode);
             if (i > 0 && i % 7 == 0)
@@ -461,10 +461,7 @@ TEST(CutOrder, NestedOutlinesWaitForEveryInnerPath)
                     }
                 }
             }
-            QVector<Shape *> list;
-            for (auto &p : paths)
-                list.push_back(p.get());
-            tree.Build(list, false, false, true);
+            BuildTree();
             for (auto &p : paths)
                 graph.AddNode(p.get(), ShapeLinkGraph::ShapeNode);
             graph.CollectReady();
@@ -529,10 +526,7 @@ TEST(CutOrder, PathsInLineWithTheHeadKeepTheOrderOfScoringEveryPath)
                     }
                 }
             }
-            QVector<Shape *> list;
-            for (auto &p : paths)
-                list.push_back(p.get());
-            tree.Build(list, false, false, true);
+            BuildTree();
             for (auto &p : paths)
                 graph.AddNode(p.get(), ShapeLinkGraph::ShapeNode);
             graph.CollectReady();
