@@ -23,6 +23,7 @@
 #include "ui/mainwindow/HelpController.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/FileController.h"
+#include "ui/mainwindow/FirstRunController.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "core/geometry/DebugFlag.h"
@@ -151,7 +152,7 @@ int main(int argc, char *argv[])
         MainWindow window;
         window.Host().AutoSaves().SetFirstInstance(IsFirstInstance());
         window.Host().Help().SetAutomaticUpdateCheck(true);
-        window.Host().UseDeviceDialogs();
+        window.Host().FirstRun().UseDeviceDialogs();
         window.Host().undoChanged = [] { SetCrashUndoText(CrashUndoText(ProgramUndoStack())); };
         if (const Prefs *prefs = Prefs::Singleton())
             SetCrashSupportData(BuildSupportData(QLatin1String(kVersion), *prefs).toLatin1());

@@ -62,33 +62,22 @@
 #include "ui/mainwindow/ArrangeController.h"
 #include "ui/mainwindow/ToolController.h"
 #include "ui/mainwindow/DesignToolsController.h"
-// -- edit --
 #include "ui/mainwindow/EditController.h"
-// -- end edit --
-// -- selection --
 #include "ui/mainwindow/ShapePropertiesController.h"
 #include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/mainwindow/CanvasAidsController.h"
 #include "ui/canvas/CanvasToolModes.h"
-// -- end selection --
-// -- device --
 #include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/DeviceUiController.h"
-// -- end device --
-// -- job --
 #include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/StatusController.h"
 #include "ui/mainwindow/StatusTickController.h"
-// -- end job --
-// -- prefs --
 #include "ui/mainwindow/ViewController.h"
 #include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/PrefsController.h"
 #include "ui/mainwindow/SettingsController.h"
 #include "ui/mainwindow/FocusedNumberText.h"
 #include "ui/machine/MoveLaserWidget.h"
-// -- end prefs --
-// -- shell --
 #include "ui/camera/CameraControlWidget.h"
 #include "ui/mainwindow/AskersController.h"
 #include "ui/mainwindow/CameraController.h"
@@ -98,7 +87,6 @@
 #include "ui/mainwindow/NestController.h"
 #include "ui/mainwindow/ServicesController.h"
 #include "ui/widgets/QDragTreeWidget.h"
-// -- end shell --
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
 #include "ui/settings/ActionRegistry.h"
@@ -352,7 +340,7 @@ void MainWindowHost::SetupWindowParts()
     dockLayout->SetupDockingOptions();
     SetupFilletRadius();
     galvoSetup->MakeRedLightBox();
-    SetupRecentFontTimer();
+    texts->SetupRecentFontTimer();
     // Select Layer Vectors needs a layer row.
     if (form->tvCutSettings)
         connect(form->tvCutSettings, &QTreeWidget::itemSelectionChanged, edits.get(), &EditController::UpdateClipboardActions);
@@ -362,9 +350,9 @@ void MainWindowHost::SetupWindowParts()
     language->ApplyPreferredLanguage();
     SetupMachineDocks();
     askers->SetupProgramAskers(true);
-    SetupLibraryDock();
+    library->SetupLibraryDock();
     designTools->SetupDesignTools();
-    SetupArtBrowser();
+    arts->SetupArtBrowser();
     properties->SetupShapeProperties();
     cameras->SetupCameraDock();
     SetupWindowMenu();
@@ -427,7 +415,7 @@ void MainWindowHost::StartFirstProject()
     project->SetPoolSharing(true);
     projects->MakeProjectCurrent(std::move(project));
     edits->UpdateClipboardActions();
-    UpdateSelectionInfo();
+    selection->UpdateSelectionInfo();
     UpdateUndoRedoLabels();
     statusTicks->Start();
     QTimer::singleShot(10, this, &MainWindowHost::main_first_shown);
@@ -499,7 +487,7 @@ void MainWindowHost::main_first_shown()
     qCDebug(lcKerfXpert) << "Main window showing";
     ZoomToPage();
     Canvas().setFocus();
-    LoadLibraryAtFirstShow();
+    library->LoadLibraryAtFirstShow();
     // A file named at start opens first, under the first start's help and device prompt.
     if (!startFile.isEmpty())
         files->OpenProject(std::exchange(startFile, QString()), true, true);
@@ -517,7 +505,7 @@ void MainWindowHost::main_first_shown()
                  false, true);
     const bool hasDevice = Prefs::Singleton() && !Prefs::Singleton()->DeviceList.isEmpty();
     if (!hasDevice)
-        QTimer::singleShot(0, this, &MainWindowHost::promptForDeviceCreate);
+        QTimer::singleShot(0, this, [this] { firstRun->promptForDeviceCreate(); });
     else
         autoSave->OfferRestore();
     settings->RebuildProfilesMenu();
@@ -550,7 +538,7 @@ void MainWindowHost::CloseEvent(QCloseEvent *event)
         prefs->WindowIsMaximized = maximized;
     }
     // A project closed by the first question stays closed when the second is cancelled.
-    if (!PromptSaveOnClose() || !LibraryAllowsClose()) {
+    if (!projects->PromptSaveOnClose(true) || !library->LibraryAllowsClose()) {
         event->ignore();
         return;
     }
@@ -563,21 +551,6 @@ void MainWindowHost::CloseEvent(QCloseEvent *event)
     event->accept();
 }
 
-bool MainWindowHost::PromptSaveOnClose(bool dispose)
-{
-    return projects->PromptSaveOnClose(dispose);
-}
-
-
-
-
-
-int MainWindowHost::PositionLaserTimeout() const
-{
-    return tools->PositionLaserTimeout();
-}
-
-
 void MainWindowHost::ShowCursorPosition(const QString &text)
 {
     status->ShowCursorPosition(text);
@@ -587,11 +560,6 @@ Point2 MainWindowHost::WorkAreaCentre() const
 {
     const Point2 size = ProgramWorkArea().SizeA();
     return Point2(size.x * 0.5f, size.y * 0.5f);
-}
-
-void MainWindowHost::UpdateWindowTitle(bool force)
-{
-    projects->UpdateWindowTitle(force);
 }
 
 void MainWindowHost::UpdateUndoRedoLabels()
@@ -615,39 +583,9 @@ void MainWindowHost::EnableProjectActions(bool enabled)
         a->setEnabled(enabled);
 }
 
-// --- documents: forwards and context ---
-void MainWindowHost::SetupRecentFontTimer()
-{
-    texts->SetupRecentFontTimer();
-}
-void MainWindowHost::SetupArtBrowser()
-{
-    arts->SetupArtBrowser();
-}
-
-void MainWindowHost::ReloadChangedArtLibraries()
-{
-    arts->ReloadChangedArtLibraries();
-}
-
 void MainWindowHost::RegisterDockState(const QString &key, QDockWidget *dock)
 {
     dockStates.insert(key, dock);
-}
-
-void MainWindowHost::SetupLibraryDock()
-{
-    library->SetupLibraryDock();
-}
-
-void MainWindowHost::LoadLibraryAtFirstShow()
-{
-    library->LoadLibraryAtFirstShow();
-}
-
-bool MainWindowHost::LibraryAllowsClose()
-{
-    return library->LibraryAllowsClose();
 }
 
 void MainWindowHost::SetupRecentProjects()
@@ -656,35 +594,21 @@ void MainWindowHost::SetupRecentProjects()
     files->UpdateRecentProjectsMenu();
 }
 
-// --- devices: forwards and context ---
 void MainWindowHost::ZoomToPage()
 {
     Canvas().ZoomToRect(Point2(0, 0), ProgramWorkArea().SizeA());
 }
 
-void MainWindowHost::promptForDeviceCreate()
-{
-    firstRun->promptForDeviceCreate();
-}
-
-void MainWindowHost::UseDeviceDialogs()
-{
-    firstRun->UseDeviceDialogs();
-}
-
-// --- jobs: forwards and context ---
 void MainWindowHost::QuitApplication()
 {
     quitApplication();
 }
 
-// --- design: forwards and context ---
 Qt::KeyboardModifiers MainWindowHost::KeyboardModifiers()
 {
     return keyboardModifiers();
 }
 
-// -- edit: forwards and context --
 void MainWindowHost::DragEnter(QDragEnterEvent *event)
 {
     edits->DragEnter(event);
@@ -694,25 +618,10 @@ void MainWindowHost::Drop(QDropEvent *event)
 {
     edits->Drop(event);
 }
-// -- end edit --
 
-// -- selection: forwards and context --
 void MainWindowHost::SetupFilletRadius()
 {
     tools->SetupFilletRadius();
-}
-
-void MainWindowHost::UpdateSelectionInfo()
-{
-    selection->UpdateSelectionInfo();
-}
-
-// -- end selection --
-
-// -- device: forwards and context --
-void MainWindowHost::ShowDeviceProfileImported()
-{
-    devices->ShowDeviceProfileImported();
 }
 
 void MainWindowHost::SetExternalInputPolling(bool on)
@@ -724,19 +633,6 @@ void MainWindowHost::SetExternalInputPolling(bool on)
         externalInputTimer = 0;
     }
 }
-
-
-
-
-
-
-
-
-
-
-// -- end device --
-
-// -- job: forwards and context --
 
 Protocol *MainWindowHost::CurrentProtocol() const
 {
@@ -765,27 +661,6 @@ bool AskConfirmBox(const QString &title, const QString &text, const QString &oth
     return box.clickedButton() == ok;
 }
 
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-// -- end job --
-
-// -- prefs: forwards and context --
-
-
-
-
 void MainWindowHost::ApplyPreferencesToPanels()
 {
     preferences->ApplyPreferencesToPanels();
@@ -801,7 +676,3 @@ void MainWindowHost::SaveInstanceSettings()
     settings->SaveInstanceSettings();
 }
 
-// -- end prefs --
-
-// -- shell: forwards and context --
-// -- end shell --

@@ -158,12 +158,7 @@ public:
     bool IsClosing() const { return closing; }
     Protocol *CurrentProtocol() const override;
     DeviceProfile *CurrentDevice() const override;
-    // --- project ---
-    // Asks about unsaved work; true when the project may go. With dispose it is closed too.
-    bool PromptSaveOnClose(bool dispose = true);
 
-    // --- window-wide refreshes ---
-    void UpdateWindowTitle(bool force);
     void UpdateUndoRedoLabels() override;
     void EnableProjectActions(bool enabled);
 
@@ -174,31 +169,22 @@ public:
     // The "Use Selection Origin" box set, answering what it was.
     bool SetUseSelectionOrigin(bool on);
 
-    // --- documents: controllers and forwards ---
+    // --- documents: controllers ---
     LinksController &Links() { return *links; }
     ConvertController &Conversions() { return *conversions; }
     TextController &Texts() { return *texts; }
-    // Called by the services set-up.
-    void SetupRecentFontTimer();
     BundleController &Bundles() { return *bundles; }
     ArtLibraryController &ArtLibraries() { return *arts; }
-    void SetupArtBrowser();
-    void ReloadChangedArtLibraries();
     void RegisterDockState(const QString &key, QDockWidget *dock) override;
     LibraryController &Library() { return *library; }
-    // The cut library dock (made with the window; the selected layer comes from the layer list).
-    void SetupLibraryDock();
-    // The device's library, or the last one used, once the window is first shown.
-    void LoadLibraryAtFirstShow();
-    // Asks to save a modified library; false when its save failed (closing stops).
-    bool LibraryAllowsClose();
     bool FirstShowing() const override { return firstShowing; }
     // The window's project files part (WindowFiles) as well.
     FileController &Files() { return *files; }
+    ProjectController &Projects() { return *projects; }
     // The file dialogs and the question about unsaved work (WindowFileChoice).
     FileChoiceController &FileChoice() { return *fileChoice; }
     void SetupRecentProjects();
-    // --- devices: controllers and forwards ---
+    // --- devices: controllers ---
     VendorController &Vendors() { return *vendors; }
     GalvoSetupController &GalvoSetup() { return *galvoSetup; }
     void ZoomToPage() override;
@@ -206,21 +192,17 @@ public:
     ActiveProfileController &ActiveProfile() { return *activeProfile; }
     MachineController &Machine() { return *machine; }
     FirstRunController &FirstRun() { return *firstRun; }
-    // The first device prompt; repeats through the event loop until a device exists.
-    void promptForDeviceCreate();
-    // The device list and the first-run prompt as the dialogs (the program does at start).
-    void UseDeviceDialogs();
     // A file named on the command line: opened when the window first shows, before the
     // first-run device prompt is offered.
     void OpenAtStart(const QString &path) { startFile = path; }
-    // --- jobs: controllers and forwards ---
+    // --- jobs: controllers ---
     CommandController &Commands() { return *commands; }
     PrintCutController &PrintCuts() { return *printCuts; }
     OutputModesController &OutputModes() { return *outputModes; }
     GalvoJobController &GalvoJobs() { return *galvoJobs; }
     PreviewController &Previews() { return *previews; }
     void QuitApplication() override;
-    // --- design: controllers and forwards ---
+    // --- design: controllers ---
     CanvasMenuController &CanvasMenu() { return *canvasMenu; }
     ShapeCommandController &ShapeCommands() { return *shapeCommands; }
     ArrangeController &Arranging() { return *arrange; }
@@ -236,12 +218,10 @@ public:
     // -- selection --
     ShapePropertiesController &Properties() { return *properties; }
     SelectionFieldsController &EditBar() { return *selection; }
-    void UpdateSelectionInfo();
     CanvasAidsController &CanvasAids() { return *canvasAids; }
     // -- end selection --
     // -- device --
     DeviceController &Devices() { return *devices; }
-    void ShowDeviceProfileImported();
     void SetExternalInputPolling(bool on) override;
     // The window's device-dependent part (WindowDeviceUi) as well.
     DeviceUiController &DeviceUi() { return *deviceUi; }
@@ -298,9 +278,6 @@ public:
     bool ModalRunActive() const override { return modalRunActive; }
     void SetModalRunActive(bool on) override { modalRunActive = on; }
 
-    // --- clipboard choice, tool timeout, project notes ---
-    // Milliseconds after which the position-laser tool gives way to the selection tool.
-    int PositionLaserTimeout() const;
 
     // --- machine control docks and set-up actions (MachineDocksController) ---
     MachineDocksController &MachineDocks() { return *machineDocks; }

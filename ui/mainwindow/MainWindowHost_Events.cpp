@@ -12,15 +12,19 @@
 #include "core/platform/DebugLog.h"
 #include "core/prefs/Prefs.h"
 #include "ui/canvas/EditWindow.h"
+#include "ui/mainwindow/ArtLibraryController.h"
 #include "ui/mainwindow/AskersController.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/DesignToolsController.h"
+#include "ui/mainwindow/DeviceController.h"
 #include "ui/mainwindow/DeviceUiController.h"
 #include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/LanguageController.h"
 #include "ui/mainwindow/LayerController.h"
 #include "ui/mainwindow/LibraryController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/ProjectController.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/mainwindow/PrefsController.h"
 #include "ui/mainwindow/ShapePropertiesController.h"
 #include "ui/mainwindow/ToolController.h"
@@ -46,7 +50,7 @@ bool MainWindowHost::WindowEvent(QEvent *event)
             return true;
     } else if (event->type() == QEvent::WindowActivate) {
         edits->UpdateClipboardActions();
-        ReloadChangedArtLibraries();
+        arts->ReloadChangedArtLibraries();
     }
     return false;
 }
@@ -82,13 +86,13 @@ bool MainWindowHost::HandleLaserEvent(int code)
         // Not while the window is being built: its controls don't hold the preferences yet.
         if (windowValuesShown)
             preferences->StoreWindowPreferences();
-        UpdateWindowTitle(true);
+        projects->UpdateWindowTitle(true);
         break;
     case LE_InstanceSettingsChanged:
         SaveInstanceSettings();
         break;
     case LE_DeviceListChanged:
-        ShowDeviceProfileImported();
+        devices->ShowDeviceProfileImported();
         break;
     case LE_ModifierKeyChanged:
         Canvas().ForwardMouseMove();
@@ -107,14 +111,14 @@ bool MainWindowHost::HandleLaserEvent(int code)
         if (VariableTextWidget *variableTextPanel = (designTools ? designTools->VariableTextPanel() : nullptr))
             variableTextPanel->UpdateControls();
         Canvas().update();
-        UpdateWindowTitle(true);
+        projects->UpdateWindowTitle(true);
         EnableProjectActions(CurrentProject() != nullptr);
         edits->UpdateClipboardActions();
         break;
     case LE_ShapesChanged:
     case LE_MaterialHeightChanged:
     case LE_GeometryEdited:
-        UpdateWindowTitle(false);
+        projects->UpdateWindowTitle(false);
         autoSave->StartAutoSaveTimer();
         Canvas().update();
         break;
@@ -124,7 +128,7 @@ bool MainWindowHost::HandleLaserEvent(int code)
         Canvas().update();
         break;
     case LE_ShapePropertiesChanged:
-        UpdateWindowTitle(false);
+        projects->UpdateWindowTitle(false);
         autoSave->StartAutoSaveTimer();
         edits->UpdateClipboardActions();
         Canvas().NotifySelectionChanged();
@@ -134,7 +138,7 @@ bool MainWindowHost::HandleLaserEvent(int code)
         // A layer's settings are part of the project: the close prompt asks about them.
         if (CurrentProject())
             CurrentProject()->modified = true;
-        UpdateWindowTitle(false);
+        projects->UpdateWindowTitle(false);
         autoSave->StartAutoSaveTimer();
         break;
     case LE_FontPopupClosed:
@@ -146,7 +150,7 @@ bool MainWindowHost::HandleLaserEvent(int code)
         tools->RestartPositionLaserTimeout();
         break;
     case LE_TabsChanged:
-        UpdateWindowTitle(true);
+        projects->UpdateWindowTitle(true);
         autoSave->StartAutoSaveTimer();
         break;
     case LE_OneShotToolFinished:
@@ -174,7 +178,7 @@ bool MainWindowHost::HandleLaserEvent(int code)
         properties->ForwardToShapeProperties(code);
     if (code == LE_ShapesChanged || code == LE_GeometryEdited || code == LE_SelectionChanged
         || code == LE_ShapePropertiesChanged)
-        UpdateSelectionInfo();
+        selection->UpdateSelectionInfo();
     if (code == LE_ShapesChanged || code == LE_DocumentReplaced || code == LE_UndoRedoDone)
         UpdateOutputControls();
     return true;

@@ -27,7 +27,6 @@
 #include <QMetaObject>
 #include <QToolBar>
 
-
 // The show/hide actions of the docks and tool bars end the Window menu, in this order; the
 // docks the window makes itself must exist by then.
 void MainWindowHost::SetupWindowMenu()

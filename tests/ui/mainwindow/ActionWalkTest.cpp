@@ -14,6 +14,7 @@
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/mainwindow/ToolController.h"
 #include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/FileChoiceController.h"
@@ -288,7 +289,7 @@ void Prepare(WindowRig &rig, bool selectAll)
         shapes[i]->MoveCentreTo(Point2(60 + 90 * i, 90 + 45 * i));
     }
     w.Host().Core().SetSelection(selectAll ? shapes : QVector<Shape *>());
-    w.Host().UpdateSelectionInfo();
+    w.Host().EditBar().UpdateSelectionInfo();
     // A repeated notice shows as new text.
     for (QLabel *l : w.statusBar()->findChildren<QLabel *>())
         l->clear();

@@ -18,6 +18,7 @@
 #include "CoreGui/laser/UsbDevices.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/FirstRunController.h"
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/widgets/QDeviceComboBox.h"
 #include "ui/mainwindow/PrefsController.h"
@@ -57,7 +58,7 @@ std::unique_ptr<MainWindow> StartWindow(bool dialogs)
 {
     auto window = std::make_unique<MainWindow>();
     if (dialogs)
-        window->Host().UseDeviceDialogs();
+        window->Host().FirstRun().UseDeviceDialogs();
     SetAskYesNoHandler(Notice);
     window->resize(1000, 700);
     window->show();
@@ -301,7 +302,7 @@ TEST(FirstRun, FileFromTheCommandLineOpensAtTheFirstStart)
     });
     extra.start(20);
     auto window = std::make_unique<MainWindow>();
-    window->Host().UseDeviceDialogs();
+    window->Host().FirstRun().UseDeviceDialogs();
     window->Host().OpenAtStart(svg);
     SetAskYesNoHandler(Notice);
     window->resize(1000, 700);

@@ -7,6 +7,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/ProjectController.h"
 #include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/mainwindow/DockLayoutController.h"
 #include "ui/mainwindow/MainForm.h"
@@ -100,11 +101,11 @@ TEST(MainWindowPrefs, TitleNamesTheProjectStateDeviceAndBeginnerMode)
     PrefsAppLink::SetCurrentDevice(&device);
     rig.prefs.SimpleMode = true;
     CurrentProject()->modified = true;
-    rig.window->Host().UpdateWindowTitle(true);
+    rig.window->Host().Projects().UpdateWindowTitle(true);
     EXPECT_EQ(rig.window->windowTitle(), "<untitled> * - Laser A (Beginner Mode)");
     PrefsAppLink::SetCurrentDevice(nullptr);
     rig.prefs.SimpleMode = false;
-    rig.window->Host().UpdateWindowTitle(true);
+    rig.window->Host().Projects().UpdateWindowTitle(true);
     EXPECT_EQ(rig.window->windowTitle(), "<untitled> *");
 }
 

@@ -165,11 +165,11 @@ TEST(MainWindowServices, PositionLaserToolTimesOutAndToolButtonsFollowTheMode)
     WindowRig rig;
     const Ui_MainWindow &f = rig.window->Form();
     rig.window->Host().Tools().SetToolMode(7);
-    EXPECT_EQ(rig.window->Host().PositionLaserTimeout(), 15000);
+    EXPECT_EQ(rig.window->Host().Tools().PositionLaserTimeout(), 15000);
     EXPECT_TRUE(f.actionPosition_Laser->isChecked());
     EXPECT_FALSE(f.actionSelect->isChecked());
     rig.window->Host().Tools().SetToolMode(3);
-    EXPECT_EQ(rig.window->Host().PositionLaserTimeout(), 0);
+    EXPECT_EQ(rig.window->Host().Tools().PositionLaserTimeout(), 0);
     EXPECT_TRUE(f.actionRectangle->isChecked());
     EXPECT_FALSE(f.actionPosition_Laser->isChecked());
 }

@@ -12,6 +12,7 @@
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/mainwindow/ProjectController.h"
 #include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/mainwindow/CommandController.h"
 #include "ui/canvas/EditWindow.h"
@@ -348,7 +349,7 @@ TEST(MainWindow, AnUntitledAutoSaveNeverBecomesAFileName)
     rig.window->Host().FileChoice().askSave = [](const QString &, const QString &, const QString &) {
         return WindowFileChoice::AnswerDiscard;
     };
-    EXPECT_TRUE(rig.window->Host().PromptSaveOnClose());
+    EXPECT_TRUE(rig.window->Host().Projects().PromptSaveOnClose(true));
     EXPECT_FALSE(QFile::exists(copy));
     EXPECT_FALSE(QFile::exists(AutoSaveController::RestoreFilePath()));
     SetAskYesNoHandler(RecordNotice);

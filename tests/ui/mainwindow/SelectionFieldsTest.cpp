@@ -149,7 +149,7 @@ TEST(SelectionFields, MirroredOutputSwapsTheAnchorAndTheTurn)
     rig.Load(kBarSvg);
     rig.prefs.MirrorX = true;
     rig.window->Host().EditBar().EditOriginWidget()->SetOrigin(0, 1); // left edge, middle
-    rig.window->Host().UpdateSelectionInfo();
+    rig.window->Host().EditBar().UpdateSelectionInfo();
     EXPECT_NEAR(rig.Position().FirstEntry()->value(), 125, 1e-3); // the right edge
 
     QDoubleSpinBox *rotate = rig.window->Host().EditBar().RotateField()->SpinBox();
@@ -183,11 +183,11 @@ TEST(SelectionFields, InchEntriesShowAndTakeInches)
     rig.window->Form().actionLock_Aspect->setChecked(false);
     rig.window->Host().EditBar().EditOriginWidget()->SetOrigin(0, 2);
     rig.Size().SetUnits(1);
-    rig.window->Host().UpdateSelectionInfo();
+    rig.window->Host().EditBar().UpdateSelectionInfo();
     EXPECT_NEAR(rig.Size().FirstEntry()->value(), 50 / 25.4, 1e-4);
     rig.Size().SetValues(25.4f, 25.4f, 0);
     EXPECT_NEAR(rig.Size().FirstEntry()->value(), 1, 1e-6);
-    rig.window->Host().UpdateSelectionInfo();
+    rig.window->Host().EditBar().UpdateSelectionInfo();
     BarRig::Type(rig.Size().FirstEntry(), "4");
     ExpectRect(rig.Bounds(), 75, 90, 101.6f, 20);
 }
