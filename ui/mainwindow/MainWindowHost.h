@@ -121,9 +121,10 @@ class QDropEvent;
 class QEvent;
 class QTimerEvent;
 
-// What the main window hosts: the controllers (one per concern), the project, the docks it
-// makes and most parts of the window the controllers take (ui/mainwindow/context/). The
-// window owns it and forwards its events.
+// What the main window hosts: the controllers (one per concern), made and connected in
+// MakeControllers, each given the owners of the interfaces it takes (ui/mainwindow/context/).
+// The host answers only for the window itself: the frame, the document core, the canvas
+// widget, the dock registry and the current device. The window owns it and forwards its events.
 class MainWindowHost : public QObject,
                        public WindowFrame,
                        public WindowDocument,
