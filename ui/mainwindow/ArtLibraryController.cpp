@@ -85,21 +85,21 @@ bool ArtLibraryController::PasteArtLibraryData(const QMimeData &data, bool inCan
                                                const Point2 *point)
 {
     QByteArray document;
-    ArtBrowser *artBrowser = ArtDock();
+    ArtBrowser *artBrowser = Browser();
     return artBrowser && artBrowser->ShapesFromDragData(data, document)
            && PasteShapesDocument(document, inCanvas, atCursor, point);
 }
 
 bool ArtLibraryController::IsArtLibraryDrag(const QMimeData &data, const QObject *source) const
 {
-    const ArtBrowser *artBrowser = ArtDock();
+    const ArtBrowser *artBrowser = Browser();
     return artBrowser && source == artBrowser->lwContent
            && data.hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist"));
 }
 
 void ArtLibraryController::ReloadChangedArtLibraries()
 {
-    ArtBrowser *artBrowser = ArtDock();
+    ArtBrowser *artBrowser = Browser();
     if (!artBrowser)
         return;
     ctx.Window().statusBar()->showMessage(tr("Checking for modified art libraries..."));

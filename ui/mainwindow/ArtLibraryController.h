@@ -40,7 +40,7 @@ public:
 
     // Makes the dock.
     ArtBrowser *SetupArtBrowser();
-    ArtBrowser *ArtDock() const override { return browser; }
+    ArtBrowser *Browser() const override { return browser; }
     // An artwork file as a new shape (images as bitmaps), not added; null when nothing was
     // read. The caller owns it.
     Shape *LoadFileAsShape(const QString &path);

@@ -47,7 +47,7 @@ public:
         host.registerArtLibrary = [&arts](const QString &path) {
             if (!ArtLibrary::Create(path))
                 return false;
-            if (ArtBrowser *dock = arts.ArtDock())
+            if (ArtBrowser *dock = arts.Browser())
                 dock->AddLibraryItem(ArtLibrary::FindByFile(path), false);
             return true;
         };

@@ -94,7 +94,7 @@ void CanvasAidsController::OpenMeasureDialog()
     if (!tool || dialogCtx.ModelessDialog())
         return;
     auto *dialog = new MeasureToolDialog(Parent());
-    dialogCtx.OpenModelessDialog(dialog, {&canvasCtx.Canvas()}, [this](int) {
+    dialogCtx.ShowModelessDialog(dialog, {&canvasCtx.Canvas()}, [this](int) {
         // The tool must not report to a window that is going; closing it ends the tool.
         if (auto *measure = dynamic_cast<MeasureTool *>(canvasCtx.Canvas().Tool()))
             measure->SetDialog(nullptr);

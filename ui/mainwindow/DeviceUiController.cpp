@@ -125,7 +125,7 @@ void DeviceUiController::ShowNoDeviceUi(bool noDevice)
     f.pbRescan->hide();
     if (!noDevice)
         return;
-    FillStartFromList();
+    RefreshStartFromModes();
     for (QWidget *w : {static_cast<QWidget *>(f.pbFocus), static_cast<QWidget *>(f.lblMaterialHeight),
                        static_cast<QWidget *>(f.sbMaterialHeight), static_cast<QWidget *>(f.lblSupportHeight),
                        static_cast<QWidget *>(f.sbSupportHeight), static_cast<QWidget *>(f.pbGotoUserOrigin),
@@ -273,7 +273,7 @@ void DeviceUiController::ShowLaserSelection(Protocol &protocol)
 void DeviceUiController::FinishDeviceUi(const DeviceProfile &, Protocol &protocol)
 {
     ShowLaserSelection(protocol);
-    FillStartFromList();
+    RefreshStartFromModes();
     Ui_MainWindow &f = ctx.Form();
     Show(f.actionCylinderProject, protocol.IsGalvo());
     const Prefs *prefs = Prefs::Singleton();
@@ -288,7 +288,7 @@ void DeviceUiController::FinishDeviceUi(const DeviceProfile &, Protocol &protoco
             project->optimization.FromPrefs();
         }
     }
-    FillStartFromList();
+    RefreshStartFromModes();
 }
 
 void DeviceUiController::ShowAutoFeed()
@@ -429,7 +429,7 @@ void DeviceUiController::ArrangeSimpleModeTools(bool simpleMode)
     f.menuAlign->menuAction()->setVisible(!simpleMode);
 }
 
-void DeviceUiController::FillStartFromList()
+void DeviceUiController::RefreshStartFromModes()
 {
     Project *project = CurrentProject();
     if (!project || refreshingStartFrom)

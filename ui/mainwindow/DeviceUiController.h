@@ -74,7 +74,9 @@ public:
     // Stores each registered dock's visibility in the current device (none: nothing).
     void SavePanelVisibilityToDevice() override;
 
-    void FillStartFromList() override;
+    // Refills cbCutOrigin for the current controller and selects the device's mode.
+    void RefreshStartFromModes();
+    void FillStartFromList() override { RefreshStartFromModes(); }
     // The start-from mode of cbCutOrigin; absolute coordinates when it has none.
     int CurrentStartFromMode() const;
     void SetStartFromMode(int mode, bool askTrocen) override;

@@ -13,7 +13,7 @@
 
 #include <utility>
 
-void DialogHostController::OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+void DialogHostController::ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
                                               const std::function<void(int)> &onClose)
 {
     if (!dialog)
@@ -89,7 +89,7 @@ void DialogHostController::OpenToolDialog(QDialog *dialog, int mode, bool moveDo
     }
     // While it is open the canvas keeps only its zoom keys in the pan tool.
     canvasCtx.Canvas().SetViewOnlyLock(true);
-    OpenModelessDialog(dialog, keep, [this, closed](int result) {
+    ShowModelessDialog(dialog, keep, [this, closed](int result) {
         toolCtx->SetToolMode(savedToolMode);
         canvasCtx.Canvas().SetViewOnlyLock(false);
         autoSaveCtx.StartAutoSaveTimer();

@@ -37,7 +37,7 @@ public:
     QDialog *ModelessDialog() const override { return modelessDialog.data(); }
     // Shows the one modeless dialog: every other widget of the window is disabled until it
     // finishes, then onClose runs with its result.
-    void OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+    void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
                             const std::function<void(int)> &onClose) override;
     void modeless_closed(int result);
     // Deletes the closed dialogs whose deletion still waits for the event loop: they may hold

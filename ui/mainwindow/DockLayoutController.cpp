@@ -262,7 +262,7 @@ void DockLayoutController::on_actionReset_to_Default_Layout_triggered()
     add(Qt::LeftToolBarArea, f.tbBoolTools);
     add(Qt::TopToolBarArea, f.tbModes);
     add(Qt::TopToolBarArea, f.tbDocking);
-    ArtBrowser *artBrowser = artCtx.ArtDock();
+    ArtBrowser *artBrowser = artCtx.Browser();
     if (artBrowser) {
         window.removeDockWidget(artBrowser);
         artBrowser->setGeometry(QRect(QPoint(10, 10), artBrowser->minimumSize()));

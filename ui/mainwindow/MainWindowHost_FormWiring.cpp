@@ -32,7 +32,7 @@
 void MainWindowHost::SetupWindowMenu()
 {
     Ui_MainWindow &f = *form;
-    QDockWidget *art = arts->ArtDock(), *camera = cameras->Dock(), *console = machineDocks->ConsolePanel(),
+    QDockWidget *art = arts->Browser(), *camera = cameras->Dock(), *console = machineDocks->ConsolePanel(),
                 *files = machineDocks->FilesPanel(), *library = this->library->LibraryDock(), *move = machineDocks->MovePanel(),
                 *properties = this->properties->ShapeProperties(), *variableText = designTools->VariableTextPanel();
     const QVector<QWidget *> order = {art,        f.tbArrangement, f.tbArrangeLong, f.tbBoolTools,

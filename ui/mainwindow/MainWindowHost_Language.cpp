@@ -54,7 +54,7 @@ void MainWindowHost::ChangeEvent(QEvent *event)
         VariableTextWidget *variableTextPanel = (designTools ? designTools->VariableTextPanel() : nullptr);
         ShapePropertiesWidget *shapeProperties = properties ? properties->ShapeProperties() : nullptr;
         CutLibraryWidget *libraryDock = (library ? library->LibraryDock() : nullptr);
-        ArtBrowser *artBrowser = (arts ? arts->ArtDock() : nullptr);
+        ArtBrowser *artBrowser = (arts ? arts->Browser() : nullptr);
         QCheckBox *cbEnableRedLight = galvoSetup ? galvoSetup->RedLightBox() : nullptr;
         OriginWidget *owEditOrigin = (selection ? selection->EditOriginWidget() : nullptr);
         QTextOptions *textOptions = (selection ? selection->TextOptions() : nullptr);

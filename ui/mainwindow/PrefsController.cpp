@@ -83,7 +83,7 @@ void PrefsController::LoadPreferences(bool force)
     editBarCtx.EditOriginWidget()->SetOrigin(prefs->AnchorH, prefs->AnchorV);
     dockLayoutCtx.ApplyFontScale(prefs->DisplayFontHeight);
     dragHandleCtx.RestoreDragHandleStates();
-    if (ArtBrowser *artBrowser = artCtx.ArtDock())
+    if (ArtBrowser *artBrowser = artCtx.Browser())
         artBrowser->ReloadFromPreferences();
     qCDebug(lcKerfXpert) << "Preferences loaded";
 }
@@ -131,7 +131,7 @@ bool PrefsController::StoreWindowPreferences()
     Prefs *prefs = Prefs::Singleton();
     if (!prefs)
         return false;
-    if (artCtx.ArtDock())
+    if (artCtx.Browser())
         prefs->ArtLibraries = ArtLibrary::OpenPaths();
     QString error;
     if (!SaveUserPrefs(*prefs, LiveWindowValues(), SettingsFolder(), PrefsBackupFolder(), &error)) {

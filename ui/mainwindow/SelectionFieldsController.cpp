@@ -174,7 +174,7 @@ void SelectionFieldsController::UpdateSelectionInfo()
         neRotate->SetValue(0);
     }
     // The art library's import button wants a library and something to put in it.
-    if (ArtBrowser *artBrowser = artCtx.ArtDock())
+    if (ArtBrowser *artBrowser = artCtx.Browser())
         artBrowser->EnableProjectImport(!selected.isEmpty());
     const bool editable = !fields.IsEmpty() && allowed;
     ctx.Form().actionLock_Aspect->setEnabled(editable);

@@ -42,7 +42,7 @@ void StatusController::SetupStatusBar()
     labels[0]->setMinimumWidth(300);
 }
 
-void StatusController::PostMessage(const QString &text, int kind)
+void StatusController::QueueProtocolMessage(const QString &text, int kind)
 {
     messages.PostMessage(text, kind);
 }

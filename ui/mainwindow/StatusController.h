@@ -44,7 +44,9 @@ public:
     void SetupStatusBar();
 
     // Queues a protocol message (any thread); the status tick routes it.
-    void PostMessage(const QString &text, int kind) override;
+    // The protocols' sink (any thread): the message joins the queue the drain routes.
+    void QueueProtocolMessage(const QString &text, int kind);
+    void PostMessage(const QString &text, int kind) override { QueueProtocolMessage(text, kind); }
     // Routes the messages queued up to now; later ones wait for the next drain.
     void DrainMessages() override;
     // Every console line as the drain and the controllers routed it, oldest first.

@@ -31,7 +31,7 @@ struct ArtWindowRig : CommandRig
     ArtWindowRig()
     {
         ArtLibrary::UnloadAll();
-        dock = window->Host().ArtLibraries().ArtDock();
+        dock = window->Host().ArtLibraries().Browser();
         dock->askName = [](const QString &, const QString &, int, QString &name) {
             name = QStringLiteral("Square");
             return true;

@@ -176,7 +176,7 @@ TEST(CommandInterface, OnlyPingIsServedWhileADialogIsOpen)
 
     // A modeless tool dialog refuses the same way until it closes.
     auto *tool = new QDialog(rig.window.get());
-    rig.window->Host().Dialogs().OpenModelessDialog(tool, {}, nullptr);
+    rig.window->Host().Dialogs().ShowModelessDialog(tool, {}, nullptr);
     rig.Send("STATUS");
     rig.Tick();
     EXPECT_EQ(rig.Replies(1), QList<QByteArray>{"!"});

@@ -149,7 +149,7 @@ const Way kWays[] = {
 // Images go into an art library through its dock as well.
 void ImportIntoArtLibrary(WindowRig &rig, const QString &path)
 {
-    ArtBrowser *dock = rig.window->Host().ArtLibraries().ArtDock();
+    ArtBrowser *dock = rig.window->Host().ArtLibraries().Browser();
     if (!dock->CurrentLibrary()) {
         const QString library = rig.folder + QStringLiteral("/Art.kxart");
         ArtLibrary().CreateFile(library);

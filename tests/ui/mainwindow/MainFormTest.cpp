@@ -419,7 +419,7 @@ TEST(MainForm, TheRunningWindowWiresEveryActionOnce)
     const QList<QAction *> windowEntries = w.Form().menuWindow->actions();
     const Ui_MainWindow &f = w.Form();
     const QList<QAction *> toggles = {
-        w.Host().ArtLibraries().ArtDock()->toggleViewAction(),         f.tbArrangement->toggleViewAction(),
+        w.Host().ArtLibraries().Browser()->toggleViewAction(),         f.tbArrangement->toggleViewAction(),
         f.tbArrangeLong->toggleViewAction(),     f.tbBoolTools->toggleViewAction(),
         w.Host().Cameras().Dock()->toggleViewAction(),      w.Host().MachineDocks().ConsolePanel()->toggleViewAction(),
         f.dwCuts->toggleViewAction(),            f.tbCutPalette->toggleViewAction(),

@@ -144,7 +144,7 @@ TEST(MainWindowServices, AModelessDialogDisablesTheRestOfTheWindowUntilItFinishe
     auto *button = new QPushButton(dialog);
     QWidget *canvas = &rig.window->Host().Canvas();
     int closedWith = -1;
-    rig.window->Host().Dialogs().OpenModelessDialog(dialog, {canvas}, [&](int result) { closedWith = result; });
+    rig.window->Host().Dialogs().ShowModelessDialog(dialog, {canvas}, [&](int result) { closedWith = result; });
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_TRUE(canvas->isEnabled());

@@ -83,7 +83,7 @@ TEST(ProjectThumbnail, TheArtLibraryEntryOfTheSelectionIsDrawnAlike)
     ArtLibrary().CreateFile(library);
     rig.prefs.ArtLibraries = QStringList{library};
     rig.window->Host().Preferences().LoadPreferences(true);
-    ArtBrowser *dock = rig.window->Host().ArtLibraries().ArtDock();
+    ArtBrowser *dock = rig.window->Host().ArtLibraries().Browser();
     dock->askName = [](const QString &, const QString &, int, QString &name) {
         name = QStringLiteral("Cells");
         return true;

@@ -144,7 +144,7 @@ TEST(StatusTick, ModelessCloseRunsItsHandlerOnceAndEnablesTheWindow)
         if (w != dialog && w->isEnabled())
             children << w;
     gClosedWith = -1;
-    rig.window->Host().Dialogs().OpenModelessDialog(dialog, {}, [](int result) { gClosedWith = result; });
+    rig.window->Host().Dialogs().ShowModelessDialog(dialog, {}, [](int result) { gClosedWith = result; });
     for (QWidget *w : children)
         EXPECT_FALSE(w->isEnabled());
     dialog->done(7);

@@ -11,7 +11,7 @@ class WindowArtLibrary
 {
 public:
     // The art library dock, null before it is built.
-    virtual ArtBrowser *ArtDock() const = 0;
+    virtual ArtBrowser *Browser() const = 0;
 
     // The art library dock's drags and pastes, and files dropped or pasted as links.
     virtual bool PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor,

@@ -24,7 +24,7 @@ public:
     virtual void OpenLaserToolDialog(QDialog *dialog, const std::function<void(int)> &closed) = 0;
 
     // The one modeless dialog: the rest of the window but keep is disabled until it closes.
-    virtual void OpenModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
+    virtual void ShowModelessDialog(QDialog *dialog, const QList<QWidget *> &keep,
                                     const std::function<void(int)> &onClose) = 0;
 
     // Deletes the tool dialogs that closed.
