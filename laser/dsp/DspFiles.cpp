@@ -1,6 +1,7 @@
 #include "laser/dsp/DspFiles.h"
 
 #include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/TargetFilenamePrompt.h"
 #include "CoreGui/laser/TransferSound.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/Project.h"
@@ -71,6 +72,21 @@ QByteArray TimeText(qint64 t)
                                  int(t / 1000 % 60), int(t % 1000));
     }
     return text.toLatin1();
+}
+
+bool AskName(Protocol *protocol, const NamePrompt &prompt, QByteArray &name)
+{
+    name = ProposedName(prompt.upperCase, QByteArray(prompt.untitled), prompt.maxLength);
+    bool overwrite = true;
+    if (!PromptTargetFilename(protocol,
+                              QCoreApplication::translate(prompt.context, prompt.title),
+                              QCoreApplication::translate(prompt.context, prompt.label.source,
+                                                          prompt.label.comment),
+                              prompt.maxLength, name, overwrite, false))
+        return false;
+    name = UpperLatin1(name).left(prompt.maxLength);
+    RememberName(name);
+    return true;
 }
 
 int AfterUpload(Protocol *protocol, int result, Family family)

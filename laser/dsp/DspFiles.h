@@ -25,6 +25,28 @@ QByteArray UpToZero(const QByteArray &name);
 // "%d:%02d.%03d" below an hour, "%d:%02d:%02d.%03d" from one hour on.
 QByteArray TimeText(qint64 ms);
 
+// The prompt for the name a job is stored under on the controller: the texts' translation
+// context, title and label (written with QT_TRANSLATE_NOOP so that they are found), how long
+// a name may be, the placeholder name in the family's spelling, and whether a project's file
+// name is proposed upper-cased.
+struct NamePrompt
+{
+    struct Text
+    {
+        const char *source;
+        const char *comment;
+    };
+    const char *context;
+    const char *title;
+    Text label;
+    int maxLength;
+    const char *untitled;
+    bool upperCase;
+};
+// The proposed name (see ProposedName) offered without an overwrite choice; the answer
+// upper-cased, cut to length and remembered. false when the user cancelled.
+bool AskName(Protocol *protocol, const NamePrompt &prompt, QByteArray &name);
+
 // Whose transfer it is: each family's texts are in its own translation context.
 enum class Family { Ruida, TopWisdom, Trocen };
 

@@ -1,9 +1,24 @@
 #include "laser/dsp/Protocol_Topwisdom.h"
 
-#include "CoreGui/laser/Connection.h"
-#include "CoreGui/laser/Connection_LibUSB.h"
 #include "core/device/DeviceProfile.h"
-#include "laser/dsp/DspLink.h"
+
+#include <QtGlobal>
+
+namespace {
+
+constexpr DspFamilyBytes kTopwisdomBytes{
+    DspKeys::TopwisdomCandidates, 0xD4, false, 0, false,
+    19200, "8222:8137", 0x02, 0x82, false, {0x0403u * 65536u + 0x6001u, 0x1FC9u * 65536u + 0x201Eu},
+    0xE1, 0,
+    998, false, 32, {0xE1, 0x04, 0xD1, 0x00}, 4,
+    {"TopWisdomProtocol", QT_TRANSLATE_NOOP("TopWisdomProtocol", "Enter a name for the target file"),
+     QT_TRANSLATE_NOOP3("TopWisdomProtocol", "Filename: ", "enter filename prompt"), 8, "<untitled>", false},
+    DspFiles::Family::TopWisdom,
+    true, true};
+
+} // namespace
+
+Protocol_Topwisdom::Protocol_Topwisdom() : DspScrambledProtocol(kTopwisdomBytes) {}
 
 bool Protocol_Topwisdom::GetTCPPort(quint16 &port)
 {
@@ -11,28 +26,10 @@ bool Protocol_Topwisdom::GetTCPPort(quint16 &port)
     return true;
 }
 
-bool Protocol_Topwisdom::AppendUsbIds(QVector<quint32> &ids)
-{
-    ids.append(0x0403u * 65536u + 0x6001u);
-    ids.append(0x1FC9u * 65536u + 0x201Eu);
-    return true;
-}
-
 void Protocol_Topwisdom::SetConnection(Connection *link)
 {
-    connection = link;
-    if (!link)
-        return;
-    replyDataOffset = 0;
-    if (link->GetType() == 0) {
-        DspLink::SetUpSerial(link, 19200, DspLink::FtdiIds());
+    if (SetUpLink(link))
         needsConnect = true;
-    } else if (link->GetType() == 5) {
-        DspLink::SetUsbIds(link, "8222:8137");
-        if (auto *usb = qobject_cast<Connection_LibUSB *>(link))
-            usb->SetEndpoints(0x02, 0x82);
-        needsConnect = true;
-    }
 }
 
 void Protocol_Topwisdom::LoadDeviceSettings()

@@ -11,10 +11,9 @@ class Protocol_Topwisdom : public DspScrambledProtocol
 {
     Q_OBJECT
 public:
-    Protocol_Topwisdom() : DspScrambledProtocol(DspKeys::TopwisdomCandidates[0], 0) {}
+    Protocol_Topwisdom();
 
     bool GetTCPPort(quint16 &port) override;
-    bool AppendUsbIds(QVector<quint32> &ids) override;
     void SetConnection(Connection *connection) override;
     void LoadDeviceSettings() override;
     QString GetName() override { return QStringLiteral("TopWisdom"); }
@@ -24,9 +23,7 @@ public:
     QStringList GetJobFileExtensions() override { return {QStringLiteral("out")}; }
 
     // --- controller files (Protocol_Topwisdom_Files.cpp) ---
-    bool RunFileByIndex(int index) override;
     bool RunFileByName(const QString &name) override;
-    bool DeleteFileByIndex(int index) override;
     bool DeleteFileByName(const QString &name) override;
     bool DeleteAllFiles() override;
     // bytes: unscrambled in place when from a job file; the name goes into its header.
@@ -45,12 +42,10 @@ public:
     bool Home(float speed) override;
     bool SetUserOriginHere() override;
     bool ClearUserOrigin() override;
-    bool GetUserOrigin(float &x, float &y) override;
     bool ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options, float speed,
                         float power, bool keepLaserOn, bool wait) override;
 
     // --- controller settings (Protocol_Topwisdom_Settings.cpp) ---
-    QMap<char, qint32> GetAxisStepSettings(const MachineSettingValues &values) override;
     bool ReadSettingRegisters(RegisterValueList &registers) override;
     bool WriteSettingRegisters(const RegisterValueList &registers) override;
 
@@ -60,7 +55,6 @@ public:
     bool SendPacket(const QByteArray &packet, QByteArray &reply, int expected) override;
     bool ReadReply(QByteArray &reply, int expected, int timeoutMs);
     bool SendCodeByte(quint8 code);
-    bool SendCode(quint16 code);
     bool SendXYMove(qint32 x, qint32 y);
     bool Connect() override;
     bool ReadBedSize();
@@ -74,19 +68,15 @@ public:
 protected:
     DspSettingsLayout SettingsLayout() const override;
     int LinkTimeout() const override { return openTimeout; }
-    DspFiles::Family FileFamily() const override { return DspFiles::Family::TopWisdom; }
 
 private:
-    bool SendCommand(QByteArray packet) { return SendScrambledPacket(std::move(packet), 0); }
     // A one- or two-byte code on a held link.
     bool HeldCode(quint16 code);
-    bool MoveAxis(bool xAxis, float value, float speed, float power, bool absolute) override;
     // Two registers read in one request, in millimetres; a missing one leaves its output.
     bool ReadXY(quint16 xRegister, quint16 yRegister, float &x, float &y);
-    bool ByName(const QString &name, bool (Protocol_Topwisdom::*byIndex)(int));
+    bool ByName(const QString &name, bool (DspScrambledProtocol::*byIndex)(int));
     void WriteJobHeader(CutPlan *plan, const JobOptions &options, QByteArray &out);
     void BuildJob(CutPlan *plan, const JobOptions &options, QByteArray &out);
-    void WriteMove(bool cut, const Point2 &point, QByteArray &out);
     void WriteTravel(const Point2 &point, QByteArray &out);
 
     bool needsConnect = true;

@@ -2,7 +2,6 @@
 
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/PortOpenGuard.h"
-#include "CoreGui/laser/TargetFilenamePrompt.h"
 #include "laser/dsp/DspFiles.h"
 #include "laser/dsp/DspNumbers.h"
 #include "core/geometry/DebugFlag.h"
@@ -13,16 +12,6 @@
 #include <QThread>
 
 namespace {
-
-QByteArray Command(std::initializer_list<quint8> bytes, std::initializer_list<int> numbers = {})
-{
-    QByteArray p(2, '\0');
-    for (quint8 b : bytes)
-        p.append(char(b));
-    for (int n : numbers)
-        PutNumber2(p, n);
-    return p;
-}
 
 // File positions travel as 14-bit numbers; a controller that names more is not believed.
 constexpr int kMaxFiles = 16384;
@@ -39,42 +28,13 @@ int Protocol_Topwisdom::TransferJob(QByteArray &bytes, bool fromFile, bool named
     qCDebug(lcKerfXpert) << "sending" << bytes.size() << "bytes";
     if (fromFile)
         XorAll(bytes, keyByte);
-    QByteArray name = DspFiles::ProposedName(false, QByteArrayLiteral("<untitled>"), 8);
-    bool overwrite = true;
-    if (!PromptTargetFilename(this,
-                              QCoreApplication::translate("TopWisdomProtocol",
-                                                          "Enter a name for the target file"),
-                              QCoreApplication::translate("TopWisdomProtocol", "Filename: ",
-                                                          "enter filename prompt"),
-                              8, name, overwrite, false))
+    QByteArray name;
+    if (!AskJobName(name))
         return 1;
-    name = DspFiles::UpperLatin1(name).left(8);
-    DspFiles::RememberName(name);
     if (bytes.size() >= 16)
         for (int i = 0; i < 8; ++i)
             bytes[8 + i] = i < name.size() ? name[i] : '\0';
-
-    DspFiles::TransferReport report(this, progress, transferProgress, longOperation,
-                                    DspFiles::Family::TopWisdom, 32, true);
-    report.Begin(bytes.size());
-    for (int at = 0; at < bytes.size(); at += 998) {
-        const int n = qMin(998, int(bytes.size()) - at);
-        QByteArray packet(2, '\0');
-        packet.append(bytes.constData() + at, n);
-        if (!SendCommand(packet)) {
-            report.Fail();
-            return 2;
-        }
-        report.Sent(n);
-    }
-    report.Finish();
-    if (named)
-        return 0;
-    if (!SendCommand(Command({0xE1, 0x04, 0xD1, 0x00}))) {
-        qCDebug(lcKerfXpert) << "Job failed to start after sending";
-        return 2;
-    }
-    return 0;
+    return SendJobPackets(bytes, named);
 }
 
 bool Protocol_Topwisdom::ReadFileName(int position, QByteArray &name)
@@ -159,19 +119,7 @@ bool Protocol_Topwisdom::FindFile(const QByteArray &name, int &position)
     return found;
 }
 
-bool Protocol_Topwisdom::RunFileByIndex(int index)
-{
-    PortOpenGuard hold(connection, openTimeout, kSettleMs);
-    return SendCommand(Command({0xE1, 0x03}, {index}));
-}
-
-bool Protocol_Topwisdom::DeleteFileByIndex(int index)
-{
-    PortOpenGuard hold(connection, openTimeout, kSettleMs);
-    return SendCommand(Command({0xE1, 0x00}, {index, index}));
-}
-
-bool Protocol_Topwisdom::ByName(const QString &name, bool (Protocol_Topwisdom::*byIndex)(int))
+bool Protocol_Topwisdom::ByName(const QString &name, bool (DspScrambledProtocol::*byIndex)(int))
 {
     PortOpenGuard hold(connection, openTimeout, kSettleMs);
     int position = -1;
@@ -182,12 +130,12 @@ bool Protocol_Topwisdom::ByName(const QString &name, bool (Protocol_Topwisdom::*
 
 bool Protocol_Topwisdom::RunFileByName(const QString &name)
 {
-    return ByName(name, &Protocol_Topwisdom::RunFileByIndex);
+    return ByName(name, &DspScrambledProtocol::RunFileByIndex);
 }
 
 bool Protocol_Topwisdom::DeleteFileByName(const QString &name)
 {
-    return ByName(name, &Protocol_Topwisdom::DeleteFileByIndex);
+    return ByName(name, &DspScrambledProtocol::DeleteFileByIndex);
 }
 
 bool Protocol_Topwisdom::DeleteAllFiles()

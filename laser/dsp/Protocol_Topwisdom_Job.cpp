@@ -30,6 +30,7 @@ bool Protocol_Topwisdom::GenerateCuts(CutPlan *plan, const JobOptions &options,
     job.append("KrfXpert", 8);
     AppendBytes(job, {0x00, 0xC5, 0x00, 0x00});
     frame = DspJob::XorFamilyFrame(plan, options.originX, options.originY, profile);
+    moveCount = 0;
     WriteJobHeader(plan, options, job);
     BuildJob(plan, options, job);
     quint8 c = 0xEF;
@@ -87,12 +88,6 @@ void Protocol_Topwisdom::WriteJobHeader(CutPlan *, const JobOptions &options, QB
     }
     AppendBytes(out, {0xE0, 0x0A, quint8((my ? 0 : 2) + (mx ? 0 : 1))});
     AppendBytes(out, {0xE0, 0x0B, quint8(options.alignH + 3 * options.alignV)});
-}
-
-void Protocol_Topwisdom::WriteMove(bool cut, const Point2 &p, QByteArray &out)
-{
-    DspJob::AppendXorFamilyMove(out, cut, DspRound(p.x * 1000.0f) - frame.originUmX,
-                                DspRound(p.y * 1000.0f) - frame.originUmY, currentX, currentY, true);
 }
 
 void Protocol_Topwisdom::WriteTravel(const Point2 &p, QByteArray &out)

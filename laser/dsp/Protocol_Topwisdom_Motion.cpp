@@ -5,7 +5,6 @@
 #include "CoreGui/laser/PortOpenGuard.h"
 #include "core/device/DeviceProfile.h"
 #include "laser/dsp/DspFrame.h"
-#include "laser/dsp/DspLink.h"
 #include "laser/dsp/DspNumbers.h"
 
 #include <cmath>
@@ -50,16 +49,6 @@ bool Protocol_Topwisdom::HeldCode(quint16 code)
 bool Protocol_Topwisdom::Pause() { return HeldCode(0xCE); }
 bool Protocol_Topwisdom::Resume() { return HeldCode(0xCE); }
 bool Protocol_Topwisdom::Stop() { return HeldCode(0xD101); }
-
-bool Protocol_Topwisdom::MoveAxis(bool xAxis, float value, float speed, float power,
-                                  bool absolute)
-{
-    PortOpenGuard hold(connection, openTimeout, kSettleMs);
-    float tx = xAxis ? value : 0.0f, ty = xAxis ? 0.0f : value;
-    if (!DspFrame::AbsoluteTarget(*this, absolute, tx, ty))
-        return false;
-    return MoveTo(tx, ty, speed, power, true);
-}
 
 bool Protocol_Topwisdom::MoveTo(float x, float y, float speed, float, bool absolute)
 {
@@ -113,11 +102,6 @@ bool Protocol_Topwisdom::SetUserOriginHere()
 bool Protocol_Topwisdom::ClearUserOrigin()
 {
     return MoveTo(0.0f, 0.0f, 0.0f, 0.0f, true) && SetUserOriginHere();
-}
-
-bool Protocol_Topwisdom::GetUserOrigin(float &x, float &y)
-{
-    return ReadXY(0x0422, 0x0432, x, y);
 }
 
 bool Protocol_Topwisdom::ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options,

@@ -78,7 +78,7 @@ DspSettingsLayout Protocol_Topwisdom::SettingsLayout() const
 bool Protocol_Topwisdom::ReadSettingRegisters(RegisterValueList &registers)
 {
     PortOpenGuard hold(connection, openTimeout, kSettleMs);
-    return ReadRegisterBatch(QByteArray(2, '\0'), 0xD4, TopwisdomSettingRegisters(), 531, registers);
+    return ReadRegisterBatch(TopwisdomSettingRegisters(), registers);
 }
 
 bool Protocol_Topwisdom::WriteSettingRegisters(const RegisterValueList &registers)
@@ -86,7 +86,7 @@ bool Protocol_Topwisdom::WriteSettingRegisters(const RegisterValueList &register
     PortOpenGuard hold(connection, openTimeout, kSettleMs);
     if (registers.isEmpty())
         return true;
-    QByteArray p(2, '\0');
+    QByteArray p = Command({});
     for (const auto &pair : registers) {
         p.append(char(0xD4));
         p.append(char(0x01));
@@ -94,10 +94,5 @@ bool Protocol_Topwisdom::WriteSettingRegisters(const RegisterValueList &register
         PutNumber5Wide(p, pair.second);
         PutNumber5Wide(p, pair.second);
     }
-    return SendScrambledPacket(p, 0);
-}
-
-QMap<char, qint32> Protocol_Topwisdom::GetAxisStepSettings(const MachineSettingValues &values)
-{
-    return DspAxisStepSettings(values, true);
+    return SendCommand(p);
 }

@@ -11,15 +11,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-namespace {
-
-QByteArray Request(std::initializer_list<quint16> addresses)
-{
-    return DspLink::ReadRequest(0xD4, false, addresses);
-}
-
-} // namespace
-
 bool Protocol_Topwisdom::ReadReply(QByteArray &reply, int expected, int timeoutMs)
 {
     return DspLink::ReadReply(connection, reply, expected, timeoutMs);
@@ -47,20 +38,7 @@ bool Protocol_Topwisdom::SendPacket(const QByteArray &packet, QByteArray &reply,
 
 bool Protocol_Topwisdom::SendCodeByte(quint8 code)
 {
-    QByteArray p(2, '\0');
-    p.append(char(code));
-    ScrambleBuffer(p);
-    QByteArray reply;
-    return SendPacket(p, reply, 0);
-}
-
-bool Protocol_Topwisdom::SendCode(quint16 code)
-{
-    QByteArray p(2, '\0');
-    PutWord16(p, code);
-    ScrambleBuffer(p);
-    QByteArray reply;
-    return SendPacket(p, reply, 0);
+    return SendCommand(Command({code}));
 }
 
 bool Protocol_Topwisdom::SendXYMove(qint32 x, qint32 y)
@@ -80,19 +58,7 @@ bool Protocol_Topwisdom::SendXYMove(qint32 x, qint32 y)
 bool Protocol_Topwisdom::ReadBedSize()
 {
     PortOpenGuard hold(connection, openTimeout, kSettleMs);
-    QByteArray p = Request({0x0026, 0x0036});
-    ScrambleBuffer(p);
-    QByteArray reply;
-    if (!SendPacket(p, reply, 18))
-        return false;
-    QVector<qint32> values;
-    QVector<bool> found;
-    ScanRegisterReply(reply, replyDataOffset, 0xD4, {0x0026, 0x0036}, values, found);
-    if (found[0])
-        bedWidth = float(values[0]) / 1000.0f;
-    if (found[1])
-        bedHeight = float(values[1]) / 1000.0f;
-    return true;
+    return ReadMillimetres({0x0026, 0x0036}, {&bedWidth, &bedHeight});
 }
 
 bool Protocol_Topwisdom::Connect()
@@ -103,8 +69,7 @@ bool Protocol_Topwisdom::Connect()
     bool ok = false;
     for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
         qCDebug(lcKerfXpert) << "Checking key" << candidateIndex;
-        keyByte = DspKeys::TopwisdomCandidates[candidateIndex];
-        ackKeyWord = quint16(keyByte * 0x101);
+        SetKey(family.keys[candidateIndex]);
         ok = ReadBedSize();
         if (ok)
             needsConnect = false;
@@ -125,39 +90,13 @@ bool Protocol_Topwisdom::Connect()
 bool Protocol_Topwisdom::GetPosition(float &x, float &y, float &z, float &u)
 {
     PortOpenGuard hold(connection, openTimeout, kSettleMs);
-    QByteArray p = Request({0x0421, 0x0431, 0x0441, 0x0451});
-    ScrambleBuffer(p);
-    QByteArray reply;
-    if (!SendPacket(p, reply, 36))
-        return false;
-    QVector<qint32> v;
-    QVector<bool> found;
-    ScanRegisterReply(reply, replyDataOffset, 0xD4, {0x0421, 0x0431, 0x0441, 0x0451}, v, found);
-    // Only values that came are taken.
-    float *targets[4] = {&x, &y, &z, &u};
-    for (int i = 0; i < 4; ++i)
-        if (found[i])
-            *targets[i] = float(v[i]) / 1000.0f;
-    return true;
+    return ReadMillimetres({0x0421, 0x0431, 0x0441, 0x0451}, {&x, &y, &z, &u});
 }
 
 bool Protocol_Topwisdom::ReadXY(quint16 xRegister, quint16 yRegister, float &x, float &y)
 {
     PortOpenGuard hold(connection, openTimeout, kSettleMs);
-    QByteArray p = DspLink::ReadRequest(0xD4, false, {xRegister, yRegister});
-    ScrambleBuffer(p);
-    QByteArray reply;
-    if (!SendPacket(p, reply, 18))
-        return false;
-    QVector<qint32> v;
-    QVector<bool> found;
-    ScanRegisterReply(reply, replyDataOffset, 0xD4, {xRegister, yRegister}, v, found);
-    // Only values that came are taken.
-    if (found[0])
-        x = float(v[0]) / 1000.0f;
-    if (found[1])
-        y = float(v[1]) / 1000.0f;
-    return true;
+    return ReadMillimetres({xRegister, yRegister}, {&x, &y});
 }
 
 bool Protocol_Topwisdom::GetPositionXY(float &x, float &y)

@@ -1,8 +1,24 @@
 #include "laser/dsp/Protocol_Trocen.h"
 
-#include "CoreGui/laser/Connection.h"
 #include "core/device/DeviceProfile.h"
-#include "laser/dsp/DspLink.h"
+
+#include <QtGlobal>
+
+namespace {
+
+constexpr DspFamilyBytes kTrocenBytes{
+    DspKeys::TrocenCandidates, 0xD7, true, 4, true,
+    0, "133:8137,131:8137", 0, 0, true, {0x1FC9u * 65536u + 0x0085u, 0x1FC9u * 65536u + 0x0083u},
+    0xE7, 1,
+    1024, true, 16, {0xD8, 0x43}, 2,
+    {"TrocenProtocol", QT_TRANSLATE_NOOP("TrocenProtocol", "Enter a name for the target file"),
+     QT_TRANSLATE_NOOP3("TrocenProtocol", "Filename: ", "filename prompt"), 12, "<UNTITLED>", true},
+    DspFiles::Family::Trocen,
+    false, false};
+
+} // namespace
+
+Protocol_Trocen::Protocol_Trocen() : DspScrambledProtocol(kTrocenBytes) {}
 
 bool Protocol_Trocen::GetUDPPorts(quint16 &localPort, quint16 &remotePort)
 {
@@ -11,32 +27,11 @@ bool Protocol_Trocen::GetUDPPorts(quint16 &localPort, quint16 &remotePort)
     return true;
 }
 
-bool Protocol_Trocen::AppendUsbIds(QVector<quint32> &ids)
-{
-    ids.append(0x1FC9u * 65536u + 0x0085u);
-    ids.append(0x1FC9u * 65536u + 0x0083u);
-    return true;
-}
-
 void Protocol_Trocen::SetConnection(Connection *link)
 {
-    connection = link;
-    if (!link)
+    // Serial, FTDI and USB replies carry no acknowledgment before their data.
+    if (!SetUpLink(link))
         return;
-    replyDataOffset = 4;
-    switch (link->GetType()) {
-    case 0:
-        DspLink::SetUpSerial(link, 0, DspLink::FtdiIds());
-        break;
-    case 1:
-        DspLink::SetFtdiIds(link, false);
-        break;
-    case 5:
-        DspLink::SetUsbIds(link, "133:8137,131:8137");
-        break;
-    default:
-        return;
-    }
     keyUnknown = true;
     replyDataOffset = 0;
 }

@@ -2,8 +2,6 @@
 
 #include "laser/dsp/DspScrambledProtocol.h"
 
-#include <initializer_list>
-
 class CutSetting;
 class PathShape;
 struct SubLayer;
@@ -14,10 +12,9 @@ class Protocol_Trocen : public DspScrambledProtocol
 {
     Q_OBJECT
 public:
-    Protocol_Trocen() : DspScrambledProtocol(DspKeys::TrocenCandidates[0], 4) {}
+    Protocol_Trocen();
 
     bool GetUDPPorts(quint16 &localPort, quint16 &remotePort) override;
-    bool AppendUsbIds(QVector<quint32> &ids) override;
     void SetConnection(Connection *connection) override;
     void LoadDeviceSettings() override;
     QString GetName() override { return QStringLiteral("Trocen-AWC"); }
@@ -38,9 +35,7 @@ public:
     QStringList GetJobFileExtensions() override { return {QStringLiteral("ud5")}; }
 
     // --- controller files (Protocol_Trocen_Files.cpp) ---
-    bool RunFileByIndex(int index) override;
     bool RunFileByName(const QString &name) override;
-    bool DeleteFileByIndex(int index) override;
     bool DeleteFileByName(const QString &name) override;
     bool DeleteAllFiles() override;
     // bytes: unscrambled in place when they come from a job file.
@@ -57,7 +52,6 @@ public:
     bool Home(float speed) override;
     bool SetUserOriginHere() override;
     bool ClearUserOrigin() override;
-    bool GetUserOrigin(float &x, float &y) override;
     // Start-from mode set on the controller; true and unchanged when it gives none.
     bool ReadOriginMode(int &mode);
     bool ShowTightFrame(const QVector<Point2> &outline, const JobOptions &options, float speed,
@@ -65,7 +59,6 @@ public:
 
     // --- controller settings (Protocol_Trocen_Settings.cpp) ---
     bool GetMotionParams(MotionSimParams &params) override;
-    QMap<char, qint32> GetAxisStepSettings(const MachineSettingValues &values) override;
     bool ReadSettingRegisters(RegisterValueList &registers) override;
     bool WriteSettingRegisters(const RegisterValueList &registers) override;
 
@@ -78,7 +71,6 @@ public:
     bool SendPacket(const QByteArray &packet, QByteArray &reply, int expected) override;
     bool ReadReply(QByteArray &reply, int expected, int timeoutMs);
     bool SendScrambled(QByteArray &packet);
-    bool SendCode(quint16 code);
     bool SendXYMove(qint32 x, qint32 y);
     bool Connect() override;
     bool ProbeDevice();
@@ -94,27 +86,20 @@ protected:
     DspSettingsLayout SettingsLayout() const override;
     int LinkTimeout() const override { return networkTimeout; }
     int FrameStartMode(const JobOptions &options) override;
-    DspFiles::Family FileFamily() const override { return DspFiles::Family::Trocen; }
 
 private:
-    bool SendAck(QByteArray packet) { return SendScrambledPacket(std::move(packet), 4); }
     bool LinkOpen() const;
     bool MoveAxis(bool xAxis, float value, float speed, float power, bool absolute) override;
     bool MachineIdle();
-    // Sends the register reads and scans the reply for their entries; values by address.
-    bool ReadRegisters(std::initializer_list<quint16> addresses, int expected,
-                       QVector<qint32> &values, QVector<bool> &found);
     void WriteJobBounds(CutPlan *plan, const JobOptions &options, QByteArray &out);
     void BuildJob(CutPlan *plan, const JobOptions &options, QByteArray &out);
     void WriteThumbnail(CutPlan *plan, QByteArray &out);
     void WriteLayerTable(CutPlan *plan, QByteArray &out);
-    void WriteMove(bool cut, const Point2 &point, QByteArray &out);
     void WritePowerBlock(const SubLayer &sub, QByteArray &out);
     void WriteImmediatePower(float fraction, QByteArray &out);
 
     quint16 udpLocalPort = 2031;
     quint16 udpRemotePort = 2027;
-    qint32 moveCount = 0;
     bool keyUnknown = true;
     bool newFirmware = false;
     bool laser2Enabled = false;

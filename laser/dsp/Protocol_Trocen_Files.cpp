@@ -2,7 +2,6 @@
 
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/PortOpenGuard.h"
-#include "CoreGui/laser/TargetFilenamePrompt.h"
 #include "laser/dsp/DspFiles.h"
 #include "laser/dsp/DspNumbers.h"
 #include "core/geometry/DebugFlag.h"
@@ -11,19 +10,6 @@
 #include <QDebug>
 
 namespace {
-
-// Prefix and packet word, then the bytes.
-QByteArray Command(std::initializer_list<quint8> bytes, std::initializer_list<int> numbers = {})
-{
-    QByteArray p(2, '\0');
-    p.append('\0');
-    p.append(char(0x01));
-    for (quint8 b : bytes)
-        p.append(char(b));
-    for (int n : numbers)
-        PutNumber2(p, n);
-    return p;
-}
 
 // Up to 12 name characters as three 32-bit values, the first character in the top byte.
 void PutPackedName(QByteArray &p, const QByteArray &name)
@@ -56,55 +42,15 @@ int Protocol_Trocen::TransferJob(QByteArray &bytes, bool fromFile, bool named)
         return 2;
     }
     QByteArray name = QByteArrayLiteral("KERFXPERT");
-    if (named) {
-        name = DspFiles::ProposedName(true, QByteArrayLiteral("<UNTITLED>"), 12);
-        bool overwrite = true;
-        if (!PromptTargetFilename(this,
-                                  QCoreApplication::translate("TrocenProtocol",
-                                                              "Enter a name for the target file"),
-                                  QCoreApplication::translate("TrocenProtocol", "Filename: ",
-                                                              "filename prompt"),
-                                  12, name, overwrite, false))
-            return 1;
-        name = DspFiles::UpperLatin1(name).left(12);
-        DspFiles::RememberName(name);
-    }
+    if (named && !AskJobName(name))
+        return 1;
     QByteArray begin = Command({0xE7, 0x02, 0xE8, 0x01});
     begin.append(name);
     begin.append('\0');
     PutPackedName(begin, name);
-    if (!SendAck(begin))
+    if (!SendCommand(begin))
         return 2;
-
-    DspFiles::TransferReport report(this, progress, transferProgress, longOperation,
-                                    DspFiles::Family::Trocen, 16, true);
-    report.Begin(bytes.size());
-    const bool udp = connection->GetType() == 2;
-    quint16 sequence = 1;
-    for (int at = 0; at < bytes.size(); at += 1024) {
-        const int n = qMin(1024, int(bytes.size()) - at);
-        QByteArray packet(2, '\0');
-        if (udp) {
-            PutWord16(packet, sequence);
-            sequence = quint16(sequence + 1);
-        }
-        packet.append(bytes.constData() + at, n);
-        if (!SendAck(packet)) {
-            report.Fail();
-            return 2;
-        }
-        report.Sent(n);
-    }
-    qCDebug(lcKerfXpert) << "Done";
-    report.Finish();
-    if (!named) {
-        QByteArray start = Command({0xD8, 0x43});
-        if (!SendScrambled(start)) {
-            qCDebug(lcKerfXpert) << "Job failed to start after sending";
-            return 2;
-        }
-    }
-    return 0;
+    return SendJobPackets(bytes, named);
 }
 
 bool Protocol_Trocen::ReadFileList(ControllerFileList &list)
@@ -118,7 +64,7 @@ bool Protocol_Trocen::ReadFileList(ControllerFileList &list)
         return false;
     QVector<qint32> v;
     QVector<bool> found;
-    if (!ReadRegisters({0x0405}, 13, v, found) || !found[0])
+    if (!ReadRegisters({0x0405}, v, found) || !found[0])
         return false;
     const qint32 count = v[0];
     qCDebug(lcKerfXpert) << "FileCount:" << count;
@@ -168,28 +114,12 @@ bool Protocol_Trocen::ReadFileList(ControllerFileList &list)
     return true;
 }
 
-bool Protocol_Trocen::RunFileByIndex(int index)
-{
-    if (!connection)
-        return false;
-    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
-    return SendAck(Command({0xE7, 0x03}, {index + 1}));
-}
-
-bool Protocol_Trocen::DeleteFileByIndex(int index)
-{
-    if (!connection)
-        return false;
-    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
-    return SendAck(Command({0xE7, 0x00}, {index + 1, index + 1}));
-}
-
 bool Protocol_Trocen::DeleteAllFiles()
 {
     if (!connection)
         return false;
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
-    return SendAck(Command({0xE7, 0x00}, {0, 0}));
+    return SendCommand(Command({0xE7, 0x00}, {0, 0}));
 }
 
 bool Protocol_Trocen::RunFileByName(const QString &)

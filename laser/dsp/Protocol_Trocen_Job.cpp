@@ -88,13 +88,6 @@ void Protocol_Trocen::WriteJobBounds(CutPlan *plan, const JobOptions &options, Q
     AppendBytes(out, {0xE8, 0x17, quint8(mode), 0, 0, 0, 0, 0});
 }
 
-void Protocol_Trocen::WriteMove(bool cut, const Point2 &p, QByteArray &out)
-{
-    moveCount += DspJob::AppendXorFamilyMove(out, cut, DspRound(p.x * 1000.0f) - frame.originUmX,
-                                             DspRound(p.y * 1000.0f) - frame.originUmY, currentX,
-                                             currentY, false);
-}
-
 void Protocol_Trocen::WritePowerBlock(const SubLayer &m, QByteArray &out)
 {
     if (m.enableLaser1) {

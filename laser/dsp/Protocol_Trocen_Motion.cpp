@@ -4,7 +4,6 @@
 #include "CoreGui/laser/JobOptions.h"
 #include "CoreGui/laser/PortOpenGuard.h"
 #include "laser/dsp/DspFrame.h"
-#include "laser/dsp/DspLink.h"
 #include "laser/dsp/DspNumbers.h"
 
 #include <QElapsedTimer>
@@ -41,16 +40,14 @@ bool Protocol_Trocen::Stop()
     return LinkOpen() && SendCode(0xD845);
 }
 
-bool Protocol_Trocen::MoveAxis(bool xAxis, float value, float, float, bool absolute)
+bool Protocol_Trocen::MoveAxis(bool xAxis, float value, float speed, float power, bool absolute)
 {
+    // A busy controller is not moved.
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
     qint32 status = 0;
     if (!LinkOpen() || !ReadStatusWord(status) || (status & 1))
         return false;
-    float tx = xAxis ? value : 0.0f, ty = xAxis ? 0.0f : value;
-    if (!DspFrame::AbsoluteTarget(*this, absolute, tx, ty))
-        return false;
-    return MoveTo(tx, ty, 0.0f, 0.0f, true);
+    return DspScrambledProtocol::MoveAxis(xAxis, value, speed, power, absolute);
 }
 
 bool Protocol_Trocen::MoveTo(float x, float y, float, float, bool absolute)
@@ -102,19 +99,6 @@ bool Protocol_Trocen::ClearUserOrigin()
     return MoveTo(0.0f, 0.0f, 0.0f, 0.0f, true) && SetUserOriginHere();
 }
 
-bool Protocol_Trocen::GetUserOrigin(float &x, float &y)
-{
-    PortOpenGuard hold(connection, networkTimeout, kSettleMs);
-    QVector<qint32> v;
-    QVector<bool> found;
-    if (!ReadRegisters({0x0422, 0x0432}, 22, v, found) || !found[1])
-        return false;
-    if (found[0])
-        x = float(v[0]) / 1000.0f;
-    y = float(v[1]) / 1000.0f;
-    return true;
-}
-
 bool Protocol_Trocen::ReadOriginMode(int &mode)
 {
     if (!connection)
@@ -124,7 +108,7 @@ bool Protocol_Trocen::ReadOriginMode(int &mode)
         return true;
     QVector<qint32> v;
     QVector<bool> found;
-    if (!ReadRegisters({0x0579}, 13, v, found) || !found[0])
+    if (!ReadRegisters({0x0579}, v, found) || !found[0])
         return true;
     switch ((v[0] >> 1) & 3) {
     case 0: mode = 2; break;

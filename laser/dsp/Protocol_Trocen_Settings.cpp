@@ -3,7 +3,6 @@
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/PortOpenGuard.h"
 #include "jobs/MotionSimParams.h"
-#include "laser/dsp/DspLink.h"
 #include "laser/dsp/DspNumbers.h"
 
 namespace {
@@ -75,8 +74,7 @@ bool Protocol_Trocen::ReadSettingRegisters(RegisterValueList &registers)
     // Settings are not read while the machine works.
     if (!MachineIdle())
         return false;
-    return ReadRegisterBatch(DspLink::ReadRequest(0xD7, true, {}), 0xD7, TrocenSettingRegisters(), 373,
-                             registers);
+    return ReadRegisterBatch(TrocenSettingRegisters(), registers);
 }
 
 bool Protocol_Trocen::WriteSettingRegisters(const RegisterValueList &registers)
@@ -86,14 +84,14 @@ bool Protocol_Trocen::WriteSettingRegisters(const RegisterValueList &registers)
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
     if (!MachineIdle() || !MachineIdle())
         return false;
-    QByteArray p = DspLink::ReadRequest(0xD7, true, {});
+    QByteArray p = Command({});
     for (const auto &pair : registers) {
         p.append(char(0xD7));
         p.append(char(0x01));
         PutWord16(p, pair.first);
         PutNumber5(p, pair.second);
     }
-    return SendScrambledPacket(p, 4);
+    return SendCommand(p);
 }
 
 bool Protocol_Trocen::GetMotionParams(MotionSimParams &params)
@@ -110,9 +108,4 @@ bool Protocol_Trocen::GetMotionParams(MotionSimParams &params)
     params.scanAccelY = qMin(f(0x0035), f(0x0225));
     params.globalFactor = 0.8f;
     return true;
-}
-
-QMap<char, qint32> Protocol_Trocen::GetAxisStepSettings(const MachineSettingValues &values)
-{
-    return DspAxisStepSettings(values, false);
 }

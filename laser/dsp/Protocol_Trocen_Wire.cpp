@@ -11,16 +11,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-namespace {
-
-// Prefix, packet word 00 01 and one read request per register.
-QByteArray Request(std::initializer_list<quint16> addresses)
-{
-    return DspLink::ReadRequest(0xD7, true, addresses);
-}
-
-} // namespace
-
 void Protocol_Trocen::UnscrambleBuffer(QByteArray &bytes)
 {
     XorAll(bytes, keyByte);
@@ -59,64 +49,23 @@ bool Protocol_Trocen::SendScrambled(QByteArray &packet)
     return SendPacket(packet, reply, 4);
 }
 
-bool Protocol_Trocen::SendCode(quint16 code)
-{
-    QByteArray p = Request({});
-    PutWord16(p, code);
-    return SendScrambled(p);
-}
-
 bool Protocol_Trocen::SendXYMove(qint32 x, qint32 y)
 {
-    QByteArray p = Request({});
-    p.append(char(0xD8));
-    p.append(char(0x72));
+    QByteArray p = Command({0xD8, 0x72});
     PutNumber5(p, x);
     PutNumber5(p, y);
     return SendScrambled(p);
 }
 
-bool Protocol_Trocen::ReadRegisters(std::initializer_list<quint16> addresses, int expected,
-                                    QVector<qint32> &values, QVector<bool> &found)
-{
-    if (!connection)
-        return false;
-    QByteArray p = Request(addresses);
-    ScrambleBuffer(p);
-    QByteArray reply;
-    if (!SendPacket(p, reply, expected))
-        return false;
-    ScanRegisterReply(reply, replyDataOffset, 0xD7, QVector<quint16>(addresses), values, found);
-    return true;
-}
-
 bool Protocol_Trocen::GetPositionXY(float &x, float &y)
 {
-    if (!connection || !connection->IsOpen())
-        return false;
-    QVector<qint32> v;
-    QVector<bool> found;
-    if (!ReadRegisters({0x0421, 0x0431}, 22, v, found) || !found[1])
-        return false;
-    if (found[0])
-        x = float(v[0]) / 1000.0f;
-    y = float(v[1]) / 1000.0f;
-    return true;
+    return connection && connection->IsOpen() && ReadMillimetres({0x0421, 0x0431}, {&x, &y});
 }
 
 bool Protocol_Trocen::GetPosition(float &x, float &y, float &z, float &u)
 {
-    if (!connection || !connection->IsOpen())
-        return false;
-    QVector<qint32> v;
-    QVector<bool> found;
-    if (!ReadRegisters({0x0421, 0x0431, 0x0441, 0x0451}, 40, v, found) || !found[3])
-        return false;
-    float *targets[4] = {&x, &y, &z, &u};
-    for (int i = 0; i < 4; ++i)
-        if (found[i])
-            *targets[i] = float(v[i]) / 1000.0f;
-    return true;
+    return connection && connection->IsOpen()
+           && ReadMillimetres({0x0421, 0x0431, 0x0441, 0x0451}, {&x, &y, &z, &u});
 }
 
 bool Protocol_Trocen::Connect()
@@ -130,8 +79,7 @@ bool Protocol_Trocen::Connect()
     bool found = false;
     for (int i = 0; i != 2;) {
         qCDebug(lcKerfXpert) << "Checking key" << candidateIndex;
-        keyByte = DspKeys::TrocenCandidates[candidateIndex];
-        ackKeyWord = quint16(keyByte * 0x101);
+        SetKey(family.keys[candidateIndex]);
         float x = 0.0f, y = 0.0f;
         if (GetPositionXY(x, y)) {
             keyUnknown = false;
@@ -147,8 +95,7 @@ bool Protocol_Trocen::Connect()
         }
     }
     if (!found) {
-        keyByte = DspKeys::TrocenCandidates[0];
-        ackKeyWord = quint16(keyByte * 0x101);
+        SetKey(family.keys[0]);
         return false;
     }
     float x = 0.0f, y = 0.0f, z = 0.0f, u = 0.0f;
@@ -158,7 +105,7 @@ bool Protocol_Trocen::Connect()
     qCDebug(lcKerfXpert) << "Init (GetPositions) success";
     QVector<qint32> v;
     QVector<bool> got;
-    if (ReadRegisters({0x076D}, 13, v, got)) {
+    if (ReadRegisters({0x076D}, v, got)) {
         newFirmware = got[0] && v[0] == 0xAAAA;
         qCDebug(lcKerfXpert) << "New FW version:" << newFirmware;
     } else {
@@ -182,7 +129,7 @@ bool Protocol_Trocen::ProbeDevice()
         return false;
     QVector<qint32> v;
     QVector<bool> found;
-    if (!ReadRegisters({0x0026, 0x0036}, 22, v, found))
+    if (!ReadRegisters({0x0026, 0x0036}, v, found))
         return false;
     if (found[0])
         bedWidth = float(v[0]) / 1000.0f;
@@ -196,7 +143,7 @@ bool Protocol_Trocen::ReadStatusWord(qint32 &status)
     if (!connection)
         return false;
     PortOpenGuard hold(connection, networkTimeout, kSettleMs);
-    QByteArray p = Request({0x0400, 0x0401});
+    QByteArray p = DspLink::ReadRequest(0xD7, true, {0x0400, 0x0401});
     ScrambleBuffer(p);
     QByteArray reply;
     if (!SendPacket(p, reply, 22))
