@@ -7,6 +7,7 @@
 namespace {
 std::atomic<AskYesNoHandler> g_handler{nullptr};
 std::atomic<AskConfirmHandler> g_confirmHandler{nullptr};
+std::atomic<AskYesNoOptionsHandler> g_optionsHandler{nullptr};
 }
 
 void SetAskYesNoHandler(AskYesNoHandler handler)
@@ -21,6 +22,18 @@ bool AskYesNo(const QString &title, const QString &text, bool question, bool def
         return handler(title, text, question, defaultYes);
     qWarning().noquote() << title << ":" << text;
     return question ? defaultYes : true;
+}
+
+void SetAskYesNoOptionsHandler(AskYesNoOptionsHandler handler)
+{
+    g_optionsHandler = handler;
+}
+
+bool AskYesNo(const QString &title, const QString &text, bool defaultYes, const AskYesNoOptions &options)
+{
+    if (const AskYesNoOptionsHandler handler = g_optionsHandler)
+        return handler(title, text, defaultYes, options);
+    return AskYesNo(title, text, true, defaultYes);
 }
 
 void SetAskConfirmHandler(AskConfirmHandler handler)

@@ -23,7 +23,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -264,21 +263,16 @@ void MachineSettings::expanded(QTreeWidgetItem *item)
 {
     if (!vendorWarning || !item || item != guardedGroup)
         return;
-    QMessageBox box(QMessageBox::Warning, tr("Safety warning"),
-                    tr("Editing vendor settings is potentially dangerous to you and your machine.\n"
-                       "Settings stored here can affect both operation and safety of the laser.\n"
-                       "Changes may result in damage to the machine, and/or its safety rating."
-                       "By choosing to continue, you acknowledge that you understand this.\n\n"
-                       "Do you wish to continue?"),
-                    QMessageBox::NoButton, this);
-    QPushButton *yes = box.addButton(tr("&Yes"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(tr("&No"), QMessageBox::NoRole);
-    yes->setShortcut(QKeySequence(Qt::Key_Y));
-    no->setShortcut(QKeySequence(Qt::Key_N));
-    box.setDefaultButton(no);
-    box.setEscapeButton(no);
-    box.exec();
-    if (box.clickedButton() == yes) {
+    AskYesNoOptions ask;
+    ask.icon = AskYesNoOptions::Icon::Warning;
+    ask.parent = this;
+    if (AskYesNo(tr("Safety warning"),
+                 tr("Editing vendor settings is potentially dangerous to you and your machine.\n"
+                    "Settings stored here can affect both operation and safety of the laser.\n"
+                    "Changes may result in damage to the machine, and/or its safety rating."
+                    "By choosing to continue, you acknowledge that you understand this.\n\n"
+                    "Do you wish to continue?"),
+                 false, ask)) {
         vendorWarning = false;
         return;
     }

@@ -5,6 +5,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/DisplayUnits.h"
 #include "core/document/LayerInfo.h"
+#include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "laser/dsp/Protocol_Ruida.h"
 #include "ui/layers/CutSettingEditForm.h"
@@ -17,8 +18,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -39,17 +38,12 @@ void CutSettingEdit::done(int result)
         const bool simple = prefs && prefs->SimpleMode;
         const int limit = (!simple && (mode == 0 || mode == 6 || mode == 7)) ? 1000 : 600;
         if (dpi > limit) {
-            QMessageBox box(QMessageBox::NoIcon, QCoreApplication::translate("CutSettingEdit", "Setting sanity check"),
-                            QCoreApplication::translate("CutSettingEdit", "Your DPI setting is over %1, and very few lasers are physically capable of this.\n500 DPI is the highest most CO2 lasers are able to achieve without customized lenses.\nDid you intend to set it this high?").arg(limit),
-                            QMessageBox::NoButton, this);
-            QPushButton *yes = box.addButton(QCoreApplication::translate("CutSettingEdit", "&Yes"), QMessageBox::YesRole);
-            QPushButton *no = box.addButton(QCoreApplication::translate("CutSettingEdit", "&No"), QMessageBox::NoRole);
-            yes->setShortcut(QKeySequence(Qt::Key_Y));
-            no->setShortcut(QKeySequence(Qt::Key_N));
-            box.setEscapeButton(yes);
-            box.setDefaultButton(no);
-            box.exec();
-            if (box.clickedButton() == no)
+            AskYesNoOptions ask;
+            ask.escapeYes = true;
+            ask.parent = this;
+            if (!AskYesNo(QCoreApplication::translate("CutSettingEdit", "Setting sanity check"),
+                          QCoreApplication::translate("CutSettingEdit", "Your DPI setting is over %1, and very few lasers are physically capable of this.\n500 DPI is the highest most CO2 lasers are able to achieve without customized lenses.\nDid you intend to set it this high?").arg(limit),
+                          false, ask))
                 return;
         }
     }

@@ -89,6 +89,7 @@
 #include "ui/widgets/QDragTreeWidget.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/widgets/NumericFields.h"
+#include "ui/widgets/YesNoBox.h"
 #include "ui/settings/ActionRegistry.h"
 #include "core/geometry/DebugFlag.h"
 
@@ -125,17 +126,7 @@ bool ReloadOwnedPrefs()
 
 bool AskYesNoBox(const QString &title, const QString &text, bool question, bool defaultYes)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, MainWindow::Instance());
-    if (!question) {
-        box.addButton(QMessageBox::Ok);
-        box.exec();
-        return true;
-    }
-    box.addButton(QMessageBox::Yes);
-    box.addButton(QMessageBox::No);
-    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return YesNoBox(MainWindow::Instance(), title, text, question, defaultYes);
 }
 
 // What the bitmaps say of images they refuse ("Image too large", "Image not found").
@@ -369,6 +360,7 @@ void MainWindowHost::InstallProgramHooks()
     core.undoStack = &ProgramUndoStack();
     SetLaserEventTarget(&window);
     SetAskYesNoHandler(AskYesNoBox);
+    SetAskYesNoOptionsHandler(AskYesNoWithBox);
     BitmapShape::SetMessageReporter(ShowImageMessage);
     SetAskConfirmHandler(AskConfirmBox);
 }
@@ -452,6 +444,7 @@ void MainWindowHost::Close()
     if (MainWindowCore::Current() == &core)
         MainWindowCore::SetCurrent(nullptr);
     SetAskYesNoHandler(nullptr);
+    SetAskYesNoOptionsHandler(nullptr);
     SetAskConfirmHandler(nullptr);
     BitmapShape::SetMessageReporter(nullptr);
     SetAskThreeWayHandler(nullptr);

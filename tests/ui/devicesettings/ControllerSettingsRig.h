@@ -19,6 +19,7 @@
 #include "tests/support/widgets/NextModalDialog.h"
 #include "ui/devicesettings/MachineSettings.h"
 #include "ui/devicesettings/SettingsPropertyTree.h"
+#include "ui/widgets/YesNoBox.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -96,10 +97,13 @@ struct Home
         Asked().clear();
         NextAnswer().clear();
         SetAskYesNoHandler(ScriptedAnswer);
+        // The vendor warning shows the program's box (see AnswerNextBox).
+        SetAskYesNoOptionsHandler(AskYesNoWithBox);
     }
     ~Home()
     {
         SetAskYesNoHandler(nullptr);
+        SetAskYesNoOptionsHandler(nullptr);
         App().CurrentDeviceProfile = previous;
     }
     QString BackupFolder() const { return MachineSettingsBackupFolderFor(device.GUID); }

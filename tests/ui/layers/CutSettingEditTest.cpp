@@ -10,6 +10,7 @@
 #include "ui/layers/CutSettingEditFields_p.h"
 #include "ui/layers/CutSettingEditors.h"
 #include "ui/layers/LayerListCells.h"
+#include "ui/widgets/YesNoBox.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -632,6 +633,7 @@ TEST(CutSettingEdit, HighDpiAsksBeforeAccepting)
     image.ditherMode = Dither_Ordered;
     CutSettingEdit editor;
     editor.SetCutSetting(&image, &rig.device);
+    SetAskYesNoOptionsHandler(AskYesNoWithBox);
     QString asked;
     auto *timer = new QTimer(&rig.dock);
     timer->setInterval(5);
@@ -644,6 +646,7 @@ TEST(CutSettingEdit, HighDpiAsksBeforeAccepting)
     });
     timer->start();
     editor.done(QDialog::Accepted);
+    SetAskYesNoOptionsHandler(nullptr);
     EXPECT_TRUE(asked.contains("over 600")) << asked.toStdString();
     EXPECT_EQ(editor.result(), QDialog::Accepted) << "Escape accepts";
 }
