@@ -1,5 +1,4 @@
 #include "ui/machine/RotarySetupDialog.h"
-#include "ui/machine/RotaryCalculator.h"
 #include "core/prefs/ConstantTables.h"
 
 #include "CoreGui/laser/JobOptions.h"
@@ -15,7 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,8 +39,9 @@ QDoubleSpinBox *DistanceBox(QWidget *parent, const char *name, float max)
 
 } // namespace
 
-RotarySetupDialog::RotarySetupDialog(QWidget *parent) : QDialog(parent)
+RotarySetupDialog::RotarySetupDialog(QWidget *parent) : RotarySetupBase(parent)
 {
+    updating = true;
     setObjectName(QStringLiteral("RotarySetupDialog"));
     setWindowTitle(tr("Rotary Setup"));
     setWindowIcon(QIcon(QStringLiteral(":/res/icons/rotate-rotary.png")));
@@ -196,10 +195,7 @@ void RotarySetupDialog::on_pbReadSettings_clicked()
     SelectAxis(axis);
     readOk = ok;
     UpdateDerived();
-    if (chuck)
-        QTimer::singleShot(0, this, &RotarySetupDialog::on_rbChuckRotary_clicked);
-    else
-        QTimer::singleShot(0, this, &RotarySetupDialog::on_rbRollerRotary_clicked);
+    ShowTypeLater();
 }
 
 void RotarySetupDialog::SelectAxis(int code)
@@ -219,32 +215,8 @@ void RotarySetupDialog::UpdateDerived()
     steps = float(sbStepsPerRotation->value());
     if (protocol && protocol->GetRotaryAxisMode(code) == kDegreesPerRotation)
         steps = 360.0f;
-    Calculator().Derive(chuck, diameterDriven, DistanceUnitScale, diameter, objectDiameter);
+    Calculator().Derive(chuck, diameterDriven, Factor(), diameter, objectDiameter);
     updating = false;
-}
-
-void RotarySetupDialog::on_sbDiameter_valueChanged(double)
-{
-    if (updating)
-        return;
-    diameterDriven = true;
-    UpdateDerived();
-}
-
-void RotarySetupDialog::on_sbDiameter_2_valueChanged(double)
-{
-    if (updating)
-        return;
-    diameterDriven = true;
-    UpdateDerived();
-}
-
-void RotarySetupDialog::on_sbCircumference_valueChanged(double)
-{
-    if (updating)
-        return;
-    diameterDriven = false;
-    UpdateDerived();
 }
 
 void RotarySetupDialog::on_sbStepsPerRotation_valueChanged(double value)
@@ -252,22 +224,6 @@ void RotarySetupDialog::on_sbStepsPerRotation_valueChanged(double value)
     steps = float(value);
     if (protocol && protocol->GetRotaryAxisMode(AxisFromButtons()) == kDegreesPerRotation)
         steps = 360.0f;
-}
-
-void RotarySetupDialog::on_rbChuckRotary_clicked()
-{
-    Calculator().ShowType(true, objectDiameter, DistanceUnitScale, updating);
-}
-
-void RotarySetupDialog::on_rbRollerRotary_clicked()
-{
-    Calculator().ShowType(false, objectDiameter, DistanceUnitScale, updating);
-}
-
-RotaryCalculatorFields RotarySetupDialog::Calculator() const
-{
-    return {lblDiameter, lblRollerDisclaimer, lblDiameter_2, lblRotaryImage, sbDiameter, sbDiameter_2,
-            sbCircumference};
 }
 
 void RotarySetupDialog::on_buttonBox_accepted()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/machine/RotarySetupBase.h"
 
 #include <functional>
 
@@ -12,11 +12,10 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-struct RotaryCalculatorFields;
 
 // Sets up a rotary attachment: type, axis, value per rotation and diameter, with a test
 // frame of one rotation and a diameter / circumference calculator.
-class RotarySetupDialog : public QDialog
+class RotarySetupDialog : public RotarySetupBase
 {
     Q_OBJECT
 public:
@@ -30,46 +29,39 @@ public:
     void done(int result) override;
     int AxisFromButtons() const;
     void SelectAxis(int axis);
-    void UpdateDerived();
+    void UpdateDerived() override;
 
     // The dialog's values (lengths in mm).
     bool readOk = false;
-    bool chuck = true, enabled = false, mirror = false, diameterDriven = true;
+    bool enabled = false, mirror = false;
+    using RotarySetupBase::chuck;
+    using RotarySetupBase::diameterDriven;
     int axis = 1;
-    float steps = 360.0f, diameter = 50.0f, objectDiameter = 50.0f;
+    float steps = 360.0f;
+    using RotarySetupBase::diameter;
+    using RotarySetupBase::objectDiameter;
 
-    QRadioButton *rbChuckRotary = nullptr, *rbRollerRotary = nullptr;
     QCheckBox *cbEnableRotary = nullptr, *cbMirrorOutput = nullptr;
-    QLabel *lblRotaryImage = nullptr, *lblStepsPerRot = nullptr, *lblDiameter = nullptr;
-    QLabel *lblRollerDisclaimer = nullptr, *lblDiameter_2 = nullptr, *lblCircumference = nullptr;
+    QLabel *lblStepsPerRot = nullptr, *lblCircumference = nullptr;
     QLabel *lblStatus = nullptr;
     QRadioButton *rb_AxisY = nullptr, *rb_AxisZ = nullptr, *rb_AxisAU = nullptr, *rb_AxisBV = nullptr;
     QPushButton *pbTest = nullptr, *pbReadSettings = nullptr;
-    QDoubleSpinBox *sbStepsPerRotation = nullptr, *sbDiameter = nullptr, *sbDiameter_2 = nullptr;
-    QDoubleSpinBox *sbCircumference = nullptr;
+    QDoubleSpinBox *sbStepsPerRotation = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
 
 public slots:
-    void on_rbChuckRotary_clicked();
-    void on_rbRollerRotary_clicked();
     void on_pbTest_clicked();
     void on_buttonBox_accepted();
     void on_rb_AxisY_clicked() { SelectAxis(1); }
     void on_rb_AxisZ_clicked() { SelectAxis(2); }
     void on_rb_AxisAU_clicked() { SelectAxis(3); }
     void on_rb_AxisBV_clicked() { SelectAxis(4); }
-    void on_sbDiameter_valueChanged(double value);
     void on_sbStepsPerRotation_valueChanged(double value);
-    void on_sbDiameter_2_valueChanged(double value);
-    void on_sbCircumference_valueChanged(double value);
     void on_pbReadSettings_clicked();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    RotaryCalculatorFields Calculator() const;
-
-    bool updating = true;
     bool accepting = false;
 };

@@ -2,7 +2,6 @@
 
 #include "core/prefs/ConstantTables.h"
 #include "ui/machine/MachineResources.h"
-#include "ui/machine/RotaryCalculator.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "core/base/DisplayUnits.h"
@@ -19,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,7 +39,7 @@ QDoubleSpinBox *NumberBox(QWidget *parent, const char *name, double max, double 
 
 } // namespace
 
-RotarySetupDialog_Galvo::RotarySetupDialog_Galvo(QWidget *parent) : QDialog(parent)
+RotarySetupDialog_Galvo::RotarySetupDialog_Galvo(QWidget *parent) : RotarySetupBase(parent)
 {
     InitMachineResources();
     SetupUi();
@@ -185,7 +183,7 @@ void RotarySetupDialog_Galvo::showEvent(QShowEvent *event)
 void RotarySetupDialog_Galvo::on_pbReadSettings_clicked()
 {
     rotaryEnabled = false;
-    diameterMode = true;
+    diameterDriven = true;
     axis = 0;
     stepsPerRotation = 5000.0f;
     diameter = objectDiameter = 50.0f;
@@ -242,10 +240,7 @@ void RotarySetupDialog_Galvo::on_pbReadSettings_clicked()
     SelectAxis(axis);
     loaded = read;
     UpdateDerived();
-    if (chuck)
-        QTimer::singleShot(0, this, &RotarySetupDialog_Galvo::on_rbChuckRotary_clicked);
-    else
-        QTimer::singleShot(0, this, &RotarySetupDialog_Galvo::on_rbRollerRotary_clicked);
+    ShowTypeLater();
 }
 
 void RotarySetupDialog_Galvo::SelectAxis(int a)
@@ -273,51 +268,17 @@ void RotarySetupDialog_Galvo::UpdateDerived()
     stepsPerRotation = float(sbStepsPerRotation->value());
     if (protocol && protocol->GetRotaryAxisMode(unitAxis) == kDegreesPerRotation)
         stepsPerRotation = 360.0f;
-    Calculator().Derive(chuck, diameterMode, Factor(), diameter, objectDiameter);
+    Calculator().Derive(chuck, diameterDriven, Factor(), diameter, objectDiameter);
     updating = false;
-}
-
-void RotarySetupDialog_Galvo::on_rbChuckRotary_clicked()
-{
-    Calculator().ShowType(true, objectDiameter, Factor(), updating);
-}
-
-void RotarySetupDialog_Galvo::on_rbRollerRotary_clicked()
-{
-    Calculator().ShowType(false, objectDiameter, Factor(), updating);
-}
-
-RotaryCalculatorFields RotarySetupDialog_Galvo::Calculator() const
-{
-    return {lblDiameter, lblRollerDisclaimer, lblDiameter_2, lblRotaryImage, sbDiameter, sbDiameter_2,
-            sbCircumference};
 }
 
 void RotarySetupDialog_Galvo::on_rb_AxisX_clicked() { SelectAxis(0); }
 
 void RotarySetupDialog_Galvo::on_rb_AxisY_clicked() { SelectAxis(1); }
 
-void RotarySetupDialog_Galvo::on_sbDiameter_valueChanged(double)
-{
-    if (updating)
-        return;
-    diameterMode = true;
-    UpdateDerived();
-}
-
 void RotarySetupDialog_Galvo::on_sbStepsPerRotation_valueChanged(double value)
 {
     stepsPerRotation = float(value);
-}
-
-void RotarySetupDialog_Galvo::on_sbDiameter_2_valueChanged(double v) { on_sbDiameter_valueChanged(v); }
-
-void RotarySetupDialog_Galvo::on_sbCircumference_valueChanged(double)
-{
-    if (updating)
-        return;
-    diameterMode = false;
-    UpdateDerived();
 }
 
 void RotarySetupDialog_Galvo::on_sbMinSpeed_editingFinished()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/machine/RotarySetupBase.h"
 
 class DeviceProfile;
 class Protocol;
@@ -10,11 +10,10 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-struct RotaryCalculatorFields;
 
 // The rotary attachment of a galvo machine: chuck or roller, the wrapped axis, the motor's
 // steps and speeds, the diameters, the slice split and the rotary mode switch.
-class RotarySetupDialog_Galvo : public QDialog
+class RotarySetupDialog_Galvo : public RotarySetupBase
 {
     Q_OBJECT
 public:
@@ -28,7 +27,7 @@ public:
     bool openedFromRunner = false;
 
     void SelectAxis(int axis);
-    void UpdateDerived();
+    void UpdateDerived() override;
     // The longest wait for the test turn (ms).
     int TestTimeLimit() const;
     bool Loaded() const { return loaded; }
@@ -37,12 +36,9 @@ public:
 
     void done(int result) override;
 
-    QRadioButton *rbChuckRotary = nullptr;
-    QRadioButton *rbRollerRotary = nullptr;
     QCheckBox *cbEnableRotary = nullptr;
     QCheckBox *cbReverseDirection = nullptr;
     QCheckBox *cbReturnToStart = nullptr;
-    QLabel *lblRotaryImage = nullptr;
     QDoubleSpinBox *sbSplitSize = nullptr;
     QDoubleSpinBox *sbOverlap = nullptr;
     QRadioButton *rb_AxisX = nullptr;
@@ -51,12 +47,6 @@ public:
     QPushButton *pbTest = nullptr;
     QDoubleSpinBox *sbStepsPerRotation = nullptr;
     QLabel *lblStepsPerRot = nullptr;
-    QDoubleSpinBox *sbDiameter = nullptr;
-    QLabel *lblDiameter = nullptr;
-    QLabel *lblRollerDisclaimer = nullptr;
-    QDoubleSpinBox *sbDiameter_2 = nullptr;
-    QLabel *lblDiameter_2 = nullptr;
-    QDoubleSpinBox *sbCircumference = nullptr;
     QDoubleSpinBox *sbMinSpeed = nullptr;
     QDoubleSpinBox *sbMaxSpeed = nullptr;
     QDoubleSpinBox *sbAccelTime = nullptr;
@@ -64,15 +54,10 @@ public:
     QDialogButtonBox *buttonBox = nullptr;
 
 public slots:
-    void on_rbChuckRotary_clicked();
-    void on_rbRollerRotary_clicked();
     void on_pbTest_clicked();
     void on_rb_AxisX_clicked();
     void on_rb_AxisY_clicked();
-    void on_sbDiameter_valueChanged(double);
     void on_sbStepsPerRotation_valueChanged(double value);
-    void on_sbDiameter_2_valueChanged(double);
-    void on_sbCircumference_valueChanged(double);
     void on_sbMinSpeed_editingFinished();
     void on_sbMaxSpeed_editingFinished();
 
@@ -82,18 +67,13 @@ protected:
 private:
     void SetupUi();
     bool Save();
-    float Factor() const;
-    RotaryCalculatorFields Calculator() const;
+    // Display units per mm, 1 when the units give none.
+    float Factor() const override;
 
-    bool updating = false;
     bool loaded = false;
-    bool chuck = true;
     bool rotaryEnabled = false;
-    bool diameterMode = true;
     int axis = 0;
     float stepsPerRotation = 5000.0f;
-    float diameter = 50.0f;
-    float objectDiameter = 50.0f;
     int minSpeed = 200;
     int maxSpeed = 3000;
     int accelTime = 100;
