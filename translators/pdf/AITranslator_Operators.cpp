@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -134,9 +135,19 @@ void SplitOperatorViews(std::string_view line, std::vector<std::string_view> &to
             tokens.emplace_back(d + from, size_t(at - from));
         from = -1;
     };
+    // Bytes that neither end a token nor start one of their own, looked up once.
+    static const auto plain = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[size_t(c)] = !IsSpace(char(c)) && c != '/' && c != '(' && c != '<';
+        return t;
+    }();
     for (int i = 0; i < n; ++i) {
         const char c = d[i];
-        if (IsSpace(c)) {
+        if (plain[uchar(c)]) {
+            if (from < 0)
+                from = i;
+        } else if (IsSpace(c)) {
             flush(i);
         } else if (c == '/') {
             flush(i);

@@ -22,22 +22,22 @@ inline bool PdfPlainDecimal(const char *begin, const char *end, double &out)
     if (begin == end || end - begin > 16)
         return false;
     std::uint64_t digits = 0;
-    int count = 0, point = -1; // point: digits after the point, -1 before one
-    for (const char *p = begin; p != end; ++p) {
-        const unsigned d = unsigned(uchar(*p)) - unsigned('0');
-        if (d < 10) {
+    auto take = [&](const char *p) {
+        for (unsigned d; p != end && (d = unsigned(uchar(*p)) - unsigned('0')) < 10; ++p)
             digits = digits * 10 + d;
-            ++count;
-            point += point >= 0 ? 1 : 0;
-        } else if (*p == '.' && point < 0) {
-            point = 0;
-        } else {
-            return false;
-        }
+        return p;
+    };
+    const char *p = take(begin);
+    const char *point = p;
+    int after = 0; // digits after the point
+    if (p != end && *p == '.') {
+        p = take(p + 1);
+        after = int(p - point - 1);
     }
-    if (count == 0 || count > 15)
+    const int count = int(p - begin) - (point != p ? 1 : 0);
+    if (p != end || count == 0 || count > 15)
         return false;
-    const double v = double(digits) / kTens[point > 0 ? point : 0];
+    const double v = double(digits) / kTens[after];
     out = negative ? -v : v;
     return true;
 }
