@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
 #include "core/shapes/PathFitting.h"
 #include "core/shapes/PathShape.h"
 
@@ -66,7 +67,8 @@ void FillNoisyLine(PathShape &path, int n, unsigned seed)
     SetPolyline(path, pts, false, false);
 }
 
-// Fits a copy of the generated path on every iteration.
+// Fits a copy of the generated path on every iteration. The digest is of one more fit's
+// output (points, handles, prims and start vertex), made outside the timing.
 template <typename Fill, typename Fit>
 void RunFit(benchmark::State &state, Fill fill, unsigned seed, Fit fit)
 {
@@ -82,6 +84,13 @@ void RunFit(benchmark::State &state, Fill fill, unsigned seed, Fit fit)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["prims"] = kept;
+    PathShape check;
+    check.verts = source.verts;
+    check.prims = source.prims;
+    const bool changed = fit(check);
+    const quint32 digest = benchsupport::GeometryDigest(&check) * 31u + quint32(check.startVertex + 1)
+                           + (changed ? 7u : 0u);
+    state.counters["digest"] = double(digest % 1000000u);
 }
 
 bool LineFitAt(PathShape &path) { return LineFit(&path, 0.05f); }

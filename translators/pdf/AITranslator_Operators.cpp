@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -27,6 +28,13 @@ constexpr float kSameTolerance = 0.0025f;
 bool IsSpace(char c)
 {
     return IsPdfSpace(uchar(c));
+}
+
+// Whether the token is the literal: compared in line, the literal's length known here.
+template <size_t N>
+inline bool Is(std::string_view token, const char (&literal)[N])
+{
+    return token.size() == N - 1 && std::memcmp(token.data(), literal, N - 1) == 0;
 }
 
 int Nearest(float v)
@@ -127,9 +135,19 @@ void SplitOperatorViews(std::string_view line, std::vector<std::string_view> &to
             tokens.emplace_back(d + from, size_t(at - from));
         from = -1;
     };
+    // Bytes that neither end a token nor start one of their own, looked up once.
+    static const auto plain = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[size_t(c)] = !IsSpace(char(c)) && c != '/' && c != '(' && c != '<';
+        return t;
+    }();
     for (int i = 0; i < n; ++i) {
         const char c = d[i];
-        if (IsSpace(c)) {
+        if (plain[uchar(c)]) {
+            if (from < 0)
+                from = i;
+        } else if (IsSpace(c)) {
             flush(i);
         } else if (c == '/') {
             flush(i);
@@ -196,9 +214,9 @@ void AITranslator::RunContentStream(PDFObject_Dictionary *owner, const QByteArra
         const size_t space = line.rfind(' ');
         const std::string_view word = space == std::string_view::npos ? line : line.substr(space + 1);
         at = next;
-        if (word == "BDC" || word == "EMC")
+        if (Is(word, "BDC") || Is(word, "EMC"))
             continue;
-        if (word == "BI") {
+        if (Is(word, "BI")) {
             ReadInlineImage(owner, content, at);
             continue;
         }
@@ -304,7 +322,8 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
             if (t.lineDepth++ == 0) {
                 tokens = &t.lineTokens;
                 store = &t.lineStore;
-                store->clear();
+                if (!store->empty())
+                    store->clear();
             } else {
                 tokens = &nestedTokens;
                 store = &nestedStore.emplace();
@@ -320,7 +339,7 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
     std::deque<QByteArray> &lineStore = *borrowed.store;
     SplitOperatorViews(line, tokens, lineStore);
     size_t firstToken = 0;
-    if (!tokens.empty() && tokens.front() == "BX") {
+    if (!tokens.empty() && Is(tokens.front(), "BX")) {
         const auto ex = std::find(tokens.begin(), tokens.end(), std::string_view("EX"));
         firstToken = ex == tokens.end() ? tokens.size() : size_t(ex - tokens.begin()) + 1;
     }
@@ -328,7 +347,7 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
         std::string_view token = tokens[t];
         const uchar first = uchar(token[0]);
         if (!(std::isalpha(first) || first == '*')) {
-            if (token == ";") {
+            if (Is(token, ";")) {
                 operands.clear();
                 continue;
             }
@@ -373,17 +392,17 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
             return path->verts.size() - 1;
         };
 
-        if (token == "*") {
+        if (Is(token, "*")) {
             ClearPending();
             path = nullptr;
             vertex = -1;
-        } else if (op == "m") {
+        } else if (Is(op, "m")) {
             if (n == 2) {
                 beginPath();
                 point = pointAt(0);
                 vertex = appendVertex(NewVert(point));
             }
-        } else if (op == "l" || op == "L") {
+        } else if (Is(op, "l") || Is(op, "L")) {
             if (n == 2 && validVertex()) {
                 const Point2 p = pointAt(0);
                 const Point2 at = path->verts[vertex].pos;
@@ -396,7 +415,7 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
                     point = at;
                 }
             }
-        } else if (op == "c" || op == "C" || op == "curveto") {
+        } else if (Is(op, "c") || Is(op, "C") || Is(op, "curveto")) {
             if (n == 6 && validVertex()) {
                 const Point2 p1 = pointAt(0), p2 = pointAt(2), p3 = pointAt(4);
                 if (Distance(p1, point) <= kSameTolerance && Distance(p2, point) <= kSameTolerance
@@ -419,10 +438,10 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
                     vertex = v;
                 }
             }
-        } else if (op == "v" || op == "V" || op == "y" || op == "Y") {
+        } else if (Is(op, "v") || Is(op, "V") || Is(op, "y") || Is(op, "Y")) {
             if (n == 4 && validVertex()) {
                 const Point2 pa = pointAt(0), p3 = pointAt(2);
-                const bool isV = op == "v" || op == "V";
+                const bool isV = Is(op, "v") || Is(op, "V");
                 QVector<Vert> &vs = path->verts.Writable();
                 vs[vertex].out = isV ? vs[vertex].pos : pa;
                 Vert nv = NewVert(p3);
@@ -432,7 +451,7 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
                 point = p3;
                 vertex = v;
             }
-        } else if (op == "re") {
+        } else if (Is(op, "re")) {
             if (n >= 4) {
                 const float x = Number(0), y = Number(1), w = Number(2), h = Number(3);
                 beginPath();
@@ -448,17 +467,17 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
             }
         } else if (op[0] == 'h') {
             Paint(op, path, vertex);
-        } else if (op == "W" || op == "W*") {
+        } else if (Is(op, "W") || Is(op, "W*")) {
             clipPending = 1;
         } else if (op[0] == 'n' || op[0] == 'N') {
             TakeClip();
             ClearPending();
             path = nullptr;
             vertex = -1;
-        } else if (op == "q") {
+        } else if (Is(op, "q")) {
             transformStack.push_back(transform);
             clipStack.push_back(clipAreas);
-        } else if (op == "Q") {
+        } else if (Is(op, "Q")) {
             // A Q without its q goes back to the state the page or form started with.
             if (transformStack.size() <= stackFloor) {
                 transform = baseTransform;
@@ -472,31 +491,31 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
                 clipAreas = std::move(clipStack.back());
                 clipStack.pop_back();
             }
-        } else if (op == "cm") {
+        } else if (Is(op, "cm")) {
             if (n >= 6) {
                 const XForm m{Number(n - 6), Number(n - 5), Number(n - 4),
                               Number(n - 3), Number(n - 2), Number(n - 1)};
                 transform = XForm::Multiply(m, transform);
             }
-        } else if (op == "g" || op == "G") {
+        } else if (Is(op, "g") || Is(op, "G")) {
             if (n >= 1) {
                 const int v = Nearest(Number(n - 1));
-                SetColor(op == "g", QColor(v, v, v, 255));
+                SetColor(Is(op, "g"), QColor(v, v, v, 255));
             }
-        } else if (op == "rg" || op == "RG") {
+        } else if (Is(op, "rg") || Is(op, "RG")) {
             if (n >= 3)
-                SetColor(op == "rg", QColor(Nearest(Number(n - 3)), Nearest(Number(n - 2)),
+                SetColor(Is(op, "rg"), QColor(Nearest(Number(n - 3)), Nearest(Number(n - 2)),
                                             Nearest(Number(n - 1)), 255));
         } else if (op[0] == 'k' || op[0] == 'K') {
             if (n == 4)
                 SetColor(op[0] == 'k', CmykColor(Number(0), Number(1), Number(2), Number(3)));
             else
                 keepOperands = true;
-        } else if (op == "cs" || op == "CS") {
+        } else if (Is(op, "cs") || Is(op, "CS")) {
             if (n == 1)
                 ColorSpaceOperator(operands[0].startsWith('/') ? operands[0].mid(1) : operands[0],
                                    owner);
-        } else if (op == "sc" || op == "scn" || op == "SC" || op == "SCN") {
+        } else if (Is(op, "sc") || Is(op, "scn") || Is(op, "SC") || Is(op, "SCN")) {
             const bool fill = op[0] == 's';
             QColor colour(0, 0, 0, 255);
             if (colorSpaceKind == 1 && n >= 3) {
@@ -508,14 +527,14 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
                 colour = CmykColor(Number(0), Number(1), Number(2), Number(3));
             }
             SetColor(fill, colour);
-        } else if (op == "Xa" || op == "XA") {
+        } else if (Is(op, "Xa") || Is(op, "XA")) {
             if (n >= 3)
-                SetColor(op == "Xa", QColor(Nearest(Number(n - 3)), Nearest(Number(n - 2)),
+                SetColor(Is(op, "Xa"), QColor(Nearest(Number(n - 3)), Nearest(Number(n - 2)),
                                             Nearest(Number(n - 1)), 255));
-        } else if (op == "Xk" || op == "XK") {
+        } else if (Is(op, "Xk") || Is(op, "XK")) {
             if (n >= 4)
-                SetColor(op == "Xk", CmykColor(Number(0), Number(1), Number(2), Number(3)));
-        } else if (op == "Xx" || op == "XX") {
+                SetColor(Is(op, "Xk"), CmykColor(Number(0), Number(1), Number(2), Number(3)));
+        } else if (Is(op, "Xx") || Is(op, "XX")) {
             if (n >= 1) {
                 const float sel = Number(n - 1);
                 QColor colour(0, 0, 0, 255);
@@ -524,13 +543,13 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
                 else if (sel == 1.0f)
                     colour = QColor(Nearest(Number(n - 6)), Nearest(Number(n - 5)),
                                     Nearest(Number(n - 4)), 255);
-                SetColor(op == "Xx", colour);
+                SetColor(Is(op, "Xx"), colour);
             }
-        } else if (op == "XR") {
-        } else if (op == "XI") {
+        } else if (Is(op, "XR")) {
+        } else if (Is(op, "XI")) {
             if (n >= 17)
                 ReadRasterImage();
-        } else if (op == "Do") {
+        } else if (Is(op, "Do")) {
             if (n >= 1) {
                 QByteArray name = operands.takeLast();
                 const int slash = name.indexOf('/');
@@ -538,7 +557,7 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
                     name.remove(0, slash + 1);
                 PlaceXObject(name, owner);
             }
-        } else if (op == "u") {
+        } else if (Is(op, "u")) {
             keepOperands = true;
             if (!current) {
                 PdfDebug("no group to add to");
@@ -547,7 +566,7 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
             auto *group = new GroupShape;
             current->AddChild(group, false);
             current = group;
-        } else if (op == "U") {
+        } else if (Is(op, "U")) {
             keepOperands = true;
             GroupShape *parent = current ? current->parent : nullptr;
             if (!parent) {
@@ -560,7 +579,7 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
                 parent->RemoveChild(closed, false);
                 delete closed;
             }
-        } else if (op == "Lb") {
+        } else if (Is(op, "Lb")) {
             if (n >= 3) {
                 inLayer = 1;
                 layerShown = operands[2].toInt() != 0 ? 1 : 0;
@@ -568,17 +587,17 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
                 if (!(prefs && prefs->ImportHiddenAILayers) && operands[0].toInt() == 0)
                     layerShown = 0;
             }
-        } else if (op == "LB") {
+        } else if (Is(op, "LB")) {
             inLayer = 0;
-        } else if (op == "BT") {
+        } else if (Is(op, "BT")) {
             keepOperands = true;
-        } else if (op == "To") {
+        } else if (Is(op, "To")) {
             textSkip = 1;
-        } else if (op == "TO") {
+        } else if (Is(op, "TO")) {
             textSkip = 0;
-        } else if (op == "Ln" || op == "Tf" || op == "Tm" || op == "Td" || op == "Tx"
-                   || op == "Tj" || op == "Tp" || op == "TP" || op == "gs" || op == "BX"
-                   || op == "EX") {
+        } else if (Is(op, "Ln") || Is(op, "Tf") || Is(op, "Tm") || Is(op, "Td") || Is(op, "Tx")
+                   || Is(op, "Tj") || Is(op, "Tp") || Is(op, "TP") || Is(op, "gs") || Is(op, "BX")
+                   || Is(op, "EX")) {
         } else if (op[0] == 'B' || op[0] == 'b' || op[0] == 'F' || op[0] == 'f' || op[0] == 'S'
                    || op[0] == 's') {
             Paint(op, path, vertex);

@@ -4,9 +4,43 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <string_view>
 #include <vector>
+
+// A plain decimal (an optional minus, at most fifteen digits and one point, nothing else)
+// read into out, false for anything else. Its digits and the power of ten are whole doubles,
+// so the one division rounds the value as from_chars rounds it.
+inline bool PdfPlainDecimal(const char *begin, const char *end, double &out)
+{
+    static const double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = begin != end && *begin == '-';
+    if (negative)
+        ++begin;
+    if (begin == end || end - begin > 16)
+        return false;
+    std::uint64_t digits = 0;
+    auto take = [&](const char *p) {
+        for (unsigned d; p != end && (d = unsigned(uchar(*p)) - unsigned('0')) < 10; ++p)
+            digits = digits * 10 + d;
+        return p;
+    };
+    const char *p = take(begin);
+    const char *point = p;
+    int after = 0; // digits after the point
+    if (p != end && *p == '.') {
+        p = take(p + 1);
+        after = int(p - point - 1);
+    }
+    const int count = int(p - begin) - (point != p ? 1 : 0);
+    if (p != end || count == 0 || count > 15)
+        return false;
+    const double v = double(digits) / kTens[after];
+    out = negative ? -v : v;
+    return true;
+}
 
 // A PDF number token as QByteArray::toFloat reads it (an optional sign, digits, a point,
 // an exponent; nothing else in the token), 0 when it is no number or not finite in single
@@ -20,9 +54,11 @@ inline float PdfTokenFloat(std::string_view token)
             return 0.0f;
     }
     double d = 0.0;
-    const auto r = std::from_chars(begin, end, d);
-    if (r.ec != std::errc() || r.ptr != end)
-        return 0.0f;
+    if (!PdfPlainDecimal(begin, end, d)) {
+        const auto r = std::from_chars(begin, end, d);
+        if (r.ec != std::errc() || r.ptr != end)
+            return 0.0f;
+    }
     const float f = float(d);
     return std::isfinite(f) ? f : 0.0f;
 }
@@ -37,7 +73,9 @@ public:
     void clear()
     {
         items.clear();
-        store.clear();
+        // Mostly nothing was kept: an empty deque's clear still walks its nodes.
+        if (!store.empty())
+            store.clear();
     }
     // The bytes stay where they are until Keep or clear.
     void append(std::string_view view) { items.push_back({view, false}); }

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
 #include <deque>
 #include <string_view>
 #include <vector>
@@ -363,6 +367,56 @@ TEST(PdfContent, TokenViewsAndNumbersMatchTheByteArrayForms)
             EXPECT_EQ(PdfTokenFloat(views[size_t(i)]), q) << expected[i].constData();
         }
     }
+}
+
+// Plain decimals take a shorter way than from_chars: every one reads to the same double, and
+// so the same float, as from_chars reads it; other tokens fall back to it.
+TEST(PdfContent, PlainDecimalsReadAsFromCharsReadsThem)
+{
+    auto reference = [](const std::string &s) {
+        double d = 0.0;
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+        return r.ec == std::errc() && r.ptr == s.data() + s.size() ? d : std::nan("");
+    };
+    auto same = [](double a, double b) {
+        return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+    };
+    std::vector<std::string> tokens = {
+        "0", "-0", "0.", ".0", "-.0", "5.", ".5", "-.25", "1", "0.1", "0.3", "-2.675",
+        "123456789012345", "1234567890.12345", ".000000000000001", "999999999999999",
+        "0000000000000001", "9007199254740993", "1234567890123456", "12345678901234567",
+        ".", "-", "--1", "1..2", "1.2.3", "1e5", "12a", "", "-0.000000000000000"};
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        // Up to sixteen digits with the point anywhere (or none), and a sign now and then.
+        const int count = 1 + int(rng() % 16);
+        std::string t = rng() % 3 == 0 ? "-" : "";
+        const int point = int(rng() % size_t(count + 2)) - 1;
+        for (int k = 0; k < count; ++k) {
+            if (k == point)
+                t += '.';
+            t += char('0' + rng() % 10);
+        }
+        if (point == count)
+            t += '.';
+        tokens.push_back(t);
+    }
+    for (const std::string &t : tokens) {
+        double fast = std::nan("");
+        const bool plain = PdfPlainDecimal(t.data(), t.data() + t.size(), fast);
+        if (plain)
+            EXPECT_TRUE(same(fast, reference(t))) << t;
+        const double want = reference(t);
+        const float f = std::isnan(want) ? 0.0f : float(want);
+        const float expected = std::isfinite(f) ? f : 0.0f;
+        const float got = PdfTokenFloat(std::string_view(t));
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << t;
+    }
+    double d = 0.0;
+    EXPECT_TRUE(PdfPlainDecimal("-12.5", "-12.5" + 5, d));
+    EXPECT_EQ(d, -12.5);
+    EXPECT_FALSE(PdfPlainDecimal("1e3", "1e3" + 3, d));
+    EXPECT_FALSE(PdfPlainDecimal("1234567890123456", "1234567890123456" + 16, d));
 }
 
 // Operands that wait on one line for the operator on the next are kept past their line.
