@@ -51,11 +51,13 @@ struct Rig
         if (canvas().shapesDrawn < 0)
             canvas().repaint();
     }
-    // Of the outlines of the last frame, those mapped anew and those shifted.
+    // Of the outlines of the last frame, those mapped anew and those shifted; whether it was
+    // the selection's kept picture shifted (the exact frame follows once the edits pause).
     void Count(benchmark::State &state)
     {
         state.counters["mapped"] = canvas().outlinesMade;
         state.counters["shifted"] = canvas().outlinesShifted;
+        state.counters["picture"] = canvas().frameShifted;
     }
     MainWindow &window;
     Ui_MainWindow &form;

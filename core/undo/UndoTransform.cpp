@@ -38,6 +38,23 @@ QVector<XForm> TakeXFormList(int size)
     return list;
 }
 
+ShapeMoveLog moveLog;
+
+// A move of shapes by an offset; all: every one of them moved.
+void NoteMove(const QVector<Shape *> &shapes, const Point2 &by, bool all)
+{
+    ++moveLog.moves;
+    const bool same = all && !moveLog.shapes.isEmpty()
+                      && (moveLog.shapes.constData() == shapes.constData() || moveLog.shapes == shapes);
+    if (!same) {
+        moveLog.sameSince = moveLog.moves;
+        moveLog.total = Point2(0.0f, 0.0f);
+        moveLog.shapes = all ? shapes : QVector<Shape *>();
+    }
+    moveLog.total.x += by.x;
+    moveLog.total.y += by.y;
+}
+
 void GiveBackXFormList(QVector<XForm> &list)
 {
     QVector<XForm> kept;
@@ -50,6 +67,11 @@ void GiveBackXFormList(QVector<XForm> &list)
 }
 
 } // namespace
+
+const ShapeMoveLog &ShapeMoves()
+{
+    return moveLog;
+}
 
 UndoMoveShapes::UndoMoveShapes(const QVector<Shape *> &list, const Point2 &by)
     : shapes(list), offset(by), stamp(UndoClockNow())
@@ -70,6 +92,7 @@ UndoMoveShapes::UndoMoveShapes(const QVector<Shape *> &list, const Point2 &by)
         s->Translate(offset);
         after.append(s->xform);
     }
+    NoteMove(shapes, offset, before.size() == n);
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
@@ -85,9 +108,13 @@ QString UndoMoveShapes::Name() const
 
 void UndoMoveShapes::Apply(const Point2 &by)
 {
+    int moved = 0;
     for (Shape *s : shapes)
-        if (IsMovable(s))
+        if (IsMovable(s)) {
             s->Translate(by);
+            ++moved;
+        }
+    NoteMove(shapes, by, moved == shapes.size());
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
@@ -116,6 +143,7 @@ void UndoMoveShapes::SetAll(const QVector<XForm> &list, bool backwards)
                 s->SetXForm(xf[--k]);
         }
     }
+    NoteMove(shapes, backwards ? Point2(-offset.x, -offset.y) : offset, n == count);
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 

@@ -11,6 +11,17 @@
 class PathShape;
 class Shape;
 
+// The moves of the move command as they happen (made, undone, redone), for a view that draws
+// a move of the shapes it drew by shifting its picture of them.
+struct ShapeMoveLog
+{
+    quint64 moves = 0;     // every move so far
+    quint64 sameSince = 0; // the first of the moves that moved these shapes, every one of them
+    Point2 total;          // the sum of the offsets of the moves from sameSince on
+    QVector<Shape *> shapes; // those moves' shapes; none after a move that left some in place
+};
+const ShapeMoveLog &ShapeMoves();
+
 // Moves shapes by an offset; successive moves of the same shapes within 300 ms merge.
 class UndoMoveShapes : public UndoNode
 {

@@ -5,6 +5,7 @@
 #include "core/geometry/XForm.h"
 #include "ui/canvas/CanvasView.h"
 
+#include <QBasicTimer>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QSize>
 #include <QString>
 #include <QTransform>
+#include <QVector>
 #include <QWidget>
 
 class QColor;
@@ -130,6 +132,14 @@ public:
     int outlinesMade = 0;
     int outlinesShifted = 0;
     float animationCounter = 0.0f;
+    // A paint after a move of the selection draws the last exact frame's picture of the
+    // selection shifted over its picture of the rest, when that frame drew at least this
+    // many points; the exact frame follows once the moves have paused.
+    int shiftedFramesFromPoints = 400000;
+    // The last paint drew such a frame.
+    bool frameShifted = false;
+    // The picture of the last paint.
+    const QImage &Frame() const { return backBuffer; }
     bool LeftClickViewDrag = false;
     bool gesturesEnabled = false;
 
@@ -185,15 +195,24 @@ private:
         const QVector<double> *dash = nullptr;
         qreal dashOffset = 0;
         bool aliased = false;
+        bool selected = false;
         bool operator==(const OutlinePen &o) const
         {
             return colour == o.colour && dash == o.dash && dashOffset == o.dashOffset
-                   && aliased == o.aliased;
+                   && aliased == o.aliased && selected == o.selected;
         }
     };
     OutlineSets &OutlinesFor(const OutlinePen &pen);
-    // Draws the outlines that wait for their pen, one pen change per pen.
+    // Draws the outlines that wait for their pen, one pen change per pen; drawn before the
+    // last shape, they keep the frame from being kept in layers.
     void FlushOutlines(QPainter &painter);
+    // The last flush of the wire view: with a selection and nothing drawn on its own, the
+    // selection's outlines go over the others' from a picture of their own, and the frame is
+    // kept in its two layers.
+    void FlushLastOutlines(QPainter &painter);
+    // A frame of a move of the selection from the kept layers; false when the move or
+    // anything else since the layers were made asks for an exact frame.
+    bool DrawShiftedFrame();
     QColor LayerColour(const Shape *shape) const;
     QColor Faded(const QColor &c) const;
     bool LayerFlashed(const Shape *shape) const;
@@ -241,6 +260,42 @@ private:
     };
     QImage gridCache;
     GridKey gridKey;
+    // What the grid's picture for a frame of that size is drawn for now.
+    GridKey CurrentGridKey(const QSize &size) const;
+    // What a frame's picture under the marks and the tool was drawn for, besides the grid's.
+    struct SceneKey
+    {
+        GridKey grid;
+        const void *project = nullptr;
+        const void *camera = nullptr;
+        const void *printCut = nullptr;
+        const void *flashed = nullptr;
+        float cameraOpacity = 0, animation = 0, tolerance = 0;
+        int flashCount = 0;
+        bool antialiased = false, filled = false, galvo = false, mirrorX = false, mirrorY = false;
+        bool debug = false;
+        bool operator==(const SceneKey &o) const;
+    };
+    SceneKey CurrentSceneKey() const;
+    // The last exact frame in two layers: everything under the marks and the tool but the
+    // selection's outlines, and those alone on transparent.
+    struct KeptLayers
+    {
+        QImage under, selection;
+        bool valid = false;
+        SceneKey key;
+        QVector<Shape *> shapes; // the selection drawn
+        quint64 listSerial = 0;  // the shape lists' edit serial then
+        quint64 moves = 0;       // the move log then
+        Point2 total;
+        int shapesDrawn = 0, pointsDrawn = 0;
+    };
+    KeptLayers layers;
+    // While set, DrawWireView may keep its frame in layers; cleared by a flush before the end.
+    bool layersPossible = false;
+    quint64 movesPainted = 0; // the move log's count at the last paint
+    qint64 lastExactPaintNs = 0;
+    QBasicTimer exactRedraw;
     int backgroundGrey = 248;
     float toleranceSquared = 1.0f;
     Rect2 visibleDoc;

@@ -6,7 +6,9 @@
 #include "core/document/MainWindowCore.h"
 #include "core/prefs/Prefs.h"
 #include "core/shapes/BitmapShape.h"
+#include "core/shapes/ShapeList.h"
 #include "core/state/AppState.h"
+#include "core/undo/UndoTransform.h"
 #include "geometry/vector/PrintCutRegistration.h"
 #include "ui/canvas/CanvasPrefs.h"
 #include "ui/canvas/EditWindowHost.h"
@@ -21,6 +23,10 @@
 #include <cstring>
 
 namespace {
+
+// The exact frame after shifted ones waits this long after the last of them, and at least
+// twice as long as the last exact frame took.
+constexpr int ExactRedrawDelayMs = 150;
 
 // Lines closer than this on screen would only fill the area: they are left out.
 constexpr double MinLineSpacingPixels = 0.5;
@@ -81,6 +87,16 @@ void EditWindow::paintEvent(QPaintEvent *)
     Prefs &prefs = CanvasPrefs();
     backgroundGrey = prefs.DarkBackground ? 72 : 248;
     UpdateViewTransform();
+    if (DrawShiftedFrame()) {
+        QPainter w(this);
+        w.drawImage(0, 0, backBuffer);
+        lastPaintEndNs = paintClock.nsecsElapsed();
+        lastPaintNs = lastPaintEndNs - start;
+        return;
+    }
+    frameShifted = false;
+    exactRedraw.stop();
+    layers.valid = false;
     BeginFrame(width(), height(), false);
     if (cameraBackground && cameraOpacity == 1.0f) {
         backBuffer.fill(QColor(backgroundGrey, backgroundGrey, backgroundGrey));
@@ -127,6 +143,84 @@ void EditWindow::paintEvent(QPaintEvent *)
     w.drawImage(0, 0, backBuffer);
     lastPaintEndNs = paintClock.nsecsElapsed();
     lastPaintNs = lastPaintEndNs - start;
+    lastExactPaintNs = lastPaintNs;
+}
+
+bool EditWindow::SceneKey::operator==(const SceneKey &o) const
+{
+    return grid == o.grid && project == o.project && camera == o.camera
+           && printCut == o.printCut && flashed == o.flashed && cameraOpacity == o.cameraOpacity
+           && animation == o.animation && tolerance == o.tolerance && flashCount == o.flashCount
+           && antialiased == o.antialiased && filled == o.filled && galvo == o.galvo
+           && mirrorX == o.mirrorX && mirrorY == o.mirrorY && debug == o.debug;
+}
+
+EditWindow::SceneKey EditWindow::CurrentSceneKey() const
+{
+    Prefs &prefs = CanvasPrefs();
+    SceneKey key;
+    key.grid = CurrentGridKey(size());
+    key.project = CurrentProject();
+    key.camera = cameraBackground;
+    key.printCut = printCut;
+    key.flashed = flashedLayer;
+    key.cameraOpacity = cameraOpacity;
+    key.animation = animationCounter;
+    key.tolerance = prefs.DisplayTolerance;
+    key.flashCount = flashedLayer ? flashCount : 0;
+    key.antialiased = prefs.Antialiasing;
+    key.filled = prefs.FilledView;
+    key.galvo = IsGalvoDevice();
+    key.mirrorX = prefs.MirrorX;
+    key.mirrorY = prefs.MirrorY;
+    key.debug = DebugDrawing;
+    return key;
+}
+
+bool EditWindow::DrawShiftedFrame()
+{
+    const ShapeMoveLog &log = ShapeMoves();
+    const bool moved = log.moves != movesPainted;
+    movesPainted = log.moves;
+    if (!moved || !layers.valid || layers.pointsDrawn < shiftedFramesFromPoints)
+        return false;
+    MainWindowCore *core = MainWindowCore::Current();
+    // Every move since the layers were made moved the selection they show, all of it, and
+    // nothing else changed the shape lists or what lies under the shapes.
+    if (!core || ShapeList::editSerial != layers.listSerial || log.sameSince > layers.moves + 1)
+        return false;
+    const QVector<Shape *> &selection = core->Selection().Shapes();
+    const auto same = [](const QVector<Shape *> &a, const QVector<Shape *> &b) {
+        return a.constData() == b.constData() || a == b;
+    };
+    if (!same(selection, layers.shapes) || !same(log.shapes, layers.shapes)
+        || backBuffer.size() != layers.under.size() || !(CurrentSceneKey() == layers.key))
+        return false;
+    Point2 by = log.total;
+    if (log.sameSince <= layers.moves) {
+        by.x -= layers.total.x;
+        by.y -= layers.total.y;
+    }
+    const QPointF shift = view.view.map(QPointF(by.x, by.y)) - view.view.map(QPointF(0, 0));
+    if (!std::isfinite(shift.x()) || !std::isfinite(shift.y()))
+        return false;
+    std::memcpy(backBuffer.bits(), layers.under.constBits(), size_t(layers.under.sizeInBytes()));
+    QPainter p(&backBuffer);
+    p.drawImage(QPoint(int(std::lround(shift.x())), int(std::lround(shift.y()))), layers.selection);
+    if (CanvasPrefs().Antialiasing)
+        p.setRenderHint(QPainter::Antialiasing, true);
+    DrawCursorAndMarks(p);
+    if (tool)
+        tool->Paint(p);
+    p.end();
+    shapesDrawn = layers.shapesDrawn;
+    pointsDrawn = layers.pointsDrawn;
+    outlinesMade = 0;
+    outlinesShifted = 0;
+    frameShifted = true;
+    exactRedraw.start(int(std::max<qint64>(ExactRedrawDelayMs, 2 * lastExactPaintNs / 1000000)),
+                      this);
+    return true;
 }
 
 void EditWindow::DrawCameraBackground(QPainter &p)
@@ -154,14 +248,12 @@ bool EditWindow::GridKey::operator==(const GridKey &o) const
            && visible.height == o.visible.height;
 }
 
-// The fill and the grid change only with the view, the widget's size and the grid settings:
-// they are drawn once into a cached picture, which each repaint copies.
-void EditWindow::DrawBackgroundAndGrid(QImage &target)
+EditWindow::GridKey EditWindow::CurrentGridKey(const QSize &size) const
 {
     Prefs &prefs = CanvasPrefs();
     GridKey key;
     key.view = view.view;
-    key.size = target.size();
+    key.size = size;
     key.pixelRatio = devicePixelRatioF();
     key.grey = backgroundGrey;
     key.shade = prefs.GridShade();
@@ -171,7 +263,15 @@ void EditWindow::DrawBackgroundAndGrid(QImage &target)
     key.inches = ShowsInches();
     key.spacing = prefs.GridSpacing();
     key.area = ProgramWorkArea().SizeA();
-    key.visible = visibleDoc;
+    key.visible = view.VisibleRect(size.width(), size.height());
+    return key;
+}
+
+// The fill and the grid change only with the view, the widget's size and the grid settings:
+// they are drawn once into a cached picture, which each repaint copies.
+void EditWindow::DrawBackgroundAndGrid(QImage &target)
+{
+    const GridKey key = CurrentGridKey(target.size());
     if (gridCache.isNull() || gridCache.size() != target.size()
         || gridCache.format() != target.format() || !(key == gridKey)) {
         gridCache = QImage(target.size(), target.format());
@@ -351,6 +451,11 @@ void EditWindow::DrawCursorAndMarks(QPainter &p)
 
 void EditWindow::timerEvent(QTimerEvent *event)
 {
+    if (event->timerId() == exactRedraw.timerId()) {
+        exactRedraw.stop();
+        update();
+        return;
+    }
     if (event->timerId() != animationTimer) {
         QWidget::timerEvent(event);
         return;
@@ -361,7 +466,8 @@ void EditWindow::timerEvent(QTimerEvent *event)
     // Moving the dashes redraws every selected outline: they wait until the canvas has been
     // idle three times as long as its last paint took, so a large selection leaves the
     // window free for input.
-    const bool idle = paintClock.nsecsElapsed() - lastPaintEndNs >= 3 * lastPaintNs;
+    const bool idle = paintClock.nsecsElapsed() - lastPaintEndNs >= 3 * lastPaintNs
+                      && !exactRedraw.isActive();
     if (core && !core->Selection().IsEmpty() && idle) {
         animationCounter += 1.0f;
         if (animationCounter > 100.0f)

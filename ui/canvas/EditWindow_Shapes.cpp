@@ -3,6 +3,7 @@
 #include "core/document/CurrentProject.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerTables.h"
+#include "core/document/MainWindowCore.h"
 #include "core/document/Project.h"
 #include "core/prefs/ConstantTables.h"
 #include "core/prefs/Prefs.h"
@@ -10,7 +11,9 @@
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/ShapeList.h"
 #include "core/shapes/ShapePrefetch.h"
+#include "core/undo/UndoTransform.h"
 #include "ui/canvas/CanvasPrefs.h"
 #include "ui/canvas/KeptOutlines.h"
 #include "ui/canvas/ScreenOutliner.h"
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -147,12 +151,14 @@ void EditWindow::DrawWireView(QPainter &painter)
     std::vector<Shape *> shapes;
     DocumentShapesToDraw(visibleDoc, shapes);
     batchOutlines = !DebugDrawing;
+    const MainWindowCore *core = MainWindowCore::Current();
+    layersPossible = batchOutlines && core && !core->Selection().IsEmpty();
     const size_t count = shapes.size();
     for (size_t i = 0; i < count; ++i) {
         PrefetchForDrawing(shapes, i);
         DrawWireShape(painter, shapes[i], XForm::Identity, 0, false, false, true);
     }
-    FlushOutlines(painter);
+    FlushLastOutlines(painter);
     batchOutlines = false;
 }
 
@@ -171,6 +177,7 @@ OutlineSets &EditWindow::OutlinesFor(const OutlinePen &pen)
 
 void EditWindow::FlushOutlines(QPainter &painter)
 {
+    layersPossible = false;
     keptOutlines->ApplyShifts();
     std::vector<PenSets> pens;
     const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
@@ -182,6 +189,57 @@ void EditWindow::FlushOutlines(QPainter &painter)
                             antialiased && !key.aliased, &sets});
     }
     DrawOutlineSets(painter, pens);
+    for (size_t i = 0; i < outlineBatchesUsed; ++i)
+        outlineBatches[i].second->Clear();
+    outlineBatchesUsed = 0;
+}
+
+void EditWindow::FlushLastOutlines(QPainter &painter)
+{
+    if (!layersPossible || backBuffer.isNull() || painter.device() != &backBuffer) {
+        FlushOutlines(painter);
+        return;
+    }
+    layersPossible = false;
+    keptOutlines->ApplyShifts();
+    std::vector<PenSets> others, selected;
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    for (size_t i = 0; i < outlineBatchesUsed; ++i) {
+        const OutlinePen &key = outlineBatches[i].first;
+        const OutlineSets &sets = *outlineBatches[i].second;
+        if (!sets.Empty())
+            (key.selected ? selected : others)
+                .push_back({PenOf(key.colour, key.dash, key.dashOffset),
+                            antialiased && !key.aliased, &sets});
+    }
+    DrawOutlineSets(painter, others);
+    if (layers.under.size() != backBuffer.size() || layers.under.format() != backBuffer.format())
+        layers.under = QImage(backBuffer.size(), backBuffer.format());
+    if (layers.selection.size() != backBuffer.size())
+        layers.selection = QImage(backBuffer.size(), QImage::Format_ARGB32_Premultiplied);
+    if (!layers.under.isNull() && !layers.selection.isNull()) {
+        std::memcpy(layers.under.bits(), backBuffer.constBits(), size_t(backBuffer.sizeInBytes()));
+        layers.selection.fill(Qt::transparent);
+        {
+            QPainter own(&layers.selection);
+            own.setRenderHint(QPainter::Antialiasing, antialiased);
+            DrawOutlineSets(own, selected);
+        }
+        painter.drawImage(0, 0, layers.selection);
+        const MainWindowCore *core = MainWindowCore::Current();
+        const ShapeMoveLog &log = ShapeMoves();
+        layers.valid = core != nullptr;
+        layers.key = CurrentSceneKey();
+        layers.shapes = core ? core->Selection().Shapes() : QVector<Shape *>();
+        layers.listSerial = ShapeList::editSerial;
+        layers.moves = log.moves;
+        layers.total = log.total;
+        // The counts of the frame as drawn so far: the marks and the tool add none.
+        layers.shapesDrawn = shapesDrawn;
+        layers.pointsDrawn = pointsDrawn;
+    } else {
+        DrawOutlineSets(painter, selected);
+    }
     for (size_t i = 0; i < outlineBatchesUsed; ++i)
         outlineBatches[i].second->Clear();
     outlineBatchesUsed = 0;
@@ -271,6 +329,7 @@ void EditWindow::DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm
         }
     }
     key.aliased = !contrast && toolLayer && prefs.Antialiasing;
+    key.selected = selected && !contrast;
     ++shapesDrawn;
 
     const Rect2 &b = shape->Bounds();
@@ -309,6 +368,7 @@ void EditWindow::DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm
         return;
     }
 
+    layersPossible = false; // drawn now, among the waiting outlines
     AntialiasOff aa(painter, key.aliased);
     painter.setPen(PenOf(key.colour, key.dash, key.dashOffset));
     painter.setBrush(Qt::NoBrush);

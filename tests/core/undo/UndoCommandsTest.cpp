@@ -181,6 +181,45 @@ TEST_F(UndoCommands, AMoveOfAListWithRepeatsUndoesAndRedoesExactly)
     EXPECT_EQ(locked->xform, l0);
 }
 
+// The move log sums the moves of one list of shapes, made, merged, undone and redone; a
+// move of another list, or one that leaves a locked shape in place, starts it again.
+TEST_F(UndoCommands, TheMoveLogSumsTheMovesOfOneListOfShapes)
+{
+    PathShape *a = Square(0, 0);
+    PathShape *b = Square(10, 0);
+    PathShape *locked = Square(20, 0);
+    locked->SetLocked(true);
+    const QVector<Shape *> list{a, b};
+    const ShapeMoveLog &log = ShapeMoves();
+    const auto expect = [&](const char *what, quint64 moves, quint64 since, Point2 total,
+                            const QVector<Shape *> &shapes) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(log.moves, moves);
+        EXPECT_EQ(log.sameSince, since);
+        EXPECT_FLOAT_EQ(log.total.x, total.x);
+        EXPECT_FLOAT_EQ(log.total.y, total.y);
+        EXPECT_EQ(log.shapes, shapes);
+    };
+    const quint64 m = log.moves;
+    clockNow = 0;
+    Stack().Push(new UndoMoveShapes(list, {1.5f, 0}));
+    expect("first", m + 1, m + 1, {1.5f, 0}, list);
+    clockNow = 50;
+    Stack().Push(new UndoMoveShapes(list, {0, 2}));
+    expect("merged", m + 2, m + 1, {1.5f, 2}, list);
+    Stack().Undo();
+    expect("undone", m + 3, m + 1, {0, 0}, list);
+    Stack().Redo();
+    expect("redone", m + 4, m + 1, {1.5f, 2}, list);
+    clockNow = 5000;
+    Stack().Push(new UndoMoveShapes({a}, {1, 1}));
+    expect("another list", m + 5, m + 5, {1, 1}, {a});
+    Stack().Push(new UndoMoveShapes({a, locked}, {1, 1}));
+    expect("a locked shape", m + 6, m + 6, {1, 1}, {});
+    Stack().Undo();
+    expect("undone with the locked shape", m + 7, m + 7, {-1, -1}, {});
+}
+
 TEST_F(UndoCommands, LockedShapesAndTextsOnPathsStayWhereTheyAre)
 {
     PathShape *path = Square(0, 0);

@@ -770,3 +770,127 @@ TEST(EditWindowPicture, OutlinesDrawnInBandsMatchOnePass)
         EXPECT_EQ(bands, one) << "antialiased " << antialiased << ", selected " << (mode >= 2);
     }
 }
+
+namespace {
+
+QImage LastFrame(const EditWindow &canvas)
+{
+    return canvas.Frame().convertToFormat(QImage::Format_RGB32);
+}
+
+// Handles the events a change posted: the canvas paints as the window would.
+void Settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// A move of the selection on a canvas whose frames draw many points shows the last exact
+// frame's picture of the selection shifted over that of the rest, within a pixel of the
+// exact picture; the exact frame follows by itself once the moves pause. Nudges, their undo
+// and their redo each go that way, antialiased or not.
+TEST(EditWindowPicture, MovesOfTheSelectionShowItsPictureShiftedUntilTheExactFrame)
+{
+    for (bool antialiased : {false, true}) {
+        SCOPED_TRACE(antialiased ? "antialiased" : "aliased");
+        CanvasEnvironment env;
+        env.prefs.DisplayTolerance = 0.25f;
+        env.prefs.Antialiasing = antialiased;
+        KeptDesign design(env);
+        env.core.SetSelection({design.shapes[1], design.shapes[2], design.shapes[6], design.group});
+        EditWindow &canvas = env.Canvas();
+        canvas.shiftedFramesFromPoints = 0;
+        canvas.animationCounter = 0.0f;
+        canvas.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+        Settle();
+        const std::pair<const char *, std::function<void()>> steps[] = {
+            {"nudge", [&] { Click(&canvas, Qt::Key_Right); }},
+            {"two nudges", [&] {
+                 Click(&canvas, Qt::Key_Up);
+                 Click(&canvas, Qt::Key_Left);
+             }},
+            {"undo", [&] {
+                 ProgramUndoStack().Undo();
+                 canvas.update();
+             }},
+            {"redo", [&] {
+                 ProgramUndoStack().Redo();
+                 canvas.update();
+             }},
+        };
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.first);
+            step.second();
+            Settle();
+            ASSERT_TRUE(canvas.frameShifted);
+            EXPECT_EQ(canvas.outlinesMade + canvas.outlinesShifted, 0);
+            const QImage shifted = LastFrame(canvas);
+            const QImage exact = Fresh(env, canvas);
+            EXPECT_NE(shifted, Blank());
+            if (!antialiased) {
+                EXPECT_EQ(picture::Unmatched(shifted, exact, Region), 0);
+                EXPECT_EQ(picture::Unmatched(exact, shifted, Region), 0);
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !canvas.frameShifted; }, 10000));
+            EXPECT_GT(canvas.outlinesShifted, 0);
+            EXPECT_EQ(LastFrame(canvas), Fresh(env, canvas));
+        }
+    }
+}
+
+// Whatever else changes with a move, and a move the kept layers cannot show, gets the exact
+// frame at once: a frame of few points, another selection, a zoom, a locked shape left in
+// place, a bitmap among the outlines, the filled view.
+TEST(EditWindowPicture, MovesTheKeptLayersCannotShowAreDrawnExactly)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(CanvasEnvironment &, EditWindow &, KeptDesign &)> before, with;
+    };
+    const auto none = [](CanvasEnvironment &, EditWindow &, KeptDesign &) {};
+    const Case cases[] = {
+        {"few points", [](CanvasEnvironment &, EditWindow &c, KeptDesign &) { c.shiftedFramesFromPoints = 400000; }, none},
+        {"another selection", none,
+         [](CanvasEnvironment &env, EditWindow &, KeptDesign &d) {
+             env.core.SetSelection({d.shapes[1]});
+         }},
+        {"zoom", none, [](CanvasEnvironment &, EditWindow &c, KeptDesign &) { c.View().zoom *= 1.1f; }},
+        {"locked", [](CanvasEnvironment &, EditWindow &, KeptDesign &d) { d.shapes[2]->SetLocked(true); }, none},
+        {"bitmap",
+         [](CanvasEnvironment &env, EditWindow &, KeptDesign &) {
+             auto *bitmap = new BitmapShape;
+             QImage grey(40, 20, QImage::Format_Grayscale8);
+             grey.fill(100);
+             ASSERT_TRUE(bitmap->SetImage(grey, false, false, false));
+             bitmap->halfWidth = 20;
+             bitmap->halfHeight = 10;
+             bitmap->SetFormMarks();
+             env.Add(Placed(bitmap, 100, 120), &env.image);
+         },
+         none},
+        {"filled", [](CanvasEnvironment &env, EditWindow &, KeptDesign &) { env.prefs.FilledView = true; }, none},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CanvasEnvironment env;
+        env.prefs.DisplayTolerance = 0.25f;
+        KeptDesign design(env);
+        env.core.SetSelection({design.shapes[1], design.shapes[2], design.group});
+        EditWindow &canvas = env.Canvas();
+        canvas.shiftedFramesFromPoints = 0;
+        canvas.animationCounter = 0.0f;
+        c.before(env, canvas, design);
+        canvas.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+        Settle();
+        Click(&canvas, Qt::Key_Right);
+        c.with(env, canvas, design);
+        Settle();
+        EXPECT_FALSE(canvas.frameShifted);
+        EXPECT_EQ(LastFrame(canvas), Fresh(env, canvas));
+    }
+}
