@@ -19,6 +19,9 @@ namespace {
 constexpr size_t MinPointsForBands = 20000;
 // Pixels an outline's drawing may reach past its points (antialiasing, rounding).
 constexpr double BandMargin = 2.0;
+// How far the points of a kept outline may lie from the lines drawn in their place: a tenth
+// of a pixel seldom moves a pixel of a plain line and barely shades antialiased ones.
+constexpr double StraightToleranceSquared = 0.01;
 // Runs ahead whose points a band asks for while it draws.
 constexpr int PointsPrefetchDistance = 8;
 
@@ -113,6 +116,7 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
         ScreenOutliner outliner(&k.runs);
         outliner.transform = t;
         outliner.toleranceSquared = toleranceSquared;
+        outliner.straightToleranceSquared = StraightToleranceSquared;
         outliner.visible = visible;
         outliner.Outline(outline, subdivide, true);
         k.verts = vertsId;

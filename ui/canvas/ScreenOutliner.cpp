@@ -35,6 +35,38 @@ void OutlineRuns::Draw(QPainter &painter) const
     }
 }
 
+bool ScreenOutliner::Straightens(const QPointF &p)
+{
+    const size_t n = pending->size();
+    if (straightenedAt != n)
+        straightenedCount = 0;
+    if (n - runStart < 2 || straightenedCount == MaxStraightened) {
+        straightenedCount = 0;
+        return false;
+    }
+    const QPointF a = (*pending)[n - 2];
+    const QPointF b = (*pending)[n - 1];
+    const double dx = p.x() - a.x(), dy = p.y() - a.y();
+    const double length2 = dx * dx + dy * dy;
+    const auto near = [&](const QPointF &q) {
+        const double vx = q.x() - a.x(), vy = q.y() - a.y();
+        const double along = dx * vx + dy * vy;
+        const double across = dx * vy - dy * vx;
+        return along >= 0.0 && along <= length2
+               && across * across <= straightToleranceSquared * length2;
+    };
+    bool straight = near(b);
+    for (int i = 0; straight && i < straightenedCount; ++i)
+        straight = near(straightened[i]);
+    if (!straight) {
+        straightenedCount = 0;
+        return false;
+    }
+    straightened[straightenedCount++] = b;
+    straightenedAt = n;
+    return true;
+}
+
 void ScreenOutliner::StartAt(const QPointF &p)
 {
     Flush();

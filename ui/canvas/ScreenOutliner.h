@@ -55,13 +55,19 @@ public:
     void SubdivideBezier(const QPointF &p0, const QPointF &p1, const QPointF &p2,
                          const QPointF &p3, int depth);
     void StartAt(const QPointF &screenPoint);
-    // Adds a line's end unless it lies within half a pixel (Manhattan) of the last point.
+    // Adds a line's end unless it lies within half a pixel (Manhattan) of the last point; with
+    // a straightness tolerance, the end takes the last point's place when that point and
+    // those it took the place of lie that close to the line to the end.
     void AddLinePoint(const QPointF &screenPoint)
     {
         if (!RunEmpty()) {
             const QPointF &last = pending->back();
             if (std::fabs(screenPoint.x() - last.x()) + std::fabs(screenPoint.y() - last.y()) < 0.5)
                 return;
+            if (straightToleranceSquared > 0.0 && Straightens(screenPoint)) {
+                pending->back() = screenPoint;
+                return;
+            }
         }
         pending->push_back(screenPoint);
     }
@@ -69,6 +75,9 @@ public:
 
     QTransform transform;          // document (shape) units to widget pixels
     float toleranceSquared = 1.0f; // pixels squared
+    // How far (pixels, squared) the inner points of a run of lines may lie from one line
+    // drawn in their place; 0 keeps them.
+    double straightToleranceSquared = 0.0;
     QRectF visible;                // widget rectangle
     int pointsDrawn = 0;
     bool culledCurves = false; // some curve was left unflattened for lying off screen
@@ -85,6 +94,13 @@ private:
     }
     void TakeTransform();
     bool RunEmpty() const { return pending->size() == runStart; }
+    // The last point, and those it took the place of, lie within the straightness tolerance
+    // of the line from the point before it to p.
+    bool Straightens(const QPointF &p);
+    static constexpr int MaxStraightened = 8;
+    QPointF straightened[MaxStraightened]; // the points the last point took the place of
+    int straightenedCount = 0;
+    size_t straightenedAt = 0; // the size of pending they are for
 
     double a11 = 1, a12 = 0, a21 = 0, a22 = 1, adx = 0, ady = 0;
     QPainter *painter;
