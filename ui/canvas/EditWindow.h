@@ -132,9 +132,9 @@ public:
     int outlinesMade = 0;
     int outlinesShifted = 0;
     float animationCounter = 0.0f;
-    // A paint after a move of the selection draws the last exact frame's picture of the
-    // selection shifted over its picture of the rest, when that frame drew at least this
-    // many points; the exact frame follows once the moves have paused.
+    // A frame that draws at least this many points keeps its picture in two layers, the
+    // selection's outlines and the rest; a paint after a move of the selection then shifts
+    // the first over the second, and the exact frame follows once the moves have paused.
     int shiftedFramesFromPoints = 400000;
     // The last paint drew such a frame.
     bool frameShifted = false;
@@ -206,9 +206,9 @@ private:
     // Draws the outlines that wait for their pen, one pen change per pen; drawn before the
     // last shape, they keep the frame from being kept in layers.
     void FlushOutlines(QPainter &painter);
-    // The last flush of the wire view: with a selection and nothing drawn on its own, the
-    // selection's outlines go over the others' from a picture of their own, and the frame is
-    // kept in its two layers.
+    // The last flush of the wire view: in a frame of many points with a selection and nothing
+    // drawn on its own, the selection's outlines go over the others' from a picture of their
+    // own, and the frame is kept in its two layers.
     void FlushLastOutlines(QPainter &painter);
     // A frame of a move of the selection from the kept layers; false when the move or
     // anything else since the layers were made asks for an exact frame.
@@ -262,7 +262,8 @@ private:
     GridKey gridKey;
     // What the grid's picture for a frame of that size is drawn for now.
     GridKey CurrentGridKey(const QSize &size) const;
-    // What a frame's picture under the marks and the tool was drawn for, besides the grid's.
+    // What a frame's picture under the marks and the tool was drawn for, besides the grid's;
+    // not the phase of the selection's dashes, which a shifted frame may show as it was.
     struct SceneKey
     {
         GridKey grid;
@@ -270,7 +271,7 @@ private:
         const void *camera = nullptr;
         const void *printCut = nullptr;
         const void *flashed = nullptr;
-        float cameraOpacity = 0, animation = 0, tolerance = 0;
+        float cameraOpacity = 0, tolerance = 0;
         int flashCount = 0;
         bool antialiased = false, filled = false, galvo = false, mirrorX = false, mirrorY = false;
         bool debug = false;

@@ -150,7 +150,7 @@ bool EditWindow::SceneKey::operator==(const SceneKey &o) const
 {
     return grid == o.grid && project == o.project && camera == o.camera
            && printCut == o.printCut && flashed == o.flashed && cameraOpacity == o.cameraOpacity
-           && animation == o.animation && tolerance == o.tolerance && flashCount == o.flashCount
+           && tolerance == o.tolerance && flashCount == o.flashCount
            && antialiased == o.antialiased && filled == o.filled && galvo == o.galvo
            && mirrorX == o.mirrorX && mirrorY == o.mirrorY && debug == o.debug;
 }
@@ -165,7 +165,6 @@ EditWindow::SceneKey EditWindow::CurrentSceneKey() const
     key.printCut = printCut;
     key.flashed = flashedLayer;
     key.cameraOpacity = cameraOpacity;
-    key.animation = animationCounter;
     key.tolerance = prefs.DisplayTolerance;
     key.flashCount = flashedLayer ? flashCount : 0;
     key.antialiased = prefs.Antialiasing;
@@ -182,7 +181,7 @@ bool EditWindow::DrawShiftedFrame()
     const ShapeMoveLog &log = ShapeMoves();
     const bool moved = log.moves != movesPainted;
     movesPainted = log.moves;
-    if (!moved || !layers.valid || layers.pointsDrawn < shiftedFramesFromPoints)
+    if (!moved || !layers.valid)
         return false;
     MainWindowCore *core = MainWindowCore::Current();
     // Every move since the layers were made moved the selection they show, all of it, and

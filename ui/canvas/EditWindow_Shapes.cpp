@@ -196,7 +196,9 @@ void EditWindow::FlushOutlines(QPainter &painter)
 
 void EditWindow::FlushLastOutlines(QPainter &painter)
 {
-    if (!layersPossible || backBuffer.isNull() || painter.device() != &backBuffer) {
+    // A frame of few points is drawn again faster than its layers would be kept.
+    if (!layersPossible || pointsDrawn < shiftedFramesFromPoints || backBuffer.isNull()
+        || painter.device() != &backBuffer) {
         FlushOutlines(painter);
         return;
     }

@@ -639,6 +639,7 @@ QImage Fresh(CanvasEnvironment &env, EditWindow &canvas)
     fresh.resize(canvas.size());
     fresh.View() = canvas.View();
     fresh.animationCounter = canvas.animationCounter;
+    fresh.shiftedFramesFromPoints = canvas.shiftedFramesFromPoints;
     return Grab(fresh);
 }
 
@@ -823,20 +824,27 @@ TEST(EditWindowPicture, MovesOfTheSelectionShowItsPictureShiftedUntilTheExactFra
         };
         for (const auto &step : steps) {
             SCOPED_TRACE(step.first);
+            // The dashes' phase of the last exact frame: a tick of their timer while the
+            // events are handled may move it on before the shifted frame is drawn.
+            const float phase = canvas.animationCounter;
             step.second();
             Settle();
             ASSERT_TRUE(canvas.frameShifted);
             EXPECT_EQ(canvas.outlinesMade + canvas.outlinesShifted, 0);
             const QImage shifted = LastFrame(canvas);
+            const float now = canvas.animationCounter;
+            canvas.animationCounter = phase;
             const QImage exact = Fresh(env, canvas);
+            canvas.animationCounter = now;
             EXPECT_NE(shifted, Blank());
             if (!antialiased) {
                 EXPECT_EQ(picture::Unmatched(shifted, exact, Region), 0);
                 EXPECT_EQ(picture::Unmatched(exact, shifted, Region), 0);
             }
+            // The next frame, drawn by the timer alone, is an exact one.
             EXPECT_TRUE(QTest::qWaitFor([&] { return !canvas.frameShifted; }, 10000));
             EXPECT_GT(canvas.outlinesShifted, 0);
-            EXPECT_EQ(LastFrame(canvas), Fresh(env, canvas));
+            EXPECT_EQ(Grab(canvas), Fresh(env, canvas));
         }
     }
 }
@@ -891,6 +899,6 @@ TEST(EditWindowPicture, MovesTheKeptLayersCannotShowAreDrawnExactly)
         c.with(env, canvas, design);
         Settle();
         EXPECT_FALSE(canvas.frameShifted);
-        EXPECT_EQ(LastFrame(canvas), Fresh(env, canvas));
+        EXPECT_EQ(Grab(canvas), Fresh(env, canvas));
     }
 }
