@@ -54,6 +54,35 @@ TEST_F(SelectionToolTest, ClickOnUnselectedShapeSelectsItAndDragMovesItInOneStep
     ExpectUndoRedo(selected, QStringLiteral("Move selection"));
 }
 
+// While the selection is dragged, a canvas of many points draws each step from the last exact
+// frame's layers, the selection's picture shifted by the drag so far; the first frame after
+// the drag's last step is exact again, and the drag is one undo step.
+TEST_F(SelectionToolTest, ADragOfTheSelectionShowsItsPictureShiftedAndEndsInAnExactFrame)
+{
+    PathShape *a = Square(50, 50);
+    Square(120, 80);
+    window.SetSelection({a});
+    UseTool(1);
+    canvas->shiftedFramesFromPoints = 0;
+    canvas->grab();
+    ASSERT_FALSE(canvas->frameShifted);
+    const int count = UndoCount();
+    Press(Point2(50, 52));
+    for (int i = 1; i <= 4; ++i) {
+        Move(Point2(50.0f + 5.0f * float(i), 52));
+        canvas->grab();
+        EXPECT_TRUE(canvas->frameShifted) << i;
+        EXPECT_EQ(canvas->outlinesMade + canvas->outlinesShifted, 0) << i;
+    }
+    Release(Point2(70, 52));
+    canvas->grab(); // the release's own step, shifted
+    canvas->grab();
+    EXPECT_FALSE(canvas->frameShifted);
+    EXPECT_GT(canvas->outlinesShifted, 0);
+    EXPECT_EQ(UndoCount(), count + 1);
+    EXPECT_NEAR(a->Bounds().x, At({70, 52}).x - At({50, 52}).x + 50, 0.01);
+}
+
 TEST_F(SelectionToolTest, PressAndReleaseOnSelectedShapeChangesNothing)
 {
     PathShape *a = Square(50, 50);
