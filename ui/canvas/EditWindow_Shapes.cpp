@@ -332,6 +332,10 @@ void EditWindow::DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm
     }
     key.aliased = !contrast && toolLayer && prefs.Antialiasing;
     key.selected = selected && !contrast;
+    // A shape linked to another (a text laid on a path) follows it when it moves: it cannot
+    // stay in the picture of what a move of the selection leaves in place.
+    if (!selected && (shape->editFlags & (Shape::Edit_Linked | Shape::Edit_HasLinked)))
+        layersPossible = false;
     ++shapesDrawn;
 
     const Rect2 &b = shape->Bounds();

@@ -851,7 +851,7 @@ TEST(EditWindowPicture, MovesOfTheSelectionShowItsPictureShiftedUntilTheExactFra
 
 // Whatever else changes with a move, and a move the kept layers cannot show, gets the exact
 // frame at once: a frame of few points, another selection, a zoom, a locked shape left in
-// place, a bitmap among the outlines, the filled view.
+// place, a bitmap among the outlines, the filled view, an unselected shape linked to another.
 TEST(EditWindowPicture, MovesTheKeptLayersCannotShowAreDrawnExactly)
 {
     struct Case
@@ -881,6 +881,7 @@ TEST(EditWindowPicture, MovesTheKeptLayersCannotShowAreDrawnExactly)
          },
          none},
         {"filled", [](CanvasEnvironment &env, EditWindow &, KeptDesign &) { env.prefs.FilledView = true; }, none},
+        {"linked", [](CanvasEnvironment &, EditWindow &, KeptDesign &d) { d.shapes[0]->editFlags |= Shape::Edit_HasLinked; }, none},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
