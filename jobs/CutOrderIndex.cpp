@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -255,6 +257,7 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
         }
         nodes.reserve(2 * boxes_.size() / LeafSize + 2);
         spans.reserve(nodes.capacity());
+        Partition(0, int(boxes_.size()), 0);
         BuildNode(0, int(boxes_.size()), -1);
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = building[i].id;
@@ -336,29 +339,22 @@ int CutOrderIndex::LeafNear(int near, double px, double py) const
     return leaf;
 }
 
-int CutOrderIndex::BuildNode(int first, int count, int parent)
+int CutOrderIndex::KindSplit(int first, int count) const
 {
-    const int id = int(nodes.size());
-    nodes.emplace_back();
-    Span span;
-    span.parent = parent;
-    span.first = first;
-    spans.push_back(span);
-    Node n;
-    const int k0 = building[size_t(first)].kind;
-    const int k1 = building[size_t(first + count - 1)].kind;
-    if (k0 != k1) {
-        // Sorted by kind: split at the change of kind nearest the middle.
-        int at = -1;
-        for (int i = first + 1; i < first + count; ++i) {
-            if (building[size_t(i)].kind != building[size_t(i - 1)].kind
-                && (at < 0 || std::abs(i - first - count / 2) < std::abs(at - first - count / 2)))
-                at = i;
-        }
-        BuildNode(first, at - first, id);
-        n.link = BuildNode(at, first + count - at, id);
-        spans[size_t(id + 1)].other = n.link;
-        spans[size_t(n.link)].other = id + 1;
+    int at = -1;
+    for (int i = first + 1; i < first + count; ++i) {
+        if (building[size_t(i)].kind != building[size_t(i - 1)].kind
+            && (at < 0 || std::abs(i - first - count / 2) < std::abs(at - first - count / 2)))
+            at = i;
+    }
+    return at;
+}
+
+void CutOrderIndex::Partition(int first, int count, int depth)
+{
+    int at;
+    if (building[size_t(first)].kind != building[size_t(first + count - 1)].kind) {
+        at = KindSplit(first, count);
     } else if (count > LeafSize) {
         // Along the wider spread of the centres.
         double cx0, cy0, cx1, cy1;
@@ -372,8 +368,44 @@ int CutOrderIndex::BuildNode(int first, int count, int parent)
         else
             std::nth_element(from, from + half, from + count,
                              [](const BuildItem &a, const BuildItem &b) { return a.ky < b.ky; });
-        BuildNode(first, half, id);
-        n.link = BuildNode(first + half, count - half, id);
+        at = first + half;
+    } else {
+        return;
+    }
+    // Each half is ordered by itself alone: the large ones near the top on a thread each.
+    constexpr int ThreadDepth = 3;
+    constexpr int ThreadItems = 1 << 14;
+    if (depth < ThreadDepth && count >= ThreadItems) {
+        try {
+            std::thread left([this, first, at, depth] { Partition(first, at - first, depth + 1); });
+            Partition(at, first + count - at, depth + 1);
+            left.join();
+            return;
+        } catch (const std::system_error &) {
+            // No thread to be had: both halves here, the left one first.
+        }
+    }
+    Partition(first, at - first, depth + 1);
+    Partition(at, first + count - at, depth + 1);
+}
+
+int CutOrderIndex::BuildNode(int first, int count, int parent)
+{
+    const int id = int(nodes.size());
+    nodes.emplace_back();
+    Span span;
+    span.parent = parent;
+    span.first = first;
+    spans.push_back(span);
+    Node n;
+    const int k0 = building[size_t(first)].kind;
+    const int k1 = building[size_t(first + count - 1)].kind;
+    if (k0 != k1 || count > LeafSize) {
+        // Sorted by kind: split at the change of kind nearest the middle; else at the middle
+        // of the order Partition left.
+        const int at = k0 != k1 ? KindSplit(first, count) : first + count / 2;
+        BuildNode(first, at - first, id);
+        n.link = BuildNode(at, first + count - at, id);
         spans[size_t(id + 1)].other = n.link;
         spans[size_t(n.link)].other = id + 1;
     } else {

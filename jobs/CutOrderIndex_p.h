@@ -135,6 +135,12 @@ private:
 
     // The leaf of the box of the candidate at place near closest to p, or -1.
     int LeafNear(int near, double px, double py) const;
+    // The boxes [first, first + count) of building in the order the splits below a node
+    // leave them (the splits by kind, then halves along the wider spread of the centres);
+    // BuildNode then makes the nodes of those splits.
+    void Partition(int first, int count, int depth);
+    // The change of kind nearest the middle of a range holding more than one kind.
+    int KindSplit(int first, int count) const;
     int BuildNode(int first, int count, int parent);
     // Each node's box and offsets over all its boxes, once the leaves hold them.
     void BoundAll();

@@ -19,31 +19,60 @@ void CollectMembers(const GroupShape *group, std::unordered_set<const Shape *> &
     }
 }
 
-// Deletes every distinct shape of the lists once; members of an owned group go with it.
+// Deletes every distinct shape of the lists once, in the order they first come; members of an
+// owned group go with it. The repeats are found by one sort of the pointers, not a table.
 void DeleteOwned(std::initializer_list<std::vector<Shape *> *> lists)
 {
     std::vector<Shape *> all;
-    std::unordered_set<const Shape *> seen;
     size_t total = 0;
     for (std::vector<Shape *> *list : lists)
         total += list->size();
-    seen.reserve(total);
     all.reserve(total);
+    bool groups = false;
     for (std::vector<Shape *> *list : lists) {
         for (Shape *s : *list) {
-            if (s && seen.insert(s).second)
+            if (s) {
                 all.push_back(s);
+                groups = groups || s->Type() == Shape::Type_Group;
+            }
         }
         list->clear();
     }
-    std::unordered_set<const Shape *> members;
-    for (Shape *s : all) {
-        if (s->Type() == Shape::Type_Group)
-            CollectMembers(static_cast<const GroupShape *>(s), members);
+    std::vector<const Shape *> sorted;
+    sorted.reserve(all.size());
+    for (const Shape *s : all)
+        sorted.push_back(s);
+    std::sort(sorted.begin(), sorted.end());
+    const bool repeats = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    if (!repeats && !groups) {
+        for (Shape *s : all)
+            delete s;
+        return;
+    }
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    // Per distinct shape: 1 once deleted or left to its group.
+    std::vector<char> done(sorted.size(), 0);
+    auto place = [&sorted](const Shape *s) {
+        return size_t(std::lower_bound(sorted.begin(), sorted.end(), s) - sorted.begin());
+    };
+    if (groups) {
+        std::unordered_set<const Shape *> members;
+        for (Shape *s : all) {
+            if (s->Type() == Shape::Type_Group)
+                CollectMembers(static_cast<const GroupShape *>(s), members);
+        }
+        for (const Shape *m : members) {
+            const size_t at = place(m);
+            if (at < sorted.size() && sorted[at] == m)
+                done[at] = 1;
+        }
     }
     for (Shape *s : all) {
-        if (!members.count(s))
+        char &d = done[place(s)];
+        if (!d) {
+            d = 1;
             delete s;
+        }
     }
 }
 

@@ -2,9 +2,98 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 bool ShapeLinkGraph::ByCreation::operator()(const Node *a, const Node *b) const
 {
     return a->serial < b->serial;
+}
+
+ShapeLinkGraph::NodeSet::NodeSet(std::initializer_list<Node *> nodes)
+{
+    for (Node *n : nodes)
+        insert(n);
+}
+
+size_t ShapeLinkGraph::NodeSet::LowerBound(quint64 s) const
+{
+    size_t lo = 0, hi = items.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (items[mid].serial < s)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+size_t ShapeLinkGraph::NodeSet::count(const Node *n) const
+{
+    const size_t at = LowerBound(n->serial);
+    return at < items.size() && items[at].node == n ? 1 : 0;
+}
+
+bool ShapeLinkGraph::NodeSet::insert(Node *n)
+{
+    const quint64 s = n->serial;
+    // Links mostly go to the newest node: the end is tried first.
+    if (items.empty() || items.back().serial < s) {
+        items.push_back({s, n});
+        ++live;
+        return true;
+    }
+    const size_t at = LowerBound(s);
+    if (at < items.size() && items[at].serial == s) {
+        if (items[at].node)
+            return false;
+        items[at].node = n;
+        ++live;
+        return true;
+    }
+    // An empty entry on either side takes it without moving the others.
+    if (at > 0 && !items[at - 1].node)
+        items[at - 1] = {s, n};
+    else if (at < items.size() && !items[at].node)
+        items[at] = {s, n};
+    else
+        items.insert(items.begin() + std::ptrdiff_t(at), Entry{s, n});
+    ++live;
+    return true;
+}
+
+size_t ShapeLinkGraph::NodeSet::erase(const Node *n)
+{
+    const size_t at = LowerBound(n->serial);
+    if (at == items.size() || items[at].node != n)
+        return 0;
+    items[at].node = nullptr;
+    --live;
+    if (live == 0) {
+        items.clear();
+    } else if (items.size() > 32 && live < items.size() / 4) {
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [](const Entry &e) { return !e.node; }),
+                    items.end());
+    }
+    return 1;
+}
+
+void ShapeLinkGraph::NodeSet::clear()
+{
+    std::vector<Entry>().swap(items);
+    live = 0;
+}
+
+bool ShapeLinkGraph::NodeSet::operator==(const NodeSet &o) const
+{
+    if (live != o.live)
+        return false;
+    for (auto a = begin(), b = o.begin(); a != end(); ++a, ++b) {
+        if (*a != *b)
+            return false;
+    }
+    return true;
 }
 
 bool ShapeLinkGraph::ReadySet::insert(const Node *n)
@@ -105,9 +194,8 @@ void ShapeLinkGraph::AddLink(Node *a, Node *b)
 {
     if (a == b)
         return;
-    // Links mostly go to the newest node: the end is tried first.
-    a->prerequisites.insert(a->prerequisites.end(), b);
-    b->dependents.insert(b->dependents.end(), a);
+    a->prerequisites.insert(b);
+    b->dependents.insert(a);
     MarkLinked(a);
     MarkLinked(b);
 }

@@ -5,9 +5,10 @@
 
 #include <cstddef>
 #include <deque>
+#include <initializer_list>
 #include <iterator>
-#include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class Shape;
@@ -25,7 +26,77 @@ public:
     {
         bool operator()(const Node *a, const Node *b) const;
     };
-    using NodeSet = std::set<Node *, ByCreation>;
+
+    // Nodes in creation order, held in a list sorted by serial. A node taken out leaves an
+    // empty entry that the walks skip and later inserts may reuse: taking one node out of a
+    // set of thousands (a pass waiting for its shapes) moves nothing and frees nothing. The
+    // list is compacted once most of it is empty.
+    class NodeSet
+    {
+    public:
+        class const_iterator
+        {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = Node *;
+            using difference_type = std::ptrdiff_t;
+            using pointer = Node *const *;
+            using reference = Node *;
+            const_iterator(const NodeSet *set, size_t at) : set(set), at(set->Skip(at)) {}
+            Node *operator*() const { return set->items[at].node; }
+            const_iterator &operator++()
+            {
+                at = set->Skip(at + 1);
+                return *this;
+            }
+            bool operator==(const const_iterator &o) const { return at == o.at; }
+            bool operator!=(const const_iterator &o) const { return at != o.at; }
+
+        private:
+            const NodeSet *set;
+            size_t at;
+        };
+        using iterator = const_iterator;
+        using value_type = Node *;
+
+        NodeSet() = default;
+        NodeSet(std::initializer_list<Node *> nodes);
+
+        const_iterator begin() const { return const_iterator(this, 0); }
+        const_iterator end() const { return const_iterator(this, items.size()); }
+        size_t size() const { return live; }
+        bool empty() const { return live == 0; }
+        size_t count(const Node *n) const;
+        // True when n was not in the set.
+        bool insert(Node *n);
+        size_t erase(const Node *n);
+        void clear();
+        void swap(NodeSet &o) noexcept
+        {
+            items.swap(o.items);
+            std::swap(live, o.live);
+        }
+        bool operator==(const NodeSet &o) const;
+        bool operator!=(const NodeSet &o) const { return !(*this == o); }
+
+    private:
+        struct Entry
+        {
+            quint64 serial;
+            Node *node;   // null: taken out
+        };
+        size_t Skip(size_t at) const
+        {
+            while (at < items.size() && !items[at].node)
+                ++at;
+            return at;
+        }
+        // The first entry whose serial is not below s.
+        size_t LowerBound(quint64 s) const;
+
+        std::vector<Entry> items;
+        size_t live = 0;
+    };
 
     struct Node
     {

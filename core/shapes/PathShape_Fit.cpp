@@ -45,10 +45,18 @@ bool PathShape::ReduceNodes(float tol)
         changed = true;
 
     if (prims.size() >= 2) {
-        QVector<Prim> p = prims.Data();
-        const int merged = MergeCollinearJoints(p, verts.Data(), startVertex);
+        // A list held by this path alone is merged where it is (a flattened path's always
+        // is); a shared one is copied, and only when a joint merges.
+        int merged = 0;
+        if (prims.HolderCount() == 1) {
+            merged = MergeCollinearJoints(prims.Writable(), verts.Data(), startVertex);
+        } else {
+            QVector<Prim> p = prims.Data();
+            merged = MergeCollinearJoints(p, verts.Data(), startVertex);
+            if (merged > 0)
+                prims = p;
+        }
         if (merged > 0) {
-            prims = p;
             changed = true;
             qCDebug(lcKerfXpert) << "removed" << merged << "linear segs";
         }

@@ -266,6 +266,23 @@ TEST(CutOrder, LargeBatchKeepsItsExactOrder)
     }
 }
 
+// Enough boxes that the index orders the halves of its first split on threads: the order is
+// still that of scoring every path.
+TEST(CutOrder, BatchSplitOnThreadsGivesTheOrderOfScoringEveryPath)
+{
+    Job fast(5, 9000, 600.0f), literal(5, 9000, 600.0f);
+    CutOptimizer b = fast.Optimizer(0x108, false);
+    ASSERT_EQ(CutBuilder::OptimizePlan(b), CutOptimizer::Done);
+    CutOptimizer a = literal.Optimizer(0x108, true);
+    ASSERT_EQ(CutBuilder::OptimizePlan(a), CutOptimizer::Done);
+    const auto ob = fast.Order(b), oa = literal.Order(a);
+    ASSERT_EQ(oa.size(), ob.size());
+    for (size_t i = 0; i < oa.size(); ++i) {
+        ASSERT_EQ(oa[i].first, ob[i].first) << "at " << i;
+        ASSERT_EQ(oa[i].second, ob[i].second) << "at " << i;
+    }
+}
+
 // Outlines and strokes of many lines (the order keeps only the lines a score reads where
 // no entry search or backlash term reads them all): rings of 24 to 64 sides, some around
 // another, entered at a start vertex (the first, a middle or the last one) or turned, and

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -123,6 +124,50 @@ TEST(ShapeLinkGraph, ReadyNodesComeInCreationOrderAndBrokenGraphsAreErrors)
     error.clear();
     EXPECT_FALSE(g.Verify({}, &error));
     EXPECT_TRUE(error.contains(QLatin1String("3")));
+}
+
+TEST(ShapeLinkGraph, NodeSetsFollowAnOrderedSetThroughMixedInsertsAndRemovals)
+{
+    // Links made out of creation order, repeated, taken out and made again, in sets small
+    // and large (where most of the list empties and is compacted): the walk, the size and
+    // the membership stay those of a set ordered by creation.
+    std::vector<Graph::Node> nodes(3000);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        nodes[i].serial = quint64(i);
+    for (const size_t span : {size_t(5), size_t(60), nodes.size()}) {
+        std::mt19937 rng{unsigned(span)};
+        Graph::NodeSet set;
+        std::set<size_t> model;
+        for (int step = 0; step < 20000; ++step) {
+            const size_t i = rng() % span;
+            // Growing in creation order most of the time, as the graph's links are made.
+            const size_t rising = std::min(span - 1, model.empty() ? 0 : *model.rbegin() + 1);
+            const int op = int(rng() % 10);
+            if (op < 4) {
+                EXPECT_EQ(set.insert(&nodes[rising]), model.insert(rising).second);
+            } else if (op < 6) {
+                EXPECT_EQ(set.insert(&nodes[i]), model.insert(i).second);
+            } else {
+                EXPECT_EQ(set.erase(&nodes[i]), model.erase(i));
+            }
+            EXPECT_EQ(set.count(&nodes[i]), model.count(i));
+            ASSERT_EQ(set.size(), model.size());
+            ASSERT_EQ(set.empty(), model.empty());
+            if (step % 97 == 0) {
+                std::vector<size_t> walked;
+                for (Graph::Node *n : set)
+                    walked.push_back(size_t(n->serial));
+                ASSERT_EQ(walked, std::vector<size_t>(model.begin(), model.end()));
+            }
+        }
+        Graph::NodeSet copy;
+        for (size_t i : model)
+            copy.insert(&nodes[i]);
+        EXPECT_EQ(copy, set);
+        set.clear();
+        EXPECT_TRUE(set.empty());
+        EXPECT_EQ(set.begin(), set.end());
+    }
 }
 
 TEST(ShapeLinkGraph, CrowdedReadySetFollowsCreationThroughRemovals)

@@ -26,16 +26,28 @@ TEST(FitReduceNodes, ShortPrimsAndCollinearJoints)
         {"collinear but folding back", {{0, 0}, {2, 0}, {1, 0}}, -1, false, 2},
         {"four collinear points in passes", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, -1, true, 1},
     };
-    for (const Case &c : cases) {
-        PathShape path;
-        FillPath(path, Polyline(c.pts, false));
-        path.startVertex = c.startVertex;
-        path.stateFlags = 0;
-        EXPECT_EQ(path.ReduceNodes(0.0025f), c.changed) << c.name;
-        EXPECT_EQ(path.prims.size(), c.prims) << c.name;
-        EXPECT_EQ(path.stateFlags, 0) << c.name; // callers mark
-        EXPECT_EQ(path.StartPoint(0), c.pts.first()) << c.name;
-        EXPECT_EQ(path.EndPoint(path.prims.size() - 1), c.pts.last()) << c.name;
+    // A path's own list is merged where it is; one another copy shares stays as it was there.
+    for (const bool shared : {false, true}) {
+        for (const Case &c : cases) {
+            PathShape path;
+            FillPath(path, Polyline(c.pts, false));
+            path.startVertex = c.startVertex;
+            path.stateFlags = 0;
+            PrimitiveArray held;
+            if (shared)
+                held = path.prims;
+            const QVector<Prim> before = path.prims.Data();
+            EXPECT_EQ(path.ReduceNodes(0.0025f), c.changed) << c.name;
+            EXPECT_EQ(path.prims.size(), c.prims) << c.name;
+            EXPECT_EQ(path.stateFlags, 0) << c.name; // callers mark
+            EXPECT_EQ(path.StartPoint(0), c.pts.first()) << c.name;
+            EXPECT_EQ(path.EndPoint(path.prims.size() - 1), c.pts.last()) << c.name;
+            if (shared) {
+                ASSERT_EQ(held.size(), before.size()) << c.name;
+                for (int i = 0; i < before.size(); ++i)
+                    EXPECT_TRUE(SameRecord(held[i], before[i])) << c.name << " prim " << i;
+            }
+        }
     }
 }
 
