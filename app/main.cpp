@@ -166,8 +166,9 @@ int main(int argc, char *argv[])
         if (!startFile.isEmpty())
             window.Host().Files().ReadProjectAhead(
                 startFile, QDeadlineTimer(std::max<qint64>(0, splashNs - shown.nsecsElapsed()) / 1000000));
-        while (shown.nsecsElapsed() < splashNs)
-            QThread::msleep(100);
+        // To the end of the splash's time, not past it.
+        for (qint64 left = splashNs - shown.nsecsElapsed(); left > 0; left = splashNs - shown.nsecsElapsed())
+            QThread::usleep(std::max<qint64>(1, left / 1000));
         if (!startFile.isEmpty())
             window.Host().OpenAtStart(startFile);
         window.show();

@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -71,17 +71,38 @@ WorkLoadKey WorkLoad(const CutSetting &cs)
     return std::isfinite(load) ? WorkLoadKey{0, load} : WorkLoadKey{1, 0.0};
 }
 
-void CountShapes(const Shape *s, std::map<const CutSetting *, int> &counts)
+// Shapes per layer entry of the tables, by the entry's place in slots (-1: not in them).
+struct ShapeCounts
+{
+    std::unordered_map<const CutSetting *, int> slotOf;
+    std::vector<int> counts;
+    // The entry met last and its slot: shapes often come in runs on one layer.
+    const CutSetting *last = nullptr;
+    int lastSlot = -1;
+    void Add(const CutSetting *cs)
+    {
+        if (cs != last) {
+            const auto it = slotOf.find(cs);
+            last = cs;
+            lastSlot = it == slotOf.end() ? -1 : it->second;
+        }
+        if (lastSlot >= 0)
+            ++counts[size_t(lastSlot)];
+    }
+};
+
+void CountShapes(const Shape *s, ShapeCounts &counts)
 {
     for (; s; s = static_cast<const Shape *>(s->next)) {
-        if (s->IsArray())
+        const int type = s->Type();
+        if (type == Shape::Type_Array)
             continue;
-        if (s->IsGroup()) {
+        if (type == Shape::Type_Group) {
             CountShapes(static_cast<const GroupShape *>(s)->FirstChild(), counts);
             continue;
         }
         if (s->cutSetting)
-            ++counts[s->cutSetting];
+            counts.Add(s->cutSetting);
     }
 }
 
@@ -144,12 +165,19 @@ void LayerTables::ResetUseCounts()
 
 int LayerTables::RecountLayerUsage(const Shape *first, bool apply)
 {
-    std::map<const CutSetting *, int> counts;
+    ShapeCounts counts;
+    const std::vector<CutSetting *> *const tables[] = {&vectorCuts, &imageCuts};
+    for (const std::vector<CutSetting *> *table : tables) {
+        for (const CutSetting *cs : *table) {
+            if (counts.slotOf.emplace(cs, int(counts.counts.size())).second)
+                counts.counts.push_back(0);
+        }
+    }
     CountShapes(first, counts);
     int differing = 0;
-    for (const std::vector<CutSetting *> *table : {&vectorCuts, &imageCuts}) {
+    for (const std::vector<CutSetting *> *table : tables) {
         for (CutSetting *cs : *table) {
-            const int count = counts[cs];
+            const int count = counts.counts[size_t(counts.slotOf.at(cs))];
             if (count == cs->useCount)
                 continue;
             ++differing;

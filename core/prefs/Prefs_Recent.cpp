@@ -1,6 +1,7 @@
 #include "core/prefs/Prefs.h"
 
 #include "core/platform/RecentDocuments.h"
+#include "core/prefs/RecentFileList.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -34,20 +35,27 @@ bool Prefs::SameListFont(const KXFont &a, const KXFont &b)
     return a.Flags == b.Flags && a.Name == b.Name;
 }
 
-void Prefs::AddRecentFile(const QString &path)
+void PutRecentFileFirst(Prefs &prefs, const QString &path)
 {
     if (path.isEmpty())
         return;
     QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    for (int i = RecentFiles.size() - 1; i >= 0; --i) {
-        if (RecentFiles.at(i).compare(p, Qt::CaseInsensitive) == 0)
-            RecentFiles.removeAt(i);
+    QStringList &recent = prefs.RecentFiles;
+    for (int i = recent.size() - 1; i >= 0; --i) {
+        if (recent.at(i).compare(p, Qt::CaseInsensitive) == 0)
+            recent.removeAt(i);
     }
-    RecentFiles.prepend(p);
-    AddToRecentDocuments(p);
-    while (RecentFiles.size() > kMaxRecentFiles)
-        RecentFiles.removeLast();
+    recent.prepend(p);
+    while (recent.size() > kMaxRecentFiles)
+        recent.removeLast();
+}
+
+void Prefs::AddRecentFile(const QString &path)
+{
+    PutRecentFileFirst(*this, path);
+    if (!path.isEmpty())
+        AddToRecentDocuments(RecentFiles.first());
 }
 
 bool Prefs::RecentFile(int index, QString &path) const

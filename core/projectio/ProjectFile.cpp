@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -483,10 +484,26 @@ void ReadProjectAhead(const QString &path, const std::function<void(Project &)> 
     held->size = info.size();
     held->modified = info.lastModified();
     const int shapesBefore = Shape::liveCount;
+    // Past the deadline the read goes on while it looks to end within twice the time it was
+    // given (the open would take longer to read the file anew); else it stops. Its pace is
+    // that of the XML pass so far, the rest of the read being done by then.
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 given = deadline.isForever() ? -1 : deadline.remainingTime();
+    qint64 passStart = -1, passFrom = 0;
     ProjectOpenOptions options;
-    options.progress = [&deadline](qint64, qint64) {
-        if (deadline.hasExpired())
-            throw ReadStopped();
+    options.progress = [&deadline, &clock, given, &passStart, &passFrom](qint64 done, qint64 total) {
+        if (passStart < 0) {
+            passStart = clock.elapsed();
+            passFrom = done;
+        }
+        if (!deadline.hasExpired())
+            return;
+        const qint64 now = clock.elapsed();
+        if (given > 0 && done > passFrom
+            && now + (now - passStart) * (total - done) / (done - passFrom) <= 2 * given)
+            return;
+        throw ReadStopped();
     };
     held->project = ReadProjectFile(path, nullptr, options, &held->counts);
     if (!held->project)

@@ -40,8 +40,9 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
 // beforeRead and applies what the file says of the layer tables and the variable text.
 // prepare is run on the project read while there is time. Nothing is read for a file too
 // large to be read whole, nothing kept when the read would fail or ask (a newer version)
-// or its shapes are not read by the deadline: the open then reads the file itself. One read
-// is held at a time; any other open drops it.
+// or its shapes are not read by the deadline (past it, a read goes on only while it looks to
+// end within twice the time it had): the open then reads the file itself.
+// One read is held at a time; any other open drops it.
 void ReadProjectAhead(const QString &path, const std::function<void(Project &)> &prepare = {},
                       const QDeadlineTimer &deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 // The number of shapes of the read held for path, or 0.

@@ -334,12 +334,13 @@ void LayerListPanel::FillRow(QTreeWidgetItem *item, CutSetting *s, bool highLowA
     }
 }
 
-void LayerListPanel::RebuildCutList()
+void LayerListPanel::RebuildCutList(bool verifyCounts)
 {
     QTreeWidget *t = w.tvCutSettings;
     if (!t)
         return;
-    VerifyLayerUsage();
+    if (verifyCounts)
+        VerifyLayerUsage();
     std::vector<CutSetting *> used = LayerTables::Current().AssignLayerPriorities();
     CutSetting *selected = SelectedCutSetting();
     rebuilding = true;
@@ -571,7 +572,7 @@ bool LayerListPanel::HandleEvent(int code, void *argument)
     case LE_DocumentReplaced:
         // Counts left by the project that went would keep its layers listed.
         RecountLayerUsage();
-        RebuildCutList();
+        RebuildCutList(false); // the counts were just taken
         SelectFirstCutListItem();
         UpdatePaletteActions();
         return true;

@@ -102,7 +102,9 @@ public:
     // --- the list ---
     void SetupCutList();
     static QStringList CutListHeaderLabels();
-    void RebuildCutList();
+    // verifyCounts: the layers' use counts are checked against the shapes first (a debug
+    // log line for each that differs).
+    void RebuildCutList(bool verifyCounts = true);
     void UpdateCutListItem(CutSetting *setting);
     CutSetting *SelectedCutSetting() const;
     void SelectFirstCutListItem();

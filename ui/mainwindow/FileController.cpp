@@ -14,9 +14,11 @@
 #include "core/base/GlobalFlags.h"
 #include "core/platform/DebugLog.h"
 #include "core/platform/Folders.h"
+#include "core/platform/RecentDocuments.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsExport.h"
 #include "core/prefs/PrefsStartup.h"
+#include "core/prefs/RecentFileList.h"
 #include "core/projectio/ProjectFile.h"
 #include "core/projectio/SaveBackup.h"
 #include "core/shapes/Shape.h"
@@ -44,6 +46,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -63,6 +66,25 @@ bool IsProjectSuffix(const QString &suffix)
 }
 
 } // namespace
+
+FileController::~FileController()
+{
+    if (desktopRecent.joinable())
+        desktopRecent.join();
+}
+
+void FileController::TellDesktopRecent(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    if (desktopRecent.joinable())
+        desktopRecent.join();
+    try {
+        desktopRecent = std::thread([path] { AddToRecentDocuments(path); });
+    } catch (const std::system_error &) {
+        AddToRecentDocuments(path); // no thread to be had: written here
+    }
+}
 
 void FileController::Connect()
 {
@@ -287,7 +309,8 @@ bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bo
         }
     }
     if (remember && prefs) {
-        prefs->AddRecentFile(info.absoluteFilePath());
+        PutRecentFileFirst(*prefs, info.absoluteFilePath());
+        TellDesktopRecent(prefs->RecentFiles.value(0));
         UpdateRecentProjectsMenu();
     }
     SendLaserEvent(LE_DocumentReplaced);

@@ -15,6 +15,8 @@
 
 #include <QDeadlineTimer>
 
+#include <thread>
+
 class QAction;
 class QMenu;
 class QMimeData;
@@ -46,6 +48,8 @@ public:
           bundleCtx(bundles), deviceCtx(devices), notesCtx(notes)
     {
     }
+    // Waits for the desktop's recent documents to be written.
+    ~FileController() override;
 
     // Connects the form's file actions.
     void Connect();
@@ -81,8 +85,13 @@ public:
 private:
     bool OpenProjectUnguarded(const QString &path, bool remember, bool showNotes);
     void OpenRecentProject(QAction *action);
+    // Adds path to the desktop's recent documents on a thread of its own: the list is synced
+    // to the disk, which on a busy disk takes long enough to hold up the design's first
+    // showing. One write at a time, in the order asked.
+    void TellDesktopRecent(const QString &path);
 
     QMenu *recentProjectsMenu = nullptr;
     QAction *recentActions[24] = {};
     qint64 lastSaveTime = 0;
+    std::thread desktopRecent;
 };
