@@ -349,13 +349,19 @@ void LayerListPanel::RebuildCutList(bool verifyCounts)
     auto *ruida = qobject_cast<Protocol_Ruida *>(device);
     const bool highLow = ruida && device->GetName() == QLatin1String("Ruida")
                          && (ruida->ModelIndex() == 6 || ruida->ModelIndex() == 7);
+    // The rows go in at once, then get their cells: a row added between cell widgets has
+    // the view lay out every row again.
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(int(used.size()));
+    for (CutSetting *s : used)
+        rows.append(new CutSettingTreeItem(s));
+    t->addTopLevelItems(rows);
     bool reselected = false;
-    for (CutSetting *s : used) {
-        auto *item = new CutSettingTreeItem(s);
-        t->addTopLevelItem(item);
-        FillRow(item, s, highLow);
+    for (int i = 0; i < rows.size(); ++i) {
+        CutSetting *s = used[size_t(i)];
+        FillRow(rows[i], s, highLow);
         if (s == selected) {
-            item->setSelected(true);
+            rows[i]->setSelected(true);
             reselected = true;
         }
     }

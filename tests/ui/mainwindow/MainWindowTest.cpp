@@ -4,6 +4,7 @@
 #include "core/document/Project.h"
 #include "core/platform/AskYesNo.h"
 #include "core/platform/Folders.h"
+#include "core/platform/RecentDocuments.h"
 #include "core/prefs/Prefs.h"
 #include "core/projectio/SaveBackup.h"
 #include "core/shapes/Shape.h"
@@ -75,6 +76,24 @@ TEST(MainWindow, ImportIsOneUndoStepAndMarksTheTitle)
     EXPECT_EQ(CurrentProject()->FirstShape(), nullptr);
     rig.window->Form().actionRedo->trigger();
     EXPECT_NE(CurrentProject()->FirstShape(), nullptr);
+}
+
+// The open puts the file first in the recent files at once and tells the desktop's recent
+// documents on a thread of its own.
+TEST(MainWindow, OpenedProjectReachesTheRecentFilesAndTheDesktopsRecentDocuments)
+{
+    WindowRig rig;
+    ASSERT_TRUE(rig.window->Host().Edits().ImportFile(rig.Write("square.svg", kSquareSvg), Point2(100, 100), true, false));
+    const QString path = rig.folder + QStringLiteral("/recent plate.kxpt2");
+    ASSERT_TRUE(rig.window->Host().Files().SaveProjectAs(path));
+    QFile::remove(RecentDocumentsFile());
+    rig.prefs.RecentFiles = QStringList{QStringLiteral("/other.kxpt2")};
+    ASSERT_TRUE(rig.window->Host().Files().OpenProject(path, true, false)) << gNotices.join('\n').toStdString();
+    EXPECT_EQ(rig.prefs.RecentFiles, QStringList({path, QStringLiteral("/other.kxpt2")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QFile list(RecentDocumentsFile());
+        return list.open(QIODevice::ReadOnly) && list.readAll().contains(QUrl::fromLocalFile(path).toEncoded());
+    }, 10000));
 }
 
 TEST(MainWindow, SavesAndOpensEveryProjectFormatWithoutLeavingBackups)
