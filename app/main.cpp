@@ -17,6 +17,7 @@
 #include "core/prefs/InstanceSettings.h"
 #include "core/prefs/Prefs.h"
 #include "core/prefs/SupportData.h"
+#include "core/projectio/ProjectFile.h"
 #include "laser/dsp/DspProtocols.h"
 #include "laser/VendorGCodeProtocols.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
@@ -90,6 +91,13 @@ int main(int argc, char *argv[])
         }
     }
     qCDebug(lcKerfXpert) << "No 2nd instance detected";
+    // Opened as the window first shows, whatever the first-run prompt then does; a
+    // project's bytes are read while the program starts and the window is built, the project
+    // while the splash has to stay up anyway.
+    const QString startFile = options.files.isEmpty() ? QString()
+                                                       : CommandLineFilePath(options.files.last());
+    if (!startFile.isEmpty())
+        ReadProjectBytesAhead(startFile);
     if (TakeInstanceLock() && DebugLogging)
         qCDebug(lcKerfXpert) << "Mutex created";
     InstallCrashHandler(CrashLogPath());
@@ -159,10 +167,6 @@ int main(int argc, char *argv[])
         qCDebug(lcKerfXpert) << "Main window created";
         // The splash stays up at least 1.25 s.
         const qint64 splashNs = 1250000000LL;
-        // Opened as the window first shows, whatever the first-run prompt then does; a
-        // project is read while the splash has to stay up anyway.
-        const QString startFile = options.files.isEmpty() ? QString()
-                                                           : CommandLineFilePath(options.files.last());
         if (!startFile.isEmpty())
             window.Host().Files().ReadProjectAhead(
                 startFile, QDeadlineTimer(std::max<qint64>(0, splashNs - shown.nsecsElapsed()) / 1000000));

@@ -29,6 +29,7 @@
 #include <limits>
 #include <new>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -204,6 +205,41 @@ std::unique_ptr<Project> FinishXmlProject(std::unique_ptr<Project> project,
     return project;
 }
 
+// A file's bytes read with its path lists lifted and its runs split out, as ReadXmlProject
+// would do first; made on a thread of its own while the window is built (ReadProjectBytesAhead).
+struct PreparedText
+{
+    bool read = false; // bytes hold the whole file
+    QByteArray bytes;
+    PathTextBodies pathTexts;
+    QByteArray lifted; // null: nothing lifted
+    std::unique_ptr<ShapeChunks> chunks;
+    QByteArray split; // null with no chunks
+};
+
+void PrepareText(const QString &path, qint64 total, PreparedText &text)
+{
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() != total || !ReadWhole(file, total, text.bytes))
+            return;
+        text.read = true;
+        text.lifted = text.pathTexts.Lift(text.bytes);
+        if (!text.lifted.isNull()) {
+            text.chunks = std::make_unique<ShapeChunks>();
+            text.split = text.chunks->Split(text.lifted);
+            if (text.split.isNull())
+                text.chunks.reset();
+        }
+    } catch (const std::bad_alloc &) {
+        // The read ahead reads the file itself.
+        text.chunks.reset();
+        text.pathTexts.Clear();
+        text.lifted = text.split = text.bytes = QByteArray();
+        text.read = false;
+    }
+}
+
 // Reads the XML form from bytes (the whole file), or from the file when bytes is null. With
 // shareOut, runs of plain path elements are read on other threads; when one did not read as
 // the single reader would have, again is set and nothing has changed, and the caller reads
@@ -213,7 +249,7 @@ std::unique_ptr<Project> FinishXmlProject(std::unique_ptr<Project> project,
 std::unique_ptr<Project> ReadXmlProject(const QString &path, QFile &file, const QByteArray *bytes,
                                         QString *error, const ProjectOpenOptions &options,
                                         bool shareOut, bool &acceptedNewer, bool &again,
-                                        UseCounts *held)
+                                        UseCounts *held, PreparedText *prepared = nullptr)
 {
     auto fail = [error](const QString &text) {
         if (error)
@@ -223,19 +259,29 @@ std::unique_ptr<Project> ReadXmlProject(const QString &path, QFile &file, const 
     // The path lists' texts are lifted out first: the reader steps over stand-ins and the
     // lists are parsed from the bytes. With shareOut, runs of plain path elements are read on
     // other threads as well.
-    PathTextBodies pathTexts;
+    // prepared (of bytes) holds that first step done already.
+    PathTextBodies ownTexts;
+    PathTextBodies &pathTexts = prepared ? prepared->pathTexts : ownTexts;
     std::unique_ptr<ShapeChunks> chunks;
     QBuffer source;
     QIODevice *input = &file;
     if (bytes) {
         try {
-            const QByteArray lifted = pathTexts.Lift(*bytes);
-            QByteArray split;
-            if (shareOut && !lifted.isNull()) {
-                chunks = std::make_unique<ShapeChunks>();
-                split = chunks->Split(lifted);
-                if (split.isNull())
-                    chunks.reset();
+            QByteArray lifted, split;
+            if (prepared) {
+                lifted = prepared->lifted;
+                if (shareOut) {
+                    chunks = std::move(prepared->chunks);
+                    split = prepared->split;
+                }
+            } else {
+                lifted = pathTexts.Lift(*bytes);
+                if (shareOut && !lifted.isNull()) {
+                    chunks = std::make_unique<ShapeChunks>();
+                    split = chunks->Split(lifted);
+                    if (split.isNull())
+                        chunks.reset();
+                }
             }
             // The threads reading runs parse their own lists.
             if (!chunks)
@@ -388,6 +434,41 @@ bool SameFile(const ReadAhead &held, const QString &path)
            && held.modified == info.lastModified();
 }
 
+// The bytes being read for a read ahead (ReadProjectBytesAhead), with what identifies the
+// file; never destroyed at exit, as HeldRead.
+struct BytesAhead
+{
+    QString path; // absolute
+    qint64 size = -1;
+    QDateTime modified;
+    std::thread reading;
+    std::unique_ptr<PreparedText> text;
+};
+
+BytesAhead *&HeldBytes()
+{
+    static BytesAhead *held = nullptr;
+    return held;
+}
+
+// The bytes read ahead for path once their thread is done, when the file is still the one
+// read; null otherwise. Any bytes held are let go.
+std::unique_ptr<PreparedText> TakePreparedText(const QString &path)
+{
+    BytesAhead *&held = HeldBytes();
+    if (!held)
+        return nullptr;
+    if (held->reading.joinable())
+        held->reading.join();
+    std::unique_ptr<PreparedText> text = std::move(held->text);
+    const QFileInfo info(path);
+    const bool same = held->path == info.absoluteFilePath() && held->size == info.size()
+                      && held->modified == info.lastModified();
+    delete held;
+    held = nullptr;
+    return same ? std::move(text) : nullptr;
+}
+
 } // namespace
 
 int ProjectFormatForPath(const QString &path)
@@ -429,10 +510,16 @@ std::unique_ptr<Project> ReadProjectFile(const QString &path, QString *error,
     }
 
     // A file that fits in memory is read whole; a larger one is read from the file as the
-    // reader goes, so that its size costs no memory of its own.
+    // reader goes, so that its size costs no memory of its own. A read ahead takes the bytes
+    // read for it while the window was built.
     QByteArray bytes;
     bool whole = false;
-    if (total <= kWholeReadLimit) {
+    std::unique_ptr<PreparedText> prepared = held ? TakePreparedText(path) : nullptr;
+    if (prepared && prepared->read && prepared->bytes.size() == total) {
+        bytes = prepared->bytes;
+        whole = true;
+    } else if (total <= kWholeReadLimit) {
+        prepared.reset();
         try {
             if (!ReadWhole(file, total, bytes))
                 return fail(QCoreApplication::translate("ProjectFile", "Could not read %1: %2").arg(path, file.errorString()));
@@ -446,7 +533,8 @@ std::unique_ptr<Project> ReadProjectFile(const QString &path, QString *error,
     bool acceptedNewer = false;
     bool again = false;
     std::unique_ptr<Project> project = ReadXmlProject(path, file, whole ? &bytes : nullptr, error,
-                                                      options, true, acceptedNewer, again, held);
+                                                      options, true, acceptedNewer, again, held,
+                                                      prepared.get());
     if (again)
         project = ReadXmlProject(path, file, whole ? &bytes : nullptr, error, options, false,
                                  acceptedNewer, again, held);
@@ -458,6 +546,7 @@ std::unique_ptr<Project> ReadProjectFile(const QString &path, QString *error,
 std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
                                          const ProjectOpenOptions &options)
 {
+    TakePreparedText(QString());
     if (ReadAhead *held = HeldRead()) {
         if (SameFile(*held, path)) {
             std::unique_ptr<Project> project = std::move(held->project);
@@ -468,6 +557,29 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
         DropHeldRead();
     }
     return ReadProjectFile(path, error, options, nullptr);
+}
+
+void ReadProjectBytesAhead(const QString &path)
+{
+    TakePreparedText(QString());
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    if ((suffix != QLatin1String("kxpt") && suffix != QLatin1String("kxpt2")) || !info.isFile()
+        || info.size() > kWholeReadLimit)
+        return;
+    auto held = std::make_unique<BytesAhead>();
+    held->path = info.absoluteFilePath();
+    held->size = info.size();
+    held->modified = info.lastModified();
+    held->text = std::make_unique<PreparedText>();
+    try {
+        held->reading = std::thread([path, total = held->size, text = held->text.get()] {
+            PrepareText(path, total, *text);
+        });
+    } catch (const std::system_error &) {
+        return; // the read ahead reads the file itself
+    }
+    HeldBytes() = held.release();
 }
 
 void ReadProjectAhead(const QString &path, const std::function<void(Project &)> &prepare,

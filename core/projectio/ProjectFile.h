@@ -45,6 +45,11 @@ std::unique_ptr<Project> OpenProjectFile(const QString &path, QString *error,
 // One read is held at a time; any other open drops it.
 void ReadProjectAhead(const QString &path, const std::function<void(Project &)> &prepare = {},
                       const QDeadlineTimer &deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+// Starts reading the bytes of the project file at path (kxpt, kxpt2, small enough to be read
+// whole) on a thread of its own, lifting its path lists and splitting out its runs as a read
+// does first: the next ReadProjectAhead of the unchanged file takes them (a file named at
+// start is read so while the window is built). Any other read lets them go.
+void ReadProjectBytesAhead(const QString &path);
 // The number of shapes of the read held for path, or 0.
 int ShapesReadAhead(const QString &path);
 

@@ -1486,9 +1486,9 @@ TEST_F(ProjectFileTest, RunsOfPathsReadOnThreadsReadLikeThePlainReader)
 
 // A file read ahead is taken by the next open of it: nothing program-wide changes until then
 // (layers, variable text, use counts, the current project), and that open calls beforeRead
-// and gives what a plain open gives. A file changed since, another file, or a file the read
-// ahead could not keep (damaged, newer) is read by the open itself, with its message and
-// question.
+// and gives what a plain open gives, its bytes read on a thread of their own beforehand or
+// not. A file changed since, another file, or a file the read ahead could not keep (damaged,
+// newer) is read by the open itself, with its message and question.
 TEST_F(ProjectFileTest, ReadAheadIsTakenByTheNextOpenOfTheSameFile)
 {
     Project current;
@@ -1543,13 +1543,16 @@ TEST_F(ProjectFileTest, ReadAheadIsTakenByTheNextOpenOfTheSameFile)
         int shapes;        // of the project opened, 0: refused
         int speed;         // layer 1's after the open
         int asked;
+        bool bytesAhead;    // its bytes were read ahead on their own thread first
     } cases[] = {
-        {"taken", "ahead.kxpt2", "ahead.kxpt2", false, 6000, 6000, 300, 0},
-        {"changed since", "ahead.kxpt2", "ahead.kxpt2", true, 6000, 3, 310, 0},
-        {"another file", "ahead.kxpt2", "other.kxpt2", false, 6000, 3, 310, 0},
-        {"newer", "newer.kxpt2", "newer.kxpt2", false, 0, 6000, 300, 1},
-        {"damaged", "cut.kxpt2", "cut.kxpt2", false, 0, 0, 77, 0},
-        {"out of time", "ahead.kxpt2", "ahead.kxpt2", false, 0, 6000, 300, 0},
+        {"taken", "ahead.kxpt2", "ahead.kxpt2", false, 6000, 6000, 300, 0, false},
+        {"taken from bytes read ahead", "ahead.kxpt2", "ahead.kxpt2", false, 6000, 6000, 300, 0, true},
+        {"changed since", "ahead.kxpt2", "ahead.kxpt2", true, 6000, 3, 310, 0, true},
+        {"another file", "ahead.kxpt2", "other.kxpt2", false, 6000, 3, 310, 0, false},
+        {"newer", "newer.kxpt2", "newer.kxpt2", false, 0, 6000, 300, 1, true},
+        {"damaged", "cut.kxpt2", "cut.kxpt2", false, 0, 0, 77, 0, false},
+        {"damaged, bytes read ahead", "cut.kxpt2", "cut.kxpt2", false, 0, 0, 77, 0, true},
+        {"out of time", "ahead.kxpt2", "ahead.kxpt2", false, 0, 6000, 300, 0, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1559,6 +1562,8 @@ TEST_F(ProjectFileTest, ReadAheadIsTakenByTheNextOpenOfTheSameFile)
         const int used1 = CutSettingForLayer(1, false)->useCount;
         int prepared = 0;
         const bool outOfTime = std::strcmp(c.name, "out of time") == 0;
+        if (c.bytesAhead)
+            ReadProjectBytesAhead(ahead);
         ReadProjectAhead(ahead, [&](Project &p) {
             ++prepared;
             EXPECT_EQ(p.shapes.count, 6000);
@@ -1593,7 +1598,7 @@ TEST_F(ProjectFileTest, ReadAheadIsTakenByTheNextOpenOfTheSameFile)
         }
         ASSERT_TRUE(opened) << error.toStdString();
         EXPECT_EQ(resets, 1);
-        EXPECT_EQ(opened->PoolSharing(), std::strcmp(c.name, "taken") == 0);
+        EXPECT_EQ(opened->PoolSharing(), c.shapesHeld && !c.rewrite && std::strcmp(c.ahead, c.opened) == 0);
         EXPECT_EQ(VariableTextData::Global().start, 9);
         ASSERT_EQ(opened->shapes.count, c.shapes);
         if (c.shapes == plain->shapes.count) {
