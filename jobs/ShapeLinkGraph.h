@@ -27,6 +27,32 @@ public:
         bool operator()(const Node *a, const Node *b) const;
     };
 
+    // A walk over a set's slots: the set says which node a slot holds (At) and where the
+    // next filled slot is (NextFrom).
+    template <class Set>
+    class SlotIterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Node *;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Node *const *;
+        using reference = Node *;
+        SlotIterator(const Set *set, size_t at) : set(set), at(at) {}
+        Node *operator*() const { return set->At(at); }
+        SlotIterator &operator++()
+        {
+            at = set->NextFrom(at + 1);
+            return *this;
+        }
+        bool operator==(const SlotIterator &o) const { return at == o.at; }
+        bool operator!=(const SlotIterator &o) const { return at != o.at; }
+
+    private:
+        const Set *set;
+        size_t at;
+    };
+
     // Nodes in creation order, held in a list sorted by serial. A node taken out leaves an
     // empty entry that the walks skip and later inserts may reuse: taking one node out of a
     // set of thousands (a pass waiting for its shapes) moves nothing and frees nothing. The
@@ -34,35 +60,14 @@ public:
     class NodeSet
     {
     public:
-        class const_iterator
-        {
-        public:
-            using iterator_category = std::forward_iterator_tag;
-            using value_type = Node *;
-            using difference_type = std::ptrdiff_t;
-            using pointer = Node *const *;
-            using reference = Node *;
-            const_iterator(const NodeSet *set, size_t at) : set(set), at(set->Skip(at)) {}
-            Node *operator*() const { return set->items[at].node; }
-            const_iterator &operator++()
-            {
-                at = set->Skip(at + 1);
-                return *this;
-            }
-            bool operator==(const const_iterator &o) const { return at == o.at; }
-            bool operator!=(const const_iterator &o) const { return at != o.at; }
-
-        private:
-            const NodeSet *set;
-            size_t at;
-        };
+        using const_iterator = SlotIterator<NodeSet>;
         using iterator = const_iterator;
         using value_type = Node *;
 
         NodeSet() = default;
         NodeSet(std::initializer_list<Node *> nodes);
 
-        const_iterator begin() const { return const_iterator(this, 0); }
+        const_iterator begin() const { return const_iterator(this, NextFrom(0)); }
         const_iterator end() const { return const_iterator(this, items.size()); }
         size_t size() const { return live; }
         bool empty() const { return live == 0; }
@@ -80,17 +85,19 @@ public:
         bool operator!=(const NodeSet &o) const { return !(*this == o); }
 
     private:
+        friend const_iterator;
         struct Entry
         {
             quint64 serial;
             Node *node;   // null: taken out
         };
-        size_t Skip(size_t at) const
+        size_t NextFrom(size_t at) const
         {
             while (at < items.size() && !items[at].node)
                 ++at;
             return at;
         }
+        Node *At(size_t at) const { return items[at].node; }
         // The first entry whose serial is not below s.
         size_t LowerBound(quint64 s) const;
 
@@ -113,28 +120,7 @@ public:
     class ReadySet
     {
     public:
-        class const_iterator
-        {
-        public:
-            using iterator_category = std::forward_iterator_tag;
-            using value_type = Node *;
-            using difference_type = std::ptrdiff_t;
-            using pointer = Node *const *;
-            using reference = Node *;
-            const_iterator(const ReadySet *set, size_t at) : set(set), at(at) {}
-            Node *operator*() const { return set->At(at); }
-            const_iterator &operator++()
-            {
-                at = set->NextFrom(at + 1);
-                return *this;
-            }
-            bool operator==(const const_iterator &o) const { return at == o.at; }
-            bool operator!=(const const_iterator &o) const { return at != o.at; }
-
-        private:
-            const ReadySet *set;
-            size_t at;
-        };
+        using const_iterator = SlotIterator<ReadySet>;
 
         const_iterator begin() const { return const_iterator(this, NextFrom(0)); }
         const_iterator end() const { return const_iterator(this, Limit()); }
@@ -148,6 +134,7 @@ public:
 
     private:
         friend class ShapeLinkGraph;
+        friend const_iterator;
         bool Has(quint64 s) const { return (s >> 6) < bits.size() && (bits[s >> 6] >> (s & 63)) & 1; }
         size_t Limit() const { return bits.size() * 64; }
         size_t NextFrom(size_t at) const;

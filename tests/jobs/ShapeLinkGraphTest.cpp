@@ -228,8 +228,9 @@ TEST(ShapeLinkGraph, CrowdedReadySetFollowsCreationThroughRemovals)
         for (size_t i = 0; i < fresh.size(); ++i) {
             EXPECT_TRUE(fresh[i]->prerequisites.empty());
             EXPECT_TRUE(g.IsReady(fresh[i]));
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LT(fresh[i - 1]->serial, fresh[i]->serial);
+            }
         }
         EXPECT_EQ(g.NodeCount(), n - removed);
         ASSERT_TRUE(Mirrored(g));

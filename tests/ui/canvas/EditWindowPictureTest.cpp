@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -31,6 +32,20 @@ template <typename T> T *Placed(T *shape, float x, float y)
 {
     shape->SetXForm(XForm::FromTranslation(Point2(x, y)));
     return shape;
+}
+
+// A 40 x 20 mm grey bitmap at (x, y); null if the image was refused.
+BitmapShape *GreyBitmap(float x, float y)
+{
+    auto bitmap = std::make_unique<BitmapShape>();
+    QImage grey(40, 20, QImage::Format_Grayscale8);
+    grey.fill(100);
+    if (!bitmap->SetImage(grey, false, false, false))
+        return nullptr;
+    bitmap->halfWidth = 20;
+    bitmap->halfHeight = 10;
+    bitmap->SetFormMarks();
+    return Placed(bitmap.release(), x, y);
 }
 
 QImage Grab(EditWindow &canvas)
@@ -131,14 +146,9 @@ TEST(EditWindowPicture, WireViewOfEveryKindMatchesAPlainRendering)
     array->AddSources({source});
     env.Add(array, &env.cut);
 
-    auto *bitmap = new BitmapShape;
-    QImage grey(40, 20, QImage::Format_Grayscale8);
-    grey.fill(100);
-    ASSERT_TRUE(bitmap->SetImage(grey, false, false, false));
-    bitmap->halfWidth = 20;
-    bitmap->halfHeight = 10;
-    bitmap->SetFormMarks();
-    env.Add(Placed(bitmap, 200, 40), &env.image);
+    BitmapShape *bitmap = GreyBitmap(200, 40);
+    ASSERT_TRUE(bitmap);
+    env.Add(bitmap, &env.image);
 
     EditWindow &canvas = env.Canvas();
     const QImage got = Grab(canvas);
@@ -232,14 +242,9 @@ TEST(EditWindowPicture, OutlinesOfManyPensMatchAPlainRendering)
     group->InvalidateAll();
     env.Add(Placed(group, 30, 120), &env.scan);
     selected.append(group);
-    auto *bitmap = new BitmapShape;
-    QImage grey(40, 20, QImage::Format_Grayscale8);
-    grey.fill(100);
-    ASSERT_TRUE(bitmap->SetImage(grey, false, false, false));
-    bitmap->halfWidth = 20;
-    bitmap->halfHeight = 10;
-    bitmap->SetFormMarks();
-    env.Add(Placed(bitmap, 60, 40), &env.image); // over the first row's second and third
+    BitmapShape *bitmap = GreyBitmap(60, 40);
+    ASSERT_TRUE(bitmap);
+    env.Add(bitmap, &env.image); // over the first row's second and third
     PathShape *over = env.Add(CanvasEnvironment::Square(50, 35, 10), &env.cut);
     env.core.SetSelection(selected);
 
@@ -870,14 +875,9 @@ TEST(EditWindowPicture, MovesTheKeptLayersCannotShowAreDrawnExactly)
         {"locked", [](CanvasEnvironment &, EditWindow &, KeptDesign &d) { d.shapes[2]->SetLocked(true); }, none},
         {"bitmap",
          [](CanvasEnvironment &env, EditWindow &, KeptDesign &) {
-             auto *bitmap = new BitmapShape;
-             QImage grey(40, 20, QImage::Format_Grayscale8);
-             grey.fill(100);
-             ASSERT_TRUE(bitmap->SetImage(grey, false, false, false));
-             bitmap->halfWidth = 20;
-             bitmap->halfHeight = 10;
-             bitmap->SetFormMarks();
-             env.Add(Placed(bitmap, 100, 120), &env.image);
+             BitmapShape *bitmap = GreyBitmap(100, 120);
+             ASSERT_TRUE(bitmap);
+             env.Add(bitmap, &env.image);
          },
          none},
         {"filled", [](CanvasEnvironment &env, EditWindow &, KeptDesign &) { env.prefs.FilledView = true; }, none},
