@@ -66,7 +66,7 @@ QByteArray StreamData(const QByteArray &dict, const QByteArray &raw, bool *ok = 
     auto it = t.Objects().find(1);
     if (it == t.Objects().end() || it->second->kind != PDFObject::Kind_Stream)
         return "<none>";
-    auto *s = static_cast<PDFObject_Stream *>(it->second);
+    auto *s = static_cast<PDFObject_Stream *>(it->second.get());
     const QByteArray out = s->Data();
     if (ok)
         *ok = s->decoded != 0;
