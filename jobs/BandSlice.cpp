@@ -2,6 +2,8 @@
 
 #include "core/shapes/PathShape.h"
 
+#include <memory>
+
 namespace {
 
 float Along(const Point2 &p, bool axisIsX)
@@ -43,7 +45,7 @@ void SliceShapesToBand(QVector<Shape *> shapes, float lo, float hi, bool axisIsX
             continue;
         }
         const auto *source = static_cast<const PathShape *>(shape);
-        auto *sliced = new PathShape;
+        auto sliced = std::make_unique<PathShape>();
         sliced->CopyBaseFrom(*shape);
         for (int i = 0; i < source->prims.size(); ++i) {
             const Prim &prim = source->prims[i];
@@ -64,9 +66,7 @@ void SliceShapesToBand(QVector<Shape *> shapes, float lo, float hi, bool axisIsX
             const int last = sliced->verts.size() - 1;
             sliced->prims.append({PRIM_LINE, last - 1, last});
         }
-        if (sliced->prims.size() == 0)
-            delete sliced;
-        else
-            out.append(sliced);
+        if (sliced->prims.size() != 0)
+            out.append(sliced.release());
     }
 }

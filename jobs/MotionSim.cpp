@@ -60,10 +60,7 @@ MotionSim::MotionSim() : ring(new MotionSegment[RingSize])
     effAccelY = limits.maxAccelY;
 }
 
-MotionSim::~MotionSim()
-{
-    delete[] ring;
-}
+MotionSim::~MotionSim() = default;
 
 int MotionSim::PlannerMovesFor(const QString &deviceType, int ownBlocks)
 {

@@ -164,7 +164,7 @@ private:
     float prevNominalSq = 0.0f;
     Point2 position;
     Point2 prevDirection;
-    MotionSegment *ring = nullptr;
+    std::unique_ptr<MotionSegment[]> ring;
     int head = 0;
     int tail = 0;
     int planned = 0;

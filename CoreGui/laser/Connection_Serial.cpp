@@ -119,8 +119,9 @@ void Connection_Serial::LogSearchSettings() const
         qCDebug(lcKerfXpert) << "Looking for port:" << wantedPortName;
 }
 
-QSerialPort *Connection_Serial::SearchAndOpen(const std::function<bool()> &cancelled,
-                                              SerialPortCandidate *opened, bool *wantedFailed)
+std::unique_ptr<QSerialPort> Connection_Serial::SearchAndOpen(const std::function<bool()> &cancelled,
+                                                              SerialPortCandidate *opened,
+                                                              bool *wantedFailed)
 {
     const QList<SerialPortCandidate> ports = Candidates();
     QVector<quint32> passes = allowedIds;
@@ -150,7 +151,7 @@ QSerialPort *Connection_Serial::SearchAndOpen(const std::function<bool()> &cance
                 qCDebug(lcKerfXpert).noquote() << "Product:" << c.description;
                 qCDebug(lcKerfXpert).noquote() << "Name:" << c.name;
             }
-            auto *port = new QSerialPort;
+            auto port = std::make_unique<QSerialPort>();
             port->setPortName(c.location);
             port->setBaudRate(baudRate);
             const bool flowSet = port->setFlowControl(hardwareFlow ? QSerialPort::HardwareControl
@@ -171,7 +172,6 @@ QSerialPort *Connection_Serial::SearchAndOpen(const std::function<bool()> &cance
                 return port;
             }
             qCDebug(lcKerfXpert) << "Port open failed";
-            delete port;
             if (wantedFailed && !wantedPortName.isEmpty())
                 *wantedFailed = true;
         }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QSerialPort;
 
@@ -68,8 +69,8 @@ protected:
     // Runs the search and returns the opened port (owned by the caller), or null.
     // cancelled is tested before each pass and each port; wantedFailed reports that the
     // port of the wanted name exists but did not open.
-    QSerialPort *SearchAndOpen(const std::function<bool()> &cancelled,
-                               SerialPortCandidate *opened, bool *wantedFailed);
+    std::unique_ptr<QSerialPort> SearchAndOpen(const std::function<bool()> &cancelled,
+                                               SerialPortCandidate *opened, bool *wantedFailed);
     // After an open: DTR or a one-second wait (ended early by cancelled), RTS, and
     // discarding what the port holds.
     void PrepareOpenedPort(QSerialPort *port, const std::function<bool()> &cancelled);

@@ -23,6 +23,8 @@ bool IsRealError(QSerialPort *port)
 
 } // namespace
 
+Connection_Serial_Sync::Connection_Serial_Sync() = default;
+
 Connection_Serial_Sync::~Connection_Serial_Sync()
 {
     ClosePort();
@@ -43,7 +45,7 @@ void Connection_Serial_Sync::Open()
         return;
     }
     portFailed = false;
-    PrepareOpenedPort(port, [] { return false; });
+    PrepareOpenedPort(port.get(), [] { return false; });
     SetLastError(QString());
     open = true;
 }
@@ -60,13 +62,12 @@ void Connection_Serial_Sync::ClosePort()
         port->clearError();
         QElapsedTimer timer;
         timer.start();
-        while (port->isOpen() && !IsRealError(port) && port->bytesToWrite() > 0
+        while (port->isOpen() && !IsRealError(port.get()) && port->bytesToWrite() > 0
                && timer.elapsed() < 1000) {
             if (!port->waitForBytesWritten(50))
                 port->clearError();
         }
-        delete port;
-        port = nullptr;
+        port.reset();
     }
     portInfo = SerialPortCandidate();
     open = false;
@@ -105,7 +106,7 @@ int Connection_Serial_Sync::Write(const char *bytes, int n)
         if (!port->waitForBytesWritten(15)) {
             if (port->error() == QSerialPort::TimeoutError)
                 port->clearError();
-            else if (IsRealError(port)) {
+            else if (IsRealError(port.get())) {
                 failed = true;
                 break;
             }
@@ -115,7 +116,7 @@ int Connection_Serial_Sync::Write(const char *bytes, int n)
     if (failed) {
         // What is still in the port's buffer never left: do not count it.
         const qint64 unsent = port->bytesToWrite();
-        if (IsRealError(port))
+        if (IsRealError(port.get()))
             qCDebug(lcKerfXpert) << " Serial write error:" << port->errorString();
         SetLastError(port->errorString());
         port->clear(QSerialPort::Output);
@@ -139,7 +140,7 @@ void Connection_Serial_Sync::WaitForDrain(int ms)
         port->clearError();
     QElapsedTimer timer;
     timer.start();
-    while (port->isOpen() && !IsRealError(port) && port->bytesToWrite() > 0) {
+    while (port->isOpen() && !IsRealError(port.get()) && port->bytesToWrite() > 0) {
         const qint64 left = ms - timer.elapsed();
         if (left <= 0)
             break;
@@ -157,7 +158,7 @@ bool Connection_Serial_Sync::ReadAll(QByteArray &bytes)
             return false;
         }
     }
-    if (IsRealError(port)) {
+    if (IsRealError(port.get())) {
         qCDebug(lcKerfXpert).noquote() << "Serial read error:" << ErrorName(port->error()) << port->errorString();
         SetLastError(port->errorString());
         Close();
@@ -166,7 +167,7 @@ bool Connection_Serial_Sync::ReadAll(QByteArray &bytes)
     const QByteArray got = port->readAll();
     bytes.append(got);
     LogTraffic("  I:", got, textLog);
-    if (IsRealError(port)) {
+    if (IsRealError(port.get())) {
         qCDebug(lcKerfXpert).noquote() << "Serial read error:" << ErrorName(port->error()) << port->errorString();
         SetLastError(port->errorString());
         return false;

@@ -2,6 +2,8 @@
 
 #include "CoreGui/laser/Connection_Serial.h"
 
+#include <memory>
+
 class QSerialPort;
 
 // Direct serial form: every port call runs on the caller's thread; never reopens by itself.
@@ -9,6 +11,7 @@ class Connection_Serial_Sync : public Connection_Serial
 {
     Q_OBJECT
 public:
+    Connection_Serial_Sync();
     ~Connection_Serial_Sync() override;
 
     bool IsOpen() override { return open; }
@@ -33,6 +36,6 @@ public:
 private:
     bool PortUsable() const;
     bool open = false;
-    QSerialPort *port = nullptr;
+    std::unique_ptr<QSerialPort> port;
     SerialPortCandidate portInfo;
 };

@@ -16,10 +16,7 @@ NetworkThread::NetworkThread(Connection_TCP *owner)
 {
 }
 
-NetworkThread::~NetworkThread()
-{
-    delete socket;
-}
+NetworkThread::~NetworkThread() = default;
 
 void NetworkThread::CountSent()
 {
@@ -34,8 +31,7 @@ void NetworkThread::DropSocket()
 {
     if (socket) {
         socket->abort();
-        delete socket;
-        socket = nullptr;
+        socket.reset();
     }
     inSocket = 0;
     if (connected) {
@@ -85,11 +81,10 @@ void NetworkThread::run()
     while (!stopRequest) {
         if (!socket) {
             connected = false;
-            socket = new QTcpSocket;
+            socket = std::make_unique<QTcpSocket>();
             socket->connectToHost(address, port, QIODevice::ReadWrite);
             if (!socket->waitForConnected(1500)) {
-                delete socket;
-                socket = nullptr;
+                socket.reset();
                 for (int waited = 0; waited < 100 && !stopRequest; waited += 10)
                     QThread::msleep(10);
                 continue;
@@ -132,8 +127,7 @@ void NetworkThread::run()
     }
     if (socket) {
         socket->abort();
-        delete socket;
-        socket = nullptr;
+        socket.reset();
     }
     connected = false;
 }

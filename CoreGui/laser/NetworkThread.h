@@ -4,6 +4,8 @@
 
 #include <QHostAddress>
 
+#include <memory>
+
 class ByteRingBuffer;
 class Connection_TCP;
 class QTcpSocket;
@@ -31,6 +33,6 @@ private:
     const quint16 port;
     ByteRingBuffer &receiveRing;
     ByteRingBuffer &sendRing;
-    QTcpSocket *socket = nullptr;
+    std::unique_ptr<QTcpSocket> socket;
     int inSocket = 0; // bytes handed to the socket and still counted in the send ring
 };

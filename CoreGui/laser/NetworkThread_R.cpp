@@ -15,10 +15,7 @@ NetworkThread_R::NetworkThread_R(Connection_TCP_Relay *owner)
 {
 }
 
-NetworkThread_R::~NetworkThread_R()
-{
-    delete socket;
-}
+NetworkThread_R::~NetworkThread_R() = default;
 
 bool NetworkThread_R::Connect()
 {
@@ -26,7 +23,7 @@ bool NetworkThread_R::Connect()
         return true;
     connected = false;
     if (!socket)
-        socket = new QTcpSocket;
+        socket = std::make_unique<QTcpSocket>();
     socket->connectToHost(address, port, QIODevice::ReadWrite);
     if (!stopRequest)
         socket->waitForConnected(1500);
@@ -54,8 +51,7 @@ void NetworkThread_R::DropSocket()
 {
     if (socket) {
         socket->abort();
-        delete socket;
-        socket = nullptr;
+        socket.reset();
     }
     frontInFlight = false;
     partial.clear();
@@ -195,8 +191,7 @@ void NetworkThread_R::run()
     }
     if (socket) {
         socket->abort();
-        delete socket;
-        socket = nullptr;
+        socket.reset();
     }
     connected = false;
 }

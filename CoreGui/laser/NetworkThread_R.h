@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QHostAddress>
 
+#include <memory>
+
 class Connection_TCP_Relay;
 class QTcpSocket;
 
@@ -31,7 +33,7 @@ private:
     Connection_TCP_Relay *owner;
     const QHostAddress address;
     const quint16 port;
-    QTcpSocket *socket = nullptr;
+    std::unique_ptr<QTcpSocket> socket;
     QByteArray partial;
     int expectedLength = 0;
     char messageType = 0;

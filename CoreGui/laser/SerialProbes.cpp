@@ -226,17 +226,17 @@ bool SerialPortProber::ProbeSerialPort(const QString &portName, SerialProbeKind 
     if (control.Cancelled())
         return false;
     auto make = [&](bool dtr, bool flow, int baud) -> SerialPtr {
-        Connection *c = control.Create(0, true);
-        auto *serial = qobject_cast<Connection_Serial *>(c);
-        if (!serial) {
-            delete c;
+        std::unique_ptr<Connection> c(control.Create(0, true));
+        auto *serial = qobject_cast<Connection_Serial *>(c.get());
+        if (!serial)
             return nullptr;
-        }
+        c.release();
+        SerialPtr owned(serial);
         serial->SetPortOrIds(portName);
         serial->SetHardwareFlow(flow);
         serial->SetDTREnable(dtr);
         serial->SetBaudRate(baud);
-        return SerialPtr(serial);
+        return owned;
     };
     auto openAndWait = [&](Connection_Serial *c) {
         QElapsedTimer timer;

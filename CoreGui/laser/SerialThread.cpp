@@ -22,16 +22,13 @@ void SerialThread::Wake()
     wakeup.Wake();
 }
 
-SerialThread::~SerialThread()
-{
-    delete port;
-}
+SerialThread::~SerialThread() = default;
 
 bool SerialThread::OpenPort()
 {
     bool wantedFailed = false;
     auto cancelled = [this] { return Cancelled(); };
-    QSerialPort *opened = owner->SearchAndOpen(cancelled, &portInfo, &wantedFailed);
+    std::unique_ptr<QSerialPort> opened = owner->SearchAndOpen(cancelled, &portInfo, &wantedFailed);
     if (wantedFailed)
         owner->portFailed = true;
     if (!opened) {
@@ -40,11 +37,11 @@ bool SerialThread::OpenPort()
         return false;
     }
     owner->portFailed = false;
-    port = opened;
+    port = std::move(opened);
     inPort = 0;
     if (stopRequest)
         return true;
-    owner->PrepareOpenedPort(port, [this] { return bool(stopRequest); });
+    owner->PrepareOpenedPort(port.get(), [this] { return bool(stopRequest); });
     portOpen = true;
     return true;
 }
@@ -74,8 +71,7 @@ void SerialThread::ClosePort()
                 port->clearError();
         }
         CountSent();
-        delete port;
-        port = nullptr;
+        port.reset();
     }
     inPort = 0;
     portInfo = SerialPortCandidate();
@@ -85,8 +81,7 @@ void SerialThread::ClosePort()
 
 void SerialThread::LinkLost()
 {
-    delete port;
-    port = nullptr;
+    port.reset();
     inPort = 0;
     portOpen = false;
     const int held = sendRing.Count();

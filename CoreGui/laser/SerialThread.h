@@ -3,6 +3,8 @@
 #include "CoreGui/laser/Connection_Serial.h"
 #include "CoreGui/laser/IoThread.h"
 
+#include <memory>
+
 class ByteRingBuffer;
 class IoWakeup;
 class Connection_Serial_Async;
@@ -47,7 +49,7 @@ private:
     ByteRingBuffer &receiveRing;
     ByteRingBuffer &sendRing;
     const int chunkSize;
-    QSerialPort *port = nullptr;
+    std::unique_ptr<QSerialPort> port;
     SerialPortCandidate portInfo;
     int inPort = 0; // bytes handed to the port and still counted in the send ring
     IoWakeup &wakeup;

@@ -23,6 +23,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -211,8 +212,8 @@ QString PrepareDeviceItem(ZipReader &reader, ZipAction &row)
         return SetStatus(row, kError);
     // Values the device dialogs would not take keep the device out, and are named.
     if (const QVector<DeviceProfile *> read = prefs->ParseDeviceList(QJsonArray{device}); read.size() == 1) {
-        const QStringList problems = DeviceValueProblems(*read.first());
-        delete read.first();
+        const std::unique_ptr<DeviceProfile> parsed(read.first());
+        const QStringList problems = DeviceValueProblems(*parsed);
         if (!problems.isEmpty()) {
             row.Set(kRefused, problems.join(QStringLiteral("; ")));
             return SetStatus(row, kError);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -483,21 +484,25 @@ bool ArtLibrary::ImportFile(const QString &filePath, QString *entryName, const I
         entryName->clear();
     if (!IsWritable() || !hooks.loadFile)
         return false;
-    Shape *loaded = hooks.loadFile(filePath);
+    std::unique_ptr<Shape> loaded(hooks.loadFile(filePath));
     if (!loaded)
         return false;
-    std::vector<Shape *> shapes;
+    // The entry stores copies: the read shapes go when this returns.
+    std::vector<std::unique_ptr<Shape>> owned;
     if (loaded->Type() == Shape::Type_Group && !hooks.groupImportedShapes) {
-        auto *group = static_cast<GroupShape *>(loaded);
+        auto *group = static_cast<GroupShape *>(loaded.get());
         while (Shape *child = group->FirstChild()) {
             group->RemoveChild(child, false);
             child->SetXForm(XForm::Multiply(child->xform, group->xform));
-            shapes.push_back(child);
+            owned.emplace_back(child);
         }
-        delete group;
+        loaded.reset();
     } else {
-        shapes.push_back(loaded);
+        owned.push_back(std::move(loaded));
     }
+    std::vector<Shape *> shapes;
+    for (const std::unique_ptr<Shape> &s : owned)
+        shapes.push_back(s.get());
     QString candidate = StoredName(QFileInfo(filePath).completeBaseName());
     bool added = false;
     for (;;) {
@@ -519,7 +524,5 @@ bool ArtLibrary::ImportFile(const QString &filePath, QString *entryName, const I
                 break; // nothing to replace with: stop rather than ask for ever
         }
     }
-    for (Shape *s : shapes)
-        delete s;
     return true;
 }

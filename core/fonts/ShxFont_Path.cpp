@@ -5,6 +5,7 @@
 #include "core/shapes/PathShape.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -83,10 +84,8 @@ PathShape *ShxFont::BuildTextPath(const QString &text)
 void ShxFont::UpdateMetrics()
 {
     auto bounds = [this](const QString &text) {
-        PathShape *path = BuildTextPath(text);
-        const Rect2 r = path->Bounds();
-        delete path;
-        return r;
+        const std::unique_ptr<PathShape> path(BuildTextPath(text));
+        return path->Bounds();
     };
     const Rect2 x = bounds(QStringLiteral("X"));
     const Rect2 xj = bounds(QStringLiteral("Xj"));

@@ -25,6 +25,7 @@
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -191,14 +192,12 @@ bool ReadTextChild(Shape &s, ShapeXmlRead &r)
     if (r.reader.name() != QLatin1String("BackupPath"))
         return false;
     auto &t = static_cast<TextShape &>(s);
-    Shape *read = r.project.ReadShapeXml(r.reader, nullptr);
+    std::unique_ptr<Shape> read(r.project.ReadShapeXml(r.reader, nullptr));
     if (read) // the backup outline is no shape of the design: nothing may refer to it
-        r.project.ForgetReadShape(read);
+        r.project.ForgetReadShape(read.get());
     if (read && read->Type() == Shape::Type_Path && t.fontMissing) {
         delete t.backupPath;
-        t.backupPath = static_cast<PathShape *>(read);
-    } else {
-        delete read;
+        t.backupPath = static_cast<PathShape *>(read.release());
     }
     return true;
 }

@@ -659,8 +659,6 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
     result.reset();
     // Shapes made so far and not yet handed out, freed when memory runs out on the way.
     QVector<Shape *> rings;
-    Shape *out = nullptr;
-    GroupShape *all = nullptr;
     try {
         QElapsedTimer timer;
         timer.start();
@@ -694,24 +692,22 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
                 solution.clear(); // coordinates beyond the clipper's range: nothing to offset
             }
             compute += timer.restart();
-            out = BuildOutput(solution);
+            std::unique_ptr<Shape> out(BuildOutput(solution));
             build += timer.restart();
             if (!ringMode) {
-                result.reset(out);
-                out = nullptr;
+                result = std::move(out);
                 break;
             }
             if (out) {
-                rings.append(out);
-                out = nullptr;
+                rings.append(out.release());
                 continue;
             }
             if (!rings.isEmpty()) {
-                all = new GroupShape;
+                auto all = std::make_unique<GroupShape>();
                 std::reverse(rings.begin(), rings.end());
                 all->AddChildren(rings, true);
                 rings.clear();
-                PostSort(all);
+                PostSort(all.get());
                 if (reverseRings) {
                     QVector<Shape *> order;
                     for (Shape *c = all->FirstChild(); c; c = GroupShape::NextSibling(c))
@@ -721,16 +717,13 @@ void OffsetBuilder::Run(bool runCoarse, bool runFitArcs)
                     std::reverse(order.begin(), order.end());
                     all->AddChildren(order, true);
                 }
-                result.reset(all);
-                all = nullptr;
+                result = std::move(all);
             }
             break;
         }
         qCDebug(lcKerfXpert) << "Offset prep:" << prep << "compute:" << compute << "build:" << build;
     } catch (const std::bad_alloc &) {
         qDeleteAll(rings);
-        delete out;
-        delete all;
         result.reset();
         qWarning() << "Bad alloc in OffsetBuilder::Run";
     }

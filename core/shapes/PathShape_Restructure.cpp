@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -343,15 +344,15 @@ PathShape *PathShape::JoinEnds(const PathShape &other, int aPrim, int aEnd, int 
 
     // The other path's full transform either way: its reversed clone has no parent, and its
     // own xform alone would misplace a path inside a group.
-    PathShape *temp = nullptr;
+    std::unique_ptr<PathShape> temp;
     const PathShape *src = &other;
     const XForm bxf = other.FullTransform();
     if (bEnd == 1) {
-        temp = other.Clone();
+        temp.reset(other.Clone());
         temp->Reverse();
         temp->Rebuild();
         bPrim = temp->prims.size() - bPrim - 1;
-        src = temp;
+        src = temp.get();
     }
 
     const int m = src->prims.size();
@@ -378,7 +379,7 @@ PathShape *PathShape::JoinEnds(const PathShape &other, int aPrim, int aEnd, int 
         rv[joint].out = rv[bStart].out;
         rp[firstAppended].start = joint;
     }
-    delete temp;
+    temp.reset();
     r->Rebuild();
 
     if (!r->prims.isEmpty()) {

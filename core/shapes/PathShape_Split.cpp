@@ -6,6 +6,7 @@
 #include "core/shapes/PathContainment.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -128,11 +129,11 @@ bool PathShape::SplitByCutter(Shape *cutterShape, PathShape *&inside, PathShape 
     }
     cutter.pieces = PathPieces(*outline, cutter.xf, true);
 
-    auto *in = new PathShape;
-    auto *out = new PathShape;
+    auto in = std::make_unique<PathShape>();
+    auto out = std::make_unique<PathShape>();
     in->CopyBaseFrom(*this);
     out->CopyBaseFrom(*this);
-    Builder toIn{in}, toOut{out};
+    Builder toIn{in.get()}, toOut{out.get()};
 
     const XForm xf = FullTransform();
     const Vert *v = verts.constData();
@@ -229,14 +230,12 @@ bool PathShape::SplitByCutter(Shape *cutterShape, PathShape *&inside, PathShape 
     }
 
     if (toIn.hasPrims && toOut.hasPrims) {
-        for (PathShape *r : {in, out})
+        for (PathShape *r : {in.get(), out.get()})
             r->stateFlags |= FormMarks | State_BoundsDirty | State_ControlBoundsDirty;
-        inside = in;
-        outside = out;
+        inside = in.release();
+        outside = out.release();
         return true;
     }
-    delete in;
-    delete out;
     if (toIn.hasPrims)
         inside = this;
     else

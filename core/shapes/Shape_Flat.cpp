@@ -8,6 +8,7 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/RectShape.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -205,11 +206,9 @@ void Shape::CollectPathsWith(QVector<Shape *> &out, float tolerance, const XForm
     default:
         break;
     }
-    PathShape *p = ToFlatPath(tolerance, extra);
-    if (p->prims.size() > 1 && p->HasBreaks()) {
+    std::unique_ptr<PathShape> p(ToFlatPath(tolerance, extra));
+    if (p->prims.size() > 1 && p->HasBreaks())
         p->SplitSubpaths(out);
-        delete p;
-    } else {
-        out.append(p);
-    }
+    else
+        out.append(p.release());
 }

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <memory>
 
 namespace TextLayoutSupport {
 
@@ -115,13 +116,12 @@ Point2 TextShape::LinePosition(const QString &line, int i, int count, float *lin
 
 void TextShape::AppendShxString(const QString &str, const Point2 &scale, const XForm &t)
 {
-    PathShape *path = font.Shx.BuildTextPath(str);
+    const std::unique_ptr<PathShape> path(font.Shx.BuildTextPath(str));
     if (!path)
         return;
     path->xform = XForm::Multiply(XForm(scale.x, 0.0f, 0.0f, scale.y, 0.0f, 0.0f), t);
     path->BakeTransform(0);
     AppendPathLists(*outline, *path);
-    delete path;
 }
 
 void TextShape::AppendGlyphs(const QString &str, const Point2 &scale, const XForm &t)
@@ -204,7 +204,7 @@ void TextShape::RebuildOutline()
                 LayoutBentLine(line, p, q);
             } else if (font.IsShx()) {
                 // Squeezed like system-font lines, so that the line fits its start position.
-                PathShape *path = font.Shx.BuildTextPath(line);
+                const std::unique_ptr<PathShape> path(font.Shx.BuildTextPath(line));
                 if (!path)
                     continue;
                 path->xform = XForm(scale.x * q, 0.0f, 0.0f, -scale.y, p.x, p.y);
@@ -213,7 +213,6 @@ void TextShape::RebuildOutline()
                     WarpShxPath(*path, centre, centre.y - p.y);
                 else
                     outline->AppendFrom(*path);
-                delete path;
             } else {
                 QPainterPath glyphs;
                 glyphs.addText(0.0, 0.0, font.Font, line);

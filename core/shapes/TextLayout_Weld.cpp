@@ -5,6 +5,7 @@
 #include "core/shapes/TextShape.h"
 
 #include <cmath>
+#include <memory>
 
 void TextShape::WeldOutline()
 {
@@ -14,23 +15,19 @@ void TextShape::WeldOutline()
     builder.quiet = true;
     // Glyphs unite with their neighbours only: a text's union is local, cluster by cluster.
     builder.RunLocalUnion(true);
-    Shape *result = builder.result.release();
+    std::unique_ptr<Shape> result = std::move(builder.result);
     if (!result)
         return;
     const Rect2 before = outline->Bounds();
     const Rect2 after = result->Bounds();
-    if (after.width < 0.75f * before.width || after.height < 0.75f * before.height) {
-        delete result; // a union that lost the text's extent is not trusted
-        return;
-    }
+    if (after.width < 0.75f * before.width || after.height < 0.75f * before.height)
+        return; // a union that lost the text's extent is not trusted
     PathShape *merged = nullptr;
     if (result->IsGroup()) {
-        auto *group = static_cast<GroupShape *>(result);
+        auto *group = static_cast<GroupShape *>(result.get());
         auto *first = static_cast<Shape *>(group->children.head);
-        if (!first || first->Type() != Type_Path) {
-            delete result;
+        if (!first || first->Type() != Type_Path)
             return;
-        }
         group->RemoveChild(first, false);
         merged = static_cast<PathShape *>(first);
         // The others are copied in one after another and go with the group.
@@ -38,11 +35,10 @@ void TextShape::WeldOutline()
             if (child->Type() == Type_Path)
                 merged->AppendFrom(*static_cast<PathShape *>(child));
         }
-        delete group;
+        result.reset();
     } else if (result->Type() == Type_Path) {
-        merged = static_cast<PathShape *>(result);
+        merged = static_cast<PathShape *>(result.release());
     } else {
-        delete result;
         return;
     }
     delete outline;

@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <new>
 
 static_assert(sizeof(potrace_word) == sizeof(unsigned long), "potrace word type");
@@ -234,13 +235,12 @@ bool BitmapTracer::Trace()
     int discarded = 0;
     try {
         for (potrace_path_t *path = state->plist; path; path = path->next) {
-            PathShape *shape = CurveToPath(path->curve, cutSetting);
+            std::unique_ptr<PathShape> shape(CurveToPath(path->curve, cutSetting));
             if (shape->prims.isEmpty()) {
-                delete shape;
                 ++discarded;
                 continue;
             }
-            results.push_back(shape);
+            results.push_back(shape.release());
         }
     } catch (const std::exception &) {
         lastError = QCoreApplication::translate("BitmapTracer", "there is not enough memory for the traced paths");

@@ -16,6 +16,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace {
@@ -440,14 +441,12 @@ BitmapShape *ConvertShapesToBitmap(ShapeBitmapRenderer &renderer, const QVector<
         const LayerInfo *entry = CurrentLayerEntry();
         layerIndex = entry ? entry->index : 0;
     }
-    auto *bitmap = new BitmapShape;
+    auto bitmap = std::make_unique<BitmapShape>();
     bitmap->cutSetting = CutSettingForLayer(layerIndex, true);
     // Oriented like any loaded image, so the frame shows the render the right way up.
-    if (!bitmap->LoadImageData(png, true)) {
-        delete bitmap;
+    if (!bitmap->LoadImageData(png, true))
         return nullptr;
-    }
     const Rect2 placed = bitmap->Bounds();
     bitmap->Translate(Point2(renderer.designBounds.x - placed.x, renderer.designBounds.y - placed.y));
-    return bitmap;
+    return bitmap.release();
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -117,14 +118,12 @@ BitmapShape *MakeBitmap(const Shape *source, QImage &image, float minX, float mi
         image.setDotsPerMeterX(dpm(image.width(), spanX));
     if (spanY > 0.0f)
         image.setDotsPerMeterY(dpm(image.height(), spanY));
-    auto *out = new BitmapShape;
+    auto out = std::make_unique<BitmapShape>();
     out->cutSetting = source->cutSetting;
-    if (!out->SetImage(image, false, true, false)) {
-        delete out;
+    if (!out->SetImage(image, false, true, false))
         return nullptr;
-    }
     out->SetXForm(XForm::FromTranslation(Point2((minX + maxX) * 0.5f, (minY + maxY) * 0.5f)));
-    return out;
+    return out.release();
 }
 
 std::unique_ptr<Shape>

@@ -27,16 +27,15 @@ namespace {
 
 constexpr int kFirstToolLayer = 30;
 
-void CollectPieces(PathShape *side, std::vector<ShapeCut::Owned> &runs)
+void CollectPieces(std::unique_ptr<PathShape> side, std::vector<ShapeCut::Owned> &runs)
 {
     if (side->prims.size() > 1 && side->HasBreaks()) {
         QVector<Shape *> parts;
         side->SplitSubpaths(parts);
         for (Shape *p : parts)
             runs.emplace_back(p);
-        delete side;
     } else {
-        runs.emplace_back(side);
+        runs.push_back(std::move(side));
     }
 }
 
@@ -72,12 +71,10 @@ bool ShapeCut::SetShapes(const std::vector<Shape *> &shapes)
                              : last->OutlinePath();
     if (!outline || outline->prims.isEmpty() || !last->IsClosed() || outline->HasBreaks())
         return fail("The cutting shape must be a single closed shape.");
-    Shape *flat = Shape::ToPaths(last, OutputTolerance());
-    if (!flat || flat->Type() != Shape::Type_Path) {
-        delete flat;
+    Owned flat(Shape::ToPaths(last, OutputTolerance()));
+    if (!flat || flat->Type() != Shape::Type_Path)
         return fail("The cutting shape must be a single closed shape.");
-    }
-    cutter.reset(static_cast<PathShape *>(flat));
+    cutter.reset(static_cast<PathShape *>(flat.release()));
     boxCutter = cutter->AllCornersRightOrSharper();
     for (size_t i = 0; i + 1 < shapes.size(); ++i) {
         if (shapes[i])
@@ -264,8 +261,8 @@ void ShapeCut::CutShape(Shape *target)
     PathShape *outside = nullptr;
     if (outline->SplitByCutter(cutter.get(), inside, outside)) {
         std::vector<Owned> in, out;
-        CollectPieces(inside, in);
-        CollectPieces(outside, out);
+        CollectPieces(std::unique_ptr<PathShape>(inside), in);
+        CollectPieces(std::unique_ptr<PathShape>(outside), out);
         JoinPieces(in);
         JoinPieces(out);
         for (Owned &p : in)

@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         t.GetDictEntry(catalog, "Pages", PDFObject::Kind_Dictionary);
     for (const auto &entry : t.Objects())
         if (entry.second && entry.second->kind == PDFObject::Kind_Stream)
-            static_cast<PDFObject_Stream *>(entry.second)->Data();
+            static_cast<PDFObject_Stream *>(entry.second.get())->Data();
     return 0;
 }

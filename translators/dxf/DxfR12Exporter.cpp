@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -247,6 +248,7 @@ void DxfR12Exporter::WriteEntity(Shape *shape, QTextStream &stream)
     QVector<Shape *> paths;
     shape->CollectPaths(paths, tolerance);
     for (Shape *s : paths) {
+        const std::unique_ptr<Shape> owned(s);
         auto *path = static_cast<PathShape *>(s);
         WriteGroup(stream, 0, QStringLiteral("POLYLINE"));
         WriteHandle(stream);
@@ -275,7 +277,6 @@ void DxfR12Exporter::WriteEntity(Shape *shape, QTextStream &stream)
             vertex(pr.end);
         }
         WriteGroup(stream, 0, QStringLiteral("SEQEND"));
-        delete s;
     }
 }
 

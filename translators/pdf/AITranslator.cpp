@@ -66,14 +66,12 @@ AITranslator::AITranslator() = default;
 AITranslator::~AITranslator()
 {
     ClearPending();
-    delete root;
+    root.reset();
     ClearObjects();
 }
 
 void AITranslator::ClearObjects()
 {
-    for (auto &entry : objects)
-        delete entry.second;
     objects.clear();
 }
 
@@ -163,9 +161,9 @@ Shape *AITranslator::Import(const char *bytes, qint64 size)
             PdfDebug("Candidate EPS file");
         }
     }
-    Shape *result = nullptr;
+    std::unique_ptr<Shape> result;
     if (isPostScript) {
-        result = ImportPostScript();
+        result.reset(ImportPostScript());
     } else if (isPdf) {
         bool readable = ReadAllObjects();
         if (!readable)
@@ -188,7 +186,7 @@ Shape *AITranslator::Import(const char *bytes, qint64 size)
         }
         if (pageCount >= 1) {
             if (HasEmbeddedAIData())
-                result = ImportPage(0, true);
+                result.reset(ImportPage(0, true));
             if (!result && failure.isEmpty()) {
                 int page = 1;
                 bool chosen = true;
@@ -203,7 +201,7 @@ Shape *AITranslator::Import(const char *bytes, qint64 size)
                         PdfRememberedPage() = page;
                 }
                 if (chosen)
-                    result = ImportPage(page - 1, false);
+                    result.reset(ImportPage(page - 1, false));
             }
         } else if (!readable && failure.isEmpty() && nestingLevel == 0) {
             // Damaged private data lets the page be read from its content instead.
@@ -212,24 +210,23 @@ Shape *AITranslator::Import(const char *bytes, qint64 size)
         }
     }
     if (!failure.isEmpty()) {
-        delete result;
-        result = nullptr;
+        result.reset();
         if (nestingLevel == 0)
             AskYesNo(QCoreApplication::translate("PDF_Import", "PDF import"), failure, false,
                      false);
     } else if (result && !warning.isEmpty() && nestingLevel == 0) {
         AskYesNo(QCoreApplication::translate("PDF_Import", "PDF import"), warning, false, false);
     }
-    return result;
+    return result.release();
 }
 
 Shape *AITranslator::FinishRoot(bool keepEmpty)
 {
     ClearPending();
-    GroupShape *group = root;
+    GroupShape *group = root.get();
     if (!failure.isEmpty() || (!group->FirstChild() && !keepEmpty)) {
-        delete group;
-        root = current = nullptr;
+        root.reset();
+        current = nullptr;
         ClearShapeColors();
         return nullptr;
     }
@@ -238,8 +235,8 @@ Shape *AITranslator::FinishRoot(bool keepEmpty)
         Note(NonFiniteNote(leftOut));
     AssignLayersByColor();
     group->InvalidateAll();
-    root = current = nullptr;
-    return group;
+    current = nullptr;
+    return root.release();
 }
 
 Shape *AITranslator::ImportPage(int pageIndex, bool aiOnly)
@@ -277,7 +274,8 @@ Shape *AITranslator::ImportPage(int pageIndex, bool aiOnly)
     clipPending = 0;
     PDFObject *contents = Resolve(page->Value("Contents"));
     if (contents && contents->kind == PDFObject::Kind_Stream) {
-        root = current = new GroupShape;
+        root = std::make_unique<GroupShape>();
+        current = root.get();
         RunContentStream(page, StreamData(static_cast<PDFObject_Stream *>(contents)), 0);
         return FinishRoot(false);
     }
@@ -295,7 +293,8 @@ Shape *AITranslator::ImportPage(int pageIndex, bool aiOnly)
                 return nullptr;
             }
         }
-        root = current = new GroupShape;
+        root = std::make_unique<GroupShape>();
+        current = root.get();
         RunContentStream(page, buffer, 0);
         return FinishRoot(true);
     }

@@ -101,7 +101,7 @@ public:
     // A stream's decoded data, decoded at the first call within what the import may still
     // unpack.
     const QByteArray &StreamData(PDFObject_Stream *stream);
-    void StoreObject(qint32 number, PDFObject *object);
+    void StoreObject(qint32 number, std::unique_ptr<PDFObject> object);
 
     // --- driver (AITranslator.cpp) ---
     Shape *ImportPage(int pageIndex, bool aiOnly);
@@ -121,9 +121,9 @@ public:
     // --- images (AITranslator_Images.cpp) ---
     bool ReadImageInfo(PDFObject_Dictionary *dict, const QByteArray &data, ImageInfo &info);
     QImage DecodeImage(const ImageInfo &info, const QByteArray &data);
-    BitmapShape *ImportImageXObject(PDFObject_Dictionary *dict, const QByteArray &data);
+    std::unique_ptr<BitmapShape> ImportImageXObject(PDFObject_Dictionary *dict, const QByteArray &data);
     void ReadInlineImage(PDFObject_Dictionary *owner, const QByteArray &content, qint64 &offset);
-    BitmapShape *MakeImageShape(const QImage &image, const Point2 &offset);
+    std::unique_ptr<BitmapShape> MakeImageShape(const QImage &image, const Point2 &offset);
     void ReadRasterImage();
 
     // --- PostScript and private data (AITranslator_PostScript.cpp) ---
@@ -136,7 +136,7 @@ public:
     // A nested import of bytes in a fresh translator; null past the nesting limit.
     Shape *ImportNested(const QByteArray &bytes, float *aiVersionOut = nullptr);
 
-    const std::map<qint32, PDFObject *> &Objects() const { return objects; }
+    const std::map<qint32, std::unique_ptr<PDFObject>> &Objects() const { return objects; }
     float AIVersion() const { return aiVersion; }
     const Point2 &OriginOffset() const { return originOffset; }
     const QColor &StrokeColor() const { return strokeColor; }
@@ -162,7 +162,7 @@ public:
     Rect2 pageBox;
     Point2 originOffset;
     float canvasScale = 1.0f;
-    std::map<qint32, PDFObject *> objects;
+    std::map<qint32, std::unique_ptr<PDFObject>> objects;
     PdfOperandStack operands;
     std::vector<std::string_view> lineTokens; // the tokens of the line being run
     std::deque<QByteArray> lineStore;         // bytes of tokens the line had to rewrite
@@ -182,7 +182,7 @@ public:
     std::vector<std::vector<std::shared_ptr<const ImportClipArea>>> clipStack;
     std::vector<std::shared_ptr<const ImportClipArea>> baseClips;
     quint8 clipPending = 0; // W or W* seen: the pending paths clip from the next paint or n
-    GroupShape *root = nullptr;
+    std::unique_ptr<GroupShape> root;
     GroupShape *current = nullptr;
     quint8 inLayer = 0, layerShown = 0;
     quint8 rasterMode = 0, textSkip = 0;

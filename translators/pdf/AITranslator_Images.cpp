@@ -281,7 +281,7 @@ QImage AITranslator::DecodeImage(const ImageInfo &info, const QByteArray &bytes)
     return image;
 }
 
-BitmapShape *AITranslator::ImportImageXObject(PDFObject_Dictionary *dict, const QByteArray &bytes)
+std::unique_ptr<BitmapShape> AITranslator::ImportImageXObject(PDFObject_Dictionary *dict, const QByteArray &bytes)
 {
     ImageInfo info;
     if (!ReadImageInfo(dict, bytes, info))
@@ -310,7 +310,7 @@ BitmapShape *AITranslator::ImportImageXObject(PDFObject_Dictionary *dict, const 
     return MakeImageShape(image, originOffset);
 }
 
-BitmapShape *AITranslator::MakeImageShape(const QImage &source, const Point2 &offset)
+std::unique_ptr<BitmapShape> AITranslator::MakeImageShape(const QImage &source, const Point2 &offset)
 {
     QImage image = source.mirrored(false, true);
     image.setDotsPerMeterX(1000);
@@ -329,7 +329,7 @@ BitmapShape *AITranslator::MakeImageShape(const QImage &source, const Point2 &of
     XForm::ScaleXY(xf, sx * kPointMm, sy * kPointMm);
     XForm::Translate(xf, offset);
     shape->SetXForm(xf);
-    return shape.release();
+    return shape;
 }
 
 void AITranslator::ReadInlineImage(PDFObject_Dictionary * /*owner*/, const QByteArray &content,
@@ -404,11 +404,9 @@ void AITranslator::ReadInlineImage(PDFObject_Dictionary * /*owner*/, const QByte
     const QImage image = DecodeImage(info, imageData);
     if (image.isNull())
         return;
-    if (BitmapShape *shape = MakeImageShape(image, originOffset)) {
+    if (std::unique_ptr<BitmapShape> shape = MakeImageShape(image, originOffset)) {
         if (current && !(inLayer && !layerShown))
-            PlaceClipped(shape, nullptr);
-        else
-            delete shape;
+            PlaceClipped(shape.release(), nullptr);
     }
 }
 

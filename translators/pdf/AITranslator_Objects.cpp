@@ -121,20 +121,13 @@ bool AITranslator::ReadIndirectObject(qint32 number, qint32 /*generation*/)
         if (stream->dict && stream->dict->HasNameValue("Type", "ObjStm"))
             ReadObjectStream(stream);
     }
-    StoreObject(number, object.release());
+    StoreObject(number, std::move(object));
     return true;
 }
 
-void AITranslator::StoreObject(qint32 number, PDFObject *object)
+void AITranslator::StoreObject(qint32 number, std::unique_ptr<PDFObject> object)
 {
-    auto it = objects.find(number);
-    if (it != objects.end()) {
-        if (it->second != object)
-            delete it->second;
-        it->second = object;
-    } else {
-        objects.emplace(number, object);
-    }
+    objects[number] = std::move(object);
 }
 
 PDFObject *AITranslator::ParseObject()
@@ -465,7 +458,7 @@ PDFObject *AITranslator::ParseStream(PDFObject_Dictionary *rawDict)
         } else if (l->kind == PDFObject::Kind_Reference) {
             const auto it = objects.find(static_cast<PDFObject_Reference *>(l)->number);
             if (it != objects.end() && it->second && it->second->kind == PDFObject::Kind_Int) {
-                len = static_cast<PDFObject_Int *>(it->second)->value;
+                len = static_cast<PDFObject_Int *>(it->second.get())->value;
                 haveLength = true;
             }
         }
@@ -528,10 +521,10 @@ bool AITranslator::ReadObjectStream(PDFObject_Stream *stream)
         if (offset < 0 || first + offset > parser.length)
             return false;
         parser.pos = first + offset;
-        PDFObject *object = parser.ParseObject();
+        std::unique_ptr<PDFObject> object(parser.ParseObject());
         if (!object)
             return false;
-        StoreObject(tokens[i].toInt(), object);
+        StoreObject(tokens[i].toInt(), std::move(object));
     }
     return true;
 }
@@ -563,7 +556,7 @@ PDFObject *AITranslator::Resolve(PDFObject *object) const
 {
     if (object && object->kind == PDFObject::Kind_Reference) {
         const auto it = objects.find(static_cast<PDFObject_Reference *>(object)->number);
-        return it == objects.end() ? nullptr : it->second;
+        return it == objects.end() ? nullptr : it->second.get();
     }
     return object;
 }
@@ -593,7 +586,7 @@ PDFObject_Dictionary *AITranslator::FindDictionaryByName(const QByteArray &key,
                                                          const QByteArray &name) const
 {
     for (const auto &entry : objects) {
-        PDFObject *o = entry.second;
+        PDFObject *o = entry.second.get();
         if (o && o->kind == PDFObject::Kind_Dictionary
             && static_cast<PDFObject_Dictionary *>(o)->HasNameValue(key, name))
             return static_cast<PDFObject_Dictionary *>(o);

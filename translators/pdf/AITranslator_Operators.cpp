@@ -723,11 +723,9 @@ void AITranslator::PlaceXObject(const QByteArray &name, PDFObject_Dictionary *ow
         if (current && current->parent)
             current = current->parent;
     } else if (stream->dict->HasNameValue("Subtype", "Image")) {
-        if (BitmapShape *shape = ImportImageXObject(stream->dict.get(), StreamData(stream))) {
+        if (std::unique_ptr<BitmapShape> shape = ImportImageXObject(stream->dict.get(), StreamData(stream))) {
             if (current)
-                PlaceClipped(shape, nullptr);
-            else
-                delete shape;
+                PlaceClipped(shape.release(), nullptr);
         }
     }
 }

@@ -149,16 +149,16 @@ Shape *AITranslator::ImportPostScript()
                      false, false);
         return nullptr;
     }
-    delete root;
-    root = current = new GroupShape;
+    root = std::make_unique<GroupShape>();
+    current = root.get();
     PathShape *path = nullptr;
     Point2 point(0, 0);
     int vertex = -1;
     bool prologSkipped = false, setupSkipped = false;
     auto replaceWithNested = [&](const QByteArray &bytes) {
         ClearPending();
-        delete root;
-        root = current = nullptr;
+        root.reset();
+        current = nullptr;
         ClearShapeColors();
         return ImportNested(bytes);
     };
@@ -234,8 +234,8 @@ Shape *AITranslator::ImportPostScript()
     }
     if (!failure.isEmpty()) {
         ClearPending();
-        delete root;
-        root = current = nullptr;
+        root.reset();
+        current = nullptr;
         return nullptr;
     }
     return FinishRoot(false);

@@ -195,19 +195,20 @@ void SVGTranslator::CollectShapes(Shape *shape, std::vector<Shape *> &fillList,
     PathShape *outline = shape->OutlinePath();
     if (!outline)
         return;
-    PathShape *clone = outline->Clone();
+    std::unique_ptr<PathShape> clone(outline->Clone());
     clone->parent = nullptr;
     clone->cutSetting = shape->cutSetting;
     clone->SetXForm(shape->FullTransform());
     clone->BakeTransform(0);
     if (!clone->HasBreaks()) {
-        exportTemps.push_back(clone);
-        fillList.push_back(clone);
+        PathShape *kept = clone.release();
+        exportTemps.push_back(kept);
+        fillList.push_back(kept);
         return;
     }
     QVector<Shape *> runs;
     clone->SplitSubpaths(runs);
-    delete clone;
+    clone.reset();
     for (Shape *run : runs) {
         run->cutSetting = shape->cutSetting;
         exportTemps.push_back(run);

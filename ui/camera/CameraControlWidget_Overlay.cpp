@@ -27,6 +27,8 @@
 #include <QProgressDialog>
 #include <QThread>
 
+#include <memory>
+
 namespace {
 
 // How long a head-camera capture waits for the head, and for a frame the camera accepted.
@@ -118,19 +120,19 @@ void CameraControlWidget::BuildOverheadOverlay()
     EditWindow *view = canvas ? canvas() : nullptr;
     if (view) {
         BitmapShape *shape = view->BackgroundCapture();
-        const bool fresh = !shape;
-        if (fresh)
-            shape = new BitmapShape;
+        std::unique_ptr<BitmapShape> fresh;
+        if (!shape) {
+            fresh = std::make_unique<BitmapShape>();
+            shape = fresh.get();
+        }
         shape->SetXForm(XForm::Identity);
         shape->SetOwnsImage(true, true);
         if (shape->SetImage(image, true, colour, false)) {
             overlayPlacement = shape->xform;
             if (fresh)
-                view->SetBackgroundCapture(shape);
+                view->SetBackgroundCapture(fresh.release());
             else
                 RepaintCanvas();
-        } else if (fresh) {
-            delete shape;
         }
     }
     ApplyOverlayAdjust();
@@ -150,21 +152,19 @@ void CameraControlWidget::SetOverlayImage(const QImage &image, const Point2 &cen
     if (!view)
         return;
     BitmapShape *shape = view->BackgroundCapture();
-    const bool fresh = !shape;
-    if (fresh) {
-        shape = new BitmapShape;
-        shape->SetOwnsImage(true, true);
+    std::unique_ptr<BitmapShape> fresh;
+    if (!shape) {
+        fresh = std::make_unique<BitmapShape>();
+        fresh->SetOwnsImage(true, true);
+        shape = fresh.get();
     }
     shape->SetXForm(XForm::Identity);
-    if (!shape->SetImage(image, true, ColourView(), partial)) {
-        if (fresh)
-            delete shape;
+    if (!shape->SetImage(image, true, ColourView(), partial))
         return;
-    }
     overlayPlacement = XForm::FromTranslation(centre);
     shape->SetXForm(overlayPlacement);
     if (fresh)
-        view->SetBackgroundCapture(shape);
+        view->SetBackgroundCapture(fresh.release());
     else
         RepaintCanvas();
     ApplyOverlayAdjust();

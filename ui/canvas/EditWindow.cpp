@@ -81,11 +81,10 @@ EditWindow::EditWindow(QWidget *parent)
 
 EditWindow::~EditWindow()
 {
-    delete tool;
-    tool = nullptr;
+    // Before the other members: a tool's teardown may still look at the canvas.
+    tool.reset();
     // The host is not told: the window that owns the canvas may already be going.
-    delete cameraBackground;
-    cameraBackground = nullptr;
+    cameraBackground.reset();
 }
 
 void EditWindow::SetHost(EditWindowHost *h)

@@ -92,7 +92,7 @@ public:
     using ToolFactory = UITool *(*)(EditWindow *canvas);
     static void RegisterTool(int mode, ToolFactory factory);
     int ToolMode() const { return toolMode; }
-    UITool *Tool() const { return tool; }
+    UITool *Tool() const { return tool.get(); }
     void CancelTool();
     void ForwardMouseMove();
     void NotifySelectionChanged();
@@ -105,7 +105,7 @@ public:
     // Takes ownership of a camera picture shown under the design.
     void SetBackgroundCapture(BitmapShape *background);
     void ClearBackgroundCapture();
-    BitmapShape *BackgroundCapture() const { return cameraBackground; }
+    BitmapShape *BackgroundCapture() const { return cameraBackground.get(); }
     void SetCameraOpacity(float opacity);
     void FlashLayer(CutSetting *layer, int ticks = 10);
     void SetPrintCutRegistration(const PrintCutRegistration *registration) { printCut = registration; }
@@ -238,7 +238,7 @@ private:
 
     // Tools.
     int toolMode = 0;
-    UITool *tool = nullptr;
+    std::unique_ptr<UITool> tool;
     bool keyCapture = false;
     bool keyboardGrabbed = false;
     int modeBeforeSpace = 1;
@@ -305,7 +305,7 @@ private:
     int flashCount = 0;
     bool laserShown = false;
     Point2 laserPosition;
-    BitmapShape *cameraBackground = nullptr;
+    std::unique_ptr<BitmapShape> cameraBackground;
     float cameraOpacity = 0.5f;
     bool printing = false;
     const PrintCutRegistration *printCut = nullptr;

@@ -161,7 +161,7 @@ EditWindow::SceneKey EditWindow::CurrentSceneKey() const
     SceneKey key;
     key.grid = CurrentGridKey(size());
     key.project = CurrentProject();
-    key.camera = cameraBackground;
+    key.camera = cameraBackground.get();
     key.printCut = printCut;
     key.flashed = flashedLayer;
     key.cameraOpacity = cameraOpacity;
@@ -224,7 +224,7 @@ bool EditWindow::DrawShiftedFrame()
 
 void EditWindow::DrawCameraBackground(QPainter &p)
 {
-    BitmapShape *bg = cameraBackground;
+    BitmapShape *bg = cameraBackground.get();
     if (cameraOpacity == 0.0f || !bg->sourceImage || bg->sourceImage->isNull())
         return;
     const QPixmap &pixmap = bg->PreviewForScale(1.0f);
@@ -497,18 +497,16 @@ void EditWindow::SetDrawOption(bool showLaser)
 
 void EditWindow::SetBackgroundCapture(BitmapShape *background)
 {
-    if (background == cameraBackground)
+    if (background == cameraBackground.get())
         return;
-    delete cameraBackground;
-    cameraBackground = background;
+    cameraBackground.reset(background);
     Host().SetSaveBackgroundEnabled(cameraBackground != nullptr);
     update();
 }
 
 void EditWindow::ClearBackgroundCapture()
 {
-    delete cameraBackground;
-    cameraBackground = nullptr;
+    cameraBackground.reset();
     Host().SetSaveBackgroundEnabled(false);
     update();
 }

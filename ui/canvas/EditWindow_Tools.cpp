@@ -63,10 +63,9 @@ void EditWindow::SetTool(int mode)
     toolMode = mode;
     if (tool) {
         DebugLine(QStringLiteral("Releasing Tool: %1").arg(QLatin1String(tool->Name())));
-        delete tool;
-        tool = nullptr;
+        tool.reset();
     }
-    tool = CreateTool(mode, this);
+    tool.reset(CreateTool(mode, this));
     if (mode == ViewDragMode) {
         DebugLine(QStringLiteral("SetupViewDrag"));
         if (!LeftClickViewDrag) {

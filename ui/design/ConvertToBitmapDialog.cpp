@@ -45,9 +45,8 @@ ConvertToBitmapDialog::ConvertToBitmapDialog(QWidget *parent) : QDialog(parent)
 
 ConvertToBitmapDialog::~ConvertToBitmapDialog()
 {
-    // The view goes with the form; the scene and its item are ours.
+    // The view goes with the form; the scene and its item are ours, freed once the view lets go.
     graphicsView->setScene(nullptr);
-    delete scene;
 }
 
 void ConvertToBitmapDialog::setupUi()
@@ -167,10 +166,10 @@ void ConvertToBitmapDialog::Setup(ShapeBitmapRenderer *record, const QVector<Sha
     else
         rbRender_NoFill->setChecked(true);
 
-    scene = new QGraphicsScene;
+    scene = std::make_unique<QGraphicsScene>();
     item = new QGraphicsPixmapItem;
     scene->addItem(item);
-    graphicsView->setScene(scene);
+    graphicsView->setScene(scene.get());
 
     const Rect2 bounds = ShapesBounds(shapes);
     const int maximum = MaxResolution(bounds.width, bounds.height);

@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QVector>
 
+#include <memory>
+
 class QDialogButtonBox;
 class QGraphicsPixmapItem;
 class QGraphicsScene;
@@ -68,7 +70,7 @@ private:
     ShapeBitmapRenderer *settings = nullptr;
     QVector<Shape *> shapes;
     QPixmap pixmap;
-    QGraphicsScene *scene = nullptr;
+    std::unique_ptr<QGraphicsScene> scene;
     QGraphicsPixmapItem *item = nullptr;
     bool failed = false;
 };

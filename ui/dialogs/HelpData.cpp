@@ -131,10 +131,7 @@ HelpData::HelpData(QWidget *parent) : QDialog(parent)
     connect(copy, &QShortcut::activated, this, &HelpData::onCopy);
 }
 
-HelpData::~HelpData()
-{
-    delete model;
-}
+HelpData::~HelpData() = default;
 
 void HelpData::showEvent(QShowEvent *event)
 {
@@ -169,8 +166,7 @@ void HelpData::on_pbLoad_clicked()
 {
     QStandardItemModel *next = LoadSupportDataModel(ui.textInput->toPlainText());
     ui.treeView->setModel(next);
-    delete model;
-    model = next;
+    model.reset(next);
     if (ui.treeView->columnWidth(0) < 200)
         ui.treeView->setColumnWidth(0, 200);
 }

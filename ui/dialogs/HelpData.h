@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QStringList>
 
+#include <memory>
+
 class QGroupBox;
 class QHBoxLayout;
 class QModelIndex;
@@ -57,6 +59,6 @@ private slots:
 
 private:
     Ui_HelpData ui;
-    QStandardItemModel *model = nullptr;
+    std::unique_ptr<QStandardItemModel> model;
     bool firstShow = true;
 };

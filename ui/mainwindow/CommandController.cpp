@@ -17,6 +17,8 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <memory>
+
 namespace {
 
 bool IsProjectPath(const QString &path)
@@ -31,14 +33,13 @@ void CommandController::Setup()
 {
     // Loopback only: the commands open files and start jobs, which nobody else on the
     // network may ask for.
-    auto *socket = new QUdpSocket(this);
-    if (!socket->bind(QHostAddress::LocalHost, LocalCommand::Port())) {
-        delete socket;
+    auto socket = std::make_unique<QUdpSocket>();
+    if (!socket->bind(QHostAddress::LocalHost, LocalCommand::Port()))
         return;
-    }
     qCDebug(lcKerfXpert) << "Command port" << socket->localPort();
-    // Read by the status tick only (readCommandData).
-    commandSocket = socket;
+    // Read by the status tick only (readCommandData); the controller owns it from here.
+    socket->setParent(this);
+    commandSocket = socket.release();
 }
 
 quint16 CommandController::CommandPort() const

@@ -39,6 +39,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <memory>
+
 namespace {
 
 // The device of a cbDeviceList item: its data is an index of the preferences' device list.
@@ -448,11 +450,10 @@ void DeviceController::on_cbSerialPort_popupShown()
     const DeviceProfile *device = PrefsAppLink::CurrentDevice();
     if (!device)
         return;
-    Protocol *temporary = CreateProtocolByName(device->Name);
-    App().CurrentProtocol = temporary;
+    const std::unique_ptr<Protocol> temporary(CreateProtocolByName(device->Name));
+    App().CurrentProtocol = temporary.get();
     EnumeratePorts();
     App().CurrentProtocol = nullptr;
-    delete temporary;
 }
 
 void DeviceController::on_cbDeviceList_customContextMenuRequested(const QPoint &)

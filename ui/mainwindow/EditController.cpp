@@ -226,11 +226,10 @@ Shape *EditController::ReadImportFile(const QString &path, Project &project, QSt
         // A size the bitmap refuses is reported by it; any other failure is said here.
         const bool sizeAllowed = ImageSizeAllowed(reader.size());
         file.close();
-        auto *bitmap = new BitmapShape;
+        auto bitmap = std::make_unique<BitmapShape>();
         bitmap->cutSetting = CurrentCutSetting(true);
         if (bitmap->LoadImageFile(path, &project))
-            return bitmap;
-        delete bitmap;
+            return bitmap.release();
         if (sizeAllowed)
             *error = tr("'%1' holds an image that could not be decoded").arg(info.fileName());
         else
@@ -280,27 +279,26 @@ Shape *EditController::ReadImportFile(const QString &path, Project &project, QSt
         return !dialog->wasCanceled();
     });
     translator->SetProgress(&progress);
-    Shape *shape = nullptr;
+    std::unique_ptr<Shape> shape;
     if (streamed) {
         ProgressFile reading(path, progress);
         if (!reading.open(QIODevice::ReadOnly)) {
             *error = tr("The file '%1' could not be opened").arg(path);
             return nullptr;
         }
-        shape = translator->ImportFrom(reading);
+        shape.reset(translator->ImportFrom(reading));
     } else {
-        shape = translator->Import(bytes.constData(), bytes.size());
+        shape.reset(translator->Import(bytes.constData(), bytes.size()));
     }
     dialog.reset();
     if (progress.Cancelled()) {
-        delete shape;
         error->clear();
         statusCtx.SetStatusText(tr("Import of '%1' cancelled").arg(info.fileName()), false);
         return nullptr;
     }
     if (!shape)
         *error = tr("'%1' holds nothing that could be imported").arg(info.fileName());
-    return shape;
+    return shape.release();
 }
 
 bool EditController::CanImportFile(const QString &path, QString *error)
@@ -431,8 +429,9 @@ bool EditController::ImportFile(const QString &path, const Point2 &position, boo
         project->AddShape(shape, true);
         docCtx.Core().SetSelection({});
         // Applied, not recorded: the dissolved group goes with the command.
-        if (shape->IsGroup())
-            delete new UndoUngroupShapes({shape}, false);
+        if (shape->IsGroup()) {
+            const UndoUngroupShapes applied({shape}, false);
+        }
     }
     project->UpdatePathShapeRefs();
     SendLaserEvent(LE_ShapesChanged);
@@ -712,13 +711,11 @@ bool EditController::PasteMimeData(const QMimeData &data, bool inCanvas, bool at
     if (data.hasImage()) {
         // A copied picture becomes a bitmap on the current image layer.
         const QImage image = qvariant_cast<QImage>(data.imageData());
-        auto *bitmap = new BitmapShape;
+        auto bitmap = std::make_unique<BitmapShape>();
         bitmap->cutSetting = CurrentCutSetting(true);
-        if (image.isNull() || !bitmap->SetImage(image, false, false, false)) {
-            delete bitmap;
+        if (image.isNull() || !bitmap->SetImage(image, false, false, false))
             return false;
-        }
-        place(bitmap, tr("Paste Bitmap"));
+        place(bitmap.release(), tr("Paste Bitmap"));
         return true;
     }
     if (data.hasUrls()) {

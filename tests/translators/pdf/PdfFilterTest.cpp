@@ -66,7 +66,7 @@ QByteArray StreamData(const QByteArray &dict, const QByteArray &raw, bool *ok = 
     auto it = t.Objects().find(1);
     if (it == t.Objects().end() || it->second->kind != PDFObject::Kind_Stream)
         return "<none>";
-    auto *s = static_cast<PDFObject_Stream *>(it->second);
+    auto *s = static_cast<PDFObject_Stream *>(it->second.get());
     const QByteArray out = s->Data();
     if (ok)
         *ok = s->decoded != 0;
@@ -161,7 +161,7 @@ TEST(PdfFilters, StreamsAreDecodedWhenFirstRead)
     t.data = file.constData();
     t.length = file.size();
     ASSERT_TRUE(t.ReadAllObjects());
-    auto *s = static_cast<PDFObject_Stream *>(t.Objects().at(1));
+    auto *s = static_cast<PDFObject_Stream *>(t.Objects().at(1).get());
     EXPECT_EQ(s->data, z); // not decoded yet
     EXPECT_EQ(s->Data(), QByteArray("1 0 0 RG"));
     EXPECT_EQ(s->Data(), QByteArray("1 0 0 RG")); // decoded once

@@ -45,7 +45,7 @@ struct Table
     PDFObject *At(int n) const
     {
         const auto it = t.Objects().find(n);
-        return it == t.Objects().end() ? nullptr : it->second;
+        return it == t.Objects().end() ? nullptr : it->second.get();
     }
     QByteArray bytes;
     AITranslator t;

@@ -24,6 +24,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -300,12 +301,10 @@ bool FilletTool::RoundPath(PathShape *path, int vertex)
     const XForm inverse = XForm::Inverse(path->FullTransform());
     for (Point2 &p : points)
         p = inverse.Map(p);
-    auto *command = new UndoFilletCorner(path, c.incoming, points);
-    if (command->Refused()) {
-        delete command;
+    auto command = std::make_unique<UndoFilletCorner>(path, c.incoming, points);
+    if (command->Refused())
         return false;
-    }
-    ProgramUndoStack().Push(command);
+    ProgramUndoStack().Push(command.release());
     return true;
 }
 

@@ -162,8 +162,8 @@ int CollectCrossings(Shape *cutter, PathShape *trimmed, int prim, CrossingTable 
         cutter->CollectPathsWith(paths, CurveTolerance(), XForm::Identity);
         int added = 0;
         for (Shape *s : paths) {
+            const std::unique_ptr<Shape> owned(s);
             added += CollectCrossings(s, trimmed, prim, table, literal);
-            delete s;
         }
         return added;
     }

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -238,11 +239,9 @@ ShapeMakerTool::ShapeMakerTool(EditWindow *c) : UITool(c)
             std::vector<Step> steps;
             if (!Trace(cIndex, start & 1, (start & 2) != 0, steps) || steps.empty())
                 continue;
-            PathShape *shape = BuildShape(steps);
+            std::unique_ptr<PathShape> shape(BuildShape(steps));
             if (shape && shape->SignedArea() < 0.0f)
-                regions.push_back({steps, shape, false});
-            else
-                delete shape;
+                regions.push_back({steps, shape.release(), false});
         }
     }
 
