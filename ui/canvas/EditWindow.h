@@ -136,8 +136,9 @@ public:
     // selection's outlines and the rest; a paint after a move of the selection then shifts
     // the first over the second, and the exact frame follows once the moves have paused.
     int shiftedFramesFromPoints = 400000;
-    // The last paint drew such a frame.
+    // The last paint drew such a frame, its selection with the dashes at this phase.
     bool frameShifted = false;
+    float shiftedDashPhase = 0.0f;
     // The picture of the last paint.
     const QImage &Frame() const { return backBuffer; }
     bool LeftClickViewDrag = false;
@@ -290,6 +291,7 @@ private:
         quint64 moves = 0;       // the move log then
         Point2 total;
         int shapesDrawn = 0, pointsDrawn = 0;
+        float dashPhase = 0.0f; // the selection's dashes as drawn
     };
     KeptLayers layers;
     // While set, DrawWireView may keep its frame in layers; cleared by a flush before the end.

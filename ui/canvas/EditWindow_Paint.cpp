@@ -217,6 +217,7 @@ bool EditWindow::DrawShiftedFrame()
     outlinesMade = 0;
     outlinesShifted = 0;
     frameShifted = true;
+    shiftedDashPhase = layers.dashPhase;
     exactRedraw.start(int(std::max<qint64>(ExactRedrawDelayMs, 2 * lastExactPaintNs / 1000000)),
                       this);
     return true;

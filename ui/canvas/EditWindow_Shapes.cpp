@@ -236,6 +236,7 @@ void EditWindow::FlushLastOutlines(QPainter &painter)
         layers.listSerial = ShapeList::editSerial;
         layers.moves = log.moves;
         layers.total = log.total;
+        layers.dashPhase = animationCounter;
         // The counts of the frame as drawn so far: the marks and the tool add none.
         layers.shapesDrawn = shapesDrawn;
         layers.pointsDrawn = pointsDrawn;

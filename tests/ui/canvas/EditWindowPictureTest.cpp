@@ -829,22 +829,23 @@ TEST(EditWindowPicture, MovesOfTheSelectionShowItsPictureShiftedUntilTheExactFra
         };
         for (const auto &step : steps) {
             SCOPED_TRACE(step.first);
-            // The dashes' phase of the last exact frame: a tick of their timer while the
-            // events are handled may move it on before the shifted frame is drawn.
-            const float phase = canvas.animationCounter;
             step.second();
             Settle();
             ASSERT_TRUE(canvas.frameShifted);
             EXPECT_EQ(canvas.outlinesMade + canvas.outlinesShifted, 0);
             const QImage shifted = LastFrame(canvas);
+            // The dashes as the kept picture has them: a tick of their timer since it was
+            // drawn may have moved them on.
             const float now = canvas.animationCounter;
-            canvas.animationCounter = phase;
+            canvas.animationCounter = canvas.shiftedDashPhase;
             const QImage exact = Fresh(env, canvas);
             canvas.animationCounter = now;
             EXPECT_NE(shifted, Blank());
+            // Shifted by whole pixels, a curve's aliased line may round one pixel the other
+            // way than the exact frame draws it.
             if (!antialiased) {
-                EXPECT_EQ(picture::Unmatched(shifted, exact, Region), 0);
-                EXPECT_EQ(picture::Unmatched(exact, shifted, Region), 0);
+                EXPECT_LE(picture::Unmatched(shifted, exact, Region), 2);
+                EXPECT_LE(picture::Unmatched(exact, shifted, Region), 2);
             }
             // The next frame, drawn by the timer alone, is an exact one.
             EXPECT_TRUE(QTest::qWaitFor([&] { return !canvas.frameShifted; }, 10000));
