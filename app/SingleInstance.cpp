@@ -17,6 +17,8 @@
 #include <QUdpSocket>
 
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace {
 const int kHandOffWaitMs = 10000;
@@ -25,6 +27,25 @@ const int kHandOffWaitMs = 10000;
 const int kAfterReadMs = 250;
 bool gFirstInstance = true;
 std::unique_ptr<QLockFile> gLock;
+// The thread taking the lock (StartTakingInstanceLock); gLock is its own until it is joined.
+std::thread gTaking;
+
+bool TakeLockAt(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    auto lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return false;
+    gLock = std::move(lock);
+    return true;
+}
+
+void JoinTaking()
+{
+    if (gTaking.joinable())
+        gTaking.join();
+}
 }
 
 QString InstanceLockPath()
@@ -34,6 +55,7 @@ QString InstanceLockPath()
 
 bool NoInstanceRunning()
 {
+    JoinTaking();
     if (gLock && gLock->isLocked())
         return true;
     QLockFile probe(InstanceLockPath());
@@ -46,17 +68,32 @@ bool NoInstanceRunning()
 
 bool TakeInstanceLock()
 {
-    QDir().mkpath(QFileInfo(InstanceLockPath()).absolutePath());
-    gLock = std::make_unique<QLockFile>(InstanceLockPath());
-    gLock->setStaleLockTime(0);
-    if (gLock->tryLock(0))
-        return true;
+    JoinTaking();
     gLock.reset();
-    return false;
+    return TakeLockAt(InstanceLockPath());
+}
+
+void StartTakingInstanceLock()
+{
+    JoinTaking();
+    gLock.reset();
+    const QString path = InstanceLockPath();
+    try {
+        gTaking = std::thread([path] { TakeLockAt(path); });
+    } catch (const std::system_error &) {
+        TakeInstanceLock(); // no thread to be had: taken here
+    }
+}
+
+bool InstanceLockTaken()
+{
+    JoinTaking();
+    return gLock && gLock->isLocked();
 }
 
 void ReleaseInstanceLock()
 {
+    JoinTaking();
     gLock.reset();
 }
 

@@ -15,6 +15,13 @@ bool NoInstanceRunning();
 // Takes the lock for this process (kept until ReleaseInstanceLock); false when another
 // copy holds it.
 bool TakeInstanceLock();
+// Takes the lock as TakeInstanceLock does, on a thread of its own: the lock file is synced to
+// the disk, which on a busy disk holds up the splash. The file is there for other copies once
+// it is written, before the sync. InstanceLockTaken waits for the thread and says whether the
+// lock was taken.
+void StartTakingInstanceLock();
+bool InstanceLockTaken();
+// Waits for a lock still being taken, then lets it go.
 void ReleaseInstanceLock();
 // Whether this process started as the first copy.
 bool IsFirstInstance();

@@ -83,7 +83,8 @@ int main(int argc, char *argv[])
     // Unless told otherwise, a file for a copy that already runs is handed to it.
     if (!options.forceNew) {
         SetFirstInstance(NoInstanceRunning());
-        if (!options.files.isEmpty()
+        // A first copy has nobody to hand to (the probe syncs a lock file of its own).
+        if (!IsFirstInstance() && !options.files.isEmpty()
             && SendToRunningInstance(QCoreApplication::arguments().mid(1), options.files.last())) {
             qCDebug(lcKerfXpert) << "2nd instance detected";
             SetDebugLog(false);
@@ -96,10 +97,10 @@ int main(int argc, char *argv[])
     // while the splash has to stay up anyway.
     const QString startFile = options.files.isEmpty() ? QString()
                                                        : CommandLineFilePath(options.files.last());
+    // Taken on a thread: the lock file's sync would hold up the splash.
+    StartTakingInstanceLock();
     if (!startFile.isEmpty())
         ReadProjectBytesAhead(startFile);
-    if (TakeInstanceLock() && DebugLogging)
-        qCDebug(lcKerfXpert) << "Mutex created";
     InstallCrashHandler(CrashLogPath());
 
     // The instance settings are taken only when their file loads.
@@ -167,13 +168,21 @@ int main(int argc, char *argv[])
         qCDebug(lcKerfXpert) << "Main window created";
         // The splash stays up at least 1.25 s.
         const qint64 splashNs = 1250000000LL;
-        if (!startFile.isEmpty())
+        bool opened = false;
+        if (!startFile.isEmpty()) {
             window.Host().Files().ReadProjectAhead(
                 startFile, QDeadlineTimer(std::max<qint64>(0, splashNs - shown.nsecsElapsed()) / 1000000));
+            // A read that opens without a word opens now, while the splash has to stay up;
+            // any other as the window first shows.
+            opened = window.Host().Files().OpenReadAheadQuietly(startFile);
+        }
         // To the end of the splash's time, not past it.
         for (qint64 left = splashNs - shown.nsecsElapsed(); left > 0; left = splashNs - shown.nsecsElapsed())
             QThread::usleep(std::max<qint64>(1, left / 1000));
-        if (!startFile.isEmpty())
+        // The lock had the splash's time to be taken.
+        if (InstanceLockTaken() && DebugLogging)
+            qCDebug(lcKerfXpert) << "Mutex created";
+        if (!startFile.isEmpty() && !opened)
             window.Host().OpenAtStart(startFile);
         window.show();
         qCDebug(lcKerfXpert) << "Main window shown";

@@ -639,6 +639,13 @@ int ShapesReadAhead(const QString &path)
     return held && SameFile(*held, path) ? held->shapes : 0;
 }
 
+bool ReadAheadOpensQuietly(const QString &path)
+{
+    const ReadAhead *held = HeldRead();
+    return held && held->project && SameFile(*held, path) && held->project->loadWarnings.isEmpty()
+           && held->project->showNotesOnLoad != 1;
+}
+
 bool SaveProjectFile(Project &project, const QString &path, QString *error,
                      const Project::ThumbnailRenderer &thumbnail)
 {

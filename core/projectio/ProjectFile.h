@@ -52,6 +52,9 @@ void ReadProjectAhead(const QString &path, const std::function<void(Project &)> 
 void ReadProjectBytesAhead(const QString &path);
 // The number of shapes of the read held for path, or 0.
 int ShapesReadAhead(const QString &path);
+// True when a read is held for path (unchanged) whose open has nothing to say: no load
+// warnings and no notes to show.
+bool ReadAheadOpensQuietly(const QString &path);
 
 // Builds the thumbnail (when a renderer is given), then writes the project to a temporary
 // file beside path and puts it in place only when everything was written; a failed save

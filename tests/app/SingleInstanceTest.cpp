@@ -1,10 +1,14 @@
 // The hand-off of a file to a running copy, over real sockets on 127.0.0.1.
 #include "app/SingleInstance.h"
+#include "core/platform/Folders.h"
 #include "core/platform/LocalUdpOwner.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QHostAddress>
+#include <QLockFile>
 #include <QNetworkDatagram>
 #include <QThread>
 #include <QUdpSocket>
@@ -50,4 +54,48 @@ TEST(SingleInstance, HandOffReachesOnlyACopyOfTheSameUserAndWaitsForItsRead)
     // Nobody listens: no hand-off.
     running.close();
     EXPECT_FALSE(HandOff(datagram, port, me, 1000));
+}
+
+// The lock taken on a thread stands for this copy as the one taken in place did: other
+// probes fail while it is held, a lock another holder has is not taken, and it goes when
+// released, also while it is still being taken.
+TEST(SingleInstance, TheLockTakenOnAThreadHoldsOffOtherCopiesUntilReleased)
+{
+    const QString before = SettingsFolderCache();
+    SettingsFolderCache() = kxtest::MakeTempFolder("lock") + QStringLiteral("/settings");
+    const QString path = InstanceLockPath();
+    ASSERT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(NoInstanceRunning());
+    EXPECT_FALSE(QFile::exists(path)) << "the probe left its lock file";
+
+    StartTakingInstanceLock();
+    EXPECT_TRUE(InstanceLockTaken());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(NoInstanceRunning()) << "this copy's own lock counts as none running";
+    {
+        QLockFile other(path);
+        EXPECT_FALSE(other.tryLock(0)) << "another copy took the lock held";
+    }
+    ReleaseInstanceLock();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(InstanceLockTaken());
+
+    {
+        QLockFile other(path);
+        ASSERT_TRUE(other.tryLock(0));
+        StartTakingInstanceLock();
+        EXPECT_FALSE(InstanceLockTaken());
+        EXPECT_TRUE(QFile::exists(path));
+    }
+    EXPECT_FALSE(QFile::exists(path));
+
+    // Released at once after the start: the thread is waited for and nothing stays.
+    StartTakingInstanceLock();
+    ReleaseInstanceLock();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(TakeInstanceLock());
+    EXPECT_TRUE(InstanceLockTaken());
+    ReleaseInstanceLock();
+    EXPECT_FALSE(QFile::exists(path));
+    SettingsFolderCache() = before;
 }

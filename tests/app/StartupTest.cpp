@@ -202,7 +202,9 @@ TEST(Startup, DebugLinesReachTheLogWhileTheProgramRuns)
     ASSERT_GE(splash, 0);
     EXPECT_LE(splash, created);
     EXPECT_GE(shown - splash, 1250) << log.constData();
-    EXPECT_LT(log.indexOf("D: Mutex created"), log.indexOf("D: Splash shown"));
+    // The lock is taken under the splash, before the window shows.
+    EXPECT_GE(log.indexOf("D: Mutex created"), 0);
+    EXPECT_LT(log.indexOf("D: Mutex created"), log.indexOf("D: Main window shown"));
 }
 
 TEST(Startup, ASecondCopyHandsItsFileToTheFirstAndExits)

@@ -201,6 +201,14 @@ void FileController::ReadProjectAhead(const QString &path, const QDeadlineTimer 
     }
 }
 
+bool FileController::OpenReadAheadQuietly(const QString &path)
+{
+    if (!::ReadAheadOpensQuietly(path))
+        return false;
+    OpenProject(path, true, true);
+    return true;
+}
+
 bool FileController::OpenProjectUnguarded(const QString &path, bool remember, bool showNotes)
 {
     qCDebug(lcKerfXpert).noquote() << "Open project:" << path;

@@ -71,6 +71,11 @@ public:
     // read. Says nothing; a file that does not read in time is read again by the open, which
     // says why it cannot.
     void ReadProjectAhead(const QString &path, const QDeadlineTimer &deadline);
+    // Opens path as OpenProject does (remembered, its notes shown) when a read ahead of it is
+    // held whose open has nothing to say or ask, so that a file named at start can open while
+    // the splash is up, before the window shows. False when nothing was done: OpenProject
+    // reads and opens it then.
+    bool OpenReadAheadQuietly(const QString &path);
     // Saves, asking for a name when saveAs is set or the project has none.
     bool SaveProject(bool saveAs) override;
     // Writes the current project to path (no dialog) and makes it the project's name.

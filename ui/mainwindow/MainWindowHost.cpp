@@ -477,7 +477,12 @@ EditWindow &MainWindowHost::Canvas()
 
 void MainWindowHost::main_first_shown()
 {
+    if (firstShownDone)
+        return;
+    firstShownDone = true;
     qCDebug(lcKerfXpert) << "Main window showing";
+    // The window's layout is settled before the page is fitted to the canvas.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     ZoomToPage();
     Canvas().setFocus();
     library->LoadLibraryAtFirstShow();

@@ -309,6 +309,8 @@ private:
     bool closing = false;
     bool firstShowing = true;
     QString startFile;
+    // main_first_shown has run (it runs once, at the first showing or by its timer).
+    bool firstShownDone = false;
 
     // The machine control docks, with the window's console and icon size hooks.
     void SetupMachineDocks();

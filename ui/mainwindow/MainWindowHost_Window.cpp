@@ -46,6 +46,9 @@ void MainWindowHost::ShowEvent()
     if (!placed && !window.testAttribute(Qt::WA_Resized) && !(window.windowState() & Qt::WindowMaximized))
         if (const QScreen *screen = window.screen())
             dockLayout->FitWindowToScreen(screen->availableGeometry());
+    // The first shown step runs before the first paint, which then shows the page zoomed and
+    // a project opened under the splash once.
+    QMetaObject::invokeMethod(this, &MainWindowHost::main_first_shown, Qt::QueuedConnection);
     firstShowing = false;
     qCDebug(lcKerfXpert) << "main showEvent completed";
 }
