@@ -58,7 +58,11 @@ bool NoInstanceRunning()
     JoinTaking();
     if (gLock && gLock->isLocked())
         return true;
-    QLockFile probe(InstanceLockPath());
+    // A settings folder not made yet holds no lock (the probe cannot be made without it).
+    const QString path = InstanceLockPath();
+    if (!QFileInfo::exists(QFileInfo(path).absolutePath()))
+        return true;
+    QLockFile probe(path);
     // A lock left by a crashed copy is stale and taken over.
     if (!probe.tryLock(0))
         return false;

@@ -1622,6 +1622,59 @@ TEST_F(ProjectFileTest, ReadAheadIsTakenByTheNextOpenOfTheSameFile)
     CurrentProject() = nullptr;
 }
 
+// A read held opens quietly only while it is of the unchanged file and the open has nothing
+// to say: no load warnings and no notes to show. Its open takes it.
+TEST_F(ProjectFileTest, OnlyAReadAheadWithNothingToSayOpensQuietly)
+{
+    Project current;
+    CurrentProject() = &current;
+    auto design = [](const QByteArray &extra) {
+        QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<KerfXpertProject AppVersion=\"1.6.03\" FormatVersion=\"1\">\n";
+        for (int i = 0; i < 20; ++i)
+            file += "  <Shape Type=\"Path\" CutIndex=\"1\"><XForm>1 0 0 1 " + QByteArray::number(i)
+                    + " 0</XForm><VertList>V0 0c0x1c1x1V2 0c0x1c1x1V2 2c0x1c1x1</VertList>"
+                      "<PrimList>LineClosed</PrimList></Shape>\n";
+        return file + extra + "</KerfXpertProject>\n";
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray extra;
+        bool otherAsked; // another file is asked about
+        bool rewrite;    // the file is written again after the read
+        bool quiet;
+    } cases[] = {
+        {"plain", "", false, false, true},
+        {"notes kept closed", "  <Notes ShowOnLoad=\"0\" Notes=\"n\"/>\n", false, false, true},
+        {"notes to show", "  <Notes ShowOnLoad=\"1\" Notes=\"n\"/>\n", false, false, false},
+        {"a load warning", "  <Shape Type=\"Bitmap\" CutIndex=\"0\" W=\"4\" H=\"4\" File=\"\" Data=\"QUJD\"><XForm>1 0 0 1 0 0</XForm></Shape>\n",
+         false, false, false},
+        {"another file", "", true, false, false},
+        {"written again", "", false, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(QStringLiteral("quiet.kxpt2"));
+        QFile::remove(path);
+        WriteFile(path, design(c.extra));
+        EXPECT_FALSE(ReadAheadOpensQuietly(path)) << "nothing read yet";
+        ReadProjectAhead(path);
+        ASSERT_GT(ShapesReadAhead(path), 0);
+        if (c.rewrite) {
+            QFile::remove(path);
+            WriteFile(path, design("  <Notes ShowOnLoad=\"1\" Notes=\"n\"/>\n"));
+        }
+        EXPECT_EQ(ReadAheadOpensQuietly(c.otherAsked ? Path(QStringLiteral("other.kxpt2")) : path), c.quiet);
+        QString error;
+        std::unique_ptr<Project> opened = OpenProjectFile(path, &error, ResetTables());
+        ASSERT_TRUE(opened) << error.toStdString();
+        EXPECT_FALSE(ReadAheadOpensQuietly(path)) << "the open took the read";
+        Dispose(opened);
+    }
+    CurrentProject() = nullptr;
+}
+
 } // namespace
 
 // Files far larger than memory allows (sparse, so they cost no disk) are refused with a

@@ -140,3 +140,61 @@ TEST(MainWindowOpenProgress, ProjectReadAtStartOpensAsTheWindowFirstShows)
         window.reset();
     }
 }
+
+// A project read at start opens before the window shows only when its open has nothing to
+// say; one with notes to show, or one not read in time, is left to the first showing.
+TEST(MainWindowOpenProgress, AReadAheadWithNothingToSayOpensBeforeTheWindowShows)
+{
+    Prefs prefs;
+    kxtest::ScopedPrefs prefsScope{&prefs};
+    kxtest::KeepCutLibrary keepLibrary;
+    const QString folder = kxtest::MakeTempFolder("openquiet");
+    const struct
+    {
+        const char *name;
+        bool notes;          // its notes show on load
+        qint64 milliseconds; // the time the read has
+        bool early;
+    } cases[] = {
+        {"plain", false, -1, true},
+        {"notes to show", true, -1, false},
+        {"out of time", false, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QStringLiteral("/%1.kxpt2").arg(QLatin1String(c.name).left(5));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            QByteArray xml = ManyRects(60000, false);
+            if (c.notes)
+                xml.replace("</KerfXpertProject>", "  <Notes ShowOnLoad=\"1\" Notes=\"n\"/>\n</KerfXpertProject>");
+            file.write(xml);
+        }
+        auto window = std::make_unique<MainWindow>();
+        gNotices.clear();
+        SetAskYesNoHandler(RecordNotice);
+        prefs.RecentFiles.clear();
+        window->Host().Files().ReadProjectAhead(
+            path, c.milliseconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(c.milliseconds));
+        EXPECT_EQ(window->Host().Files().OpenReadAheadQuietly(path), c.early);
+        ASSERT_NE(CurrentProject(), nullptr);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
+        if (!c.early) {
+            EXPECT_EQ(CurrentProject()->shapes.count, 0) << "opened although it had something to say";
+            EXPECT_TRUE(prefs.RecentFiles.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(CurrentProject()->filePath, path);
+        EXPECT_EQ(CurrentProject()->shapes.count, 60000);
+        EXPECT_TRUE(CurrentProject()->PoolSharing());
+        EXPECT_FALSE(CurrentProject()->modified);
+        EXPECT_EQ(prefs.RecentFiles.value(0), QFileInfo(path).absoluteFilePath());
+        window->resize(1000, 700);
+        window->show();
+        WaitFor([] { return false; }, 300);
+        EXPECT_EQ(CurrentProject()->shapes.count, 60000) << "the first showing opened it again";
+        window.reset();
+    }
+}
