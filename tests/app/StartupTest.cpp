@@ -207,6 +207,45 @@ TEST(Startup, DebugLinesReachTheLogWhileTheProgramRuns)
     EXPECT_LT(log.indexOf("D: Mutex created"), log.indexOf("D: Main window shown"));
 }
 
+// A project named at start whose open has nothing to say opens under the splash, before
+// the window shows; one with notes to show opens as the window first shows, as before.
+TEST(Startup, ANamedProjectOpensUnderTheSplashUnlessItsOpenHasSomethingToSay)
+{
+    const struct
+    {
+        const char *name;
+        const char *notes;
+        bool early;
+    } cases[] = {
+        {"plain", "", true},
+        {"notes", "<Notes ShowOnLoad=\"1\" Notes=\"read me\"/>", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString home = kxtest::MakeTempFolder(QStringLiteral("start-named-%1").arg(QLatin1String(c.name)));
+        const QString project = home + "/start.kxpt2";
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<KerfXpertProject AppVersion=\"1.6.03\" FormatVersion=\"1\">\n";
+        for (int i = 0; i < 50; ++i)
+            xml += "<Shape Type=\"Path\" CutIndex=\"1\"><XForm>1 0 0 1 " + QByteArray::number(i)
+                   + " 0</XForm><VertList>V0 0c0x1c1x1V2 0c0x1c1x1V2 2c0x1c1x1</VertList>"
+                     "<PrimList>LineClosed</PrimList></Shape>\n";
+        kxtest::WriteFileBytes(project, xml + c.notes + "</KerfXpertProject>\n");
+        RunningProgram run(home, {"-d", "--forcenew", project});
+        ASSERT_TRUE(run.WaitShown());
+        QByteArray log;
+        WaitFor([&] {
+            log = kxtest::ReadFileBytes(home + "/Documents/KerfXpertLog.txt");
+            return log.contains("D: Main window showing") && log.contains("Open project:");
+        }, 10000);
+        const int opened = log.indexOf("Open project: " + QFileInfo(project).absoluteFilePath().toLocal8Bit());
+        ASSERT_GE(opened, 0) << log.constData();
+        EXPECT_EQ(log.indexOf("Open project:", opened + 1), -1) << "opened twice";
+        EXPECT_EQ(opened < log.indexOf("D: Main window shown"), c.early) << log.constData();
+        EXPECT_EQ(opened > log.indexOf("D: Main window showing"), !c.early) << log.constData();
+    }
+}
+
 TEST(Startup, ASecondCopyHandsItsFileToTheFirstAndExits)
 {
     const QString home = kxtest::MakeTempFolder("start-handoff");
