@@ -83,7 +83,8 @@ int main(int argc, char *argv[])
     // Unless told otherwise, a file for a copy that already runs is handed to it.
     if (!options.forceNew) {
         SetFirstInstance(NoInstanceRunning());
-        // A first copy has nobody to hand to (the probe syncs a lock file of its own).
+        // A first copy has nobody to hand to; asking again would probe the lock again, and a
+        // probe that finds no copy syncs a lock file of its own.
         if (!IsFirstInstance() && !options.files.isEmpty()
             && SendToRunningInstance(QCoreApplication::arguments().mid(1), options.files.last())) {
             qCDebug(lcKerfXpert) << "2nd instance detected";
