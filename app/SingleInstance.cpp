@@ -58,9 +58,10 @@ bool NoInstanceRunning()
     JoinTaking();
     if (gLock && gLock->isLocked())
         return true;
-    // A settings folder not made yet holds no lock (the probe cannot be made without it).
+    // Without a lock file nobody holds the lock; a probe would make one and sync it to the
+    // disk (and could not be made in a settings folder not made yet).
     const QString path = InstanceLockPath();
-    if (!QFileInfo::exists(QFileInfo(path).absolutePath()))
+    if (!QFileInfo::exists(path))
         return true;
     QLockFile probe(path);
     // A lock left by a crashed copy is stale and taken over.

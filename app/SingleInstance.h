@@ -10,7 +10,7 @@
 
 // The lock file's path.
 QString InstanceLockPath();
-// True when no running copy holds the lock.
+// True when no running copy holds the lock (no lock file, or a stale one).
 bool NoInstanceRunning();
 // Takes the lock for this process (kept until ReleaseInstanceLock); false when another
 // copy holds it.

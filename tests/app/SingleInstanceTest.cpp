@@ -79,10 +79,12 @@ TEST(SingleInstance, TheLockTakenOnAThreadHoldsOffOtherCopiesUntilReleased)
     ReleaseInstanceLock();
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(InstanceLockTaken());
+    EXPECT_TRUE(NoInstanceRunning());
 
     {
         QLockFile other(path);
         ASSERT_TRUE(other.tryLock(0));
+        EXPECT_FALSE(NoInstanceRunning());
         StartTakingInstanceLock();
         EXPECT_FALSE(InstanceLockTaken());
         EXPECT_TRUE(QFile::exists(path));
