@@ -1238,20 +1238,36 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
     const int back = int(m_points.size()) - 1;
     const int first = f.endIndex == back ? 1 : 0;
     {
-        // As Record for each, in order.
-        double rmax2 = f.rmax2;
-        int recorded = f.recorded;
-        double *recent = m_recent.data();
-        for (int k = first; k < count; ++k) {
-            rmax2 = std::max(rmax2, rs[k]);
-            recent[size_t(recorded & (2 * kRecent - 1))] = rs[k];
-            if ((++recorded & (kRecent - 1)) == 0) {
-                f.rOld2 = f.rBlock2;
-                f.rBlock2 = rmax2;
+        // As Record for each, in order: the distances copied into the ring (wrapping at most
+        // once), the largest taken where a block of recent points completes (once at most,
+        // the block being shorter than kRecent) and at the end.
+        static_assert(kLastStep < kRecent, "a block of ends completes at most one of recent points");
+        const int n = count - first, at = f.recorded & (2 * kRecent - 1);
+        const int head = std::min(n, 2 * kRecent - at);
+        std::copy(rs + first, rs + first + head, m_recent.begin() + at);
+        std::copy(rs + first + head, rs + count, m_recent.begin());
+        const int toBlock = kRecent - (f.recorded & (kRecent - 1)); // points until one completes
+        auto largest = [&](int from, int to) {
+            double m0 = 0.0, m1 = 0.0;
+            int k = from;
+            for (; k + 2 <= to; k += 2) {
+                m0 = std::max(m0, rs[k]);
+                m1 = std::max(m1, rs[k + 1]);
             }
+            if (k < to)
+                m0 = std::max(m0, rs[k]);
+            return std::max(m0, m1);
+        };
+        double rmax2 = f.rmax2;
+        int from = first;
+        if (toBlock <= n) {
+            rmax2 = std::max(rmax2, largest(first, first + toBlock));
+            from = first + toBlock;
+            f.rOld2 = f.rBlock2;
+            f.rBlock2 = rmax2;
         }
-        f.rmax2 = rmax2;
-        f.recorded = recorded;
+        f.rmax2 = std::max(rmax2, largest(from, count));
+        f.recorded += n;
     }
     auto add = [&](int k) {
         if (f.narrowed) {
