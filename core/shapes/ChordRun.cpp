@@ -1241,7 +1241,7 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
         // As Record for each, in order: the distances copied into the ring (wrapping at most
         // once), the largest taken where a block of recent points completes (once at most,
         // the block being shorter than kRecent) and at the end.
-        static_assert(kLastStep <= kRecent, "a block of ends completes at most one of recent points");
+        static_assert(int(kLastStep) <= int(kRecent), "a block of ends completes at most one of recent points");
         const int n = count - first, at = f.recorded & (2 * kRecent - 1);
         const int head = std::min(n, 2 * kRecent - at);
         std::copy(rs + first, rs + first + head, m_recent.begin() + at);

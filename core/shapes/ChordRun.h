@@ -20,7 +20,10 @@
 // front allows an angle range of chord directions, and an end whose direction lies in the
 // intersection of those ranges (narrowed by the rounding reach) fits. Ends near the
 // tolerance are measured against the few points whose range ends near the intersection's
-// sides, so the blocks see only what is left undecided.
+// sides, so the blocks see only what is left undecided. After a streak of ends taken one at a
+// time, blocks of ends are taken at once (growing while they succeed): the block's box in the
+// frame towards its last end, tested at its corners against the cones, bounds every end's
+// chord, and the block's points join the cones afterwards, the latest first.
 class ChordRun
 {
 public:
