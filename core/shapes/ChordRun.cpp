@@ -483,6 +483,37 @@ inline bool Representable(const Point2 &p)
     return (std::fabs(p.x) <= kFastLimit) & (std::fabs(p.y) <= kFastLimit);
 }
 
+#ifdef __SSE2__
+// A cone's sides and limits broadcast, for testing two points at once; taken again after the
+// cone may have narrowed.
+struct Sides
+{
+    __m128d wlx, wly, whx, why, wlLimit, whLimit, tt;
+    bool empty;
+    template <typename Cone>
+    explicit Sides(const Cone &c)
+        : wlx(_mm_set1_pd(c.wlx)), wly(_mm_set1_pd(c.wly)), whx(_mm_set1_pd(c.whx)),
+          why(_mm_set1_pd(c.why)), wlLimit(_mm_set1_pd(c.wlLimit)), whLimit(_mm_set1_pd(c.whLimit)),
+          tt(_mm_set1_pd(c.tt)), empty(c.empty)
+    {
+    }
+    // Whether either point narrows the cone (as Cone::Narrows tells).
+    bool Narrowed(__m128d x, __m128d y, __m128d r2) const
+    {
+        const __m128d zero = _mm_setzero_pd();
+        const __m128d cl = _mm_sub_pd(_mm_mul_pd(wlx, y), _mm_mul_pd(wly, x));
+        const __m128d ch = _mm_sub_pd(_mm_mul_pd(whx, y), _mm_mul_pd(why, x));
+        const __m128d dl = _mm_add_pd(_mm_mul_pd(wlx, x), _mm_mul_pd(wly, y));
+        const __m128d dh = _mm_add_pd(_mm_mul_pd(whx, x), _mm_mul_pd(why, y));
+        const __m128d el = _mm_sub_pd(_mm_mul_pd(cl, cl), wlLimit);
+        const __m128d eh = _mm_sub_pd(_mm_mul_pd(ch, ch), whLimit);
+        const __m128d holds = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(dl, zero), _mm_cmpgt_pd(dh, zero)),
+                                         _mm_and_pd(_mm_cmple_pd(el, zero), _mm_cmple_pd(eh, zero)));
+        return !empty && _mm_movemask_pd(_mm_andnot_pd(holds, _mm_cmpgt_pd(r2, tt))) != 0;
+    }
+};
+#endif
+
 } // namespace
 
 void ChordRun::Cone::Mirror(double *pairLane)
@@ -717,31 +748,6 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         // either cone, neither would one after the other, and both are passed over.
         const __m128d ax = _mm_set1_pd(f.ax), ay = _mm_set1_pd(f.ay);
         const Point2 *pts = m_points.data();
-        // A cone's sides and limits broadcast, taken again after it may have narrowed.
-        struct Sides
-        {
-            __m128d wlx, wly, whx, why, wlLimit, whLimit, tt;
-            bool empty;
-            explicit Sides(const Cone &c)
-                : wlx(_mm_set1_pd(c.wlx)), wly(_mm_set1_pd(c.wly)), whx(_mm_set1_pd(c.whx)),
-                  why(_mm_set1_pd(c.why)), wlLimit(_mm_set1_pd(c.wlLimit)),
-                  whLimit(_mm_set1_pd(c.whLimit)), tt(_mm_set1_pd(c.tt)), empty(c.empty)
-            {
-            }
-            bool Narrowed(__m128d x, __m128d y, __m128d r2) const
-            {
-                const __m128d zero = _mm_setzero_pd();
-                const __m128d cl = _mm_sub_pd(_mm_mul_pd(wlx, y), _mm_mul_pd(wly, x));
-                const __m128d ch = _mm_sub_pd(_mm_mul_pd(whx, y), _mm_mul_pd(why, x));
-                const __m128d dl = _mm_add_pd(_mm_mul_pd(wlx, x), _mm_mul_pd(wly, y));
-                const __m128d dh = _mm_add_pd(_mm_mul_pd(whx, x), _mm_mul_pd(why, y));
-                const __m128d el = _mm_sub_pd(_mm_mul_pd(cl, cl), wlLimit);
-                const __m128d eh = _mm_sub_pd(_mm_mul_pd(ch, ch), whLimit);
-                const __m128d holds = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(dl, zero), _mm_cmpgt_pd(dh, zero)),
-                                                 _mm_and_pd(_mm_cmple_pd(el, zero), _mm_cmple_pd(eh, zero)));
-                return !empty && _mm_movemask_pd(_mm_andnot_pd(holds, _mm_cmpgt_pd(r2, tt))) != 0;
-            }
-        };
         Sides in(f.in), narrow(f.narrow);
         for (; i >= 2; i -= 2) {
             const __m128 two = _mm_loadu_ps(&pts[i - 1].x);
@@ -1061,6 +1067,260 @@ struct XY
 
 } // namespace
 
+bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, double &pr2,
+                         double lo[2], double hi[2])
+{
+    Fast &f = m_fast;
+    // Once kept, the narrow cone lets inner points lie up to reach past an end; else none may.
+    const Cone &nc = f.narrowed ? f.narrow : f.in;
+    if (nc.empty || count < 2 || count > kLastStep)
+        return false;
+    // The frame along the front's direction to the block's last end.
+    const Point2 &last = ends[count - 1];
+    if (!Representable(last))
+        return false;
+    const double lx = double(last.x) - f.ax, ly = double(last.y) - f.ay;
+    const double ll = std::sqrt(lx * lx + ly * ly);
+    if (!(ll > 0.0))
+        return false;
+    const double ex = lx / ll, ey = ly / ll;
+    // Point 0 is the old end, point k the end k - 1; all but the last are inner points of
+    // the last end's chord.
+    alignas(16) double xs[kLastStep + 1], ys[kLastStep + 1], rs[kLastStep + 1];
+    xs[0] = px;
+    ys[0] = py;
+    rs[0] = pr2;
+    // The block's extent in the frame (the old end and every end) and the box of the front
+    // and the inner points, then with the last end.
+    double a0 = ex * px + ey * py, a1 = a0, c0 = ex * py - ey * px, c1 = c0;
+    double x0 = lo[0], x1 = hi[0], y0 = lo[1], y1 = hi[1];
+    bool ok = true;
+    int j = 0;
+    auto take = [&](int k, double x, double y) {
+        const double a = ex * x + ey * y, c = ex * y - ey * x;
+        a0 = std::min(a0, a);
+        a1 = std::max(a1, a);
+        c0 = std::min(c0, c);
+        c1 = std::max(c1, c);
+        xs[k] = x;
+        ys[k] = y;
+        rs[k] = x * x + y * y;
+    };
+#ifdef __SSE2__
+    {
+        // Two ends a step, one lane each.
+        const __m128d ax = _mm_set1_pd(f.ax), ay = _mm_set1_pd(f.ay);
+        const __m128d vex = _mm_set1_pd(ex), vey = _mm_set1_pd(ey);
+        __m128d bx0 = _mm_set1_pd(x0), bx1 = _mm_set1_pd(x1), by0 = _mm_set1_pd(y0), by1 = _mm_set1_pd(y1);
+        __m128d fa0 = _mm_set1_pd(a0), fa1 = fa0, fc0 = _mm_set1_pd(c0), fc1 = fc0;
+        const __m128 limit = _mm_set1_ps(kFastLimit);
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        __m128 fine = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        for (; j + 2 <= count - 1; j += 2) {
+            const __m128 two = _mm_loadu_ps(&ends[j].x);
+            fine = _mm_and_ps(fine, _mm_cmple_ps(_mm_and_ps(two, magnitude), limit));
+            const __m128d p0 = _mm_cvtps_pd(two), p1 = _mm_cvtps_pd(_mm_movehl_ps(two, two));
+            const __m128d x = _mm_sub_pd(_mm_unpacklo_pd(p0, p1), ax);
+            const __m128d y = _mm_sub_pd(_mm_unpackhi_pd(p0, p1), ay);
+            _mm_storeu_pd(xs + j + 1, x);
+            _mm_storeu_pd(ys + j + 1, y);
+            _mm_storeu_pd(rs + j + 1, _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)));
+            bx0 = _mm_min_pd(bx0, x);
+            bx1 = _mm_max_pd(bx1, x);
+            by0 = _mm_min_pd(by0, y);
+            by1 = _mm_max_pd(by1, y);
+            const __m128d a = _mm_add_pd(_mm_mul_pd(vex, x), _mm_mul_pd(vey, y));
+            const __m128d c = _mm_sub_pd(_mm_mul_pd(vex, y), _mm_mul_pd(vey, x));
+            fa0 = _mm_min_pd(fa0, a);
+            fa1 = _mm_max_pd(fa1, a);
+            fc0 = _mm_min_pd(fc0, c);
+            fc1 = _mm_max_pd(fc1, c);
+        }
+        ok = _mm_movemask_ps(fine) == 0xf;
+        auto low = [](__m128d v) { return _mm_cvtsd_f64(_mm_min_sd(v, _mm_unpackhi_pd(v, v))); };
+        auto high = [](__m128d v) { return _mm_cvtsd_f64(_mm_max_sd(v, _mm_unpackhi_pd(v, v))); };
+        x0 = low(bx0);
+        x1 = high(bx1);
+        y0 = low(by0);
+        y1 = high(by1);
+        a0 = low(fa0);
+        a1 = high(fa1);
+        c0 = low(fc0);
+        c1 = high(fc1);
+    }
+#endif
+    for (; j < count - 1; ++j) {
+        const Point2 &b = ends[j];
+        ok &= Representable(b);
+        const double x = double(b.x) - f.ax, y = double(b.y) - f.ay;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+        take(j + 1, x, y);
+    }
+    if (!ok)
+        return false;
+    const double inner[4] = {x0, x1, y0, y1}; // without the last end
+    take(count, lx, ly);
+    x0 = std::min(x0, lx);
+    x1 = std::max(x1, lx);
+    y0 = std::min(y0, ly);
+    y1 = std::max(y1, ly);
+    // As the appending loop: each end's predecessor lies before it or within tol of it, the
+    // other inner points no farther past it than reach. "before": the largest squared
+    // distance of the inner points before an end's predecessor.
+    double before = f.rmax2;
+    const double tt = f.in.tt, reach2x4 = f.narrowed ? f.reach2x4 : 0.0;
+    j = 0;
+#ifdef __SSE2__
+    {
+        const __m128d vtt = _mm_set1_pd(tt), vreach = _mm_set1_pd(reach2x4), zero = _mm_setzero_pd();
+        __m128d good = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        for (; j + 2 <= count; j += 2) {
+            const __m128d qx = _mm_loadu_pd(xs + j), qy = _mm_loadu_pd(ys + j), qr = _mm_loadu_pd(rs + j);
+            const __m128d x = _mm_loadu_pd(xs + j + 1), y = _mm_loadu_pd(ys + j + 1);
+            const __m128d len2 = _mm_loadu_pd(rs + j + 1);
+            const __m128d dx = _mm_sub_pd(qx, x), dy = _mm_sub_pd(qy, y);
+            const __m128d d2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+            const __m128d dot = _mm_add_pd(_mm_mul_pd(qx, x), _mm_mul_pd(qy, y));
+            const __m128d near = _mm_or_pd(_mm_or_pd(_mm_cmple_pd(qr, len2), _mm_cmple_pd(dot, len2)),
+                                           _mm_cmple_pd(d2, vtt));
+            const __m128d b = _mm_max_pd(_mm_set1_pd(before), _mm_set_pd(rs[j], -HUGE_VAL));
+            const __m128d over = _mm_sub_pd(b, len2);
+            const __m128d within = _mm_or_pd(_mm_cmple_pd(over, zero),
+                                             _mm_cmple_pd(_mm_mul_pd(over, over), _mm_mul_pd(vreach, len2)));
+            good = _mm_and_pd(good, _mm_and_pd(near, within));
+            before = std::max(before, std::max(rs[j], rs[j + 1]));
+        }
+        ok = _mm_movemask_pd(good) == 3;
+    }
+#endif
+    for (; j < count; ++j) {
+        const double x = xs[j + 1], y = ys[j + 1], len2 = rs[j + 1];
+        const double qx = xs[j], qy = ys[j], qr2 = rs[j];
+        const double dx = qx - x, dy = qy - y;
+        const bool near = (qr2 <= len2) | (qx * x + qy * y <= len2) | (dx * dx + dy * dy <= tt);
+        const double over = before - len2;
+        ok &= near & ((over <= 0.0) | (over * over <= reach2x4 * len2));
+        before = std::max(before, qr2);
+    }
+    if (!ok || (x1 - x0) + (y1 - y0) > f.cap)
+        return false;
+    // The block's box in the frame, widened past rounding, clear of the front.
+    const double pad = 1e-12 * (std::fabs(a1) + std::fabs(c0) + std::fabs(c1));
+    a0 -= pad;
+    a1 += pad;
+    c0 -= pad;
+    c1 += pad;
+    if (!(a0 > 0.0))
+        return false;
+    // Each end lies in the box, so its direction lies between the corners' directions. A
+    // chord direction within the cone passes within its tolerance of every point the cone
+    // holds; one whose ray passes within that tolerance of all four corners does so of
+    // every point of the box (the points near a ray form a convex set). Both sets of
+    // directions are convex: the corners' directions in both bound every end's.
+    const double ca[4] = {a0, a0, a1, a1}, cc[4] = {c0, c1, c0, c1};
+    const double ntt = nc.tt;
+    for (int m = 0; m < 4; ++m) {
+        const double am = ca[m], cm = cc[m];
+        if (!nc.Contains(am * ex - cm * ey, am * ey + cm * ex))
+            return false;
+        const double limit = ntt * (am * am + cm * cm);
+        for (int k = 0; k < 4; ++k) {
+            const double cr = am * cc[k] - cm * ca[k];
+            if (!(am * ca[k] + cm * cc[k] > 0.0) || !(cr * cr <= limit))
+                return false;
+        }
+    }
+    // Every end fits: the inner points join as the appending loop would have them, the cones
+    // taking the latest first (the far points narrow them, the near ones then mostly pass).
+    const int back = int(m_points.size()) - 1;
+    const int first = f.endIndex == back ? 1 : 0;
+    {
+        // As Record for each, in order: the distances copied into the ring (wrapping at most
+        // once), the largest taken where a block of recent points completes (once at most,
+        // the block being shorter than kRecent) and at the end.
+        static_assert(int(kLastStep) <= int(kRecent), "a block of ends completes at most one of recent points");
+        const int n = count - first, at = f.recorded & (2 * kRecent - 1);
+        const int head = std::min(n, 2 * kRecent - at);
+        std::copy(rs + first, rs + first + head, m_recent.begin() + at);
+        std::copy(rs + first + head, rs + count, m_recent.begin());
+        const int toBlock = kRecent - (f.recorded & (kRecent - 1)); // points until one completes
+        auto largest = [&](int from, int to) {
+            double m0 = 0.0, m1 = 0.0;
+            int k = from;
+            for (; k + 2 <= to; k += 2) {
+                m0 = std::max(m0, rs[k]);
+                m1 = std::max(m1, rs[k + 1]);
+            }
+            if (k < to)
+                m0 = std::max(m0, rs[k]);
+            return std::max(m0, m1);
+        };
+        double rmax2 = f.rmax2;
+        int from = first;
+        if (toBlock <= n) {
+            rmax2 = std::max(rmax2, largest(first, first + toBlock));
+            from = first + toBlock;
+            f.rOld2 = f.rBlock2;
+            f.rBlock2 = rmax2;
+        }
+        f.rmax2 = std::max(rmax2, largest(from, count));
+        f.recorded += n;
+    }
+    auto add = [&](int k) {
+        if (f.narrowed) {
+            const int narrows = Narrowing(f, xs[k], ys[k], rs[k]);
+            if (narrows & 1)
+                f.in.NarrowInline(xs[k], ys[k], rs[k], back + k);
+            if (narrows & 2)
+                f.narrow.NarrowInline(xs[k], ys[k], rs[k], back + k);
+        } else if (f.in.Narrows(xs[k], ys[k], rs[k])) {
+            f.in.NarrowInline(xs[k], ys[k], rs[k], back + k);
+        }
+    };
+    int k = count - 1;
+#ifdef __SSE2__
+    {
+        // Two points a step: when neither narrows either cone as they stand, both pass.
+        Sides in(f.in), narrow(f.narrow);
+        for (; k >= first + 1; k -= 2) {
+            const __m128d x = _mm_loadu_pd(xs + k - 1), y = _mm_loadu_pd(ys + k - 1), r2 = _mm_loadu_pd(rs + k - 1);
+            if (in.Narrowed(x, y, r2) || (f.narrowed && narrow.Narrowed(x, y, r2))) {
+                add(k);
+                add(k - 1);
+                in = Sides(f.in);
+                narrow = Sides(f.narrow);
+            }
+        }
+    }
+#endif
+    for (; k >= first; --k)
+        add(k);
+    Cone &c = f.in;
+    if (c.trackLow | c.trackHigh) {
+        if (c.lowList.size() > 2 * c.lowKept + 64)
+            Prune(true);
+        if (c.highList.size() > 2 * c.highKept + 64)
+            Prune(false);
+    }
+    f.lo[0] = inner[0];
+    f.hi[0] = inner[1];
+    f.lo[1] = inner[2];
+    f.hi[1] = inner[3];
+    f.endIndex = back + count - 1;
+    m_points.append(ends, ends + count);
+    px = xs[count];
+    py = ys[count];
+    pr2 = rs[count];
+    lo[0] = x0;
+    hi[0] = x1;
+    lo[1] = y0;
+    hi[1] = y1;
+    return true;
+}
+
 int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *rejected)
 {
     *rejected = false;
@@ -1079,6 +1339,27 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
     int backIndex = int(m_points.size()) - 1;
     int took = 0;
     for (; took < count; ++took, ++backIndex) {
+        // After enough ends taken one by one, a block at once; a failed block waits longer.
+        if (f.streak >= f.wait && count - took >= kFirstStep && backIndex >= 2 * kFirstStep) {
+            // At most a quarter of the run so far: a block failing at a short run's end
+            // costs little.
+            const int step = std::min({f.step, count - took, std::max(int(kFirstStep), backIndex / 4)});
+            double lo[2], hi[2];
+            blo.Store(lo);
+            bhi.Store(hi);
+            if (TakeBlock(ends + took, step, px, py, pr2, lo, hi)) {
+                blo = XY::Load(lo);
+                bhi = XY::Load(hi);
+                f.step = std::min(2 * f.step, int(kLastStep));
+                f.wait = kFirstStep;
+                took += step - 1;
+                backIndex += step - 1;
+                continue;
+            }
+            f.streak = 0;
+            f.step = kFirstStep;
+            f.wait = std::min(2 * f.wait, int(kLongestWait));
+        }
         const Point2 &b = ends[took];
         if (!Representable(b))
             break; // not finite, or too large for the float distances: the blocks decide
@@ -1120,8 +1401,10 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
             }
             fits = over * over <= f.reach2x4 * len2 && f.narrow.Contains(qx, qy);
         }
+        ++f.streak;
         if (!fits) {
             // Near the tolerance: the points that may miss are measured one by one.
+            f.streak = 0;
             const int verdict = JudgeNear(b, qx, qy, len2, span, px, py, rInner2, tol);
             if (verdict < 0)
                 *rejected = true;

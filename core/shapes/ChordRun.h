@@ -20,7 +20,10 @@
 // front allows an angle range of chord directions, and an end whose direction lies in the
 // intersection of those ranges (narrowed by the rounding reach) fits. Ends near the
 // tolerance are measured against the few points whose range ends near the intersection's
-// sides, so the blocks see only what is left undecided.
+// sides, so the blocks see only what is left undecided. After a streak of ends taken one at a
+// time, blocks of ends are taken at once (growing while they succeed): the block's box in the
+// frame towards its last end, tested at its corners against the cones, bounds every end's
+// chord, and the block's points join the cones afterwards, the latest first.
 class ChordRun
 {
 public:
@@ -199,6 +202,8 @@ private:
         }
     };
 
+    // Blocks of ends decided at once: the first and largest block, and the longest wait.
+    enum { kFirstStep = 16, kLastStep = 64, kLongestWait = 4096 };
     // What decides appended ends without the blocks: the inner points relative to the front,
     // through their cones within the tolerance narrowed by the rounding margin of the largest
     // extent it holds for. An inner point may lie past the new end only when no farther from
@@ -223,6 +228,9 @@ private:
         int recorded = 0;      // inner points recorded since the start
         double measured = 0; // points measured one by one since the build
         int endIndex = -1;   // the end's index while the cones and box hold it as an inner point
+        // Blocks of ends taken at once: ends taken one by one since the cones last left one
+        // undecided (or a block failed), the block size, and the wait after a failed block.
+        int streak = 0, step = kFirstStep, wait = kFirstStep;
         alignas(16) double pair[7][2] = {}; // the cones' lanes (in, narrow), for Narrowing
     };
     // The last inner points' squared distances from the front, recorded in blocks of
@@ -235,6 +243,11 @@ private:
     // Builds the cones for tol over the inner points, for extents up to twice the current
     // one with the point extra; false when they cannot serve.
     bool BuildFast(float tol, const Point2 &extra);
+    // Takes ends[0, count) (count <= kLastStep) at once when a bound over the block's box
+    // shows every one fits; answers whether it did. The old end (x, y, r2) and box lo/hi
+    // (of the front, the inner points and the old end) follow the last taken end.
+    bool TakeBlock(const Point2 *ends, int count, double &px, double &py, double &pr2,
+                   double lo[2], double hi[2]);
     // The last point the cones hold: the last inner one, or the end once they took it.
     int ConedLast() const
     {

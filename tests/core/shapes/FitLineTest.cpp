@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <random>
 
 using namespace fittest;
 
@@ -200,4 +203,168 @@ TEST(FitLine, PrimIndexOutOfRangeLeavesThePath)
         EXPECT_EQ(after.verts.size(), lists.verts.size()) << c.name;
         EXPECT_EQ(after.prims[kCubic].kind, lists.prims[kCubic].kind) << c.name;
     }
+}
+
+namespace {
+
+// The greedy rule on an open polyline, plainly: each run from its first point takes the next
+// point while every inner point lies within tol of the chord to it. Answers the run ends.
+QVector<int> GreedyRunEnds(const QVector<Point2> &pts, float tol)
+{
+    QVector<int> ends{0};
+    int start = 0;
+    while (start + 1 < pts.size()) {
+        int end = start + 1;
+        for (; end + 1 < pts.size(); ++end) {
+            const Point2 a = pts[start], b = pts[end + 1];
+            bool fits = true;
+            for (int i = start + 1; i <= end && fits; ++i)
+                fits = PointSegmentDistance(pts[i], a, b) <= tol;
+            if (!fits)
+                break;
+        }
+        ends.append(end);
+        start = end;
+    }
+    return ends;
+}
+
+enum class Dense { NoisyLine, NoisyArc, Wobble, Spikes, Repeats, ReachingBack, FarAway };
+
+// Dense polylines of n points: long runs with noise below, near and past their spacing.
+QVector<Point2> DensePoints(Dense shape, int n, std::mt19937 &rng, float tol)
+{
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    QVector<Point2> pts;
+    while (pts.size() < n) {
+        const float i = float(pts.size());
+        switch (shape) {
+        case Dense::NoisyLine:
+            pts.append(Point2(0.01f * i + 0.01f * unit(rng), 3.0f * std::sin(0.0001f * i) + 0.01f * unit(rng)));
+            break;
+        case Dense::NoisyArc: {
+            const double a = 0.0004 * i;
+            pts.append(Point2(float(50.0 * std::cos(a)) + 0.004f * unit(rng), float(50.0 * std::sin(a)) + 0.004f * unit(rng)));
+            break;
+        }
+        case Dense::Wobble: {
+            const double a = 0.0005 * i, r = 40.0 + 5.0 * std::sin(3.0 * a);
+            pts.append(Point2(float(r * std::cos(a)), float(r * std::sin(a))));
+            break;
+        }
+        case Dense::Spikes: {
+            // Straight, now and then one point off the line or ahead along it by about tol,
+            // or a step aside.
+            const Point2 last = pts.isEmpty() ? Point2(0.0f, 0.0f) : pts.last();
+            const int pick = int(rng() % 400u);
+            if (pick == 0 && pts.size() > 1) {
+                const float off = tol * (1.0f + 0.02f * unit(rng));
+                pts.append(Point2(last.x + 0.005f, last.y + off));
+                pts.append(Point2(last.x + 0.01f, last.y));
+            } else if (pick == 1) {
+                pts.append(Point2(last.x, last.y + 0.005f));
+            } else if (pick == 2) {
+                // A point ahead along the line by about tol, the next one back.
+                pts.append(Point2(last.x + 0.005f + tol * (1.0f + 0.02f * unit(rng)), last.y));
+                pts.append(Point2(last.x + 0.005f, last.y));
+            } else {
+                pts.append(Point2(last.x + 0.005f, last.y));
+            }
+            break;
+        }
+        case Dense::Repeats: {
+            // A noisy line whose points come once to four times, with now and then a long stall.
+            const Point2 p(0.01f * i + 0.005f * unit(rng), 0.01f * unit(rng));
+            const int times = rng() % 50u == 0 ? 40 : 1 + int(rng() % 4u);
+            for (int k = 0; k < times; ++k)
+                pts.append(p);
+            break;
+        }
+        case Dense::ReachingBack:
+            // Noise three times the spacing: points reach back past earlier ones.
+            pts.append(Point2(0.01f * i + 0.03f * unit(rng), 0.02f * unit(rng)));
+            break;
+        case Dense::FarAway:
+            pts.append(Point2(20000.0f + 0.005f * i + 0.004f * unit(rng), 20000.0f + 0.002f * unit(rng)));
+            break;
+        }
+    }
+    pts.resize(n);
+    return pts;
+}
+
+} // namespace
+
+// Long open runs end where the plain greedy rule ends them, point for point: noisy lines and
+// arcs, a clean curve, straight runs with spikes about tol high, repeated points, noise
+// reaching back past earlier points, far from the origin; at a round tolerance and at ones
+// set exactly on (or just below) a deviation the plain rule measured.
+TEST(FitLine, LongRunsEndWhereThePlainRuleEnds)
+{
+    // Each end of a run is checked against the points before it: lists and the fit run
+    // through the same comparison below.
+    auto check = [](const QVector<Point2> &pts, float tol) {
+        const QVector<int> ends = GreedyRunEnds(pts, tol);
+        // Each vertex carries its index in a handle, to tell repeated points apart.
+        Lists lists = Polyline(pts, false);
+        for (int i = 0; i < lists.verts.size(); ++i)
+            lists.verts[i].out = Point2(float(i), 0.0f);
+        PathShape path;
+        FillPath(path, lists);
+        LineFit(&path, tol);
+        const Lists after = ListsOf(path);
+        EXPECT_EQ(after.prims.size(), ends.size() - 1);
+        for (int k = 0; k < std::min(after.prims.size(), ends.size() - 1); ++k) {
+            EXPECT_EQ(int(after.verts[after.prims[k].start].out.x), ends[k]) << "run " << k;
+            EXPECT_EQ(int(after.verts[after.prims[k].end].out.x), ends[k + 1]) << "run " << k;
+        }
+        return int(after.prims.size());
+    };
+    // A straight line with one point ahead along it: just over tol past the next point, or
+    // twice tol with the line then walking back past it in small steps. At every offset
+    // past the run's first hundreds of points the run ends as the plain rule ends it.
+    for (int at = 300; at < 364; ++at) {
+        for (const bool walkBack : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "point ahead at " << at << (walkBack ? ", walking back" : ""));
+            QVector<Point2> pts;
+            for (int i = 0; i < at; ++i)
+                pts.append(Point2(0.01f * float(i), 0.0f));
+            const float x = pts.last().x;
+            if (walkBack) {
+                for (int k = 0; k < 60; ++k)
+                    pts.append(Point2(x + 0.1f - 0.002f * float(k), 0.0f));
+            } else {
+                pts.append(Point2(x + 0.0702f, 0.0f));
+                pts.append(Point2(x + 0.01f, 0.0f));
+            }
+            while (pts.size() < 600)
+                pts.append(Point2(pts.last().x + 0.01f, 0.0f));
+            EXPECT_GE(check(pts, 0.05f), 2);
+        }
+    }
+    const Dense shapes[] = {Dense::NoisyLine, Dense::NoisyArc, Dense::Wobble, Dense::Spikes,
+                            Dense::Repeats, Dense::ReachingBack, Dense::FarAway};
+    std::mt19937 rng(23);
+    int runs = 0;
+    for (const Dense shape : shapes) {
+        for (int trial = 0; trial < 3; ++trial) {
+            SCOPED_TRACE(testing::Message() << "shape " << int(shape) << " trial " << trial);
+            float tol = 0.05f;
+            const QVector<Point2> pts = DensePoints(shape, 4000, rng, tol);
+            if (trial > 0) {
+                // On the deviation of a chord inside the first run, or the float below it.
+                const QVector<int> first = GreedyRunEnds(pts, tol);
+                const int k = 2 + int(rng() % unsigned(std::max(first[1] - 1, 1)));
+                const Point2 a = pts[0], b = pts[k];
+                float worst = 0.0f;
+                for (int i = 1; i < k; ++i)
+                    worst = std::max(worst, PointSegmentDistance(pts[i], a, b));
+                tol = trial == 2 ? std::nextafter(worst, 0.0f) : worst;
+                if (!(tol > 0.0f))
+                    tol = 0.05f;
+            }
+            runs += check(pts, tol);
+        }
+    }
+    EXPECT_GT(runs, 200);
 }
