@@ -793,17 +793,21 @@ void CutBuilder::EntryDirections(const LineEnds *lines, int n, int j, Point2 &fo
     forward = backward = Point2(0.0f, 0.0f);
     if (n == 0 || j < 0 || j >= n)
         return;
+    // Round the path from line j each way, the index wrapped by hand rather than by a
+    // division per step.
     const Point2 s = lines[j].start;
     Point2 v = s;
-    for (int step = 0; step < n; ++step) {
-        v = lines[(j + step) % n].end;
+    for (int step = 0, i = j; step < n; ++step) {
+        v = lines[i].end;
         if (std::fabs(v.x - s.x) >= 2.0f && std::fabs(v.y - s.y) >= 2.0f)
             break;
+        i = i + 1 == n ? 0 : i + 1;
     }
     forward = Signs(v - s);
     v = s;
-    for (int step = 1; step <= n; ++step) {
-        v = lines[((j - step) % n + n) % n].start;
+    for (int step = 1, i = j; step <= n; ++step) {
+        i = i == 0 ? n - 1 : i - 1;
+        v = lines[i].start;
         if (std::fabs(s.x - v.x) >= 2.0f && std::fabs(s.y - v.y) >= 2.0f)
             break;
     }
@@ -1068,14 +1072,17 @@ public:
                 laid[size_t(run.slot[k])] = info[k];
             info.swap(laid);
         }
-        // Each value's rank among the distinct values, from one sort of (value, slot).
+        // Each value's rank among the distinct values, from one sort of (value, slot); only
+        // the direction prune reads them.
         std::vector<KeyedIndex> byNeed;
-        byNeed.reserve(info.size());
-        for (size_t at = 0; at < info.size(); ++at) {
-            if (info[at].indexed)
-                byNeed.push_back({OrderedKey(info[at].xNeed), qint32(at)});
+        if (byDir) {
+            byNeed.reserve(info.size());
+            for (size_t at = 0; at < info.size(); ++at) {
+                if (info[at].indexed)
+                    byNeed.push_back({OrderedKey(info[at].xNeed), qint32(at)});
+            }
+            RadixSortByKey(byNeed);
         }
-        RadixSortByKey(byNeed);
         slackValues.clear();
         for (size_t i = 0; i < byNeed.size(); ++i) {
             Info &in = info[size_t(byNeed[i].index)];

@@ -190,7 +190,14 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
     unitWeights = this->wx == 1.0 && this->wy == 1.0;
     boxes_ = std::move(boxes);
     inLine.assign(size_t(candidateCount), 0);
+    pensUsed = false;
     for (Box &b : boxes_) {
+        // Without backlash counts every table is 0, as the boxes came.
+        if (std::all_of(b.pen.begin(), b.pen.end(), [](unsigned char c) { return c == 0; })) {
+            b.pens.fill(0);
+            continue;
+        }
+        pensUsed = true;
         b.pens = RangeTables(b.pen);
         if (!std::equal(b.pens.begin(), b.pens.begin() + 9, b.pens.begin() + 9))
             inLine[size_t(b.candidate)] = 1;
@@ -230,8 +237,12 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
             const Box &b = boxes_[i];
             Key &k = keys[i];
             k.code = b.offPlain == Inf ? 0u : 1u;
-            for (size_t j = 0; j < 18; ++j)
-                k.code = k.code << 2 | std::min<unsigned>(b.pens[j], 3u);
+            if (pensUsed) {
+                for (size_t j = 0; j < 18; ++j)
+                    k.code = k.code << 2 | std::min<unsigned>(b.pens[j], 3u);
+            } else {
+                k.code <<= 36;
+            }
             k.off = std::isfinite(b.off) ? std::floor(b.off / KindBand) : 0.0;
             k.offPlain = std::isfinite(b.offPlain) ? std::floor(b.offPlain / KindBand) : 0.0;
             k.box = int(i);
@@ -516,7 +527,9 @@ void CutOrderIndex::Refit(int id)
 {
     Node &n = nodes[size_t(id)];
     Cover cover;
-    n.pens.fill(2);
+    // Without backlash counts the nodes keep theirs at 0, as built.
+    if (pensUsed)
+        n.pens.fill(2);
     n.on = false;
     if (n.IsLeaf()) {
         for (int i = n.link; i < n.link + n.count; ++i) {
@@ -525,7 +538,8 @@ void CutOrderIndex::Refit(int id)
                 continue;
             n.on = true;
             cover.TakeBox(b);
-            TakeLeast(n.pens, b.pens);
+            if (pensUsed)
+                TakeLeast(n.pens, b.pens);
         }
     } else {
         for (int c : {id + 1, n.link}) {
@@ -534,7 +548,8 @@ void CutOrderIndex::Refit(int id)
                 continue;
             n.on = true;
             cover.TakeNode(k);
-            TakeLeast(n.pens, k.pens);
+            if (pensUsed)
+                TakeLeast(n.pens, k.pens);
         }
     }
     cover.Into(n);

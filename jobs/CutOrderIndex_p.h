@@ -209,6 +209,7 @@ private:
     double wx = 1.0, wy = 1.0;
     bool unitWeights = true;   // the weighted distance is the plain one
     bool offLines = false;
+    bool pensUsed = false;     // a box has a backlash count; otherwise every table stays 0
     using Entry = std::pair<double, int>;
     mutable std::vector<Entry> heapStore;   // of Nearest, kept between calls
 };
