@@ -191,7 +191,12 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
     boxes_ = std::move(boxes);
     inLine.assign(size_t(candidateCount), 0);
     pensUsed = false;
+    // Without a least weight the weighted distance bounds no plain one: the bounds keep both.
+    const double least = std::min(this->wx, this->wy);
+    plainUsed = !unitWeights && !(least > 0.0);
+    wdToPd = unitWeights || plainUsed ? 1.0 : 1.0 / least;
     for (Box &b : boxes_) {
+        plainUsed = plainUsed || b.offPlain != Inf;
         // Without backlash counts every table is 0, as the boxes came.
         if (std::all_of(b.pen.begin(), b.pen.end(), [](unsigned char c) { return c == 0; })) {
             b.pens.fill(0);

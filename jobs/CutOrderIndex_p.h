@@ -165,12 +165,22 @@ private:
     void Hold(int box);
     void Release(int box);
     static double Finite(double v) { return std::isfinite(v) ? std::fabs(v) : 0.0; }
+    // Plain: a box may have offPlain; Pens: a box may have a backlash count. Without either
+    // the bound leaves out its side: the plain distance is then only in the margin, taken as
+    // at most wdToPd times the weighted one.
+    template <bool Plain = true, bool Pens = true>
     double Bound(double x0, double y0, double x1, double y1, double offA, double offBL,
                  double offPlain, double offSum, const std::array<unsigned char, 18> &pens,
                  double px, double py, double ds) const;
+    template <bool Plain = true, bool Pens = true>
+    double NodeBoundAs(int node, double px, double py, double ds) const;
+    template <bool Plain = true, bool Pens = true>
     double LeafBound(const LeafBox &b, double px, double py, double ds) const;
     // A box's or a leaf box's bound: the same fields in either.
-    template <typename B> double OneBoxBound(const B &b, double px, double py, double ds) const;
+    template <bool Plain = true, bool Pens = true, typename B>
+    double OneBoxBound(const B &b, double px, double py, double ds) const;
+    template <bool Plain, bool Pens, typename Visit>
+    void NearestAs(double px, double py, double ds, double best, int near, Visit visit) const;
 
     std::vector<Box> boxes_;
     std::vector<int> order;          // box ids in leaf order
@@ -210,11 +220,14 @@ private:
     bool unitWeights = true;   // the weighted distance is the plain one
     bool offLines = false;
     bool pensUsed = false;     // a box has a backlash count; otherwise every table stays 0
+    bool plainUsed = false;    // a box has offPlain
+    double wdToPd = 1.0;       // the plain distance over the weighted one, at most
     using Entry = std::pair<double, int>;
     mutable std::vector<Entry> heapStore;   // of Nearest, kept between calls
 };
 
 // Each bound of a walk is this one: inlined where it is taken.
+template <bool Plain, bool Pens>
 __attribute__((always_inline)) inline double
 CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA, double offBL,
                      double offPlain, double offSum, const std::array<unsigned char, 18> &pens,
@@ -222,12 +235,23 @@ CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA, do
 {
     const double dx = std::max({0.0, x0 - px, px - x1});
     const double dy = std::max({0.0, y0 - py, py - y1});
+    double backlash = 0.0;
+    if constexpr (Pens) {
+        // The signs the offset from the head to a point of the box can have.
+        const int ix = px < x0 ? 2 : (px > x1 ? 0 : 1);
+        const int iy = py < y0 ? 2 : (py > y1 ? 0 : 1);
+        backlash = 1500.0 * pens[size_t((offLines ? 9 : 0) + 3 * ix + iy)];
+    }
+    if constexpr (!Plain) {
+        // offBL and offPlain are Inf: the plain side is Inf, and the least is the weighted.
+        const double wd = unitWeights ? std::sqrt(dx * dx + dy * dy)
+                                      : std::sqrt(dx * wx * dx * wx + dy * wy * dy * wy);
+        const double margin =
+            1e-3 + 1e-5 * (std::fabs(px) + std::fabs(py) + wd + wd * wdToPd + offSum + ds);
+        return wd + offA - ds + backlash - margin;
+    }
     const double pd = std::sqrt(dx * dx + dy * dy);
     const double wd = unitWeights ? pd : std::sqrt(dx * wx * dx * wx + dy * wy * dy * wy);
-    // The signs the offset from the head to a point of the box can have.
-    const int ix = px < x0 ? 2 : (px > x1 ? 0 : 1);
-    const int iy = py < y0 ? 2 : (py > y1 ? 0 : 1);
-    const double backlash = 1500.0 * pens[size_t((offLines ? 9 : 0) + 3 * ix + iy)];
     const double a = wd + offA - ds + backlash;
     const double b = std::max(pd + offPlain, wd + offBL - ds + backlash);
     const double lb = std::min(a, b);
@@ -237,36 +261,65 @@ CutOrderIndex::Bound(double x0, double y0, double x1, double y1, double offA, do
     return lb - margin;
 }
 
+template <bool Plain, bool Pens>
+__attribute__((always_inline)) inline double
+CutOrderIndex::NodeBoundAs(int node, double px, double py, double ds) const
+{
+    const Node &n = nodes[size_t(node)];
+    if constexpr (!Plain)
+        return Bound<false, Pens>(n.x0, n.y0, n.x1, n.y1, n.offA, Inf, Inf, Finite(n.offA),
+                                  n.pens, px, py, ds);
+    const double offSum = Finite(n.offA) + Finite(n.offBL) + Finite(n.offPlain);
+    return Bound<true, Pens>(n.x0, n.y0, n.x1, n.y1, n.offA, n.offBL, n.offPlain, offSum,
+                             n.pens, px, py, ds);
+}
+
 __attribute__((always_inline)) inline double
 CutOrderIndex::NodeBound(int node, double px, double py, double ds) const
 {
-    const Node &n = nodes[size_t(node)];
-    const double offSum = Finite(n.offA) + Finite(n.offBL) + Finite(n.offPlain);
-    return Bound(n.x0, n.y0, n.x1, n.y1, n.offA, n.offBL, n.offPlain, offSum, n.pens, px, py,
-                 ds);
+    return NodeBoundAs(node, px, py, ds);
 }
 
-template <typename B>
+template <bool Plain, bool Pens, typename B>
 __attribute__((always_inline)) inline double
 CutOrderIndex::OneBoxBound(const B &b, double px, double py, double ds) const
 {
+    if constexpr (!Plain)
+        return Bound<false, Pens>(b.x0, b.y0, b.x1, b.y1, b.off, Inf, Inf, Finite(b.off),
+                                  b.pens, px, py, ds);
     const double offSum = Finite(b.off) + Finite(b.offPlain);
     return b.offPlain == Inf
-               ? Bound(b.x0, b.y0, b.x1, b.y1, b.off, Inf, Inf, offSum, b.pens, px, py,
-                       ds)
-               : Bound(b.x0, b.y0, b.x1, b.y1, Inf, b.off, b.offPlain, offSum, b.pens,
-                       px, py, ds);
+               ? Bound<true, Pens>(b.x0, b.y0, b.x1, b.y1, b.off, Inf, Inf, offSum, b.pens,
+                                   px, py, ds)
+               : Bound<true, Pens>(b.x0, b.y0, b.x1, b.y1, Inf, b.off, b.offPlain, offSum,
+                                   b.pens, px, py, ds);
 }
 
+template <bool Plain, bool Pens>
 __attribute__((always_inline)) inline double
 CutOrderIndex::LeafBound(const LeafBox &b, double px, double py, double ds) const
 {
-    return OneBoxBound(b, px, py, ds);
+    return OneBoxBound<Plain, Pens>(b, px, py, ds);
 }
 
 template <typename Visit>
 void CutOrderIndex::Nearest(double px, double py, double ds, double best, int near,
                             Visit visit) const
+{
+    // The bounds without the sides no box has.
+    if (plainUsed && pensUsed)
+        NearestAs<true, true>(px, py, ds, best, near, visit);
+    else if (plainUsed)
+        NearestAs<true, false>(px, py, ds, best, near, visit);
+    else if (pensUsed)
+        NearestAs<false, true>(px, py, ds, best, near, visit);
+    else
+        NearestAs<false, false>(px, py, ds, best, near, visit);
+}
+
+template <bool Plain, bool Pens, typename Visit>
+void CutOrderIndex::NearestAs(double px, double py, double ds, double best, int near,
+                              Visit visit) const
 {
     if (nodes.empty() || !nodes[0].on)
         return;
@@ -280,7 +333,7 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, int ne
         for (int i = 0; i < n.count; ++i) {
             if (!leaf[i].on)
                 continue;
-            const double lb = LeafBound(leaf[i], px, py, ds);
+            const double lb = LeafBound<Plain, Pens>(leaf[i], px, py, ds);
             if (lb > best)
                 continue;
             int j = m++;
@@ -315,7 +368,7 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, int ne
                 const Node &w = nodes[size_t(c)];
                 if (!w.on)
                     continue;
-                const double cb = NodeBound(c, px, py, ds);
+                const double cb = NodeBoundAs<Plain, Pens>(c, px, py, ds);
                 if (cb <= best) {
                     heap.emplace_back(cb, c);
                     std::push_heap(heap.begin(), heap.end(), later);
@@ -325,7 +378,7 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, int ne
     };
     const int start = near >= 0 ? LeafNear(near, px, py) : -1;
     if (start < 0) {
-        descend(0, NodeBound(0, px, py, ds));
+        descend(0, NodeBoundAs<Plain, Pens>(0, px, py, ds));
         return;
     }
     // A node's bound is at most its children's: the other child at each step up bounds all
@@ -335,7 +388,7 @@ void CutOrderIndex::Nearest(double px, double py, double ds, double best, int ne
     for (int n = start; n != 0; n = spans[size_t(n)].parent) {
         const int other = spans[size_t(n)].other;
         if (nodes[size_t(other)].on) {
-            const double lb = NodeBound(other, px, py, ds);
+            const double lb = NodeBoundAs<Plain, Pens>(other, px, py, ds);
             if (lb <= best)
                 descend(other, lb);
         }
