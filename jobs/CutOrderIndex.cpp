@@ -1,6 +1,7 @@
 #include "jobs/CutOrderIndex_p.h"
 
 #include "core/base/Prefetch.h"
+#include "core/base/RadixSort.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -371,6 +372,9 @@ void CutOrderIndex::Partition(int first, int count, int depth)
     int at;
     if (building[size_t(first)].kind != building[size_t(first + count - 1)].kind) {
         at = KindSplit(first, count);
+    } else if (count > LeafSize && count <= SortedItems) {
+        PartitionSorted(first, count);
+        return;
     } else if (count > LeafSize) {
         // Along the wider spread of the centres.
         double cx0, cy0, cx1, cy1;
@@ -403,6 +407,75 @@ void CutOrderIndex::Partition(int first, int count, int depth)
     }
     Partition(first, at - first, depth + 1);
     Partition(at, first + count - at, depth + 1);
+}
+
+namespace {
+
+// A double's key in the order of the values (both zeros apart, which no split minds).
+quint64 OrderedKey(double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits >> 63 ? ~bits : bits | (quint64(1) << 63);
+}
+
+} // namespace
+
+// The same splits as the selections of Partition, the median along the wider spread of the
+// centres, from the items sorted along each axis once: a split takes the first half of the
+// list along its axis and divides the other list by it, keeping both in order, without a
+// comparison whose outcome the processor has to guess.
+void CutOrderIndex::PartitionSorted(int first, int count)
+{
+    const BuildItem *items = &building[size_t(first)];
+    std::vector<BuildItem> from(items, items + count);
+    const size_t n = static_cast<size_t>(count);
+    std::vector<KeyedIndex> keyed(n);
+    std::vector<int> byX(n), byY(n), spare(n);
+    for (int axis = 0; axis < 2; ++axis) {
+        for (int i = 0; i < count; ++i)
+            keyed[size_t(i)] = {OrderedKey(axis ? from[size_t(i)].ky : from[size_t(i)].kx), i};
+        RadixSortByKey(keyed);
+        std::vector<int> &to = axis ? byY : byX;
+        for (int i = 0; i < count; ++i)
+            to[size_t(i)] = keyed[size_t(i)].index;
+    }
+    std::vector<unsigned char> right(n);
+    // Ranges of both lists still to split, last in first out.
+    struct Range
+    {
+        int lo, n;
+    };
+    std::vector<Range> todo{{0, count}};
+    BuildItem *out = &building[size_t(first)];
+    while (!todo.empty()) {
+        const Range r = todo.back();
+        todo.pop_back();
+        if (r.n <= LeafSize) {
+            for (int i = r.lo; i < r.lo + r.n; ++i)
+                out[i] = from[size_t(byX[size_t(i)])];
+            continue;
+        }
+        const int end = r.lo + r.n - 1;
+        const bool alongX = from[size_t(byX[size_t(end)])].kx - from[size_t(byX[size_t(r.lo)])].kx
+                            >= from[size_t(byY[size_t(end)])].ky - from[size_t(byY[size_t(r.lo)])].ky;
+        std::vector<int> &along = alongX ? byX : byY;
+        std::vector<int> &across = alongX ? byY : byX;
+        const int half = r.n / 2;
+        for (int i = r.lo; i < r.lo + r.n; ++i)
+            right[size_t(along[size_t(i)])] = i >= r.lo + half;
+        int l = r.lo, h = r.lo + half;
+        for (int i = r.lo; i < r.lo + r.n; ++i) {
+            const int id = across[size_t(i)];
+            const int side = right[size_t(id)];
+            spare[size_t(side ? h : l)] = id;
+            h += side;
+            l += 1 - side;
+        }
+        std::copy(spare.begin() + r.lo, spare.begin() + r.lo + r.n, across.begin() + r.lo);
+        todo.push_back({r.lo + half, r.n - half});
+        todo.push_back({r.lo, half});
+    }
 }
 
 int CutOrderIndex::BuildNode(int first, int count, int parent)

@@ -139,6 +139,9 @@ private:
     // leave them (the splits by kind, then halves along the wider spread of the centres);
     // BuildNode then makes the nodes of those splits.
     void Partition(int first, int count, int depth);
+    // Partition of a range of one kind, of at most SortedItems boxes.
+    void PartitionSorted(int first, int count);
+    static constexpr int SortedItems = 1 << 14;
     // The change of kind nearest the middle of a range holding more than one kind.
     int KindSplit(int first, int count) const;
     int BuildNode(int first, int count, int parent);
