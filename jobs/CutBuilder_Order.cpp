@@ -611,8 +611,29 @@ struct ScoreRun
                                 + 27 * int(bw.y + 1));
             return;
         }
-        fw = Point2(float(c % 3 - 1), float(c / 3 % 3 - 1));
-        bw = Point2(float(c / 9 % 3 - 1), float(c / 27 - 1));
+        const SignPairs &d = Decoded().at[c];
+        fw = d.fw;
+        bw = d.bw;
+    }
+    // The directions of each code Directions keeps, read back without a division.
+    struct SignPairs
+    {
+        Point2 fw, bw;
+    };
+    struct DecodeTable
+    {
+        SignPairs at[81];
+    };
+    static const DecodeTable &Decoded()
+    {
+        static const DecodeTable table = [] {
+            DecodeTable t;
+            for (int c = 0; c < 81; ++c)
+                t.at[c] = {Point2(float(c % 3 - 1), float(c / 3 % 3 - 1)),
+                           Point2(float(c / 9 % 3 - 1), float(c / 27 - 1))};
+            return t;
+        }();
+        return table;
     }
     mutable std::vector<unsigned char> dirs;   // per line of each candidate, 0xFF: unknown
 
@@ -1020,13 +1041,18 @@ public:
                 if (precheck)
                     box.offPlain = CornerBias(b.x, b.y, b.x + b.width, b.y + b.height);
                 if (backlash) {
-                    // The least backlash count over every entry, either way.
-                    box.pen.fill(2);
+                    // The least backlash count over every entry, either way: over the sign
+                    // pairs the entries have, each taken once.
+                    unsigned seen = 0;
                     for (int j = 0; j < n; ++j) {
                         Point2 fw, bw;
                         run.Directions(p, j, fw, bw);
-                        TakeBacklash(box.pen, bw);
-                        TakeBacklash(box.pen, Point2(-fw.x, -fw.y));
+                        seen |= SignPairBit(bw) | SignPairBit(Point2(-fw.x, -fw.y));
+                    }
+                    box.pen.fill(2);
+                    for (int d = 0; d < 9; ++d) {
+                        if (seen & (1u << d))
+                            TakeBacklash(box.pen, Point2(float(d / 3 - 1), float(d % 3 - 1)));
                     }
                 }
                 boxes.push_back(box);
@@ -1296,6 +1322,12 @@ private:
         float xNeed = 0.0f;   // slack to hold below the direction prune's margin
         int slackRank = 0;    // of xNeed among the paths' values
     };
+
+    // The bit of the signs d (each -1, 0 or 1) among the nine pairs.
+    static unsigned SignPairBit(const Point2 &d)
+    {
+        return 1u << (3 * (int(d.x) + 1) + int(d.y) + 1);
+    }
 
     // pen[a] = least of itself and the axes where a differs from the signs d.
     static void TakeBacklash(std::array<unsigned char, 9> &pen, const Point2 &d)
