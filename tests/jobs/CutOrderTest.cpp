@@ -203,6 +203,35 @@ TEST(CutOrder, SpatialSearchGivesTheOrderOfScoringEveryPath)
     }
 }
 
+// Weights below one and a zero weight, for travel alone and with direction, reversal, the
+// entry search and backlash: the search's bounds then take the plain distance from the
+// weighted one, or measure both.
+TEST(CutOrder, UnevenWeightsGiveTheOrderOfScoringEveryPath)
+{
+    const struct
+    {
+        float x, y;
+    } weights[] = {{0.5f, 1.0f}, {1.0f, 0.25f}, {0.0f, 1.5f}, {2.0f, 3.0f}};
+    const quint32 flagSets[] = {0x8, 0x108, 0xC, 0x48, 0x68, 0x1D8};
+    for (const auto &w : weights) {
+        for (quint32 flags : flagSets) {
+            for (unsigned seed = 1; seed <= 2; ++seed) {
+                Job literal(seed, 160), fast(seed, 160);
+                CutOptimizer a = literal.Optimizer(flags, true);
+                CutOptimizer b = fast.Optimizer(flags, false);
+                a.weightX = b.weightX = w.x;
+                a.weightY = b.weightY = w.y;
+                ASSERT_EQ(CutBuilder::OptimizePlan(a), CutOptimizer::Done);
+                ASSERT_EQ(CutBuilder::OptimizePlan(b), CutOptimizer::Done);
+                ASSERT_TRUE(literal.Order(a) == fast.Order(b))
+                    << "weights " << w.x << ", " << w.y << " flags " << flags << " seed "
+                    << seed;
+                EXPECT_EQ(a.position, b.position);
+            }
+        }
+    }
+}
+
 // Crowded batches: paths piled on a few millimetres, on whole millimetres (coincident starts,
 // equal scores) or not, for every flag set the search takes.
 TEST(CutOrder, CrowdedBatchesGiveTheOrderOfScoringEveryPath)
