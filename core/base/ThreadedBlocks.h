@@ -8,15 +8,16 @@
 #include <thread>
 #include <vector>
 
-// Calls work(i) for every i below count on up to eight threads (this one among them), when
-// there are at least perThread items for each of two threads; returns false, having done
-// nothing, when there are fewer. No two threads get the same i; each takes block items at a
-// time.
+// Calls work(i) for every i below count on up to most threads (this one among them; no more
+// than the machine has), when there are at least perThread items for each of two threads;
+// returns false, having done nothing, when there are fewer. No two threads get the same i;
+// each takes block items at a time.
 template <class Work>
-bool RunInThreadedBlocks(size_t count, size_t perThread, const Work &work, size_t block = 64)
+bool RunInThreadedBlocks(size_t count, size_t perThread, const Work &work, size_t block = 64,
+                         unsigned most = 8)
 {
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min<size_t>(std::min(hardware, 8u), count / perThread);
+    const size_t threads = std::min<size_t>(std::min(hardware, most), count / perThread);
     if (threads < 2)
         return false;
     std::atomic<size_t> next{0};

@@ -312,6 +312,8 @@ private:
     bool printing = false;
     const PrintCutRegistration *printCut = nullptr;
     std::map<CutSetting *, std::vector<ShapeDrawEntry>> layerShapes;
+    // The shapes the wire view draws this frame.
+    std::vector<Shape *> drawnShapes;
     // While set, plain outlines wait in outlineBatches (the first outlineBatchesUsed, in the
     // order their pens first came) for FlushOutlines.
     bool batchOutlines = false;

@@ -103,13 +103,19 @@ template <typename Visit> void ForEachArrayCopy(ArrayShape *array, Visit visit)
 // read are asked for some shapes ahead: the shape's own first (its fields, the lists'
 // pointers), then, once those have come, the blocks the lists point to.
 constexpr size_t DrawPrefetchDistance = 16;
+// The bytes of a path's own fields that drawing reads (its two lists and its direction),
+// after those of every shape.
+constexpr size_t PathFieldsBytes = 40;
 
 void PrefetchForDrawing(const std::vector<Shape *> &shapes, size_t i)
 {
     if (i + 2 * DrawPrefetchDistance < shapes.size()) {
         const Shape *far = shapes[i + 2 * DrawPrefetchDistance];
         PrefetchShape(far);
-        Prefetch(reinterpret_cast<const char *>(far) + sizeof(Shape));
+        // A path's lists and direction follow the shape's fields.
+        const char *own = reinterpret_cast<const char *>(far) + sizeof(Shape);
+        Prefetch(own);
+        Prefetch(own + PathFieldsBytes - 1);
     }
     if (i + DrawPrefetchDistance < shapes.size()) {
         Shape *near = shapes[i + DrawPrefetchDistance];
@@ -148,7 +154,9 @@ bool EditWindow::LayerFlashed(const Shape *shape) const
 
 void EditWindow::DrawWireView(QPainter &painter)
 {
-    std::vector<Shape *> shapes;
+    // Kept from frame to frame: a list of many shapes made anew would fault its pages in
+    // each time.
+    std::vector<Shape *> &shapes = drawnShapes;
     DocumentShapesToDraw(visibleDoc, shapes);
     batchOutlines = !DebugDrawing;
     const MainWindowCore *core = MainWindowCore::Current();

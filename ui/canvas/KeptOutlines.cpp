@@ -22,6 +22,8 @@ constexpr double BandMargin = 2.0;
 // How far the points of a kept outline may lie from the lines drawn in their place: a tenth
 // of a pixel seldom moves a pixel of a plain line and barely shades antialiased ones.
 constexpr double StraightToleranceSquared = 0.01;
+// The bands' threads: the raster work of a frame of many points takes all the cores there are.
+constexpr unsigned MaxBandThreads = 64;
 // Runs ahead whose points a band asks for while it draws.
 constexpr int PointsPrefetchDistance = 8;
 
@@ -209,7 +211,7 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
     QPaintDevice *device = painter.device();
     QImage *image = device && device->devType() == QInternal::Image ? static_cast<QImage *>(device)
                                                                     : nullptr;
-    const unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned threads = std::min(MaxBandThreads, std::max(1u, std::thread::hardware_concurrency()));
     const bool plain = image && !image->isNull() && image->devicePixelRatio() == 1.0
                        && painter.transform().isIdentity() && !painter.hasClipping()
                        && painter.opacity() == 1.0
@@ -226,78 +228,24 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
         return;
     }
 
-    // Each band draws, pen by pen in order, what reaches into its rows, clipped to them.
-    struct Item
-    {
-        int pen;
-        const QPointF *points;
-        int count;
-        float top, bottom;
-    };
-    std::vector<Item> items;
-    size_t runs = 0;
-    for (const PenSets &p : pens)
-        runs += p.sets->own.ends.size() + p.sets->kept.size();
-    items.reserve(runs);
+    // Each band draws, pen by pen in order, what reaches into its rows, clipped to them. A
+    // band tests every run's rows itself: that costs the bands less than lists made for them
+    // on this thread beforehand.
+    std::vector<std::vector<OutlineSets::Run>> ownRuns(pens.size());
     for (size_t i = 0; i < pens.size(); ++i) {
-        const OutlineSets &sets = *pens[i].sets;
+        const OutlineRuns &own = pens[i].sets->own;
         int start = 0;
-        for (int end : sets.own.ends) {
-            const QRectF box = BoxOf(sets.own.points.data() + start, size_t(end - start));
+        for (int end : own.ends) {
+            const QRectF box = BoxOf(own.points.data() + start, size_t(end - start));
             if (box.width() >= 0)
-                items.push_back(Item{int(i), sets.own.points.data() + start, end - start,
-                                     float(box.top()), float(box.bottom())});
+                ownRuns[i].push_back(OutlineSets::Run{own.points.data() + start, end - start,
+                                                      float(box.top()), float(box.bottom())});
             start = end;
         }
-        for (const OutlineSets::Run &run : sets.kept)
-            if (run.bottom >= run.top)
-                items.push_back(Item{int(i), run.points, run.count, run.top, run.bottom});
     }
     const int w = image->width(), h = image->height();
     const int bands = std::min(h, int(threads) * 4);
     const int bandRows = (h + bands - 1) / bands;
-    const auto reachTop = [&](int b) { return float(b * bandRows) - float(BandMargin); };
-    const auto reachBottom = [&](int b) {
-        return float(std::min(h, b * bandRows + bandRows)) + float(BandMargin);
-    };
-    // The items each band reaches, in order, listed once instead of every band testing every
-    // item: the first and last bands are guessed from the rows, a margin's worth of bands
-    // wide, and narrowed by the test of the reach.
-    const int spread = int(std::ceil(BandMargin / bandRows)) + 1;
-    const auto reach = [&](const Item &item, int &first, int &last) {
-        const auto bandOf = [&](float y) {
-            if (!(y > 0.0f))
-                return 0;
-            if (!(y < float(h)))
-                return std::min(bands - 1, h / bandRows);
-            return std::min(bands - 1, int(y) / bandRows);
-        };
-        first = std::max(0, bandOf(item.top) - spread);
-        last = std::min(bands - 1, bandOf(item.bottom) + spread);
-        while (first <= last && item.top > reachBottom(first))
-            ++first;
-        while (last >= first && item.bottom < reachTop(last))
-            --last;
-    };
-    std::vector<int> bandStart(size_t(bands) + 1, 0);
-    for (const Item &item : items) {
-        int first, last;
-        reach(item, first, last);
-        for (int b = first; b <= last; ++b)
-            ++bandStart[size_t(b) + 1];
-    }
-    for (int b = 0; b < bands; ++b)
-        bandStart[size_t(b) + 1] += bandStart[size_t(b)];
-    std::vector<int> bandItems(size_t(bandStart.back()));
-    {
-        std::vector<int> fill(bandStart.begin(), bandStart.end() - 1);
-        for (size_t i = 0; i < items.size(); ++i) {
-            int first, last;
-            reach(items[i], first, last);
-            for (int b = first; b <= last; ++b)
-                bandItems[size_t(fill[size_t(b)]++)] = int(i);
-        }
-    }
     uchar *bits = image->bits();
     const qsizetype bytesPerLine = image->bytesPerLine();
     const QImage::Format format = image->format();
@@ -307,27 +255,46 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
         const int y1 = std::min(h, y0 + bandRows);
         if (y1 <= y0)
             return;
+        const float top = float(y0) - float(BandMargin), bottom = float(y1) + float(BandMargin);
+        const auto reaches = [top, bottom](const OutlineSets::Run &run) {
+            return run.bottom >= run.top && run.bottom >= top && run.top <= bottom;
+        };
         // A clip, not a picture of the band's rows alone: Qt's stroker clips lines to
         // the picture's edges, which moves their pixels and their dashes.
         QImage whole(bits, w, h, int(bytesPerLine), format);
         QPainter band(&whole);
         band.setClipRect(QRect(0, y0, w, y1 - y0));
-        int pen = -1;
-        const int end = bandStart[size_t(b) + 1];
-        for (int k = bandStart[size_t(b)]; k < end; ++k) {
-            // The points of each run lie apart from the others'.
-            if (k + PointsPrefetchDistance < end)
-                Prefetch(items[size_t(bandItems[size_t(k + PointsPrefetchDistance)])].points);
-            const Item &item = items[size_t(bandItems[size_t(k)])];
-            if (item.pen != pen) {
-                pen = item.pen;
-                Begin(band, BandPen(pens[size_t(pen)]));
+        for (size_t p = 0; p < pens.size(); ++p) {
+            bool begun = false;
+            const std::vector<OutlineSets::Run> *lists[] = {&ownRuns[p], &pens[p].sets->kept};
+            for (const std::vector<OutlineSets::Run> *list : lists) {
+                const OutlineSets::Run *runs = list->data();
+                const size_t n = list->size();
+                // The points of each run lie apart from the others': those of the runs the
+                // band draws next are asked for ahead.
+                size_t ahead = 0;
+                int queued = 0;
+                for (size_t i = 0; i < n; ++i) {
+                    if (!reaches(runs[i]))
+                        continue;
+                    for (; queued < PointsPrefetchDistance && ahead < n; ++ahead) {
+                        if (reaches(runs[ahead])) {
+                            Prefetch(runs[ahead].points);
+                            ++queued;
+                        }
+                    }
+                    --queued;
+                    if (!begun) {
+                        begun = true;
+                        Begin(band, BandPen(pens[p]));
+                    }
+                    DrawRun(band, runs[i].points, runs[i].count);
+                }
             }
-            DrawRun(band, item.points, item.count);
         }
     };
     // A band at a time: the bands are few and their costs differ.
-    if (!RunInThreadedBlocks(size_t(bands), 1, work, 1))
+    if (!RunInThreadedBlocks(size_t(bands), 1, work, 1, threads))
         for (int b = 0; b < bands; ++b)
             work(size_t(b));
 }

@@ -7,6 +7,7 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
+#include "core/shapes/ShapePrefetch.h"
 
 #include <set>
 
@@ -194,7 +195,10 @@ void AnalyseSelection(const QVector<Shape *> &sel, SelectionSummary &s)
     s.allBitmaps = n > 0;
     s.allWeldable = true;
     int openPaths = 0;
-    for (Shape *shape : sel) {
+    const Shape *const *entries = sel.constData();
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(entries, n, i);
+        Shape *shape = sel.at(i);
         if (shape->arrayUser)
             owners.insert(reinterpret_cast<const Shape *>(shape->arrayUser));
         if (!shape->arrayUser || shape->arrayUser != sel.first()->arrayUser)
