@@ -444,6 +444,7 @@ void ShapeCommandController::on_actionSelect_All_triggered()
     canvasCtx.Canvas().CancelTool();
     toolCtx.SetToolMode(CanvasTool::Select);
     QVector<Shape *> shown;
+    shown.reserve(project->shapes.count);
     for (MinNode *n = project->shapes.head; n; n = n->next)
         if (!static_cast<Shape *>(n)->IsHidden())
             shown.push_back(static_cast<Shape *>(n));
