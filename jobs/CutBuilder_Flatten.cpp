@@ -9,6 +9,11 @@
 #include "core/shapes/PathShape.h"
 #include "jobs/CutPlan.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
 namespace {
 
 constexpr float kJoinTolerance = 0.0001f;
@@ -60,6 +65,30 @@ void CollectLeaves(CutPlan &plan, Shape *design, Shape *groupLink, std::vector<F
     }
 }
 
+// The bytes the flat copy of a design path takes at least.
+size_t FlatBytes(Shape &design)
+{
+    PathShape *outline = design.OutlinePath();
+    if (!outline)
+        return 0;
+    return size_t(outline->verts.size()) * sizeof(Vert)
+           + size_t(outline->prims.size()) * sizeof(Prim) + 256;
+}
+
+// Grows the calling thread's heap by about bytes in large steps. A thread's heap that grows
+// list by list changes the memory map at every page, and the kernel makes such changes one
+// at a time for all threads; the freed blocks leave the room mapped for the lists.
+void GrowThreadHeap(size_t bytes)
+{
+    constexpr size_t kBlock = 96 * 1024; // below the size malloc maps by itself
+    std::vector<void *> blocks;
+    blocks.reserve(bytes / kBlock + 1);
+    for (size_t got = 0; got < bytes; got += kBlock)
+        blocks.push_back(std::malloc(kBlock));
+    for (void *b : blocks)
+        std::free(b);
+}
+
 } // namespace
 
 void CutBuilder::FlattenShape(CutPlan &plan, const QVector<Shape *> &shapes,
@@ -78,13 +107,25 @@ void CutBuilder::FlattenShape(CutPlan &plan, const QVector<Shape *> &shapes,
     std::vector<size_t> paths;
     std::vector<std::unique_ptr<PathShape>> made(leaves.size());
     std::vector<char> breaks(leaves.size(), 0);
+    size_t bytes = 0;
     for (size_t i = 0; i < leaves.size(); ++i) {
         if (!leaves[i].path)
             continue;
         paths.push_back(i);
         made[i] = std::make_unique<PathShape>();
+        bytes += FlatBytes(*leaves[i].design);
     }
+    // Each helper thread's heap first grows by its share and half as much again (the threads
+    // take blocks as they come); this thread's heap grows in large steps of its own.
+    const size_t threads = std::min(std::max(1u, std::thread::hardware_concurrency()), 8u);
+    const size_t share = bytes / threads * 3 / 2;
+    const std::thread::id caller = std::this_thread::get_id();
     const auto convert = [&](size_t k) {
+        static thread_local bool grown = false;
+        if (!grown && std::this_thread::get_id() != caller) {
+            grown = true;
+            GrowThreadHeap(share);
+        }
         const size_t i = paths[k];
         PathShape &path = *made[i];
         FlattenInto(*leaves[i].design, tolerance, transform, path);

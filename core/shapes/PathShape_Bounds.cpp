@@ -39,14 +39,20 @@ void PathShape::UpdateBounds()
     bounds = verts.isEmpty() ? Rect2() : Rect2::FromPoint(xf.Map(verts[0].pos));
     controlBounds = bounds;
     const Vert *v = verts.constData();
+    const Prim *pr = prims.constData();
+    const int n = prims.size();
     float tol = -1.0f;
     QVector<Point2> flat;
-    for (const Prim &p : prims) {
+    for (int i = 0; i < n; ++i) {
+        const Prim &p = pr[i];
         const Point2 p0 = xf.Map(v[p.start].pos);
-        const Point2 p1 = xf.Map(v[p.end].pos);
         Rect2::Include(bounds, p0);
-        Rect2::Include(bounds, p1);
         Rect2::Include(controlBounds, p0);
+        // A line's end that the next prim starts from is included by that prim, next.
+        if (p.kind != PRIM_CUBIC && i + 1 < n && pr[i + 1].start == p.end)
+            continue;
+        const Point2 p1 = xf.Map(v[p.end].pos);
+        Rect2::Include(bounds, p1);
         Rect2::Include(controlBounds, p1);
         if (p.kind != PRIM_CUBIC)
             continue;
@@ -71,10 +77,18 @@ void PathShape::AddOutputBoundsFor(const CutSetting *setting, const XForm &extra
         return;
     const XForm xf = FullTransform() * extra;
     const Vert *v = verts.constData();
+    const Prim *pr = prims.constData();
+    const int n = prims.size();
     float tol = -1.0f;
     QVector<Point2> flat;
-    for (const Prim &p : prims) {
+    for (int i = 0; i < n; ++i) {
+        const Prim &p = pr[i];
         const Point2 p0 = xf.Map(v[p.start].pos);
+        // A line's end that the next prim starts from is included by that prim, next.
+        if (found && p.kind != PRIM_CUBIC && i + 1 < n && pr[i + 1].start == p.end) {
+            Rect2::Include(rect, p0);
+            continue;
+        }
         const Point2 p1 = xf.Map(v[p.end].pos);
         if (!found) {
             rect = Rect2::FromCorners(p0, p1);

@@ -8,6 +8,7 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/RectShape.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -110,6 +111,42 @@ void FlattenInto(Shape &shape, float tolerance, const XForm &extra, PathShape &i
         p.end = b;
         rp.append(p);
     };
+
+    // A straight outline (the usual one) is written in one pass into the lists sized above.
+    if (std::none_of(op.begin(), op.end(), [](const Prim &p) { return p.kind == PRIM_CUBIC; })) {
+        rv.resize(nv);
+        rp.resize(op.size());
+        Vert *vo = rv.data();
+        Prim *po = rp.data();
+        int vn = 0, pn = 0;
+        auto place = [&](int i) {
+            int &k = index[size_t(i)];
+            if (k < 0) {
+                k = vn++;
+                vo[k].pos = mapped[size_t(i)];
+                vo[k].out = power;
+                vo[k].in = power;
+                if (i == outline->startVertex)
+                    r->startVertex = k;
+            }
+            return k;
+        };
+        for (const Prim &p : op) {
+            if (p.start < 0 || p.start >= nv || p.end < 0 || p.end >= nv)
+                continue;
+            const int a = place(p.start);
+            if (p.kind != PRIM_LINE)
+                continue;
+            Prim &q = po[pn++];
+            q.kind = PRIM_LINE;
+            q.start = a;
+            q.end = place(p.end);
+        }
+        rv.resize(vn);
+        rp.resize(pn);
+        r->ReduceNodes(kReduceTolerance);
+        return;
+    }
 
     QVector<Point2> flat;
     for (const Prim &p : op) {

@@ -178,6 +178,28 @@ TEST(FlatPath, StartVertexTabsAndDirectionFollowTheSource)
     EXPECT_FALSE(plain->editFlags & Shape::Edit_TabsAManual);
 }
 
+TEST(FlatPath, StraightOutlineKeepsItsVerticesInOrderOfFirstUse)
+{
+    // Vertex 0 unused, the ring entered at vertex 2, the start on vertex 4.
+    auto p = MakePath({V(5, 5), V(0, 0), V(10, 0), V(10, 10), V(0, 10)},
+                      {L(2, 3), L(3, 4), L(4, 1), L(1, 2)});
+    p->startVertex = 4;
+    p->powerScale = 0.5f;
+    std::unique_ptr<PathShape> flat(p->ToFlatPath(0.05f, XForm::FromTranslation({1.0f, 0.0f})));
+    const std::vector<Point2> at{{11, 0}, {11, 10}, {1, 10}, {1, 0}};
+    ASSERT_EQ(flat->verts.size(), 4);
+    ASSERT_EQ(flat->prims.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(flat->verts[i].pos, at[size_t(i)]);
+        EXPECT_EQ(flat->verts[i].out, Point2(0.5f, 0.0f));
+        EXPECT_EQ(flat->verts[i].in, Point2(0.5f, 0.0f));
+        EXPECT_EQ(flat->prims[i].kind, PRIM_LINE);
+        EXPECT_EQ(flat->prims[i].start, i);
+        EXPECT_EQ(flat->prims[i].end, (i + 1) % 4);
+    }
+    EXPECT_EQ(flat->startVertex, 2);
+}
+
 TEST(FlatPath, DegenerateSourcesGiveEmptyOrPartialPathsWithoutCrashing)
 {
     PathShape empty;

@@ -262,6 +262,63 @@ TEST(PathBounds, OutputBoundsFollowTheLayerFlags)
     EXPECT_FALSE(found);
 }
 
+// Bounds of runs that share their joints, of runs that break, and of a cubic whose controls
+// lie inside: the same rectangles, to the bit, as every prim's two ends and the controls
+// give one after the other, under a turning transform and grown from a rectangle found before.
+TEST(PathBounds, EveryPrimEndCountsOnceWhateverTheRuns)
+{
+    struct Case
+    {
+        const char *name;
+        std::unique_ptr<PathShape> path;
+    };
+    Case cases[] = {
+        {"closed ring", Polyline({{0.1f, 0.3f}, {7.7f, -2.9f}, {9.3f, 4.1f}, {-3.3f, 6.7f}}, true)},
+        {"open run ending far out",
+         Polyline({{0.1f, 0.3f}, {2.2f, 1.9f}, {3.1f, -0.7f}, {40.9f, 33.3f}}, false)},
+        {"unchained prims",
+         MakePath({V(0.3f, 0.1f), V(1.7f, 2.9f), V(-5.1f, 8.3f), V(9.9f, -4.3f), V(30.7f, -30.9f)},
+                  {L(0, 1), L(2, 4), L(1, 2), L(3, 0)})},
+        {"two runs",
+         MakePath({V(0, 0), V(1, 1), V(-30.1f, 2.3f), V(20.3f, 20.7f), V(21.1f, -19.9f)},
+                  {L(0, 1), L(1, 2), L(3, 4), L(4, 3)})},
+        {"cubic inside its run",
+         MakePath({V(0, 0), V(10.3f, 0.1f), C(10.1f, 10.3f, Point2(7, 6), Point2(1, 0)),
+                   C(0.2f, 9.9f, Point2(1, 0), Point2(3, 6))},
+                  {L(0, 1), L(1, 2), B(2, 3), L(3, 0)})},
+    };
+    const XForm turn(0.93f, -0.37f, 0.37f, 0.93f, 3.3f, -1.1f);
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PathShape &p = *c.path;
+        p.xform = turn;
+        p.SetPlacementMarks();
+        Rect2 bounds = Rect2::FromPoint(turn.Map(p.verts[0].pos));
+        Rect2 controls = bounds;
+        const Rect2 before(-0.7f, 0.9f, 1.3f, 0.5f);
+        Rect2 output = before;
+        for (const Prim &r : p.prims) {
+            for (int v : {r.start, r.end}) {
+                Rect2::Include(bounds, turn.Map(p.verts[v].pos));
+                Rect2::Include(controls, turn.Map(p.verts[v].pos));
+                Rect2::Include(output, turn.Map(p.verts[v].pos));
+            }
+            if (r.kind == PRIM_CUBIC) {
+                Rect2::Include(controls, turn.Map(p.verts[r.start].out));
+                Rect2::Include(controls, turn.Map(p.verts[r.end].in));
+            }
+        }
+        EXPECT_EQ(p.Bounds(), bounds);
+        EXPECT_EQ(p.ControlBounds(), controls);
+        CutSetting cs;
+        p.cutSetting = &cs;
+        Rect2 found = before;
+        bool started = true;
+        p.AddOutputBounds(XForm(), found, started, false, false);
+        EXPECT_EQ(found, output);
+    }
+}
+
 TEST(PathHit, PointsNearLinesAndCubics)
 {
     auto path = MakePath({V(0, 0), V(10, 0), C(0, 20, Point2(0, 30), Point2(1, 0)),
