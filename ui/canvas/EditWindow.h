@@ -93,7 +93,9 @@ public:
     static void RegisterTool(int mode, ToolFactory factory);
     int ToolMode() const { return toolMode; }
     UITool *Tool() const { return tool.get(); }
-    void CancelTool();
+    // Cancels what the tool is doing and draws the canvas again; unless redrawAlways, only
+    // when the tool then shows something else.
+    void CancelTool(bool redrawAlways = true);
     void ForwardMouseMove();
     void NotifySelectionChanged();
     bool TextToolInput(const QString &text);

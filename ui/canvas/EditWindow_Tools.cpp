@@ -83,12 +83,14 @@ void EditWindow::SetTool(int mode)
     update();
 }
 
-void EditWindow::CancelTool()
+void EditWindow::CancelTool(bool redrawAlways)
 {
     if (!tool)
         return;
+    const bool redraw = redrawAlways || tool->CancelChangesView();
     tool->Cancel();
-    update();
+    if (redraw)
+        update();
 }
 
 void EditWindow::ForwardMouseMove()

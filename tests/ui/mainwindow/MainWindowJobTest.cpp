@@ -30,6 +30,10 @@
 #include "ui/mainwindow/JobController.h"
 #include "ui/mainwindow/MachineDocksController.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/PreviewController.h"
+#include "ui/canvas/EditWindow.h"
+#include "ui/canvas/tools/SelectionTool.h"
+#include "jobs/CutPlan.h"
 
 #include "core/base/DisplayUnits.h"
 #include "ui/machine/MoveLaserWidget.h"
@@ -226,6 +230,41 @@ TEST(MainWindowJob, StartStreamsTheJobLogsItAndSavesTheSameBytes)
     for (const QString &l : fileLines)
         cuts += l.startsWith(QLatin1String("G1")) ? 1 : 0;
     EXPECT_GE(cuts, 6 * 4);
+}
+
+// The preview cancels the canvas's tool; the canvas is drawn again only when the tool's
+// marks change, not a second time under the job's progress.
+TEST(MainWindowJob, PreviewDrawsTheCanvasAgainOnlyWhenTheSelectionMarksChange)
+{
+    JobWindowRig rig(6, 0);
+    ASSERT_TRUE(rig.Protocol() && rig.Protocol()->IsReady());
+    EditWindow &canvas = *rig.window->Form().ewEdit;
+    int previews = 0;
+    rig.window->Host().Previews().runPreview = [&](CutPlan &, const Point2 &, qint32 *) {
+        ++previews;
+        return 0;
+    };
+    const auto previewDraws = [&] {
+        QApplication::processEvents();
+        canvas.shapesDrawn = -1;
+        rig.window->Form().actionPreview->trigger();
+        QApplication::processEvents();
+        return canvas.shapesDrawn >= 0;
+    };
+    rig.window->Form().actionSelect_All->trigger();
+    auto *tool = dynamic_cast<SelectionTool *>(canvas.Tool());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_FALSE(previewDraws());
+    EXPECT_EQ(previews, 1);
+    EXPECT_FALSE(tool->Handles().isEmpty());
+
+    // Marks out of date: the selection's shapes moved behind the tool's back.
+    const QVector<Shape *> shapes = TopLevelShapes();
+    ASSERT_FALSE(shapes.isEmpty());
+    shapes.front()->Translate(Point2(5, 0));
+    EXPECT_TRUE(previewDraws());
+    EXPECT_EQ(previews, 2);
+    rig.window->Host().Previews().runPreview = nullptr;
 }
 
 TEST(MainWindowJob, LocalStartCommandRunsTheJobThroughTheGate)

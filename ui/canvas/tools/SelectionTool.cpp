@@ -295,6 +295,16 @@ bool SelectionTool::Cancel()
     return true;
 }
 
+bool SelectionTool::CancelChangesView() const
+{
+    // Cancel builds the handles anew, without the Ctrl ones.
+    if (ctrlHandles)
+        return true;
+    if (builtShapeSerial == Shape::editSerial && builtListSerial == ShapeList::editSerial)
+        return false;
+    return !handles.isEmpty() || !ToolSelection().isEmpty();
+}
+
 void SelectionTool::MousePress(const Point2 &point)
 {
     RebuildIfStale();

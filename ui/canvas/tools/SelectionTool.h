@@ -48,6 +48,7 @@ public:
     void ViewChanged() override { RebuildHandles(); }
     void SelectionChanged() override;
     bool Cancel() override;
+    bool CancelChangesView() const override;
     void Paint(QPainter &painter) override;
     bool StatusText(QString &text) override;
     bool KeyPress(QKeyEvent *event) override;

@@ -32,6 +32,8 @@ public:
     virtual void SelectionChanged() {}
     // True when the tool handled it.
     virtual bool Cancel() { return false; }
+    // False when Cancel would leave what the tool shows as it is.
+    virtual bool CancelChangesView() const { return true; }
     virtual void Paint(QPainter &painter) = 0;
     virtual bool StatusText(QString &) { return false; }
     virtual bool KeyPress(QKeyEvent *) { return false; }
