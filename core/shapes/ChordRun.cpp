@@ -512,6 +512,27 @@ struct Sides
         return !empty && _mm_movemask_pd(_mm_andnot_pd(holds, _mm_cmpgt_pd(r2, tt))) != 0;
     }
 };
+
+// Walks the points two a step from i down while the step's lower point lies above stop,
+// testing each pair against the cones as they stand: when neither point narrows either
+// cone, neither would one after the other, and both are passed over; add takes the others,
+// latest first. load(i, x, y, r2) gives points i - 1 and i. Returns where the walk ended.
+template <typename Front, typename Load, typename Add>
+int PassPairs(const Front &f, int i, int stop, const Load &load, const Add &add)
+{
+    Sides in(f.in), narrow(f.narrow);
+    for (; i >= stop + 1; i -= 2) {
+        __m128d x, y, r2;
+        load(i, x, y, r2);
+        if (in.Narrowed(x, y, r2) || (f.narrowed && narrow.Narrowed(x, y, r2))) {
+            add(i);
+            add(i - 1);
+            in = Sides(f.in);
+            narrow = Sides(f.narrow);
+        }
+    }
+    return i;
+}
 #endif
 
 } // namespace
@@ -744,24 +765,15 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
     int i = ConedLast();
 #ifdef __SSE2__
     {
-        // Two points a step tested against the cones as they stand: when neither narrows
-        // either cone, neither would one after the other, and both are passed over.
         const __m128d ax = _mm_set1_pd(f.ax), ay = _mm_set1_pd(f.ay);
         const Point2 *pts = m_points.data();
-        Sides in(f.in), narrow(f.narrow);
-        for (; i >= 2; i -= 2) {
-            const __m128 two = _mm_loadu_ps(&pts[i - 1].x);
+        i = PassPairs(f, i, 1, [&](int at, __m128d &x, __m128d &y, __m128d &r2) {
+            const __m128 two = _mm_loadu_ps(&pts[at - 1].x);
             const __m128d p0 = _mm_cvtps_pd(two), p1 = _mm_cvtps_pd(_mm_movehl_ps(two, two));
-            const __m128d x = _mm_sub_pd(_mm_unpacklo_pd(p0, p1), ax);
-            const __m128d y = _mm_sub_pd(_mm_unpackhi_pd(p0, p1), ay);
-            const __m128d r2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
-            if (in.Narrowed(x, y, r2) || (f.narrowed && narrow.Narrowed(x, y, r2))) {
-                add(i);
-                add(i - 1);
-                in = Sides(f.in);
-                narrow = Sides(f.narrow);
-            }
-        }
+            x = _mm_sub_pd(_mm_unpacklo_pd(p0, p1), ax);
+            y = _mm_sub_pd(_mm_unpackhi_pd(p0, p1), ay);
+            r2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
+        }, add);
     }
 #endif
     for (; i >= 1; --i)
@@ -1282,19 +1294,11 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
     };
     int k = count - 1;
 #ifdef __SSE2__
-    {
-        // Two points a step: when neither narrows either cone as they stand, both pass.
-        Sides in(f.in), narrow(f.narrow);
-        for (; k >= first + 1; k -= 2) {
-            const __m128d x = _mm_loadu_pd(xs + k - 1), y = _mm_loadu_pd(ys + k - 1), r2 = _mm_loadu_pd(rs + k - 1);
-            if (in.Narrowed(x, y, r2) || (f.narrowed && narrow.Narrowed(x, y, r2))) {
-                add(k);
-                add(k - 1);
-                in = Sides(f.in);
-                narrow = Sides(f.narrow);
-            }
-        }
-    }
+    k = PassPairs(f, k, first, [&](int at, __m128d &x, __m128d &y, __m128d &r2) {
+        x = _mm_loadu_pd(xs + at - 1);
+        y = _mm_loadu_pd(ys + at - 1);
+        r2 = _mm_loadu_pd(rs + at - 1);
+    }, add);
 #endif
     for (; k >= first; --k)
         add(k);

@@ -224,13 +224,7 @@ TEST(Startup, ANamedProjectOpensUnderTheSplashUnlessItsOpenHasSomethingToSay)
         SCOPED_TRACE(c.name);
         const QString home = kxtest::MakeTempFolder(QStringLiteral("start-named-%1").arg(QLatin1String(c.name)));
         const QString project = home + "/start.kxpt2";
-        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                         "<KerfXpertProject AppVersion=\"1.6.03\" FormatVersion=\"1\">\n";
-        for (int i = 0; i < 50; ++i)
-            xml += "<Shape Type=\"Path\" CutIndex=\"1\"><XForm>1 0 0 1 " + QByteArray::number(i)
-                   + " 0</XForm><VertList>V0 0c0x1c1x1V2 0c0x1c1x1V2 2c0x1c1x1</VertList>"
-                     "<PrimList>LineClosed</PrimList></Shape>\n";
-        kxtest::WriteFileBytes(project, xml + c.notes + "</KerfXpertProject>\n");
+        kxtest::WriteFileBytes(project, kxtest::TrianglesProject(50, c.notes));
         RunningProgram run(home, {"-d", "--forcenew", project});
         ASSERT_TRUE(run.WaitShown());
         QByteArray log;

@@ -45,6 +45,17 @@ void WriteFileBytes(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(f.write(bytes), bytes.size()) << qPrintable(path);
 }
 
+QByteArray TrianglesProject(int count, const QByteArray &extra)
+{
+    QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<KerfXpertProject AppVersion=\"1.6.03\" FormatVersion=\"1\">\n";
+    for (int i = 0; i < count; ++i)
+        file += "  <Shape Type=\"Path\" CutIndex=\"1\"><XForm>1 0 0 1 " + QByteArray::number(i)
+                + " 0</XForm><VertList>V0 0c0x1c1x1V2 0c0x1c1x1V2 2c0x1c1x1</VertList>"
+                  "<PrimList>LineClosed</PrimList></Shape>\n";
+    return file + extra + "</KerfXpertProject>\n";
+}
+
 ScopedFileSizeLimit::ScopedFileSizeLimit(unsigned long bytes)
 {
     rlimit old{};

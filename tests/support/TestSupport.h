@@ -20,6 +20,10 @@ QByteArray ReadFileBytes(const QString &path);
 // Writes bytes as the whole file, creating its folder; fails the test when it cannot.
 void WriteFileBytes(const QString &path, const QByteArray &bytes);
 
+// A project file of count small closed triangles side by side, with extra (elements of the
+// project's own) after them.
+QByteArray TrianglesProject(int count, const QByteArray &extra = QByteArray());
+
 // Caps the size of files this process may write (writes past it fail instead of raising
 // SIGXFSZ) for its lifetime, so that a save can be made to fail part-way.
 class ScopedFileSizeLimit

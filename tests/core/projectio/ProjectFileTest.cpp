@@ -1628,15 +1628,7 @@ TEST_F(ProjectFileTest, OnlyAReadAheadWithNothingToSayOpensQuietly)
 {
     Project current;
     CurrentProject() = &current;
-    auto design = [](const QByteArray &extra) {
-        QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<KerfXpertProject AppVersion=\"1.6.03\" FormatVersion=\"1\">\n";
-        for (int i = 0; i < 20; ++i)
-            file += "  <Shape Type=\"Path\" CutIndex=\"1\"><XForm>1 0 0 1 " + QByteArray::number(i)
-                    + " 0</XForm><VertList>V0 0c0x1c1x1V2 0c0x1c1x1V2 2c0x1c1x1</VertList>"
-                      "<PrimList>LineClosed</PrimList></Shape>\n";
-        return file + extra + "</KerfXpertProject>\n";
-    };
+    auto design = [](const QByteArray &extra) { return kxtest::TrianglesProject(20, extra); };
     const struct
     {
         const char *name;
