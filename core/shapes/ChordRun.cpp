@@ -864,9 +864,8 @@ void ChordRun::Prune(bool low)
     kept = n;
 }
 
-CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index, bool box)
+CHORD_RUN_INLINE void ChordRun::NarrowFast(double x, double y, double r2, int index)
 {
-    Record(x, y, r2, box);
     Fast &f = m_fast;
     if (f.narrowed) {
         const int narrows = Narrowing(f, x, y, r2);
@@ -877,14 +876,24 @@ CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index
     } else if (f.in.Narrows(x, y, r2)) {
         f.in.NarrowInline(x, y, r2, index);
     }
-    // Pruned whenever a list doubled, so each point is looked at a bounded number of times.
-    Cone &c = f.in;
+}
+
+CHORD_RUN_INLINE void ChordRun::PruneDoubled()
+{
+    Cone &c = m_fast.in;
     if (c.trackLow | c.trackHigh) {
         if (c.lowList.size() > 2 * c.lowKept + 64)
             Prune(true);
         if (c.highList.size() > 2 * c.highKept + 64)
             Prune(false);
     }
+}
+
+CHORD_RUN_INLINE void ChordRun::AddFast(double x, double y, double r2, int index, bool box)
+{
+    Record(x, y, r2, box);
+    NarrowFast(x, y, r2, index);
+    PruneDoubled();
 }
 
 CHORD_RUN_INLINE void ChordRun::Record(double x, double y, double r2, bool box)
@@ -1281,17 +1290,7 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
         f.rmax2 = std::max(rmax2, largest(from, count));
         f.recorded += n;
     }
-    auto add = [&](int k) {
-        if (f.narrowed) {
-            const int narrows = Narrowing(f, xs[k], ys[k], rs[k]);
-            if (narrows & 1)
-                f.in.NarrowInline(xs[k], ys[k], rs[k], back + k);
-            if (narrows & 2)
-                f.narrow.NarrowInline(xs[k], ys[k], rs[k], back + k);
-        } else if (f.in.Narrows(xs[k], ys[k], rs[k])) {
-            f.in.NarrowInline(xs[k], ys[k], rs[k], back + k);
-        }
-    };
+    auto add = [&](int k) { NarrowFast(xs[k], ys[k], rs[k], back + k); };
     int k = count - 1;
 #ifdef __SSE2__
     k = PassPairs(f, k, first, [&](int at, __m128d &x, __m128d &y, __m128d &r2) {
@@ -1302,13 +1301,7 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
 #endif
     for (; k >= first; --k)
         add(k);
-    Cone &c = f.in;
-    if (c.trackLow | c.trackHigh) {
-        if (c.lowList.size() > 2 * c.lowKept + 64)
-            Prune(true);
-        if (c.highList.size() > 2 * c.highKept + 64)
-            Prune(false);
-    }
+    PruneDoubled();
     f.lo[0] = inner[0];
     f.hi[0] = inner[1];
     f.lo[1] = inner[2];

@@ -257,6 +257,11 @@ private:
     // Keeps the box (unless the caller keeps it), distances and recent points for an inner point.
     void Record(double x, double y, double r2, bool box);
     void AddFast(double x, double y, double r2, int index, bool box = true);
+    // Narrows the cones by an inner point (relative to the front) that falls outside them.
+    void NarrowFast(double x, double y, double r2, int index);
+    // Prunes a side's list of the inner cone once it has doubled since it was last pruned, so
+    // each point is looked at a bounded number of times.
+    void PruneDoubled();
     // Which of the cones in and narrow the point p (relative to the front) narrows, from
     // their copy side by side: bit 0 for in, bit 1 for narrow, each as Cone::Add tells.
     static int Narrowing(const Fast &f, double px, double py, double r2);
