@@ -117,7 +117,7 @@ ICONS = {
 RES = os.path.dirname(HERE)
 QRC = os.path.join(RES, '..', 'ui', 'mainwindow', 'MainFormIcons.qrc')
 # drawn/ subfolder -> the folder under res/ its files go to
-DRAWN_FOLDERS = {'': 'icons', 'vantorex': 'vantorex', 'cursors': 'icons'}
+DRAWN_FOLDERS = {'': 'icons', 'vantorex': 'vantorex', 'cursors': 'icons', 'graphics': 'graphics'}
 # copied icons listed in the resource files of their own dialogs, not the main form's
 OWN_RESOURCE_FILE = {'icons/plus-5-128.png', 'icons/bool-difference2.svg', 'icons/shx-16.png',
                      'icons/menu-header-16.png'} | {'icons/profile_%s.svg' % n for n in

@@ -113,3 +113,13 @@ TEST(MainWindowIcons, EveryIconDrawsAndNoTwoActionsInOneBarLookAlike)
     EXPECT_GT(drawn, 50);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
+
+// The start-up splash has its own picture, drawn at the size it is shown.
+TEST(MainWindowIcons, SplashPictureIsAmongTheResources)
+{
+    WindowRig rig;
+    const QImage splash(QStringLiteral(":/res/graphics/KERFXPERT_Splash.png"));
+    ASSERT_FALSE(splash.isNull());
+    EXPECT_EQ(splash.size(), QSize(820, 462));
+    EXPECT_FALSE(Empty(splash.convertToFormat(QImage::Format_ARGB32)));
+}
