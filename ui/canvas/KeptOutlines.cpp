@@ -228,9 +228,7 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
         return;
     }
 
-    // Each band draws, pen by pen in order, what reaches into its rows, clipped to them. A
-    // band tests every run's rows itself: that costs the bands less than lists made for them
-    // on this thread beforehand.
+    // Each band draws, pen by pen in order, what reaches into its rows, clipped to them.
     std::vector<std::vector<OutlineSets::Run>> ownRuns(pens.size());
     for (size_t i = 0; i < pens.size(); ++i) {
         const OutlineRuns &own = pens[i].sets->own;
@@ -246,6 +244,96 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
     const int w = image->width(), h = image->height();
     const int bands = std::min(h, int(threads) * 4);
     const int bandRows = (h + bands - 1) / bands;
+    const auto bandTop = [bandRows](int b) { return float(b * bandRows) - float(BandMargin); };
+    const auto bandBottom = [bandRows, h](int b) {
+        return float(std::min(h, (b + 1) * bandRows)) + float(BandMargin);
+    };
+    const auto reaches = [&](const OutlineSets::Run &run, int b) {
+        return run.bottom >= run.top && run.bottom >= bandTop(b) && run.top <= bandBottom(b);
+    };
+
+    // The runs of all pens in drawing order, cut into slices; each slice is sorted into the
+    // bands on a thread of its own (a count, then the entries), so that a band reads only
+    // the runs that reach into it, and in their order.
+    struct Segment
+    {
+        const OutlineSets::Run *runs;
+        size_t count, first; // first: the index of its first run among all
+        unsigned pen;
+    };
+    std::vector<Segment> segments;
+    size_t total = 0;
+    for (size_t p = 0; p < pens.size(); ++p) {
+        const std::vector<OutlineSets::Run> *lists[] = {&ownRuns[p], &pens[p].sets->kept};
+        for (const std::vector<OutlineSets::Run> *list : lists) {
+            if (list->empty())
+                continue;
+            segments.push_back({list->data(), list->size(), total, unsigned(p)});
+            total += list->size();
+        }
+    }
+    struct Entry
+    {
+        const QPointF *points;
+        int count;
+        unsigned pen;
+    };
+    struct Slice
+    {
+        std::vector<size_t> starts; // per band, where its entries begin; one more at the end
+        std::vector<Entry> entries;
+    };
+    const double marginBands = std::ceil(BandMargin / bandRows) + 1;
+    const size_t slices = std::max<size_t>(1, std::min<size_t>(threads, total / 4096 + 1));
+    // Kept between frames; a reference, since the threads would each see their own.
+    thread_local std::vector<Slice> keptSlices;
+    std::vector<Slice> &sorted = keptSlices;
+    if (sorted.size() < slices)
+        sorted.resize(slices);
+    const auto sortSlice = [&](size_t index) {
+        Slice &slice = sorted[index];
+        const size_t begin = total * index / slices, end = total * (index + 1) / slices;
+        slice.starts.assign(size_t(bands) + 1, 0);
+        // The bands a run may reach: those its rows fall in, and those the margins reach;
+        // reaches has the last word.
+        const auto range = [&](const OutlineSets::Run &run, int &b0, int &b1) {
+            if (!(run.bottom >= run.top)) {
+                b0 = 1;
+                b1 = 0;
+                return;
+            }
+            const double t = std::floor(double(run.top) / bandRows) - marginBands;
+            const double u = std::floor(double(run.bottom) / bandRows) + marginBands;
+            b0 = int(std::max(0.0, std::min(t, double(bands - 1))));
+            b1 = int(std::max(0.0, std::min(u, double(bands - 1))));
+        };
+        const auto each = [&](auto visit) {
+            size_t s = 0;
+            while (s + 1 < segments.size() && segments[s + 1].first <= begin)
+                ++s;
+            for (size_t i = begin; i < end; ++i) {
+                while (i >= segments[s].first + segments[s].count)
+                    ++s;
+                const Segment &seg = segments[s];
+                const OutlineSets::Run &run = seg.runs[i - seg.first];
+                int b0, b1;
+                range(run, b0, b1);
+                for (int b = b0; b <= b1; ++b)
+                    if (reaches(run, b))
+                        visit(b, Entry{run.points, run.count, seg.pen});
+            }
+        };
+        each([&](int b, const Entry &) { ++slice.starts[size_t(b) + 1]; });
+        for (size_t b = 1; b <= size_t(bands); ++b)
+            slice.starts[b] += slice.starts[b - 1];
+        slice.entries.resize(slice.starts[size_t(bands)]);
+        std::vector<size_t> at(slice.starts.begin(), slice.starts.end() - 1);
+        each([&](int b, const Entry &e) { slice.entries[at[size_t(b)]++] = e; });
+    };
+    if (!RunInThreadedBlocks(slices, 1, sortSlice, 1, threads))
+        for (size_t i = 0; i < slices; ++i)
+            sortSlice(i);
+
     uchar *bits = image->bits();
     const qsizetype bytesPerLine = image->bytesPerLine();
     const QImage::Format format = image->format();
@@ -255,41 +343,29 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
         const int y1 = std::min(h, y0 + bandRows);
         if (y1 <= y0)
             return;
-        const float top = float(y0) - float(BandMargin), bottom = float(y1) + float(BandMargin);
-        const auto reaches = [top, bottom](const OutlineSets::Run &run) {
-            return run.bottom >= run.top && run.bottom >= top && run.top <= bottom;
-        };
         // A clip, not a picture of the band's rows alone: Qt's stroker clips lines to
         // the picture's edges, which moves their pixels and their dashes.
         QImage whole(bits, w, h, int(bytesPerLine), format);
         QPainter band(&whole);
         band.setClipRect(QRect(0, y0, w, y1 - y0));
-        for (size_t p = 0; p < pens.size(); ++p) {
-            bool begun = false;
-            const std::vector<OutlineSets::Run> *lists[] = {&ownRuns[p], &pens[p].sets->kept};
-            for (const std::vector<OutlineSets::Run> *list : lists) {
-                const OutlineSets::Run *runs = list->data();
-                const size_t n = list->size();
-                // The points of each run lie apart from the others': those of the runs the
-                // band draws next are asked for ahead.
-                size_t ahead = 0;
-                int queued = 0;
-                for (size_t i = 0; i < n; ++i) {
-                    if (!reaches(runs[i]))
-                        continue;
-                    for (; queued < PointsPrefetchDistance && ahead < n; ++ahead) {
-                        if (reaches(runs[ahead])) {
-                            Prefetch(runs[ahead].points);
-                            ++queued;
-                        }
-                    }
-                    --queued;
-                    if (!begun) {
-                        begun = true;
-                        Begin(band, BandPen(pens[p]));
-                    }
-                    DrawRun(band, runs[i].points, runs[i].count);
+        unsigned begun = ~0u;
+        for (size_t s = 0; s < slices; ++s) {
+            const Slice &slice = sorted[s];
+            const Entry *entries = slice.entries.data() + slice.starts[size_t(b)];
+            const size_t n = slice.starts[size_t(b) + 1] - slice.starts[size_t(b)];
+            // The points of each run lie apart from the others': those of the runs the band
+            // draws next are asked for ahead.
+            for (size_t i = 0; i < n && i < size_t(PointsPrefetchDistance); ++i)
+                Prefetch(entries[i].points);
+            for (size_t i = 0; i < n; ++i) {
+                if (i + PointsPrefetchDistance < n)
+                    Prefetch(entries[i + PointsPrefetchDistance].points);
+                const Entry &e = entries[i];
+                if (e.pen != begun) {
+                    begun = e.pen;
+                    Begin(band, BandPen(pens[e.pen]));
                 }
+                DrawRun(band, e.points, e.count);
             }
         }
     };
