@@ -28,8 +28,10 @@ void MainWindowCore::SetCurrent(MainWindowCore *core)
 
 void MainWindowCore::SetSelection(const QVector<Shape *> &shapes)
 {
-    selection.SetShapes(shapes);
+    // The window's action states read the facts the walk gathered while they hear of it.
+    selection.SetShapesWithFacts(shapes);
     SendLaserEvent(LE_SelectionChanged);
+    selection.DropFacts();
 }
 
 void MainWindowCore::UpdateUndoRedoLabels()

@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <set>
+
 #include <cmath>
 
 ShapeList::ShapeList(int k) : kind(k) {}
@@ -61,7 +63,7 @@ void ShapeList::Clear()
 void ShapeList::SetShapes(const QVector<Shape *> &list)
 {
     if (kind == Selection) {
-        SetSelectedShapes(list);
+        SetSelectedShapes(list, false);
         return;
     }
     // Each shape is taken once: an owning list would delete a duplicate twice. The new
@@ -87,7 +89,15 @@ void ShapeList::SetShapes(const QVector<Shape *> &list)
     shapes = fresh;
 }
 
-void ShapeList::SetSelectedShapes(const QVector<Shape *> &list)
+void ShapeList::SetShapesWithFacts(const QVector<Shape *> &list)
+{
+    if (kind == Selection)
+        SetSelectedShapes(list, true);
+    else
+        SetShapes(list);
+}
+
+void ShapeList::SetSelectedShapes(const QVector<Shape *> &list, bool withFacts)
 {
     const QVector<Shape *> given = list; // `list` may be this list's own vector
     ++editSerial;
@@ -99,10 +109,18 @@ void ShapeList::SetSelectedShapes(const QVector<Shape *> &list)
     }
     // The selected flag marks a shape as taken, with no set of pointers. A given shape that
     // has it already is given twice or carries it from elsewhere (a copy does): then every
-    // given shape's flag is cleared and the shapes are taken again.
+    // given shape's flag is cleared and the shapes are taken again. The walk gathers the
+    // list's bounds as well, and its facts when asked: the handles and the action states
+    // read them next.
+    factsSerial = 0;
     QVector<Shape *> fresh;
     fresh.reserve(given.size());
     bool flagged = false;
+    Rect2 bounds;
+    bool found = false;
+    ShapeListFacts f;
+    const ArrayShape *firstArray = nullptr;
+    std::set<const ArrayShape *> arrays;
     const int count = given.size();
     for (int i = 0; i < count; ++i) {
         PrefetchShapeAhead(given.constData(), count, i);
@@ -114,21 +132,73 @@ void ShapeList::SetSelectedShapes(const QVector<Shape *> &list)
             break;
         }
         s->SetSelected(true);
+        if (fresh.isEmpty()) {
+            firstArray = s->arrayUser;
+            f.sameArray = firstArray != nullptr;
+        }
+        fresh.append(s);
+        const Rect2 &b = s->Bounds();
+        if (!found) {
+            bounds = b;
+            found = true;
+        } else {
+            Rect2::Include(bounds, Point2(b.x, b.y));
+            Rect2::Include(bounds, Point2(b.Right(), b.Top()));
+        }
+        if (!withFacts)
+            continue;
+        if (s->arrayUser)
+            arrays.insert(s->arrayUser);
+        if (s->arrayUser != firstArray)
+            f.sameArray = false;
+        const int type = s->Type();
+        const bool locked = s->IsLocked();
+        const bool bitmap = type == Shape::Type_Bitmap, group = type == Shape::Type_Group;
+        const bool textOnPath = type == Shape::Type_Text && (s->editFlags & Shape::Edit_HasLinked);
+        f.locked += locked;
+        f.movable += !locked && !textOnPath;
+        f.bitmaps += bitmap;
+        f.groups += group;
+        f.unlockedGroups += group && !locked;
+        f.convertible += !locked && !group && !bitmap && type != Shape::Type_Path;
+        if (!locked && type == Shape::Type_Path && !s->IsClosed())
+            ++f.unlockedOpenPaths;
+        f.allWeldable = f.allWeldable && !bitmap && !group && s->OutlinePath() != nullptr;
+    }
+    if (!flagged) {
+        shapes.swap(fresh);
+        keptBounds = bounds;
+        keptFound = found;
+        keptData = shapes.constData();
+        keptCount = shapes.size();
+        keptShapeSerial = Shape::editSerial;
+        keptListSerial = editSerial;
+        if (withFacts) {
+            f.arrays = int(arrays.size());
+            facts = f;
+            factsSerial = editSerial;
+            factsData = shapes.constData();
+        }
+        return;
+    }
+    for (Shape *s : given)
+        if (s)
+            s->SetSelected(false);
+    fresh.resize(0);
+    for (Shape *s : given) {
+        if (!s || s->IsSelected())
+            continue;
+        s->SetSelected(true);
         fresh.append(s);
     }
-    if (flagged) {
-        for (Shape *s : given)
-            if (s)
-                s->SetSelected(false);
-        fresh.resize(0);
-        for (Shape *s : given) {
-            if (!s || s->IsSelected())
-                continue;
-            s->SetSelected(true);
-            fresh.append(s);
-        }
-    }
     shapes.swap(fresh);
+}
+
+const ShapeListFacts *ShapeList::Facts() const
+{
+    if (factsSerial == 0 || factsSerial != editSerial || factsData != shapes.constData())
+        return nullptr;
+    return &facts;
 }
 
 bool ShapeList::Bounds(Rect2 &out) const

@@ -8,6 +8,21 @@
 
 class Shape;
 
+// What the walk that last set a selection found of its shapes, for the window's action
+// states: read while the change is announced, so that they need no walk of their own.
+struct ShapeListFacts
+{
+    int locked = 0;          // locked shapes
+    int movable = 0;         // neither locked nor a text laid on a path
+    int bitmaps = 0, groups = 0;
+    int unlockedGroups = 0;
+    int convertible = 0;     // unlocked shapes neither group, bitmap nor path
+    int unlockedOpenPaths = 0;
+    int arrays = 0;          // distinct arrays the shapes are sources of
+    bool sameArray = false;  // every shape a source of the first one's array
+    bool allWeldable = true; // none a bitmap or a group, every one with an outline
+};
+
 // A vector of shape pointers: the selection (kind 0, sets and clears the shapes' selected
 // flags, owns nothing) or an owning list such as the internal clipboard (kind 1, deletes
 // the shapes it lets go).
@@ -29,6 +44,8 @@ public:
     // Clear, then appends the non-null shapes in order. A shape given twice is taken once;
     // an owning list does not delete a shape that it is given again.
     void SetShapes(const QVector<Shape *> &list);
+    // SetShapes of a selection that gathers the facts of its shapes on the way.
+    void SetShapesWithFacts(const QVector<Shape *> &list);
 
     int Kind() const { return kind; }
     int Count() const { return shapes.size(); }
@@ -39,6 +56,10 @@ public:
     // ShapesBounds of the list, kept until a list or a shape changes (the edit serials):
     // readers of one change (handles, edit fields) walk the shapes once.
     bool Bounds(Rect2 &out) const;
+    // The facts SetShapesWithFacts gathered, while the list is as it set it and until
+    // DropFacts; null otherwise.
+    const ShapeListFacts *Facts() const;
+    void DropFacts() { factsSerial = 0; }
 
     QVector<Shape *> shapes;
     int kind = Selection;
@@ -47,7 +68,7 @@ public:
     static quint64 editSerial;
 
 private:
-    void SetSelectedShapes(const QVector<Shape *> &list);
+    void SetSelectedShapes(const QVector<Shape *> &list, bool withFacts);
 
     mutable Rect2 keptBounds;
     mutable bool keptFound = false;
@@ -55,6 +76,9 @@ private:
     mutable int keptCount = -1;
     mutable quint64 keptShapeSerial = 0;
     mutable quint64 keptListSerial = 0;
+    ShapeListFacts facts;
+    quint64 factsSerial = 0; // the list's editSerial they were gathered at; 0 for none
+    const Shape *const *factsData = nullptr;
 };
 
 // Helpers on the selection's plain vector (undo commands, main window).

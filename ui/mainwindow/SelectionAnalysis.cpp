@@ -3,10 +3,12 @@
 #include "core/geometry/CubicBezier.h"
 #include "core/geometry/Distance.h"
 #include "core/document/CutSetting.h"
+#include "core/document/MainWindowCore.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
+#include "core/shapes/ShapeList.h"
 #include "core/shapes/ShapePrefetch.h"
 
 #include <set>
@@ -132,6 +134,23 @@ bool BitmapAndOther(const QVector<Shape *> &sel, BitmapShape *&bitmap, Shape *&o
     return true;
 }
 
+// The facts of AnalyseSelection that follow its walk over every shape.
+void AnalyseSelectionTail(const QVector<Shape *> &sel, int openPaths, SelectionSummary &s)
+{
+    const int n = sel.size();
+    s.anyOpenPath = openPaths > 0;
+    s.severalOpenPaths = openPaths >= 2;
+    s.textAndPath = TextAndPath(sel);
+    s.lastHasOutline = n == 2 && HasOutline(sel.last());
+
+    s.twoClosed = n == 2;
+    for (Shape *shape : sel)
+        s.twoClosed = s.twoClosed && !IsBitmap(shape) && IsClosedShapeTree(shape);
+    s.lastClosedOfSeveral = n >= 2 && HasOutline(sel.last()) && sel.last()->IsClosed();
+    s.oneClosedShape = n == 1 && !sel.first()->IsGroup() && !IsBitmap(sel.first())
+                       && sel.first()->IsClosed();
+}
+
 } // namespace
 
 bool GroupHasClosedShape(Shape *group)
@@ -188,6 +207,29 @@ void AnalyseSelection(const QVector<Shape *> &sel, SelectionSummary &s)
         s.lastIsStraightCurve = IsStraightCubic(sel.last());
     }
 
+    // The facts the selection's own walk gathered, when sel is the selection as that walk
+    // set it: the same as the loop below finds.
+    const MainWindowCore *core = MainWindowCore::Current();
+    const ShapeListFacts *facts = core ? core->Selection().Facts() : nullptr;
+    if (facts && n > 0 && core->Selection().Shapes().constData() == sel.constData()
+        && core->Selection().Count() == n) {
+        s.arrayCount = facts->arrays;
+        s.sameArray = facts->sameArray;
+        s.noneMovable = facts->movable == 0;
+        s.movableCount = facts->movable;
+        s.anyLocked = facts->locked > 0;
+        s.anyUnlocked = facts->locked < n;
+        s.anyBitmap = facts->bitmaps > 0;
+        s.anyNonBitmap = facts->bitmaps < n;
+        s.allBitmaps = facts->bitmaps == n;
+        s.noGroupOrBitmap = facts->groups == 0 && facts->bitmaps == 0;
+        s.anyUnlockedGroup = facts->unlockedGroups > 0;
+        s.anyConvertible = facts->convertible > 0;
+        s.allWeldable = facts->allWeldable;
+        AnalyseSelectionTail(sel, facts->unlockedOpenPaths, s);
+        return;
+    }
+
     std::set<const Shape *> owners;
     s.sameArray = n > 0;
     s.noneMovable = true;
@@ -222,17 +264,7 @@ void AnalyseSelection(const QVector<Shape *> &sel, SelectionSummary &s)
         s.allWeldable = s.allWeldable && CanTakePartInWeld(shape);
     }
     s.arrayCount = int(owners.size());
-    s.anyOpenPath = openPaths > 0;
-    s.severalOpenPaths = openPaths >= 2;
-    s.textAndPath = TextAndPath(sel);
-    s.lastHasOutline = n == 2 && HasOutline(sel.last());
-
-    s.twoClosed = n == 2;
-    for (Shape *shape : sel)
-        s.twoClosed = s.twoClosed && !IsBitmap(shape) && IsClosedShapeTree(shape);
-    s.lastClosedOfSeveral = n >= 2 && HasOutline(sel.last()) && sel.last()->IsClosed();
-    s.oneClosedShape = n == 1 && !sel.first()->IsGroup() && !IsBitmap(sel.first())
-                       && sel.first()->IsClosed();
+    AnalyseSelectionTail(sel, openPaths, s);
 }
 
 QVector<ActionState> SelectionActionStates(const SelectionSummary &s, const ActionInputs &in)

@@ -1,10 +1,12 @@
 // Action states for a table of selections, without a window.
 #include "core/document/CutSetting.h"
+#include "core/document/MainWindowCore.h"
 #include "core/document/LayerTables.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/ShapeList.h"
 #include "core/shapes/TextShape.h"
 #include "ui/mainwindow/SelectionAnalysis.h"
 
@@ -155,6 +157,95 @@ TEST(SelectionAnalysis, ActionStatesForATableOfSelections)
             EXPECT_EQ(states.value(QLatin1String(e.first)), e.second) << e.first;
         }
     }
+}
+
+namespace {
+
+QString Described(const SelectionSummary &s)
+{
+    const bool flags[] = {s.anySelected, s.severalSelected, s.twoSelected, s.threeOrMore,
+                          s.lastIsLine, s.lastIsStraightCurve, s.sameArray, s.noneMovable,
+                          s.anyLocked, s.anyUnlocked, s.anyBitmap, s.anyUnlockedGroup,
+                          s.anyConvertible, s.anyNonBitmap, s.noGroupOrBitmap, s.allBitmaps,
+                          s.severalOpenPaths, s.anyOpenPath, s.textAndPath, s.lastHasOutline,
+                          s.allWeldable, s.twoClosed, s.lastClosedOfSeveral, s.oneClosedShape};
+    QString out;
+    for (bool f : flags)
+        out += f ? QLatin1Char('1') : QLatin1Char('0');
+    return out + QStringLiteral(" movable %1 arrays %2").arg(s.movableCount).arg(s.arrayCount);
+}
+
+} // namespace
+
+// The facts the selection's walk gathers give the summary the analysis's own walk finds; once
+// the change is announced, or the list changes, the analysis walks the shapes again.
+TEST(SelectionAnalysis, FactsGatheredWithTheSelectionMatchTheAnalysisOfItsShapes)
+{
+    Kit kit;
+    PathShape *locked = kit.Square(0);
+    locked->SetLocked(true);
+    PathShape *inA1 = kit.Square(20), *inA2 = kit.Square(40), *inB = kit.Square(60);
+    inA1->arrayUser = inA2->arrayUser = &kit.arrayA;
+    inB->arrayUser = &kit.arrayB;
+    TextShape *onPath = kit.Text();
+    onPath->editFlags |= Shape::Edit_HasLinked;
+    auto *group = kit.Own(new GroupShape);
+    group->AddChild(kit.Square(0, false), false);
+    auto *lockedGroup = kit.Own(new GroupShape);
+    lockedGroup->AddChild(kit.Line(2, false), false);
+    lockedGroup->SetLocked(true);
+    PathShape *lockedLine = kit.Line(7);
+    lockedLine->SetLocked(true);
+    const struct
+    {
+        const char *name;
+        QVector<Shape *> selection;
+    } cases[] = {
+        {"a locked shape", {locked}},
+        {"two squares", {kit.Square(0), kit.Square(20)}},
+        {"a square and a bitmap", {kit.Square(0), kit.Bitmap()}},
+        {"bitmaps", {kit.Bitmap(), kit.Bitmap(), kit.Bitmap()}},
+        {"one array", {inA1, inA2}},
+        {"an array and none", {inA1, kit.Square(80)}},
+        {"none and an array", {kit.Square(80), inA1}},
+        {"two arrays", {inA1, inB, inA2}},
+        {"open lines, one locked", {kit.Line(0), lockedLine, kit.Line(5)}},
+        {"a text on a path and texts", {onPath, kit.Text(), kit.Text()}},
+        {"groups", {group, lockedGroup, kit.Square(0)}},
+        {"a path of two runs", {kit.TwoRuns()}},
+        {"everything", {locked, inA1, onPath, group, lockedGroup, kit.Bitmap(), kit.Line(1),
+                        kit.Cubic(5), kit.Text()}},
+    };
+    MainWindowCore core; // after the kit: it lets go of the shapes first
+    MainWindowCore::SetCurrent(&core);
+    ShapeList &list = core.Selection();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetShapesWithFacts(c.selection);
+        ASSERT_NE(list.Facts(), nullptr);
+        SelectionSummary gathered, walked;
+        AnalyseSelection(list.Shapes(), gathered);
+        list.DropFacts();
+        ASSERT_EQ(list.Facts(), nullptr);
+        AnalyseSelection(list.Shapes(), walked);
+        EXPECT_EQ(Described(gathered).toStdString(), Described(walked).toStdString());
+    }
+
+    PathShape *free = kit.Square(100);
+    list.SetShapesWithFacts({free, kit.Square(120)});
+    list.Add(kit.Square(140));
+    EXPECT_EQ(list.Facts(), nullptr) << "a list changed since";
+    list.SetShapes({free});
+    EXPECT_EQ(list.Facts(), nullptr) << "set without them";
+    core.SetSelection({free});
+    EXPECT_EQ(list.Facts(), nullptr) << "announced";
+    free->SetLocked(true);
+    SelectionSummary after;
+    AnalyseSelection(list.Shapes(), after);
+    EXPECT_TRUE(after.anyLocked);
+    EXPECT_TRUE(after.noneMovable);
+    list.Clear();
+    MainWindowCore::SetCurrent(nullptr);
 }
 
 TEST(SelectionAnalysis, ClosedTreesAndCounts)
