@@ -1722,8 +1722,14 @@ private:
         PathShape *path = facts.path;
         const bool changed = (c.entry > 0 || c.reversed) && !deferGroups;
         const bool linked = facts.linked;
+        // The graph node is read last: fetched while the search and the tree let the path go.
+        const bool release = o.graph && linked && facts.serial >= 0;
+        if (release)
+            o.graph->PrefetchNode(quint64(facts.serial));
         if (spatial)
             search.SetAvailable(c.k, c.at, false);
+        if (release)
+            o.graph->PrefetchLinks(quint64(facts.serial));
         if (!deferGroups && c.entry > 0)
             path->SetStartPrim(c.entry);
         if (!deferGroups && c.reversed)

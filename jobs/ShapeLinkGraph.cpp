@@ -18,6 +18,49 @@ ShapeLinkGraph::NodeSet::NodeSet(std::initializer_list<Node *> nodes)
 size_t ShapeLinkGraph::NodeSet::LowerBound(quint64 s) const
 {
     size_t lo = 0, hi = items.size();
+    // Serials mostly run without gaps: in a large set the search starts where s would sit
+    // in an even spread and widens from there, reading a few entries near it rather than
+    // one per halving from the middle.
+    if (hi > 64) {
+        const quint64 first = items.front().serial, last = items.back().serial;
+        if (s <= first)
+            return 0;
+        if (s > last)
+            return hi;
+        const size_t g = std::min(
+            hi - 1, size_t(double(s - first) / double(last - first) * double(hi - 1)));
+        size_t step = 1;
+        if (items[g].serial < s) {
+            lo = g + 1;
+            for (;;) {
+                const size_t probe = g + step;
+                if (probe >= items.size())
+                    break;
+                if (items[probe].serial < s) {
+                    lo = probe + 1;
+                    step *= 2;
+                } else {
+                    hi = probe;
+                    break;
+                }
+            }
+        } else {
+            hi = g;
+            for (;;) {
+                if (step > g) {
+                    lo = 0;
+                    break;
+                }
+                const size_t probe = g - step;
+                if (items[probe].serial < s) {
+                    lo = probe + 1;
+                    break;
+                }
+                hi = probe;
+                step *= 2;
+            }
+        }
+    }
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
         if (items[mid].serial < s)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Prefetch.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -83,6 +85,12 @@ public:
         }
         bool operator==(const NodeSet &o) const;
         bool operator!=(const NodeSet &o) const { return !(*this == o); }
+        // Asks for the first entries ahead of a walk or a search.
+        void PrefetchEntries() const
+        {
+            if (!items.empty())
+                Prefetch(items.data());
+        }
 
     private:
         friend const_iterator;
@@ -189,6 +197,21 @@ public:
     }
     // The ready setting nodes, in creation order.
     void ReadySettings(std::vector<Node *> &out) const;
+    // Ahead of a RemoveDone of the node made at serial: the node, then (once it is in) the
+    // entries of its sets.
+    void PrefetchNode(quint64 serial) const
+    {
+        if (serial < store.size())
+            Prefetch(&store[size_t(serial)]);
+    }
+    void PrefetchLinks(quint64 serial) const
+    {
+        if (serial >= store.size())
+            return;
+        const Node &n = store[size_t(serial)];
+        n.dependents.PrefetchEntries();
+        n.prerequisites.PrefetchEntries();
+    }
     // The node made at serial (live or not), null past the last.
     Node *NodeAt(quint64 serial)
     {

@@ -130,11 +130,15 @@ TEST(ShapeLinkGraph, NodeSetsFollowAnOrderedSetThroughMixedInsertsAndRemovals)
 {
     // Links made out of creation order, repeated, taken out and made again, in sets small
     // and large (where most of the list empties and is compacted): the walk, the size and
-    // the membership stay those of a set ordered by creation.
+    // the membership stay those of a set ordered by creation. Serials made one after
+    // another, and serials spread unevenly (runs, gaps and a far jump), where a search by
+    // the even spread guesses far off.
     std::vector<Graph::Node> nodes(3000);
-    for (size_t i = 0; i < nodes.size(); ++i)
-        nodes[i].serial = quint64(i);
+    for (const bool uneven : {false, true})
     for (const size_t span : {size_t(5), size_t(60), nodes.size()}) {
+        for (size_t i = 0; i < nodes.size(); ++i)
+            nodes[i].serial = uneven ? quint64(i * i / 3 + i) + (i > 2000 ? 1000000000ull : 0)
+                                     : quint64(i);
         std::mt19937 rng{unsigned(span)};
         Graph::NodeSet set;
         std::set<size_t> model;
@@ -156,7 +160,7 @@ TEST(ShapeLinkGraph, NodeSetsFollowAnOrderedSetThroughMixedInsertsAndRemovals)
             if (step % 97 == 0) {
                 std::vector<size_t> walked;
                 for (Graph::Node *n : set)
-                    walked.push_back(size_t(n->serial));
+                    walked.push_back(size_t(n - nodes.data()));
                 ASSERT_EQ(walked, std::vector<size_t>(model.begin(), model.end()));
             }
         }
