@@ -17,4 +17,5 @@ public:
 
     QString text;
     MinList commands{true}; // owned
+    bool noticesOnce = false; // its commands' notices held back and sent once (UndoNoticeBatch)
 };

@@ -3,6 +3,44 @@
 #include "core/base/LaserEvent.h"
 #include "core/undo/UndoGroup.h"
 
+#include <QVector>
+
+namespace {
+
+int batchDepth = 0;
+QVector<int> heldNotices;
+
+} // namespace
+
+UndoNoticeBatch::UndoNoticeBatch()
+{
+    ++batchDepth;
+}
+
+UndoNoticeBatch::~UndoNoticeBatch()
+{
+    if (--batchDepth > 0)
+        return;
+    // A receiver may start a batch of its own: the held list is taken first.
+    QVector<int> held;
+    held.swap(heldNotices);
+    for (int code : qAsConst(held))
+        SendLaserEvent(code);
+}
+
+bool UndoNoticeBatch::Active()
+{
+    return batchDepth > 0;
+}
+
+void SendUndoNotice(int code)
+{
+    if (batchDepth == 0)
+        SendLaserEvent(code);
+    else if (!heldNotices.contains(code))
+        heldNotices.append(code);
+}
+
 UndoStack::~UndoStack() = default;
 
 void UndoStack::Push(UndoNode *command)
@@ -20,21 +58,23 @@ void UndoStack::Push(UndoNode *command)
             previous->Undo();
             delete target.Remove(previous);
             delete command;
-            SendLaserEvent(LE_Redraw);
-            SendLaserEvent(LE_UndoPushed);
+            SendUndoNotice(LE_Redraw);
+            SendUndoNotice(LE_UndoPushed);
             return;
         }
         if (command->MergeWith(previous))
             delete target.Remove(previous);
     }
     target.AddHead(command);
-    SendLaserEvent(LE_Redraw);
-    SendLaserEvent(LE_UndoPushed);
+    SendUndoNotice(LE_Redraw);
+    SendUndoNotice(LE_UndoPushed);
 }
 
 void UndoStack::BeginGroup()
 {
-    openGroups.AddHead(new UndoGroup);
+    auto *group = new UndoGroup;
+    group->noticesOnce = UndoNoticeBatch::Active();
+    openGroups.AddHead(group);
 }
 
 void UndoStack::SetGroupText(const QString &text)
@@ -65,8 +105,8 @@ void UndoStack::Undo()
         return;
     command->Undo();
     redoList.AddHead(command);
-    SendLaserEvent(LE_Redraw);
-    SendLaserEvent(LE_UndoRedoDone);
+    SendUndoNotice(LE_Redraw);
+    SendUndoNotice(LE_UndoRedoDone);
 }
 
 void UndoStack::Redo()
@@ -76,8 +116,8 @@ void UndoStack::Redo()
         return;
     command->Redo();
     undoList.AddHead(command);
-    SendLaserEvent(LE_Redraw);
-    SendLaserEvent(LE_UndoRedoDone);
+    SendUndoNotice(LE_Redraw);
+    SendUndoNotice(LE_UndoRedoDone);
 }
 
 QString UndoStack::UndoName() const

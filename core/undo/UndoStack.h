@@ -65,5 +65,22 @@ private:
     UndoStack &stack;
 };
 
+// Holds back the window notices of the undo commands and of the stack for its lifetime:
+// each code held back is sent once when the outermost batch ends, in the order first seen.
+// A group opened inside a batch sends its notices so too when it is undone or redone, so
+// that a step of many shapes tells the window once, not once per shape.
+class UndoNoticeBatch
+{
+public:
+    UndoNoticeBatch();
+    ~UndoNoticeBatch();
+    UndoNoticeBatch(const UndoNoticeBatch &) = delete;
+    UndoNoticeBatch &operator=(const UndoNoticeBatch &) = delete;
+    static bool Active();
+};
+
+// Sends a LaserEvent code now, or holds it back inside an UndoNoticeBatch.
+void SendUndoNotice(int code);
+
 // The program's undo stack (the application record's UndoStack names the same object).
 UndoStack &ProgramUndoStack();

@@ -7,6 +7,7 @@
 #include "core/document/MainWindowCore.h"
 #include "core/document/Project.h"
 #include "core/shapes/Shape.h"
+#include "core/undo/UndoStack.h"
 
 #include <QVector>
 
@@ -59,11 +60,11 @@ inline ShapeList *SelectionList()
 inline Shape *Prev(const Shape *s) { return static_cast<Shape *>(s->prev); }
 inline Shape *Next(const Shape *s) { return static_cast<Shape *>(s->next); }
 
-inline void Send(int a) { SendLaserEvent(a); }
+inline void Send(int a) { SendUndoNotice(a); }
 inline void Send(int a, int b)
 {
-    SendLaserEvent(a);
-    SendLaserEvent(b);
+    SendUndoNotice(a);
+    SendUndoNotice(b);
 }
 
 // Not locked and not a text laid on a path.

@@ -167,38 +167,46 @@ void ArrangeController::RunPopup(const QList<QAction *> &actions)
     runPopup(menu);
 }
 
+// The align and size commands push a step per shape; the window hears of them once.
 void ArrangeController::on_actionAlign_Left_triggered()
 {
+    const UndoNoticeBatch once;
     ShapeArrange::AlignShapesX(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), MirroredX() ? 2 : 0, tr("lefts"));
 }
 
 void ArrangeController::on_actionAlign_Right_triggered()
 {
+    const UndoNoticeBatch once;
     ShapeArrange::AlignShapesX(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), MirroredX() ? 0 : 2, tr("rights"));
 }
 
 void ArrangeController::on_actionAlign_Vertical_Centers_triggered()
 {
+    const UndoNoticeBatch once;
     ShapeArrange::AlignShapesX(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), 1, tr("vertical centers"));
 }
 
 void ArrangeController::on_actionAlign_Top_triggered()
 {
+    const UndoNoticeBatch once;
     ShapeArrange::AlignShapesY(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), MirroredY() ? 0 : 2, tr("tops"));
 }
 
 void ArrangeController::on_actionAlign_Bottom_triggered()
 {
+    const UndoNoticeBatch once;
     ShapeArrange::AlignShapesY(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), MirroredY() ? 2 : 0, tr("bottoms"));
 }
 
 void ArrangeController::on_actionAlign_Horizontal_Centers_triggered()
 {
+    const UndoNoticeBatch once;
     ShapeArrange::AlignShapesY(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), 1, tr("horizontal centers"));
 }
 
 void ArrangeController::on_actionAlign_Centers_triggered()
 {
+    const UndoNoticeBatch once;
     ShapeArrange::AlignShapeCenters(ProgramUndoStack(), docCtx.Core().Selection().Shapes());
 }
 
@@ -224,23 +232,27 @@ void ArrangeController::on_actionDistribute_Vertical_Spaced_triggered()
 
 void ArrangeController::on_actionMake_same_width_triggered()
 {
+    const UndoNoticeBatch once;
     ShapeArrange::MakeSameWidth(ProgramUndoStack(), docCtx.Core().Selection().Shapes(),
                                 ctx.KeyboardModifiers() & Qt::ShiftModifier);
 }
 
 void ArrangeController::on_actionMake_same_height_triggered()
 {
+    const UndoNoticeBatch once;
     ShapeArrange::MakeSameHeight(ProgramUndoStack(), docCtx.Core().Selection().Shapes(),
                                  ctx.KeyboardModifiers() & Qt::ShiftModifier);
 }
 
 void ArrangeController::on_actionMove_H_Together_triggered()
 {
+    const UndoNoticeBatch once;
     ShapeArrange::MoveShapesTogether(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), 'h');
 }
 
 void ArrangeController::on_actionMove_V_Together_triggered()
 {
+    const UndoNoticeBatch once;
     ShapeArrange::MoveShapesTogether(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), 'v');
 }
 

@@ -16,7 +16,9 @@
 #include "core/undo/UndoTextPath.h"
 #include "core/undo/UndoTransform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -143,6 +145,63 @@ TEST_F(UndoCommands, MovesMergeWithinThreeHundredMillisecondsOfTheSameShapes)
     Stack().Push(new UndoRotateShapes({a}, 0.1f, {0, 0}));
     Stack().Push(new UndoMoveShapes({a}, {1, 0}));
     EXPECT_EQ(UndoCount(), 3);
+}
+
+// The align commands push a move per shape into one group; inside a notice batch the
+// window hears of the step once, and the document goes through the same states.
+TEST_F(UndoCommands, MovesOfAGroupInANoticeBatchTellTheWindowOnceAndUndoAlike)
+{
+    const QVector<Shape *> shapes{Square(0, 0), Square(10, 3), Square(20, 7)};
+    const QVector<Point2> offsets{{-0.3f, 0}, {-10.1f, 0}, {-20.7f, 0}};
+    const QByteArray start = SavedBytes();
+    QByteArray moved[2];
+    for (const bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "batched" : "one notice per move");
+        window.received.clear();
+        {
+            std::optional<UndoNoticeBatch> batch;
+            if (batched)
+                batch.emplace();
+            UndoGroupScope group(Stack(), QStringLiteral("Align lefts"));
+            for (int i = 0; i < shapes.size(); ++i)
+                Stack().Push(new UndoMoveShapes(shapes[i], offsets[i]));
+        }
+        moved[batched] = SavedBytes();
+        EXPECT_EQ(UndoCount(), 1);
+        EXPECT_EQ(Stack().UndoName(), "Align lefts");
+        const QVector<int> done = window.received;
+        window.received.clear();
+        Stack().Undo();
+        EXPECT_TRUE(SavedBytes() == start) << FirstDifference(SavedBytes(), start);
+        const QVector<int> undone = window.received;
+        Stack().Redo();
+        EXPECT_TRUE(SavedBytes() == moved[batched]) << FirstDifference(SavedBytes(), moved[batched]);
+        if (batched) {
+            EXPECT_EQ(done, (QVector<int>{LE_SelectionGeometryChanged, LE_GeometryEdited, LE_Redraw, LE_UndoPushed}));
+            EXPECT_EQ(undone, (QVector<int>{LE_SelectionGeometryChanged, LE_GeometryEdited, LE_Redraw, LE_UndoRedoDone}));
+        } else {
+            EXPECT_EQ(std::count(done.begin(), done.end(), LE_GeometryEdited), shapes.size());
+            EXPECT_EQ(std::count(undone.begin(), undone.end(), LE_GeometryEdited), shapes.size());
+        }
+        Stack().Undo();
+        Stack().Clear();
+    }
+    EXPECT_TRUE(moved[true] == moved[false]) << FirstDifference(moved[true], moved[false]);
+    // Notices of an undo inside an outer batch wait for the batch to end.
+    window.received.clear();
+    {
+        UndoGroupScope group(Stack(), QStringLiteral("Align lefts"));
+        for (int i = 0; i < shapes.size(); ++i)
+            Stack().Push(new UndoMoveShapes(shapes[i], offsets[i]));
+    }
+    window.received.clear();
+    {
+        const UndoNoticeBatch outer;
+        Stack().Undo();
+        EXPECT_TRUE(window.received.isEmpty());
+    }
+    EXPECT_EQ(window.received, (QVector<int>{LE_SelectionGeometryChanged, LE_GeometryEdited, LE_Redraw, LE_UndoRedoDone}));
+    EXPECT_TRUE(SavedBytes() == start);
 }
 
 TEST_F(UndoCommands, AMoveOfAListWithRepeatsUndoesAndRedoesExactly)
