@@ -124,6 +124,9 @@ public:
     void UpdatePathShapeRefs();
     // Registers one path's primitive and vertex lists when sharing is on.
     void PoolPathLists(PathShape *path);
+    // Works out the digests of the paths' lists ahead, on a few threads when there are many,
+    // so that PoolPathLists for them only looks them up.
+    void PrepareToPool(const std::vector<PathShape *> &paths) const;
     void RegisterPathShape(PathShape *path) { PoolPathLists(path); }
 
     // Empties the array tables that a read fills.

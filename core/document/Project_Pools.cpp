@@ -60,6 +60,22 @@ void Project::UpdatePathShapeRefs()
         PoolPathLists(path);
 }
 
+void Project::PrepareToPool(const std::vector<PathShape *> &paths) const
+{
+    if (!poolSharing)
+        return;
+    std::vector<const VertexArray *> verts;
+    std::vector<const PrimitiveArray *> prims;
+    verts.reserve(paths.size());
+    prims.reserve(paths.size());
+    for (const PathShape *path : paths) {
+        verts.push_back(&path->verts);
+        prims.push_back(&path->prims);
+    }
+    PrepareDigests(verts);
+    PrepareDigests(prims);
+}
+
 void Project::PoolPathLists(PathShape *path)
 {
     if (!poolSharing || !path)

@@ -95,6 +95,13 @@ void ShapeCloner::Clone(const std::vector<Shape *> &shapes, qint32 step)
     for (Shape *s : input)
         Number(s, next);
 
+    if (project) {
+        std::vector<PathShape *> paths;
+        for (Shape *s : input)
+            if (s->Type() == Shape::Type_Path)
+                paths.push_back(static_cast<PathShape *>(s));
+        project->PrepareToPool(paths);
+    }
     for (Shape *s : input) {
         Shape *c = s->Clone();
         clones.push_back(c);

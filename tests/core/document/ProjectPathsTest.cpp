@@ -3,6 +3,7 @@
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/ShapeCloner.h"
 
 #include <gtest/gtest.h>
 
@@ -144,4 +145,34 @@ TEST(ProjectPaths, PoolHitIsConfirmedByContents)
     EXPECT_EQ(b->verts.Data().size(), before.size());
     EXPECT_EQ(b->verts.at(1).pos, before.at(1).pos);
     pool.Clear();
+}
+
+// A duplicate of many paths digests their lists ahead on threads; each copy still shares its
+// source's block and equal sources one block between them.
+TEST(ProjectPaths, ClonesOfManyPathsShareTheBlocksOfTheirSources)
+{
+    CutSetting cs;
+    Project p;
+    p.SetPoolSharing(true);
+    std::vector<Shape *> sources;
+    for (int i = 0; i < 900; ++i) {
+        PathShape *s = Square(&cs, 1.0f + float(i % 3));
+        p.AddShape(s, true);
+        sources.push_back(s);
+    }
+    ShapeCloner cloner;
+    cloner.project = &p;
+    cloner.Clone(sources, 0);
+    ASSERT_EQ(cloner.clones.size(), sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const auto *source = static_cast<PathShape *>(sources[i]);
+        const auto *copy = static_cast<PathShape *>(cloner.clones[i]);
+        EXPECT_TRUE(copy->verts.SharesWith(source->verts)) << i;
+        EXPECT_TRUE(copy->prims.SharesWith(source->prims)) << i;
+        EXPECT_TRUE(source->verts.SharesWith(static_cast<PathShape *>(sources[i % 3])->verts)) << i;
+    }
+    EXPECT_EQ(p.vertPool.Count(), 3);
+    EXPECT_EQ(p.primPool.Count(), 1);
+    for (Shape *c : cloner.clones)
+        delete c;
 }
