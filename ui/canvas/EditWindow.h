@@ -132,6 +132,7 @@ public:
     int pointsDrawn = 0;
     int shapesDrawn = 0;
     int outlinesMade = 0;
+    int outlinesMadeAhead = 0; // of those made, how many before the frame's walk
     int outlinesShifted = 0;
     float animationCounter = 0.0f;
     // A frame that draws at least this many points keeps its picture in two layers, the
@@ -206,6 +207,9 @@ private:
         }
     };
     OutlineSets &OutlinesFor(const OutlinePen &pen);
+    // Where the wire view's frame will make most of its outlines, makes them first on
+    // several threads.
+    void MakeOutlinesAhead(const std::vector<Shape *> &shapes);
     // Draws the outlines that wait for their pen, one pen change per pen; drawn before the
     // last shape, they keep the frame from being kept in layers.
     void FlushOutlines(QPainter &painter);
@@ -323,6 +327,7 @@ private:
     size_t outlineBatchesUsed = 0;
     // The screen outlines of the last frames, reused while shapes only move or restyle.
     std::unique_ptr<KeptOutlines> keptOutlines;
+    QTransform aheadView; // the view of the last wire frame, for MakeOutlinesAhead
     int animationTimer = 0;
     // How long the last paint took and when it ended, on paintClock: the dashes of the
     // selection move only while redrawing them leaves the canvas mostly idle.

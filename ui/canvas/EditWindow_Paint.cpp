@@ -66,6 +66,7 @@ void EditWindow::BeginFrame(int w, int h, bool forPrint)
     pointsDrawn = 0;
     shapesDrawn = 0;
     outlinesMade = 0;
+    outlinesMadeAhead = 0;
     outlinesShifted = 0;
     const float tol = CanvasPrefs().DisplayTolerance;
     toleranceSquared = tol * tol;
@@ -215,6 +216,7 @@ bool EditWindow::DrawShiftedFrame()
     shapesDrawn = layers.shapesDrawn;
     pointsDrawn = layers.pointsDrawn;
     outlinesMade = 0;
+    outlinesMadeAhead = 0;
     outlinesShifted = 0;
     frameShifted = true;
     shiftedDashPhase = layers.dashPhase;

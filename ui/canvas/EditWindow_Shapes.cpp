@@ -103,6 +103,8 @@ template <typename Visit> void ForEachArrayCopy(ArrayShape *array, Visit visit)
 // read are asked for some shapes ahead: the shape's own first (its fields, the lists'
 // pointers), then, once those have come, the blocks the lists point to.
 constexpr size_t DrawPrefetchDistance = 16;
+// Frames of fewer shapes make their outlines one by one as they draw them.
+constexpr size_t MinShapesAhead = 4096;
 // The bytes of a path's own fields that drawing reads (its two lists and its direction),
 // after those of every shape.
 constexpr size_t PathFieldsBytes = 40;
@@ -162,12 +164,51 @@ void EditWindow::DrawWireView(QPainter &painter)
     const MainWindowCore *core = MainWindowCore::Current();
     layersPossible = batchOutlines && core && !core->Selection().IsEmpty();
     const size_t count = shapes.size();
+    MakeOutlinesAhead(shapes);
     for (size_t i = 0; i < count; ++i) {
         PrefetchForDrawing(shapes, i);
         DrawWireShape(painter, shapes[i], XForm::Identity, 0, false, false, true);
     }
     FlushLastOutlines(painter);
     batchOutlines = false;
+}
+
+void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes)
+{
+    const QTransform &v = view.view;
+    const bool newScale = v.m11() != aheadView.m11() || v.m12() != aheadView.m12()
+                          || v.m21() != aheadView.m21() || v.m22() != aheadView.m22();
+    aheadView = v;
+    // Only where most outlines are to be made: a first frame of a large design, a new zoom.
+    if (!batchOutlines || OutlinesAheadOff || shapes.size() < MinShapesAhead
+        || (!newScale && keptOutlines->Count() >= shapes.size() / 2))
+        return;
+    std::vector<KeptOutlines::Ahead> wanted;
+    wanted.reserve(shapes.size());
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        PrefetchForDrawing(shapes, i);
+        Shape *shape = shapes[i];
+        // The paths of the top level that DrawWireShape and DrawShapeWireframe would give
+        // to the kept outlines, with the same transform and flattening.
+        if (shape->Type() != Shape::Type_Path || !Rect2::Intersects(shape->Bounds(), visibleDoc))
+            continue;
+        PathShape *outline = shape->OutlinePath();
+        if (!outline || shape->IsLayerHidden())
+            continue;
+        const Rect2 &b = shape->Bounds();
+        const float w = b.width * PixelsPerMm;
+        const float h = b.height * PixelsPerMm;
+        const CutSetting *cs = shape->cutSetting;
+        const XForm full = shape->xform * XForm::Identity;
+        if ((w <= 1.0f && h <= 1.0f)
+            || (cs && cs->HasTabsEnabled() && (w > 3.0f || h > 3.0f) && full == shape->FullTransform()))
+            continue;
+        wanted.push_back({shape, outline, PaintTransform(full, v), w > 2.0f && h > 2.0f});
+    }
+    const int made = keptOutlines->made;
+    keptOutlines->MakeAhead(wanted, toleranceSquared, visibleWidget);
+    outlinesMadeAhead = keptOutlines->made - made;
+    outlinesMade += outlinesMadeAhead;
 }
 
 OutlineSets &EditWindow::OutlinesFor(const OutlinePen &pen)

@@ -12,6 +12,7 @@
 #include <thread>
 
 bool OutlineBandsOff = false;
+bool OutlinesAheadOff = false;
 
 namespace {
 
@@ -26,6 +27,10 @@ constexpr double StraightToleranceSquared = 0.01;
 constexpr unsigned MaxBandThreads = 64;
 // Runs ahead whose points a band asks for while it draws.
 constexpr int PointsPrefetchDistance = 8;
+// Outlines made ahead on threads: each thread is given at least this many, and no more
+// threads than this are started (the work waits mostly for the shapes' memory).
+constexpr size_t MinOutlinesPerThread = 512;
+constexpr unsigned MaxMakeThreads = 16;
 
 // The box of the finite points; an empty one when there are none.
 QRectF BoxOf(const QPointF *points, size_t count)
@@ -43,6 +48,51 @@ QRectF BoxOf(const QPointF *points, size_t count)
     if (x0 > x1)
         return QRectF(0, 0, -1, -1);
     return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+// k was made from outline's lists as they are, under t but for its offset, with the same
+// flattening.
+bool SameForm(const KeptOutline &k, const PathShape &outline, const QTransform &t,
+              float toleranceSquared, bool subdivide)
+{
+    const PathListStorage *verts = outline.verts.Storage(), *prims = outline.prims.Storage();
+    return k.verts == (verts ? verts->id : 0) && k.vertWrites == (verts ? verts->writes : 0)
+           && k.prims == (prims ? prims->id : 0) && k.primWrites == (prims ? prims->writes : 0)
+           && k.m11 == t.m11() && k.m12 == t.m12() && k.m21 == t.m21() && k.m22 == t.m22()
+           && k.toleranceSquared == toleranceSquared && k.subdivide == subdivide;
+}
+
+// Makes k the outline of outline under t. The points are flattened into scratch, whose room
+// is that of the outline's every vertex, and k keeps a copy just their size: most outlines
+// thin to a few points.
+void Make(KeptOutline &k, const PathShape &outline, const QTransform &t, float toleranceSquared,
+          bool subdivide, const QRectF &visible, OutlineRuns &scratch)
+{
+    scratch.Clear();
+    ScreenOutliner outliner(&scratch);
+    outliner.transform = t;
+    outliner.toleranceSquared = toleranceSquared;
+    outliner.straightToleranceSquared = StraightToleranceSquared;
+    outliner.visible = visible;
+    outliner.Outline(outline, subdivide, true);
+    k.runs.points.assign(scratch.points.cbegin(), scratch.points.cend());
+    k.runs.ends.assign(scratch.ends.cbegin(), scratch.ends.cend());
+    const PathListStorage *verts = outline.verts.Storage(), *prims = outline.prims.Storage();
+    k.verts = verts ? verts->id : 0;
+    k.vertWrites = verts ? verts->writes : 0;
+    k.prims = prims ? prims->id : 0;
+    k.primWrites = prims ? prims->writes : 0;
+    k.m11 = t.m11();
+    k.m12 = t.m12();
+    k.m21 = t.m21();
+    k.m22 = t.m22();
+    k.dx = t.dx();
+    k.dy = t.dy();
+    k.toleranceSquared = toleranceSquared;
+    k.subdivide = subdivide;
+    k.culled = outliner.culledCurves;
+    k.visible = visible;
+    k.box = BoxOf(k.runs.points.data(), k.runs.points.size());
 }
 
 void DrawRun(QPainter &painter, const QPointF *points, int count)
@@ -90,13 +140,7 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
             next = found->position + 1;
     }
     KeptOutline &k = *found;
-    const PathListStorage *verts = outline.verts.Storage(), *prims = outline.prims.Storage();
-    const quint64 vertsId = verts ? verts->id : 0, vertWrites = verts ? verts->writes : 0;
-    const quint64 primsId = prims ? prims->id : 0, primWrites = prims ? prims->writes : 0;
-    const bool sameForm = k.verts == vertsId && k.vertWrites == vertWrites && k.prims == primsId
-                          && k.primWrites == primWrites && k.m11 == t.m11()
-                          && k.m12 == t.m12() && k.m21 == t.m21() && k.m22 == t.m22()
-                          && k.toleranceSquared == toleranceSquared && k.subdivide == subdivide;
+    const bool sameForm = SameForm(k, outline, t, toleranceSquared, subdivide);
     const double ddx = t.dx() - k.dx, ddy = t.dy() - k.dy;
     if (sameForm && ddx == 0.0 && ddy == 0.0 && (!k.culled || k.visible == visible)) {
         ++reused;
@@ -114,28 +158,7 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
         k.dy = t.dy();
         ++shifted;
     } else {
-        k.runs.Clear();
-        ScreenOutliner outliner(&k.runs);
-        outliner.transform = t;
-        outliner.toleranceSquared = toleranceSquared;
-        outliner.straightToleranceSquared = StraightToleranceSquared;
-        outliner.visible = visible;
-        outliner.Outline(outline, subdivide, true);
-        k.verts = vertsId;
-        k.vertWrites = vertWrites;
-        k.prims = primsId;
-        k.primWrites = primWrites;
-        k.m11 = t.m11();
-        k.m12 = t.m12();
-        k.m21 = t.m21();
-        k.m22 = t.m22();
-        k.dx = t.dx();
-        k.dy = t.dy();
-        k.toleranceSquared = toleranceSquared;
-        k.subdivide = subdivide;
-        k.culled = outliner.culledCurves;
-        k.visible = visible;
-        k.box = BoxOf(k.runs.points.data(), k.runs.points.size());
+        Make(k, outline, t, toleranceSquared, subdivide, visible, scratch);
         ++made;
     }
     if (k.frame != frame) {
@@ -144,6 +167,34 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
         order.push_back(&k);
     }
     return &k;
+}
+
+void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSquared,
+                             const QRectF &visible)
+{
+    // The entries are found or added here; only their outlines are made on the threads.
+    kept.reserve(kept.size() + wanted.size());
+    std::vector<std::pair<KeptOutline *, const Ahead *>> making;
+    making.reserve(wanted.size());
+    for (const Ahead &a : wanted) {
+        KeptOutline &k = kept[a.shape];
+        k.shape = a.shape;
+        // What Get keeps, or shifts, as it is.
+        if (SameForm(k, *a.outline, a.transform, toleranceSquared, a.subdivide)
+            && (!k.culled || (k.dx == a.transform.dx() && k.dy == a.transform.dy() && k.visible == visible)))
+            continue;
+        making.emplace_back(&k, &a);
+    }
+    const auto make = [&](size_t i) {
+        static thread_local OutlineRuns own;
+        const Ahead &a = *making[i].second;
+        Make(*making[i].first, *a.outline, a.transform, toleranceSquared, a.subdivide, visible, own);
+    };
+    if (!RunInThreadedBlocks(making.size(), MinOutlinesPerThread, make, 64, MaxMakeThreads))
+        for (size_t i = 0; i < making.size(); ++i)
+            Make(*making[i].first, *making[i].second->outline, making[i].second->transform,
+                 toleranceSquared, making[i].second->subdivide, visible, scratch);
+    made += int(making.size());
 }
 
 void KeptOutlines::PrefetchAhead() const

@@ -54,6 +54,19 @@ public:
     // waiting outlines point to them.
     const KeptOutline *Get(Shape *shape, const PathShape &outline, const QTransform &transform,
                            float toleranceSquared, bool subdivide, const QRectF &visible);
+    // A shape whose outline a frame will ask for, with what Get will be given for it.
+    struct Ahead
+    {
+        Shape *shape;
+        const PathShape *outline;
+        QTransform transform;
+        bool subdivide;
+    };
+    // Makes the outlines of wanted that Get would make, on several threads when there are
+    // many (a first frame of a large design, a new zoom), so that the frame's Gets find them
+    // made. The outlines are only read meanwhile.
+    void MakeAhead(const std::vector<Ahead> &wanted, float toleranceSquared, const QRectF &visible);
+    size_t Count() const { return kept.size(); }
     // Moves the points of the outlines Get shifted, on several threads when there are many:
     // before anything reads them.
     void ApplyShifts();
@@ -76,6 +89,7 @@ private:
     std::vector<KeptOutline *> order, lastOrder;
     size_t next = 0;
     quint32 frame = 0;
+    OutlineRuns scratch; // the points of the outline being made on this thread
 };
 
 // Polylines of one pen waiting to be drawn: runs of kept outlines, and points of their own.
@@ -114,3 +128,5 @@ struct PenSets
 void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens);
 // Turns the threaded bands off (tests compare both ways).
 extern bool OutlineBandsOff;
+// Leaves every outline to be made as the frame draws it (tests compare both ways).
+extern bool OutlinesAheadOff;

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -741,6 +742,82 @@ TEST(EditWindowPicture, KeptOutlinesFollowEveryChangeOfGeometryAndView)
         const QImage kept = Grab(canvas);
         EXPECT_EQ(kept, Fresh(env, canvas)) << step.what;
         EXPECT_EQ(canvas.outlinesMade > 0, step.mapsAgain) << step.what;
+    }
+}
+
+namespace {
+
+// A closed ring about (cx, cy): of lines, or of four curves.
+PathShape *Ring(float cx, float cy, float r, bool curved)
+{
+    auto *ring = new PathShape;
+    const int n = curved ? 4 : 24;
+    const float handle = curved ? r * 0.5523f : 0.0f;
+    QVector<Vert> vs(n);
+    QVector<Prim> ps;
+    for (int k = 0; k < n; ++k) {
+        const float a = float(2 * M_PI) * float(k) / float(n);
+        const float c = std::cos(a), s = std::sin(a);
+        vs[k].pos = Point2(cx + r * c, cy + r * s);
+        vs[k].out = Point2(vs[k].pos.x - handle * s, vs[k].pos.y + handle * c);
+        vs[k].in = Point2(vs[k].pos.x + handle * s, vs[k].pos.y - handle * c);
+        ps.append(Prim{curved ? PRIM_CUBIC : PRIM_LINE, k, (k + 1) % n});
+    }
+    ring->verts = vs;
+    ring->prims = ps;
+    ring->InvalidateAll();
+    return ring;
+}
+
+} // namespace
+
+// The first frame of a design of many paths makes their outlines on several threads before
+// its walk, and so does the first frame at a new zoom; a pan shifts them. The walk then makes
+// none of its own but the curves culled off screen, and each picture is the one of outlines
+// made one by one as the frame draws them, to a pixel.
+TEST(EditWindowPicture, OutlinesMadeAheadMatchThoseMadeOneByOne)
+{
+    CanvasEnvironment env;
+    env.prefs.DisplayTolerance = 0.25f;
+    // Rings of lines and of curves, rings small enough to be drawn as points, and large
+    // curves that reach past the canvas's edges.
+    for (int i = 0; i < 90; ++i)
+        for (int j = 0; j < 60; ++j)
+            env.Add(Ring(10.0f + 3.0f * float(i), 10.0f + 3.0f * float(j),
+                         (i + j) % 9 ? 1.2f : 0.1f, (i * 7 + j) % 5 == 0),
+                    (i + j) % 3 ? &env.cut : &env.scan);
+    for (int k = 0; k < 3; ++k)
+        env.Add(Ring(150.0f, 100.0f, 200.0f + 40.0f * float(k), true), &env.cut);
+    EditWindow &canvas = env.Canvas();
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        bool ahead;
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, true},
+        {"zoom", [&] { canvas.View().zoom *= 1.25f; }, true},
+        {"pan", [&] { canvas.View().centreX += 7.3f; }, false},
+        {"zoom back", [&] { canvas.View().zoom /= 1.25f; }, true},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        const QImage got = Grab(canvas);
+        if (step.ahead) {
+            EXPECT_GT(canvas.outlinesMadeAhead, 3000) << step.what;
+            EXPECT_EQ(canvas.outlinesMade, canvas.outlinesMadeAhead) << step.what;
+        } else {
+            // Only the rings the pan brought into view, and the culled curves, are made.
+            EXPECT_EQ(canvas.outlinesMadeAhead, 0) << step.what;
+            EXPECT_GT(canvas.outlinesShifted, 3000) << step.what;
+            EXPECT_LT(canvas.outlinesMade, canvas.outlinesShifted / 10) << step.what;
+        }
+        OutlinesAheadOff = true;
+        const QImage oneByOne = Fresh(env, canvas);
+        OutlinesAheadOff = false;
+        EXPECT_GT(picture::Inked(got, Region, Background), 5000) << step.what;
+        EXPECT_EQ(got, oneByOne) << step.what;
     }
 }
 
