@@ -21,6 +21,7 @@
 #include "laser/dsp/DspProtocols.h"
 #include "laser/VendorGCodeProtocols.h"
 #include "laser/galvo/Protocol_JCZFiber.h"
+#include "ui/canvas/ShapeIndex.h"
 #include "ui/mainwindow/HelpController.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/FileController.h"
@@ -176,6 +177,10 @@ int main(int argc, char *argv[])
             // A read that opens without a word opens now, while the splash has to stay up;
             // any other as the window first shows.
             opened = window.Host().Files().OpenReadAheadQuietly(startFile);
+            // The index of the design's shapes, which the first paint walks in place of the
+            // shape list, is built in the splash's time too.
+            if (opened)
+                DocumentShapeIndex();
         }
         // To the end of the splash's time, not past it.
         for (qint64 left = splashNs - shown.nsecsElapsed(); left > 0; left = splashNs - shown.nsecsElapsed())
