@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAction;
+class QWidget;
 
 // The device list behind the Devices button, the first-run device prompt with its Vantorex
 // quick set-up, and the USB device finder of the Laser Tools menu.
@@ -30,6 +31,11 @@ public:
     void UseDeviceDialogs();
     // Runs the USB device finder.
     void FindUsbDevice();
+    // Runs steps once canvas has painted after this call, so that the first start's dialogs
+    // come over the design on screen rather than hold up its painting; after a second when it
+    // does not paint (a window shown minimized); now when it is not shown. Never when the
+    // controller goes first.
+    void AfterFirstPaint(QWidget &canvas, std::function<void()> steps);
 
 private:
     // With no device yet and a Vantorex plugged in, "Vantorex Quick Setup" asks for the model

@@ -489,6 +489,12 @@ void MainWindowHost::main_first_shown()
     // A file named at start opens first, under the first start's help and device prompt.
     if (!startFile.isEmpty())
         files->OpenProject(std::exchange(startFile, QString()), true, true);
+    // The rest comes once the design is on screen.
+    firstRun->AfterFirstPaint(Canvas(), [this] { FirstShownSteps(); });
+}
+
+void MainWindowHost::FirstShownSteps()
+{
     // A first start opens the help once; no update check then.
     if (preferences->PreferencesNotFound()) {
         help->on_actionHelp_and_Notes_triggered();

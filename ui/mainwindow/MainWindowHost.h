@@ -292,6 +292,8 @@ private:
     void StartFirstProject();
     bool windowValuesShown = false; // the controls hold the loaded preferences
     void main_first_shown();
+    // The first showing's dialogs and checks, once the design is on screen.
+    void FirstShownSteps();
     bool HandleLaserEvent(int code);
     void SetupWindowMenu();
     void SetupFormWiring();
