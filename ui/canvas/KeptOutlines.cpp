@@ -31,6 +31,8 @@ constexpr int PointsPrefetchDistance = 8;
 // threads than this are started (the work waits mostly for the shapes' memory).
 constexpr size_t MinOutlinesPerThread = 512;
 constexpr unsigned MaxMakeThreads = 16;
+// The room for points an outline's scratch keeps between outlines.
+constexpr size_t MaxScratchPoints = 65536;
 
 // The box of the finite points; an empty one when there are none.
 QRectF BoxOf(const QPointF *points, size_t count)
@@ -77,6 +79,11 @@ void Make(KeptOutline &k, const PathShape &outline, const QTransform &t, float t
     outliner.Outline(outline, subdivide, true);
     k.runs.points.assign(scratch.points.cbegin(), scratch.points.cend());
     k.runs.ends.assign(scratch.ends.cbegin(), scratch.ends.cend());
+    // A scratch a large outline grew lets its room go.
+    if (scratch.points.capacity() > MaxScratchPoints) {
+        std::vector<QPointF>().swap(scratch.points);
+        std::vector<int>().swap(scratch.ends);
+    }
     const PathListStorage *verts = outline.verts.Storage(), *prims = outline.prims.Storage();
     k.verts = verts ? verts->id : 0;
     k.vertWrites = verts ? verts->writes : 0;
