@@ -3,6 +3,7 @@
 #include "core/document/CutLibrary.h"
 #include "tests/support/WaitFor.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/AutoSaveController.h"
 #include "ui/mainwindow/ServicesController.h"
 #include "ui/mainwindow/EditController.h"
@@ -17,10 +18,16 @@
 namespace {
 
 // The window's first-shown step is a timer started when it was shown; a timer of the same
-// delay started later fires after it.
-void WaitForTheFirstShownStep()
+// delay started later fires after it. Its dialogs and checks follow the canvas's first paint,
+// queued as it ends: a timer started after that paint fires after them.
+void WaitForTheFirstShownStep(WindowRig &rig)
 {
     bool fired = false;
+    QTimer::singleShot(10, [&fired] { fired = true; });
+    ASSERT_TRUE(WaitFor([&fired] { return fired; }, 20000));
+    const EditWindow &canvas = rig.window->Host().Canvas();
+    ASSERT_TRUE(WaitFor([&canvas] { return !canvas.Frame().isNull(); }, 20000));
+    fired = false;
     QTimer::singleShot(10, [&fired] { fired = true; });
     ASSERT_TRUE(WaitFor([&fired] { return fired; }, 20000));
 }
@@ -30,7 +37,7 @@ TEST(FirstShowing, MissingShxFolderIsToldOnce)
     WindowRig rig;
     rig.prefs.SHXPath = rig.folder + QStringLiteral("/no-such-folder");
     rig.window->Host().Services().ReloadShxFontList(); // as the preferences applied at construction do
-    WaitForTheFirstShownStep();
+    WaitForTheFirstShownStep(rig);
     EXPECT_EQ(gNotices.filter(QStringLiteral("SHX Font Load: ")),
               QStringList{"SHX Font Load: SHX Font directory unavailable or does not exist: " + rig.prefs.SHXPath});
 }
@@ -46,7 +53,7 @@ TEST(FirstShowing, RestoreIsOfferedOnlyWithADeviceConfigured)
         restore.close();
         if (device)
             rig.prefs.DeviceList.append(new DeviceProfile);
-        WaitForTheFirstShownStep();
+        WaitForTheFirstShownStep(rig);
         EXPECT_EQ(gNotices.filter(QStringLiteral("Restore File Found")).size(), device ? 1 : 0) << device;
         QFile::remove(AutoSaveController::RestoreFilePath());
     }
