@@ -1197,7 +1197,10 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
 #ifdef __SSE2__
     {
         const __m128d vtt = _mm_set1_pd(tt), vreach = _mm_set1_pd(reach2x4), zero = _mm_setzero_pd();
+        const __m128d none = _mm_set1_pd(-HUGE_VAL);
         __m128d good = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        // "before" in both lanes, taken without a branch.
+        __m128d prior = _mm_set1_pd(before);
         for (; j + 2 <= count; j += 2) {
             const __m128d qx = _mm_loadu_pd(xs + j), qy = _mm_loadu_pd(ys + j), qr = _mm_loadu_pd(rs + j);
             const __m128d x = _mm_loadu_pd(xs + j + 1), y = _mm_loadu_pd(ys + j + 1);
@@ -1207,13 +1210,14 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
             const __m128d dot = _mm_add_pd(_mm_mul_pd(qx, x), _mm_mul_pd(qy, y));
             const __m128d near = _mm_or_pd(_mm_or_pd(_mm_cmple_pd(qr, len2), _mm_cmple_pd(dot, len2)),
                                            _mm_cmple_pd(d2, vtt));
-            const __m128d b = _mm_max_pd(_mm_set1_pd(before), _mm_set_pd(rs[j], -HUGE_VAL));
+            const __m128d b = _mm_max_pd(prior, _mm_unpacklo_pd(none, qr));
             const __m128d over = _mm_sub_pd(b, len2);
             const __m128d within = _mm_or_pd(_mm_cmple_pd(over, zero),
                                              _mm_cmple_pd(_mm_mul_pd(over, over), _mm_mul_pd(vreach, len2)));
             good = _mm_and_pd(good, _mm_and_pd(near, within));
-            before = std::max(before, std::max(rs[j], rs[j + 1]));
+            prior = _mm_max_pd(prior, _mm_max_pd(qr, _mm_shuffle_pd(qr, qr, 1)));
         }
+        before = _mm_cvtsd_f64(prior);
         ok = _mm_movemask_pd(good) == 3;
     }
 #endif
@@ -1279,15 +1283,16 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
                 m0 = std::max(m0, rs[k]);
             return std::max(m0, m1);
         };
-        double rmax2 = f.rmax2;
-        int from = first;
         if (toBlock <= n) {
-            rmax2 = std::max(rmax2, largest(first, first + toBlock));
-            from = first + toBlock;
+            const double rmax2 = std::max(f.rmax2, largest(first, first + toBlock));
             f.rOld2 = f.rBlock2;
             f.rBlock2 = rmax2;
+            f.rmax2 = std::max(rmax2, largest(first + toBlock, count));
+        } else {
+            // The largest of all is "before" as the end test left it: the old end was
+            // recorded already where it is not among them.
+            f.rmax2 = before;
         }
-        f.rmax2 = std::max(rmax2, largest(from, count));
         f.recorded += n;
     }
     auto add = [&](int k) { NarrowFast(xs[k], ys[k], rs[k], back + k); };
