@@ -13,6 +13,10 @@
 #include "ui/mainwindow/MainWindowHost.h"
 #include "ui/mainwindow/FileChoiceController.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include <cmath>
 #include <random>
 
@@ -40,6 +44,15 @@ inline MainWindow &Window()
     }();
     (void)prefs;
     return *window;
+}
+
+// A key pressed and let go on a widget, as the user types it.
+inline void SendKey(QWidget &widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &release);
 }
 
 inline void EmptyProject()

@@ -97,13 +97,7 @@ struct Rig
         QCoreApplication::processEvents();
     }
     EditWindow &canvas() { return *form.ewEdit; }
-    void Key(int key)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(&canvas(), &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(&canvas(), &release);
-    }
+    void Key(int key) { windowbench::SendKey(canvas(), key); }
     void Escape() { Key(Qt::Key_Escape); }
     void SelectAll() { form.actionSelect_All->trigger(); }
     // The first half of the design in draw order, as a drag over part of it would leave it.

@@ -34,13 +34,7 @@ struct Rig
         QCoreApplication::processEvents();
     }
     EditWindow &canvas() { return *form.ewEdit; }
-    void Key(int key)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(&canvas(), &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(&canvas(), &release);
-    }
+    void Key(int key) { windowbench::SendKey(canvas(), key); }
     void Escape() { Key(Qt::Key_Escape); }
     // What the user waits for: the queued events handled, which draws the canvas again; a
     // step that asked for no drawing is drawn here, so that every step counts one frame.

@@ -46,16 +46,7 @@ void Project::UpdatePathShapeRefs()
         if (shape->Type() == Shape::Type_Path)
             paths.push_back(static_cast<PathShape *>(shape));
     }
-    std::vector<const VertexArray *> verts;
-    std::vector<const PrimitiveArray *> prims;
-    verts.reserve(paths.size());
-    prims.reserve(paths.size());
-    for (const PathShape *path : paths) {
-        verts.push_back(&path->verts);
-        prims.push_back(&path->prims);
-    }
-    PrepareDigests(verts);
-    PrepareDigests(prims);
+    PrepareToPool(paths);
     for (PathShape *path : paths)
         PoolPathLists(path);
 }

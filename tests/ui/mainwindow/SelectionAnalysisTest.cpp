@@ -40,6 +40,19 @@ struct Kit
         p->AddLine(Point2(0, y), Point2(10, y));
         return p;
     }
+    // A locked square, two squares of array A and one of array B.
+    struct Squares
+    {
+        PathShape *locked, *inA1, *inA2, *inB;
+    };
+    Squares LockedAndArrayed()
+    {
+        Squares s{Square(0), Square(20), Square(40), Square(60)};
+        s.locked->SetLocked(true);
+        s.inA1->arrayUser = s.inA2->arrayUser = &arrayA;
+        s.inB->arrayUser = &arrayB;
+        return s;
+    }
     // One cubic from (0, 0) to (10, 0) whose handles stand `bulge` off the chord.
     PathShape *Cubic(float bulge)
     {
@@ -97,11 +110,8 @@ QMap<QString, bool> States(const QVector<Shape *> &selection, bool toolReady = t
 TEST(SelectionAnalysis, ActionStatesForATableOfSelections)
 {
     Kit kit;
-    PathShape *locked = kit.Square(0);
-    locked->SetLocked(true);
-    PathShape *inA1 = kit.Square(20), *inA2 = kit.Square(40), *inB = kit.Square(60);
-    inA1->arrayUser = inA2->arrayUser = &kit.arrayA;
-    inB->arrayUser = &kit.arrayB;
+    const Kit::Squares sq = kit.LockedAndArrayed();
+    PathShape *locked = sq.locked, *inA1 = sq.inA1, *inA2 = sq.inA2, *inB = sq.inB;
     const struct
     {
         const char *name;
@@ -182,11 +192,8 @@ QString Described(const SelectionSummary &s)
 TEST(SelectionAnalysis, FactsGatheredWithTheSelectionMatchTheAnalysisOfItsShapes)
 {
     Kit kit;
-    PathShape *locked = kit.Square(0);
-    locked->SetLocked(true);
-    PathShape *inA1 = kit.Square(20), *inA2 = kit.Square(40), *inB = kit.Square(60);
-    inA1->arrayUser = inA2->arrayUser = &kit.arrayA;
-    inB->arrayUser = &kit.arrayB;
+    const Kit::Squares sq = kit.LockedAndArrayed();
+    PathShape *locked = sq.locked, *inA1 = sq.inA1, *inA2 = sq.inA2, *inB = sq.inB;
     TextShape *onPath = kit.Text();
     onPath->editFlags |= Shape::Edit_HasLinked;
     auto *group = kit.Own(new GroupShape);
