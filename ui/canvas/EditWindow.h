@@ -209,7 +209,7 @@ private:
     OutlineSets &OutlinesFor(const OutlinePen &pen);
     // Where the wire view's frame will make most of its outlines, makes them first on
     // several threads.
-    void MakeOutlinesAhead(const std::vector<Shape *> &shapes);
+    void MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t from = 0);
     // Draws the outlines that wait for their pen, one pen change per pen; drawn before the
     // last shape, they keep the frame from being kept in layers.
     void FlushOutlines(QPainter &painter);

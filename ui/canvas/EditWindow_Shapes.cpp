@@ -105,6 +105,9 @@ template <typename Visit> void ForEachArrayCopy(ArrayShape *array, Visit visit)
 constexpr size_t DrawPrefetchDistance = 16;
 // Frames of fewer shapes make their outlines one by one as they draw them.
 constexpr size_t MinShapesAhead = 4096;
+// Shapes a frame's walk draws before it judges whether an edit changed most of them; if it
+// made most of their outlines anew, the rest are made on threads ahead of it.
+constexpr size_t ProbeShapes = 1024;
 // The bytes of a path's own fields that drawing reads (its two lists and its direction),
 // after those of every shape.
 constexpr size_t PathFieldsBytes = 40;
@@ -165,7 +168,11 @@ void EditWindow::DrawWireView(QPainter &painter)
     layersPossible = batchOutlines && core && !core->Selection().IsEmpty();
     const size_t count = shapes.size();
     MakeOutlinesAhead(shapes);
+    const int madeBeforeWalk = outlinesMade;
     for (size_t i = 0; i < count; ++i) {
+        if (i == ProbeShapes && count >= MinShapesAhead
+            && size_t(outlinesMade - madeBeforeWalk) > ProbeShapes / 2)
+            MakeOutlinesAhead(shapes, i);
         PrefetchForDrawing(shapes, i);
         DrawWireShape(painter, shapes[i], XForm::Identity, 0, false, false, true);
     }
@@ -173,19 +180,20 @@ void EditWindow::DrawWireView(QPainter &painter)
     batchOutlines = false;
 }
 
-void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes)
+void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t from)
 {
     const QTransform &v = view.view;
     const bool newScale = v.m11() != aheadView.m11() || v.m12() != aheadView.m12()
                           || v.m21() != aheadView.m21() || v.m22() != aheadView.m22();
     aheadView = v;
-    // Only where most outlines are to be made: a first frame of a large design, a new zoom.
+    // Only where most outlines are to be made: a first frame of a large design, a new zoom,
+    // or (from a shape on) after an edit that changed most shapes.
     if (!batchOutlines || OutlinesAheadOff || shapes.size() < MinShapesAhead
-        || (!newScale && keptOutlines->Count() >= shapes.size() / 2))
+        || (from == 0 && !newScale && keptOutlines->Count() >= shapes.size() / 2))
         return;
     std::vector<KeptOutlines::Ahead> wanted;
-    wanted.reserve(shapes.size());
-    for (size_t i = 0; i < shapes.size(); ++i) {
+    wanted.reserve(shapes.size() - from);
+    for (size_t i = from; i < shapes.size(); ++i) {
         PrefetchForDrawing(shapes, i);
         Shape *shape = shapes[i];
         // The paths of the top level that DrawWireShape and DrawShapeWireframe would give
@@ -207,8 +215,8 @@ void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes)
     }
     const int made = keptOutlines->made;
     keptOutlines->MakeAhead(wanted, toleranceSquared, visibleWidget);
-    outlinesMadeAhead = keptOutlines->made - made;
-    outlinesMade += outlinesMadeAhead;
+    outlinesMadeAhead += keptOutlines->made - made;
+    outlinesMade += keptOutlines->made - made;
 }
 
 OutlineSets &EditWindow::OutlinesFor(const OutlinePen &pen)

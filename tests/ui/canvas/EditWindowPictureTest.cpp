@@ -819,6 +819,23 @@ TEST(EditWindowPicture, OutlinesMadeAheadMatchThoseMadeOneByOne)
         EXPECT_GT(picture::Inked(got, Region, Background), 5000) << step.what;
         EXPECT_EQ(got, oneByOne) << step.what;
     }
+    // An edit that turns every shape: the walk makes the first outlines itself, then the
+    // rest ahead of it.
+    for (Shape *s = env.project->FirstShape(); s; s = static_cast<Shape *>(s->next)) {
+        XForm xf = s->xform;
+        XForm::Rotate(xf, 0.01f);
+        s->SetXForm(xf);
+    }
+    const QImage turned = Grab(canvas);
+    EXPECT_GT(canvas.outlinesMadeAhead, 3000);
+    EXPECT_GT(canvas.outlinesMade - canvas.outlinesMadeAhead, 500);
+    OutlinesAheadOff = true;
+    const QImage oneByOne = Fresh(env, canvas);
+    OutlinesAheadOff = false;
+    EXPECT_EQ(turned, oneByOne);
+    // Drawn again unchanged: nothing is made.
+    Grab(canvas);
+    EXPECT_EQ(canvas.outlinesMade, 0);
 }
 
 // Many outlines are drawn on several threads, each clipped to its band of rows; the picture
