@@ -983,6 +983,59 @@ TEST_F(ProjectFileTest, JsonReaderSurvivesFuzzing)
     }
 }
 
+// The clipboard's bytes of a mixed selection (every kind, curves with handles and smooth
+// points, a nested group, a path with no prims) match those kept in shapes_document.kxsel.
+// KX_WRITE_FIXTURES=1 rewrites the file.
+TEST_F(ProjectFileTest, ShapesDocumentBytesMatchFixture)
+{
+    Project src;
+    BuildDesign(src);
+    CutSetting *c1 = CutSettingForLayer(1, false);
+    QVector<Vert> curve = Verts({{-1.5f, 2.25f}, {1e-7f, 123456.78f}, {3.0f, -4.125f}, {0.1f, 0.2f}});
+    curve[0].out = Point2(0.5f, -0.25f);
+    curve[1].in = Point2(2.0f, 0.0f);
+    curve[1].flag = 1;
+    curve[2].in = Point2(1.0f, 0.75f);
+    curve[2].out = Point2(-3.5f, 1e9f);
+    curve[3].flag = 1;
+    PathShape *bezier = MakePath(c1, curve, {{PRIM_CUBIC, 0, 1}, {PRIM_LINE, 1, 2}, {PRIM_CUBIC, 2, 3}, {PRIM_LINE, 3, 0}});
+    bezier->xform = XForm(0.5f, 0.25f, -0.25f, 0.5f, 7.5f, -3);
+    src.AddShape(bezier, true);
+    auto *outer = new GroupShape;
+    outer->cutSetting = CutSettingForLayer(0, false);
+    auto *inner = new GroupShape;
+    inner->cutSetting = CutSettingForLayer(0, false);
+    inner->AddChild(MakePath(c1, Verts({{5, 5}, {6, 7}, {8, 5}}), {{PRIM_LINE, 0, 1}, {PRIM_CUBIC, 1, 2}}), false);
+    outer->AddChild(inner, false);
+    outer->AddChild(MakePath(c1, Verts({{9, 9}}), {}), false);
+    src.AddShape(outer, true);
+    std::vector<Shape *> selection;
+    int index = 0;
+    for (MinNode *n = src.shapes.head; n; n = n->next, ++index) {
+        if (index != 2) // the mask's rectangle stays behind
+            selection.push_back(static_cast<Shape *>(n));
+    }
+    const QByteArray doc = WriteShapesDocumentBytes(src, selection);
+    const QString fixture = QStringLiteral(KX_TEST_DATA_DIR "/shapes_document.kxsel");
+    if (qEnvironmentVariableIsSet("KX_WRITE_FIXTURES")) {
+        QFile out(fixture);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(doc);
+    }
+    const QByteArray expected = ReadAll(fixture);
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_EQ(doc.size(), expected.size());
+    EXPECT_TRUE(doc == expected);
+    if (doc != expected) {
+        for (int i = 0; i < doc.size(); ++i) {
+            if (doc[i] != expected[i]) {
+                ADD_FAILURE() << "first difference at byte " << i << ": " << doc.mid(i, 60).constData();
+                break;
+            }
+        }
+    }
+}
+
 // Every top-level shape copied as a shapes-only document and pasted into another project
 // comes back the same, on the same layers, with its links; the reading counts no use.
 TEST_F(ProjectFileTest, ShapesDocumentCarriesShapesAndLinks)
