@@ -360,6 +360,76 @@ void AppendPrimListText(QByteArray &out, const QVector<Prim> &prims, int m)
 
 namespace {
 
+// ` key="number"` at p.
+char *Form0G(char *p, const char *key, size_t keyLength, float value)
+{
+    *p++ = ' ';
+    std::memcpy(p, key, keyLength);
+    p += keyLength;
+    *p++ = '=';
+    *p++ = '"';
+    p = WriteG8(p, value);
+    *p++ = '"';
+    return p;
+}
+
+char *Form0Int(char *p, const char *key, int value)
+{
+    *p++ = ' ';
+    *p++ = key[0];
+    *p++ = key[1];
+    *p++ = '=';
+    *p++ = '"';
+    p = std::to_chars(p, p + 12, value).ptr;
+    *p++ = '"';
+    return p;
+}
+
+} // namespace
+
+void AppendForm0Elements(QByteArray &out, const QVector<Vert> &verts, const QVector<Prim> &prims,
+                         int first, int end, const QByteArray &lead)
+{
+    const int m = verts.size();
+    // Attributes of one element are at most six numbers of under 24 characters and their keys.
+    char buffer[256];
+    for (int i = first; i < end; ++i) {
+        char *p = buffer;
+        if (i != 0) {
+            out.append("/>", 2);
+            out.append(lead);
+            *p++ = '<';
+            *p++ = i < m ? 'V' : 'P';
+        }
+        if (i < m) {
+            const Vert &v = verts.at(i);
+            p = Form0G(p, "vx", 2, v.pos.x);
+            p = Form0G(p, "vy", 2, v.pos.y);
+            if (v.out.x != 1.0f)
+                p = Form0G(p, "c0x", 3, v.out.x);
+            if (v.out.y != 0.0f)
+                p = Form0G(p, "c0y", 3, v.out.y);
+            if (v.in.x != 1.0f)
+                p = Form0G(p, "c1x", 3, v.in.x);
+            if (v.in.y != 0.0f)
+                p = Form0G(p, "c1y", 3, v.in.y);
+            if (v.flag)
+                p = Form0Int(p, "sm", v.flag);
+        } else {
+            const Prim &prim = prims.at(i - m);
+            if (prim.kind == PRIM_LINE || prim.kind == PRIM_CUBIC) {
+                std::memcpy(p, prim.kind == PRIM_CUBIC ? " T=\"B\"" : " T=\"L\"", 6);
+                p += 6;
+            }
+            p = Form0Int(p, "p0", prim.start);
+            p = Form0Int(p, "p1", prim.end);
+        }
+        out.append(buffer, int(p - buffer));
+    }
+}
+
+namespace {
+
 inline char Narrow(char c) { return c; }
 inline char Narrow(QChar c) { return c.unicode() < 128 ? char(c.unicode()) : '?'; }
 

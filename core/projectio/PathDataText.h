@@ -29,6 +29,13 @@ void AppendVertListText(QByteArray &out, const QVector<Vert> &verts);
 // "LineClosed" or "LineOpen" for simple polylines over all vertices, else L/B start end.
 void AppendPrimListText(QByteArray &out, const QVector<Prim> &prims, int vertexCount);
 
+// The "V" elements of the vertices, then the "P" elements of the prims, of the "kxpt" form as
+// QXmlStreamWriter writes them, for the elements first..end-1 (vertices count first): the
+// attributes of element 0, and for each later one "/>", lead and the element opened with
+// its attributes. The last is left open for the writer to close.
+void AppendForm0Elements(QByteArray &out, const QVector<Vert> &verts, const QVector<Prim> &prims,
+                         int first, int end, const QByteArray &lead);
+
 // Appends the vertices of a "VertList" text. False (nothing appended) on a number token
 // longer than kMaxNumberToken.
 bool ParseVertList(const QByteArray &text, QVector<Vert> &verts);

@@ -5,10 +5,13 @@
 #include "core/projectio/ShapeXml_p.h"
 #include "core/shapes/PathShape.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,10 +23,15 @@ int SharedNumber(const PathDataCache &pool, const QByteArray &digest)
     return pool.IsShared(digest) ? pool.IdOf(digest) : -1;
 }
 
-void WriteForm0(const PathShape &path, QXmlStreamWriter &w)
+// Element i of the "kxpt" lists (vertices, then prims) through the writer; opened already
+// when open is false.
+void WriteForm0Element(const PathShape &path, int i, QXmlStreamWriter &w, bool open = true)
 {
-    for (const Vert &v : path.verts) {
-        w.writeEmptyElement(QStringLiteral("V"));
+    const int m = path.verts.size();
+    if (i < m) {
+        const Vert &v = path.verts.at(i);
+        if (open)
+            w.writeEmptyElement(QStringLiteral("V"));
         XmlWriteG(w, QLatin1String("vx"), v.pos.x, 8);
         XmlWriteG(w, QLatin1String("vy"), v.pos.y, 8);
         if (v.out.x != 1.0f)
@@ -36,14 +44,58 @@ void WriteForm0(const PathShape &path, QXmlStreamWriter &w)
             XmlWriteG(w, QLatin1String("c1y"), v.in.y, 8);
         if (v.flag)
             XmlWriteInt(w, QLatin1String("sm"), v.flag);
+        return;
     }
-    for (const Prim &p : path.prims) {
+    const Prim &p = path.prims.at(i - m);
+    if (open)
         w.writeEmptyElement(QStringLiteral("P"));
-        if (p.kind == PRIM_LINE || p.kind == PRIM_CUBIC)
-            w.writeAttribute(QStringLiteral("T"), p.kind == PRIM_CUBIC ? QStringLiteral("B")
-                                                                       : QStringLiteral("L"));
-        XmlWriteInt(w, QLatin1String("p0"), p.start);
-        XmlWriteInt(w, QLatin1String("p1"), p.end);
+    if (p.kind == PRIM_LINE || p.kind == PRIM_CUBIC)
+        w.writeAttribute(QStringLiteral("T"), p.kind == PRIM_CUBIC ? QStringLiteral("B")
+                                                                   : QStringLiteral("L"));
+    XmlWriteInt(w, QLatin1String("p0"), p.start);
+    XmlWriteInt(w, QLatin1String("p1"), p.end);
+}
+
+// The writer hands every piece of text straight to its device, so past the first element,
+// which the writer opens itself, the lists go into the buffer in large blocks and leave the
+// last element open for the writer to close: the same bytes at a fraction of the cost.
+void WriteForm0(const PathShape &path, QXmlStreamWriter &w)
+{
+    const int count = path.verts.size() + path.prims.size();
+    auto *buffer = qobject_cast<QBuffer *>(w.device());
+    if (count < 2 || !buffer || w.hasError() || !w.codec() || w.codec()->mibEnum() != 106
+        || buffer->pos() != buffer->size()) {
+        for (int i = 0; i < count; ++i)
+            WriteForm0Element(path, i, w);
+        return;
+    }
+    w.writeEmptyElement(path.verts.isEmpty() ? QStringLiteral("P") : QStringLiteral("V"));
+    // What the writer put before the element's name: its line break and indentation.
+    const QByteArray &data = buffer->data();
+    const int start = data.size() - 2;
+    int at = start;
+    while (at > 0 && data[at - 1] == ' ')
+        --at;
+    if (at > 0 && data[at - 1] == '\n')
+        --at;
+    if (start < 1 || data[start] != '<' || at < 1 || data[at - 1] != '>' || w.hasError()
+        || buffer->pos() != buffer->size()) {
+        // Not the layout looked for: the writer writes the rest.
+        WriteForm0Element(path, 0, w, false);
+        for (int i = 1; i < count; ++i)
+            WriteForm0Element(path, i, w);
+        return;
+    }
+    const QByteArray lead = data.mid(at, start - at);
+    const QVector<Vert> &verts = path.verts.Data();
+    const QVector<Prim> &prims = path.prims.Data();
+    QByteArray block;
+    constexpr int kBlock = 4096;
+    block.reserve(kBlock * (72 + lead.size()));
+    for (int first = 0; first < count; first += kBlock) {
+        block.clear();
+        AppendForm0Elements(block, verts, prims, first, std::min(count, first + kBlock), lead);
+        buffer->write(block);
     }
 }
 
