@@ -22,6 +22,7 @@
 class ArrayShape;
 class CutSetting;
 class GroupShape;
+class PathElementRuns;
 class PathShape;
 class PathTextBodies;
 class QIODevice;
@@ -172,6 +173,7 @@ public:
         bool deferGlobals = false;
         std::function<void(qint64 offset)> progress;
         PathTextBodies *pathTexts = nullptr; // path list texts lifted out of the file
+        PathElementRuns *elementRuns = nullptr; // "V" and "P" runs lifted out of a shapes document
         // Runs of top-level shapes read on other threads, which stand-in elements name.
         ShapeChunks *chunks = nullptr;
         // Set for a read on another thread: the shapes take no layer setting (the program's

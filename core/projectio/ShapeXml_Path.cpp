@@ -3,6 +3,7 @@
 #include "core/projectio/PathListsById_p.h"
 #include "core/projectio/PathTextBodies.h"
 #include "core/projectio/ShapeXml_p.h"
+#include "core/projectio/ShapesDocumentIoRuns.h"
 #include "core/shapes/PathShape.h"
 
 #include <QBuffer>
@@ -225,6 +226,15 @@ bool ReadPathChild(Shape &shape, ShapeXmlRead &r)
     QXmlStreamReader &reader = r.reader;
     const QStringRef name = reader.name();
     if (r.formatVersion == 0) {
+        PathElementRuns *runs = project.xmlRead.elementRuns;
+        if (runs && name == QLatin1String("V")) {
+            const QXmlStreamAttributes attrs = reader.attributes();
+            if (attrs.size() == 1 && attrs.front().name() == QLatin1String("KxRun")
+                && runs->Take(attrs.front().value(), path.verts.Writable(), path.prims.Writable())) {
+                reader.skipCurrentElement();
+                return true;
+            }
+        }
         if (name == QLatin1String("V")) {
             ReadVertElement(reader.attributes(), path.verts.Writable());
         } else if (name == QLatin1String("P")) {

@@ -1,4 +1,5 @@
 #include "core/projectio/ShapesDocument.h"
+#include "core/projectio/ShapesDocumentIoRuns.h"
 
 #include "core/document/Project.h"
 #include "core/shapes/BitmapShape.h"
@@ -37,10 +38,17 @@ QByteArray WriteShapesDocumentBytes(Project &project, const std::vector<Shape *>
 bool TakeShapesFromDocument(const QByteArray &bytes, Project &target, std::vector<Shape *> &out)
 {
     Project temp;
+    // The vertex and prim elements are parsed from the bytes, not by the XML reader.
+    PathElementRuns runs;
+    const QByteArray lifted = runs.Lift(bytes);
+    if (!lifted.isNull())
+        temp.xmlRead.elementRuns = &runs;
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(lifted.isNull() ? bytes : lifted);
     buffer.open(QIODevice::ReadOnly);
-    if (!temp.ReadShapesDocument(buffer, false))
+    const bool read = temp.ReadShapesDocument(buffer, false);
+    temp.xmlRead.elementRuns = nullptr;
+    if (!read)
         return false;
     temp.ApplyMirror();
     std::vector<Shape *> taken;

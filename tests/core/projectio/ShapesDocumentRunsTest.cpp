@@ -1,0 +1,128 @@
+#include "core/projectio/ShapesDocument.h"
+#include "core/projectio/ShapesDocumentIoRuns.h"
+#include "tests/core/projectio/ShapeXmlSupport.h"
+
+#include <QFile>
+
+namespace {
+
+QByteArray Fixture()
+{
+    QFile f(QStringLiteral(KX_TEST_DATA_DIR "/shapes_document.kxsel"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Reads document into p, with its runs lifted when runs is given; answers the warnings.
+QStringList Read(Project &p, const QByteArray &document, PathElementRuns *runs)
+{
+    QByteArray bytes = document;
+    if (runs) {
+        const QByteArray lifted = runs->Lift(document);
+        if (!lifted.isNull()) {
+            bytes = lifted;
+            p.xmlRead.elementRuns = runs;
+        }
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    p.ReadShapesDocument(buffer, false);
+    p.xmlRead.elementRuns = nullptr;
+    return p.loadWarnings;
+}
+
+const char kSmall[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<KerfXpertShapes FormatVersion="0" MirrorX="False" MirrorY="False">
+    <Shape Type="Path" CutIndex="1">
+        <XForm>1 0 0 1 0 0</XForm>
+        <V vx="0" vy="0"/>
+        <V vx="40.5" vy="-0" c0x="1e39" c1y="2.5E+2"/>
+        <V vx="007.25" vy="20" sm="3"/>
+        <V vx="1" vy="2"/>
+        <P T="L" p0="0" p1="1"/>
+        <P T="B" p0="1" p1="2"/>
+        <P p0="2" p1="3"/>
+    </Shape>
+</KerfXpertShapes>
+)";
+
+class ShapesDocumentRunsTest : public ShapeXmlTest
+{
+};
+
+// The lists parsed from the bytes give the same shapes and warnings (with their lines) as
+// the XML reader gives from the document as it is, whatever the document's layout.
+TEST_F(ShapesDocumentRunsTest, LiftedRunsReadAsTheReaderReadsThem)
+{
+    const QByteArray small(kSmall);
+    const auto replaced = [&](const char *from, const char *to) {
+        QByteArray d = small;
+        return d.replace(from, to);
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray document;
+        bool lifts;
+    } cases[] = {
+        {"the mixed selection", Fixture(), true},
+        {"small", small, true},
+        {"attributes out of order", replaced("<V vx=\"0\" vy=\"0\"/>", "<V vy=\"0\" vx=\"0\"/>"), true},
+        {"prim before vertex", replaced("<V vx=\"1\" vy=\"2\"/>\n        <P T=\"L\" p0=\"0\" p1=\"1\"/>",
+                                        "<P T=\"L\" p0=\"0\" p1=\"1\"/>\n        <V vx=\"1\" vy=\"2\"/>"), true},
+        {"prim past the vertices", replaced("p0=\"2\" p1=\"3\"", "p0=\"2\" p1=\"9\""), true},
+        {"negative prim index", replaced("p0=\"2\" p1=\"3\"", "p0=\"-1\" p1=\"3\""), true},
+        {"odd numbers", replaced("vx=\"0\" vy=\"0\"", "vx=\".5\" vy=\"nan\""), true},
+        {"overlong integer", replaced("p0=\"2\"", "p0=\"99999999999\""), true},
+        {"unknown prim kind", replaced("T=\"B\"", "T=\"Q\""), true},
+        {"a typed stand-in", replaced("<V vx=\"0\" vy=\"0\"/>", "<V KxRun=\"abc.0\"/>"), true},
+        {"line breaks of windows", QByteArray(small).replace("\n", "\r\n"), true},
+        {"cut short in a run", small.left(small.indexOf("<P T=\"B\"") + 12), true},
+        {"a comment", replaced("<XForm>", "<!-- <V vx=\"3\" vy=\"3\"/> --><XForm>"), false},
+        {"a second declaration", replaced("<XForm>", "<?pi?><XForm>"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.document.isEmpty());
+        PathElementRuns probe;
+        EXPECT_EQ(!probe.Lift(c.document).isNull(), c.lifts);
+        Project plain;
+        Project lifted;
+        PathElementRuns runs;
+        const QStringList plainWarnings = Read(plain, c.document, nullptr);
+        EXPECT_EQ(Read(lifted, c.document, &runs), plainWarnings);
+        MinNode *a = plain.shapes.head;
+        MinNode *b = lifted.shapes.head;
+        for (; a && b; a = a->next, b = b->next) {
+            // An array read has no layer of its own: two plain reads differ there too.
+            if (static_cast<Shape *>(a)->Type() != Shape::Type_Array)
+                EXPECT_EQ(ShapeDifference(static_cast<Shape *>(a), static_cast<Shape *>(b)), QString());
+        }
+        EXPECT_TRUE(!a && !b) << "as many shapes";
+    }
+}
+
+// A stand-in is taken once, and only with this read's token.
+TEST_F(ShapesDocumentRunsTest, StandInsAreTakenOnce)
+{
+    PathElementRuns runs;
+    const QByteArray lifted = runs.Lift(QByteArray(kSmall));
+    ASSERT_FALSE(lifted.isNull());
+    EXPECT_EQ(lifted.count('\n'), QByteArray(kSmall).count('\n'));
+    const int at = lifted.indexOf("KxRun=\"") + 7;
+    const QString value = QString::fromLatin1(lifted.mid(at, lifted.indexOf('"', at) - at));
+    QVector<Vert> verts;
+    QVector<Prim> prims;
+    EXPECT_FALSE(runs.Take(QStringLiteral("x.0"), verts, prims));
+    EXPECT_FALSE(runs.Take(QString(value).append(QLatin1Char('1')), verts, prims));
+    ASSERT_TRUE(runs.Take(value, verts, prims));
+    EXPECT_EQ(verts.size(), 4);
+    EXPECT_EQ(prims.size(), 3);
+    EXPECT_EQ(verts[1].out.x, 0.0f); // past the float range
+    EXPECT_EQ(verts[1].in.y, 250.0f);
+    EXPECT_EQ(verts[2].flag, 1);
+    EXPECT_FALSE(runs.Take(value, verts, prims));
+    EXPECT_EQ(verts.size(), 4);
+}
+
+} // namespace
