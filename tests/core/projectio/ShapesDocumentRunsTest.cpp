@@ -95,8 +95,9 @@ TEST_F(ShapesDocumentRunsTest, LiftedRunsReadAsTheReaderReadsThem)
         MinNode *b = lifted.shapes.head;
         for (; a && b; a = a->next, b = b->next) {
             // An array read has no layer of its own: two plain reads differ there too.
-            if (static_cast<Shape *>(a)->Type() != Shape::Type_Array)
+            if (static_cast<Shape *>(a)->Type() != Shape::Type_Array) {
                 EXPECT_EQ(ShapeDifference(static_cast<Shape *>(a), static_cast<Shape *>(b)), QString());
+            }
         }
         EXPECT_TRUE(!a && !b) << "as many shapes";
     }
