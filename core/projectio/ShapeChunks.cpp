@@ -13,6 +13,16 @@
 #include <string.h> // memmem
 #include <system_error>
 
+
+QByteArray StandInToken(const char *text, size_t size)
+{
+    QByteArray token;
+    do
+        token = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    while (memmem(text, size, token.constData(), size_t(token.size())));
+    return token;
+}
+
 namespace {
 
 // A run holds at most this many elements, so that the threads share the work out evenly.
@@ -302,9 +312,7 @@ QByteArray ShapeChunks::Split(const QByteArray &file)
     if (plain < kLeastElements)
         return QByteArray();
 
-    do
-        token = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    while (memmem(begin, size_t(file.size()), token.constData(), size_t(token.size())));
+    token = StandInToken(begin, size_t(file.size()));
     QByteArray out;
     out.reserve(file.size() / 4);
     int copied = 0;

@@ -15,6 +15,9 @@ class PathTextBodies;
 class Project;
 class Shape;
 
+// A random token of this read for stand-in elements, found nowhere in the text's bytes.
+QByteArray StandInToken(const char *text, size_t size);
+
 // Runs of plain top-level path elements of a project file, read on a few threads while the
 // opener's reader goes through the rest: the text that reader sees holds a stand-in element
 // in place of each run ("_", a random token of this read, "." and the run's number), followed

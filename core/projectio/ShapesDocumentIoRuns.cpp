@@ -1,6 +1,6 @@
 #include "core/projectio/ShapesDocumentIoRuns.h"
 
-#include <QRandomGenerator>
+#include "core/projectio/ShapeChunks.h"
 
 #include <algorithm>
 #include <charconv>
@@ -236,9 +236,7 @@ QByteArray PathElementRuns::Lift(const QByteArray &document)
     if (runs.empty())
         return QByteArray();
 
-    do
-        token = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    while (document.contains(token));
+    token = StandInToken(document.constData(), size_t(document.size()));
     QByteArray out;
     out.reserve(int(std::min<qint64>(size, qint64(runs.size()) * 64 + size / 8)));
     int copied = 0;
