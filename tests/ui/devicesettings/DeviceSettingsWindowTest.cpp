@@ -262,9 +262,12 @@ TEST(DeviceSettingsWindow, ChecklistEditedThenAskedAtStart)
     EXPECT_EQ(rig.device->Checklist, QStringLiteral("Water pump on"));
     EXPECT_EQ(rig.StoredDevice().Checklist, QStringLiteral("Water pump on"));
     ASSERT_TRUE(Wait([&] { return rig.P()->IsReady(); }));
+    // The window offers Start once it has heard the machine is ready.
+    QPushButton *start = rig.window->Form().pbStart;
+    ASSERT_TRUE(Wait([&] { return !start->isHidden() && start->isEnabled(); }));
     const int lines = grbl.emu.LogLines().size();
     gNotices.clear();
-    QTest::mouseClick(rig.window->Form().pbStart, Qt::LeftButton);
+    QTest::mouseClick(start, Qt::LeftButton);
     // Asked with the text; the answer (the default, No) keeps the job from starting.
     EXPECT_TRUE(gNotices.contains(QStringLiteral("Confirm Start: Water pump on"))) << gNotices.join('\n').toStdString();
     QTest::qWait(200);
