@@ -1,5 +1,6 @@
 #include "core/projectio/ShapesDocumentIoRuns.h"
 
+#include "core/projectio/PathDataText.h"
 #include "core/projectio/ShapeChunks.h"
 
 #include <algorithm>
@@ -64,11 +65,10 @@ const char *FloatValue(const char *p, const char *end, float &out)
     const char *q = NumberEnd(p, end, false);
     if (!q || q >= end || *q != '"')
         return nullptr;
-    double value = 0;
-    const auto r = std::from_chars(p, q, value);
-    if (r.ec != std::errc() || r.ptr != q)
+    bool ok = false;
+    const float f = float(ParseDecimal(p, q, &ok));
+    if (!ok)
         return nullptr;
-    const float f = float(value);
     out = std::isfinite(f) ? f : 0.0f;
     return q + 1;
 }

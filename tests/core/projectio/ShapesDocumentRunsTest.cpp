@@ -73,6 +73,7 @@ TEST_F(ShapesDocumentRunsTest, LiftedRunsReadAsTheReaderReadsThem)
         {"prim past the vertices", replaced("p0=\"2\" p1=\"3\"", "p0=\"2\" p1=\"9\""), true},
         {"negative prim index", replaced("p0=\"2\" p1=\"3\"", "p0=\"-1\" p1=\"3\""), true},
         {"odd numbers", replaced("vx=\"0\" vy=\"0\"", "vx=\".5\" vy=\"nan\""), true},
+        {"past the float range", replaced("vx=\"0\" vy=\"0\"", "vx=\"1e39\" vy=\"-1e39\""), true},
         {"overlong integer", replaced("p0=\"2\"", "p0=\"99999999999\""), true},
         {"unknown prim kind", replaced("T=\"B\"", "T=\"Q\""), true},
         {"a typed stand-in", replaced("<V vx=\"0\" vy=\"0\"/>", "<V KxRun=\"abc.0\"/>"), true},
