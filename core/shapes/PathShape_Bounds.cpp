@@ -1,4 +1,5 @@
 #include "core/shapes/PathShape.h"
+#include "core/shapes/PathBounds.h"
 
 #include "core/document/CutSetting.h"
 #include "core/geometry/CubicCurve.h"
@@ -35,12 +36,18 @@ void PathShape::RefreshBounds()
 
 void PathShape::UpdateBounds()
 {
-    const XForm xf = FullTransform();
+    ComputePathBounds(*this, bounds, controlBounds);
+}
+
+void ComputePathBounds(const PathShape &path, Rect2 &bounds, Rect2 &controlBounds)
+{
+    const XForm xf = path.FullTransform();
+    const VertexArray &verts = path.verts;
     bounds = verts.isEmpty() ? Rect2() : Rect2::FromPoint(xf.Map(verts[0].pos));
     controlBounds = bounds;
     const Vert *v = verts.constData();
-    const Prim *pr = prims.constData();
-    const int n = prims.size();
+    const Prim *pr = path.prims.constData();
+    const int n = path.prims.size();
     float tol = -1.0f;
     QVector<Point2> flat;
     for (int i = 0; i < n; ++i) {

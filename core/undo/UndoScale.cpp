@@ -97,6 +97,8 @@ void UndoScaleShapes::MirrorArrays()
 void UndoScaleShapes::Redo()
 {
     arrayMembers.clear();
+    keptXForms.reserve(shapes.size());
+    keptBounds.reserve(shapes.size());
     const bool uniform = Uniform();
     for (Shape *s : shapes) {
         if (!Processed(s))
@@ -104,6 +106,7 @@ void UndoScaleShapes::Redo()
         if (mirror && s->arrayUser)
             arrayMembers[s->arrayUser].insert(s);
         keptXForms.append(s->xform);
+        keptBounds.append(KeepBounds(s));
         bool didResize = false;
         std::pair<float, float> size{0.0f, 0.0f};
         const int type = s->Type();
@@ -164,10 +167,12 @@ void UndoScaleShapes::Redo()
             XForm::Translate(nx, centre);
         }
         s->SetXForm(nx);
+        KeepLoopState(s, keptBounds.last());
         keptTabs.append(s->EffectiveTabs(false, false));
     }
     if (mirror)
         MirrorArrays();
+    RefreshShapeBounds(shapes);
     Send(LE_ShapePropertiesChanged, LE_SelectionGeometryChanged);
 }
 
@@ -195,11 +200,13 @@ void UndoScaleShapes::Undo()
         if (s->ActiveTabsManual() && !s->EffectiveTabs(false, false).isEmpty())
             s->SetTabs(keptTabs[k], true);
         RestoreXForm(s, keptXForms[k]);
+        PutBackBounds(s, keptBounds[k]);
         ++k;
     }
     if (mirror)
         MirrorArrays();
     keptXForms.resize(0);
+    keptBounds.resize(0);
     keptSizes.resize(0);
     resized.resize(0);
     keptTabs.resize(0);

@@ -2,6 +2,7 @@
 
 #include "core/geometry/Point2.h"
 #include "core/geometry/XForm.h"
+#include "core/shapes/PathBounds.h"
 #include "core/undo/UndoNode.h"
 
 #include <QVector>
@@ -30,6 +31,7 @@ public:
     Point2 centre;
     QVector<Shape *> shapes;
     QVector<XForm> keptXForms;
+    QVector<KeptBounds> keptBounds;
     QVector<std::pair<float, float>> keptSizes;
     QVector<QVector<Point2>> keptTabs;
     QVector<bool> resized;

@@ -210,16 +210,21 @@ QString UndoRotateShapes::Name() const
 
 void UndoRotateShapes::Redo()
 {
+    keptXForms.reserve(shapes.size());
+    keptBounds.reserve(shapes.size());
     for (Shape *s : shapes) {
         if (!IsMovable(s))
             continue;
         keptXForms.append(s->xform);
+        keptBounds.append(KeepBounds(s));
         XForm t = s->xform;
         XForm::Translate(t, {-centre.x, -centre.y});
         XForm::Rotate(t, angle);
         XForm::Translate(t, centre);
         s->SetXForm(t);
+        KeepLoopState(s, keptBounds.last());
     }
+    RefreshShapeBounds(shapes);
     Send(LE_GeometryEdited, LE_SelectionGeometryChanged);
 }
 
@@ -227,9 +232,12 @@ void UndoRotateShapes::Undo()
 {
     int k = 0;
     for (Shape *s : shapes)
-        if (IsMovable(s) && k < keptXForms.size())
-            s->SetXForm(keptXForms[k++]);
+        if (IsMovable(s) && k < keptXForms.size()) {
+            s->SetXForm(keptXForms[k]);
+            PutBackBounds(s, keptBounds[k++]);
+        }
     keptXForms.resize(0);
+    keptBounds.resize(0);
     Send(LE_GeometryEdited, LE_SelectionGeometryChanged);
 }
 

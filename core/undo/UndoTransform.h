@@ -2,6 +2,7 @@
 
 #include "core/geometry/Point2.h"
 #include "core/geometry/XForm.h"
+#include "core/shapes/PathBounds.h"
 #include "core/shapes/VertexArray.h"
 #include "core/undo/UndoNode.h"
 
@@ -63,6 +64,7 @@ public:
     float angle;
     QVector<Shape *> shapes;
     QVector<XForm> keptXForms;
+    QVector<KeptBounds> keptBounds;
 };
 
 // Shears shapes about a centre: x' = x + kx*y, y' = ky*x + y.

@@ -1,0 +1,38 @@
+#pragma once
+
+// Bounds of many shapes brought up to date at once, and bounds kept for putting back.
+
+#include "core/geometry/Rect2.h"
+
+#include <QVector>
+
+class PathShape;
+class Shape;
+
+// A path's bounds and control bounds in document coordinates, as PathShape::UpdateBounds
+// works them out; the path itself is only read.
+void ComputePathBounds(const PathShape &path, Rect2 &bounds, Rect2 &controlBounds);
+
+// The stale bounds of the listed paths worked out in threaded blocks; a list too short for
+// threads, and the other kinds, are left for their first reader.
+void RefreshShapeBounds(const QVector<Shape *> &shapes);
+
+// What a path derives from its geometry and transform, kept across a change of its
+// transform: an undo that puts the transform back puts the bounds back too instead of
+// walking the vertices again, and the closed and single-loop state, which no transform
+// changes, is kept all along.
+struct KeptBounds
+{
+    Rect2 bounds;
+    Rect2 controlBounds;
+    bool current = false; // a path whose bounds were up to date
+    bool path = false;
+    quint8 loopState = 0; // the closed and single-loop bits of stateFlags
+};
+
+KeptBounds KeepBounds(const Shape *shape);
+// After a new transform: the kept closed and single-loop state.
+void KeepLoopState(Shape *shape, const KeptBounds &kept);
+// After the kept transform is back: the kept bounds, when they were current, and the kept
+// closed and single-loop state.
+void PutBackBounds(Shape *shape, const KeptBounds &kept);
