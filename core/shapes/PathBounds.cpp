@@ -2,6 +2,7 @@
 
 #include "core/base/ThreadedBlocks.h"
 #include "core/shapes/PathShape.h"
+#include "core/shapes/ShapePrefetch.h"
 
 #include <vector>
 
@@ -24,14 +25,16 @@ void RefreshShapeBounds(const QVector<Shape *> &shapes)
     const Shape *const *list = shapes.constData();
     // Worked out aside and stored here afterwards: a shape listed twice is then never
     // written by two threads.
+    // The walk waits for memory more than for arithmetic: more threads than usual pay.
     std::vector<Rect2> found(2 * n);
     const bool threaded = RunInThreadedBlocks(n, 2048, [&](size_t i) {
         if (StalePath(list[i]))
             ComputePathBounds(*static_cast<const PathShape *>(list[i]), found[2 * i], found[2 * i + 1]);
-    }, 256);
+    }, 256, 12);
     if (!threaded)
         return;
     for (size_t i = 0; i < n; ++i) {
+        PrefetchShapeAhead(list, int(n), int(i));
         Shape *s = shapes.at(int(i));
         if (!StalePath(s))
             continue;

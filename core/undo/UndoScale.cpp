@@ -4,6 +4,7 @@
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/PolygonShape.h"
 #include "core/shapes/RectShape.h"
+#include "core/shapes/ShapePrefetch.h"
 #include "core/shapes/TextShape.h"
 #include "core/undo/UndoSupport_p.h"
 
@@ -97,10 +98,14 @@ void UndoScaleShapes::MirrorArrays()
 void UndoScaleShapes::Redo()
 {
     arrayMembers.clear();
-    keptXForms.reserve(shapes.size());
-    keptBounds.reserve(shapes.size());
+    const int n = shapes.size();
+    const Shape *const *entries = shapes.constData();
+    keptXForms.reserve(n);
+    keptBounds.reserve(n);
     const bool uniform = Uniform();
-    for (Shape *s : shapes) {
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(entries, n, i);
+        Shape *s = shapes.at(i);
         if (!Processed(s))
             continue;
         if (mirror && s->arrayUser)
@@ -178,8 +183,12 @@ void UndoScaleShapes::Redo()
 
 void UndoScaleShapes::Undo()
 {
+    const int n = shapes.size();
+    const Shape *const *entries = shapes.constData();
     int k = 0;
-    for (Shape *s : shapes) {
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(entries, n, i);
+        Shape *s = shapes.at(i);
         if (!Processed(s) || k >= keptXForms.size())
             continue;
         if (resized[k]) {

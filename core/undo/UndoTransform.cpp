@@ -210,16 +210,23 @@ QString UndoRotateShapes::Name() const
 
 void UndoRotateShapes::Redo()
 {
-    keptXForms.reserve(shapes.size());
-    keptBounds.reserve(shapes.size());
-    for (Shape *s : shapes) {
+    // The turn worked out once: Rotate multiplies by this same matrix.
+    XForm turn;
+    XForm::SetRotation(turn, angle);
+    const int n = shapes.size();
+    const Shape *const *entries = shapes.constData();
+    keptXForms.reserve(n);
+    keptBounds.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(entries, n, i);
+        Shape *s = shapes.at(i);
         if (!IsMovable(s))
             continue;
         keptXForms.append(s->xform);
         keptBounds.append(KeepBounds(s));
         XForm t = s->xform;
         XForm::Translate(t, {-centre.x, -centre.y});
-        XForm::Rotate(t, angle);
+        t = XForm::Multiply(t, turn);
         XForm::Translate(t, centre);
         s->SetXForm(t);
         KeepLoopState(s, keptBounds.last());
@@ -230,12 +237,17 @@ void UndoRotateShapes::Redo()
 
 void UndoRotateShapes::Undo()
 {
+    const int n = shapes.size();
+    const Shape *const *entries = shapes.constData();
     int k = 0;
-    for (Shape *s : shapes)
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(entries, n, i);
+        Shape *s = shapes.at(i);
         if (IsMovable(s) && k < keptXForms.size()) {
             s->SetXForm(keptXForms[k]);
             PutBackBounds(s, keptBounds[k++]);
         }
+    }
     keptXForms.resize(0);
     keptBounds.resize(0);
     Send(LE_GeometryEdited, LE_SelectionGeometryChanged);

@@ -1,0 +1,183 @@
+#include "UndoDocFixture.h"
+
+#include "core/shapes/PathBounds.h"
+#include "core/undo/UndoScale.h"
+#include "core/undo/UndoTransform.h"
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace pathtest;
+
+template <class T>
+bool SameBits(const T &a, const T &b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// What a path caches and what it is made of, to compare bit for bit.
+struct PathState
+{
+    XForm xform;
+    Rect2 bounds, controlBounds;
+    bool closed = false;
+    std::vector<Vert> verts;
+};
+
+// Rotations and flips of enough paths for the bounds to be worked out in threads.
+class UndoTransformBounds : public UndoDocTest
+{
+protected:
+    static constexpr int Count = 5000;
+
+    void SetUp() override
+    {
+        UndoDocTest::SetUp();
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> at(-300.0f, 900.0f), size(0.3f, 9.0f);
+        for (int i = 0; i < Count; ++i) {
+            const float x = at(rng), y = at(rng), s = size(rng);
+            std::unique_ptr<PathShape> p;
+            if (i % 3 == 2)
+                p = MakePath({C(x, y, {x + s, y - s}, {x - s, y + 2 * s}), C(x + s, y + s, {x + 2 * s, y}, {x, y - s})},
+                             {B(0, 1), B(1, 0)});
+            else
+                p = Polyline({{x, y}, {x + s, y + 0.3f * s}, {x + 0.7f * s, y + s}, {x - 0.1f * s, y + 0.6f * s}},
+                             i % 3 == 1);
+            p->cutSetting = CutSettingForLayer(i % 2, false);
+            if (i % 5 == 0)
+                p->SetXForm(XForm(0.8f, 0.6f, -0.6f, 0.8f, 13.25f, -7.5f));
+            paths.push_back(p.get());
+            project->AddShape(p.release(), true);
+        }
+        for (PathShape *p : paths) {
+            p->Bounds();
+            p->IsClosed();
+        }
+        // Some caches stale when the edit comes, and a locked path.
+        for (int i = 0; i < Count; i += 7)
+            paths[size_t(i)]->InvalidateAll();
+        paths[10]->SetLocked(true);
+        for (PathShape *p : paths)
+            list.append(p);
+    }
+
+    // Each path's caches against what its geometry and transform give now.
+    void ExpectFresh(const char *step)
+    {
+        for (size_t i = 0; i < paths.size(); ++i) {
+            PathShape *p = paths[i];
+            Rect2 bounds, control;
+            ComputePathBounds(*p, bounds, control);
+            std::unique_ptr<Shape> copy(p->Clone());
+            copy->stateFlags |= Shape::State_ClosedDirty | Shape::State_SingleLoopDirty;
+            ASSERT_TRUE(SameBits(p->Bounds(), bounds)) << step << ": path " << i;
+            ASSERT_TRUE(SameBits(p->ControlBounds(), control)) << step << ": path " << i;
+            ASSERT_EQ(p->IsClosed(), copy->IsClosed()) << step << ": path " << i;
+        }
+    }
+
+    std::vector<PathState> States()
+    {
+        std::vector<PathState> out;
+        for (PathShape *p : paths)
+            out.push_back({p->xform, p->Bounds(), p->ControlBounds(), p->IsClosed(),
+                           std::vector<Vert>(p->verts.begin(), p->verts.end())});
+        return out;
+    }
+
+    static void ExpectSame(const std::vector<PathState> &got, const std::vector<PathState> &want,
+                           const char *step)
+    {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_TRUE(SameBits(got[i].xform, want[i].xform)) << step << ": path " << i;
+            ASSERT_TRUE(SameBits(got[i].bounds, want[i].bounds)) << step << ": path " << i;
+            ASSERT_TRUE(SameBits(got[i].controlBounds, want[i].controlBounds)) << step << ": path " << i;
+            ASSERT_EQ(got[i].closed, want[i].closed) << step << ": path " << i;
+            ASSERT_EQ(got[i].verts.size(), want[i].verts.size()) << step << ": path " << i;
+            ASSERT_EQ(std::memcmp(got[i].verts.data(), want[i].verts.data(),
+                                  size_t(got[i].verts.size()) * sizeof(Vert)),
+                      0)
+                << step << ": path " << i;
+        }
+    }
+
+    std::vector<PathShape *> paths;
+    QVector<Shape *> list;
+};
+
+// Do, undo, redo and undo again: the caches are fresh at every step, the undo gives back
+// the very transforms, bounds and vertices, the redo those of the first edit.
+TEST_F(UndoTransformBounds, RotationsAndFlipsKeepEveryCacheFreshThroughUndoAndRedo)
+{
+    const Point2 centre(301.5f, 299.25f);
+    const struct
+    {
+        const char *name;
+        std::function<UndoNode *(const QVector<Shape *> &)> make;
+    } cases[] = {
+        {"quarter turn", [&](const QVector<Shape *> &l) { return new UndoRotateShapes(l, 1.5707964f, centre); }},
+        {"quarter turn back", [&](const QVector<Shape *> &l) { return new UndoRotateShapes(l, -1.5707964f, centre); }},
+        {"odd turn", [&](const QVector<Shape *> &l) { return new UndoRotateShapes(l, 0.3f, centre); }},
+        {"flip horizontal", [&](const QVector<Shape *> &l) { return new UndoScaleShapes(l, -1, 1, centre); }},
+        {"flip vertical", [&](const QVector<Shape *> &l) { return new UndoScaleShapes(l, 1, -1, centre); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray startBytes = SavedBytes();
+        // Read without refreshing: the stale ones stay stale for the edit.
+        const XForm lockedBefore = paths[10]->xform;
+        Stack().Push(c.make(list));
+        EXPECT_TRUE(SameBits(paths[10]->xform, lockedBefore));
+        ExpectFresh("do");
+        const std::vector<PathState> done = States();
+        Stack().Undo();
+        ExpectFresh("undo");
+        const std::vector<PathState> start = States();
+        EXPECT_TRUE(SavedBytes() == startBytes);
+        Stack().Redo();
+        ExpectFresh("redo");
+        ExpectSame(States(), done, "redo");
+        Stack().Undo();
+        ExpectFresh("undo again");
+        ExpectSame(States(), start, "undo again");
+        EXPECT_TRUE(SavedBytes() == startBytes);
+        Stack().Clear();
+    }
+}
+
+// A path whose bounds were stale before the edit gets them worked out after the undo, not
+// what its stale cache held.
+TEST_F(UndoTransformBounds, StaleBoundsAreNeverPutBackAndRepeatsStayFresh)
+{
+    PathShape *stale = paths[0];
+    const Rect2 wrong(1, 2, 3, 4);
+    for (int flip = 0; flip < 2; ++flip) {
+        stale->InvalidateAll();
+        stale->bounds = wrong; // what a stale cache may hold
+        if (flip)
+            Stack().Push(new UndoScaleShapes(list, -1, 1, {5, 5}));
+        else
+            Stack().Push(new UndoRotateShapes(list, 1.5707964f, {0, 0}));
+        Stack().Undo();
+        EXPECT_FALSE(SameBits(stale->Bounds(), wrong));
+        ExpectFresh("undo");
+    }
+    // A path listed twice is turned twice (and its undo, as it always did, leaves it turned
+    // once); its bounds are worked out once for all that.
+    list.append(paths[4]);
+    Stack().Push(new UndoRotateShapes(list, 0.3f, {0, 0}));
+    ExpectFresh("do with a repeat");
+    Stack().Undo();
+    ExpectFresh("undo with a repeat");
+    Stack().Push(new UndoScaleShapes(list, 1, -1, {2, 0}));
+    ExpectFresh("flip with a repeat");
+    Stack().Undo();
+    ExpectFresh("its undo");
+}
+
+} // namespace
