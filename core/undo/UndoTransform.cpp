@@ -55,6 +55,23 @@ void NoteMove(const QVector<Shape *> &shapes, const Point2 &by, bool all)
     moveLog.total.y += by.y;
 }
 
+// NoteMove of a list of the one shape, without making a list for it.
+void NoteMoveOf(Shape *shape, const Point2 &by, bool moved)
+{
+    ++moveLog.moves;
+    const bool same = moved && moveLog.shapes.size() == 1 && moveLog.shapes.at(0) == shape;
+    if (!same) {
+        moveLog.sameSince = moveLog.moves;
+        moveLog.total = Point2(0.0f, 0.0f);
+        // The log's own list is reused: a step for each of many shapes makes no list each.
+        moveLog.shapes.resize(moved ? 1 : 0);
+        if (moved)
+            moveLog.shapes[0] = shape;
+    }
+    moveLog.total.x += by.x;
+    moveLog.total.y += by.y;
+}
+
 void GiveBackXFormList(QVector<XForm> &list)
 {
     QVector<XForm> kept;
@@ -99,6 +116,15 @@ UndoMoveShapes::UndoMoveShapes(const QVector<Shape *> &list, const Point2 &by)
 UndoMoveShapes::UndoMoveShapes(Shape *shape, const Point2 &by)
     : UndoMoveShapes(QVector<Shape *>{shape}, by)
 {
+}
+
+UndoMoveShapes::UndoMoveShapes(const UndoMoveShape &made)
+    : shapes{made.shape}, offset(made.offset), stamp(UndoClockNow())
+{
+    if (made.moved) {
+        before.append(made.before);
+        after.append(made.after);
+    }
 }
 
 QString UndoMoveShapes::Name() const
@@ -193,6 +219,39 @@ bool UndoMoveShapes::MergeWith(UndoNode *previous)
     }
     GiveBackXFormList(prev->after);
     return true;
+}
+
+UndoMoveShape::UndoMoveShape(Shape *s, const Point2 &by) : shape(s), offset(by)
+{
+    moved = IsMovable(shape);
+    if (moved) {
+        before = shape->xform;
+        shape->Translate(offset);
+        after = shape->xform;
+    }
+    NoteMoveOf(shape, offset, moved);
+    Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
+}
+
+QString UndoMoveShape::Name() const
+{
+    return QStringLiteral("Move selection");
+}
+
+void UndoMoveShape::Undo()
+{
+    if (moved && IsMovable(shape))
+        shape->SetXForm(before);
+    NoteMoveOf(shape, Point2(-offset.x, -offset.y), moved);
+    Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
+}
+
+void UndoMoveShape::Redo()
+{
+    if (moved && IsMovable(shape))
+        shape->SetXForm(after);
+    NoteMoveOf(shape, offset, moved);
+    Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
 // --- rotate ---------------------------------------------------------------------------------

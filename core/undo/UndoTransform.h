@@ -11,6 +11,7 @@
 
 class PathShape;
 class Shape;
+class UndoMoveShape;
 
 // The moves of the move command as they happen (made, undone, redone), for a view that draws
 // a move of the shapes it drew by shifting its picture of them.
@@ -29,6 +30,8 @@ class UndoMoveShapes : public UndoNode
 public:
     UndoMoveShapes(const QVector<Shape *> &shapes, const Point2 &offset);
     UndoMoveShapes(Shape *shape, const Point2 &offset);
+    // The move one UndoMoveShape made, taken over as a step of its own (which may merge).
+    explicit UndoMoveShapes(const UndoMoveShape &made);
 
     QString Name() const override;
     void Undo() override;
@@ -48,6 +51,24 @@ public:
 private:
     // backwards: last entry first, so that a shape listed twice ends at its first entry's.
     void SetAll(const QVector<XForm> &list, bool backwards);
+};
+
+// Moves one shape by an offset, as UndoMoveShapes moves a list of one, without merging: the
+// step of each shape of the align commands, which move every shape by its own offset.
+class UndoMoveShape : public UndoNode
+{
+public:
+    UndoMoveShape(Shape *shape, const Point2 &offset);
+
+    QString Name() const override;
+    void Undo() override;
+    void Redo() override;
+
+    Shape *shape;
+    Point2 offset;
+    bool moved = false; // movable when the step was made: before and after hold its transforms
+    XForm before;
+    XForm after;
 };
 
 // Turns shapes about a centre by an angle in radians; the transforms are kept, not recomputed.

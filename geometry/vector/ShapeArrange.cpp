@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace ShapeArrange {
 namespace {
@@ -44,13 +45,28 @@ void AlignShapes(UndoStack &undo, const QVector<Shape *> &selection, int mode, c
         return;
     UndoGroupScope group(undo, QCoreApplication::translate("ShapeArrange", "Align ") + variant);
     const float target = Edge(list.last()->Bounds(), axis, mode);
+    // A step for each shape, none of which merges; the first waits for a second, and a move
+    // of one shape alone becomes a move step of its own, as any other.
+    std::unique_ptr<UndoMoveShape> first;
+    bool several = false;
     for (Shape *s : list) {
         const float offset = target - Edge(s->Bounds(), axis, mode);
         // Along y an exact zero move is left out; along x every shape gets its move.
         if (axis == 1 && offset == 0.0f)
             continue;
-        undo.Push(new UndoMoveShapes(s, OnAxis(axis, offset)));
+        auto step = std::make_unique<UndoMoveShape>(s, OnAxis(axis, offset));
+        if (!first && !several) {
+            first = std::move(step);
+            continue;
+        }
+        if (first) {
+            undo.Push(first.release());
+            several = true;
+        }
+        undo.Push(step.release());
     }
+    if (first)
+        undo.Push(new UndoMoveShapes(*first));
 }
 
 void MakeSameSize(UndoStack &undo, const QVector<Shape *> &selection, bool proportional, int axis)

@@ -181,3 +181,123 @@ TEST_F(UndoTransformBounds, StaleBoundsAreNeverPutBackAndRepeatsStayFresh)
 }
 
 } // namespace
+
+namespace {
+
+// The align commands' step for each shape against the move step of a list of one.
+class UndoMoveSteps : public UndoClockedDocTest<struct MoveStepsClock>
+{
+protected:
+    struct Seen
+    {
+        std::vector<XForm> xforms;
+        std::vector<Rect2> bounds;
+        quint64 moves = 0, sameSince = 0;
+        Point2 total;
+        QVector<Shape *> logShapes;
+    };
+    Seen Look(quint64 movesAtStart)
+    {
+        Seen seen;
+        for (Shape *s : shapes) {
+            seen.xforms.push_back(s->xform);
+            seen.bounds.push_back(s->Bounds());
+        }
+        const ShapeMoveLog &log = ShapeMoves();
+        seen.moves = log.moves - movesAtStart;
+        seen.sameSince = log.sameSince - movesAtStart;
+        seen.total = log.total;
+        seen.logShapes = log.shapes;
+        return seen;
+    }
+    static void ExpectSame(const Seen &a, const Seen &b, const char *step)
+    {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(a.xforms.size(), b.xforms.size());
+        for (size_t i = 0; i < a.xforms.size(); ++i) {
+            EXPECT_TRUE(SameBits(a.xforms[i], b.xforms[i])) << "shape " << i;
+            EXPECT_TRUE(SameBits(a.bounds[i], b.bounds[i])) << "shape " << i;
+        }
+        EXPECT_EQ(a.moves, b.moves);
+        EXPECT_EQ(a.sameSince, b.sameSince);
+        EXPECT_TRUE(SameBits(a.total, b.total));
+        EXPECT_EQ(a.logShapes, b.logShapes);
+    }
+    // Pushes a step for each shape in a group, made by make, then undoes, redoes and undoes
+    // it: what the document and the move log show after each.
+    std::vector<Seen> Run(const std::function<UndoNode *(Shape *, const Point2 &)> &make)
+    {
+        std::vector<Seen> out;
+        const quint64 start = ShapeMoves().moves;
+        {
+            const UndoNoticeBatch once;
+            UndoGroupScope group(Stack(), QStringLiteral("Align lefts"));
+            for (size_t i = 0; i < shapes.size(); ++i)
+                Stack().Push(make(shapes[i], offsets[i]));
+        }
+        out.push_back(Look(start));
+        Stack().Undo();
+        out.push_back(Look(start));
+        Stack().Redo();
+        out.push_back(Look(start));
+        Stack().Undo();
+        out.push_back(Look(start));
+        Stack().Clear();
+        return out;
+    }
+
+    std::vector<Shape *> shapes;
+    std::vector<Point2> offsets;
+};
+
+TEST_F(UndoMoveSteps, AStepForEachShapeMovesUndoesAndLogsAsMovesOfOne)
+{
+    const float odd[] = {0.1f, -3.7f, 1e-4f, 250.3f, 0.0f, -0.0f, 17.0f / 3.0f};
+    for (int i = 0; i < 7; ++i) {
+        PathShape *p = Square(float(i) * 10.3f + 0.7f, float(i) * -2.9f);
+        if (i == 3)
+            p->SetXForm(XForm(0.8f, 0.6f, -0.6f, 0.8f, 1.3f, 2.1f));
+        shapes.push_back(p);
+        offsets.push_back({odd[i], odd[6 - i]});
+    }
+    static_cast<PathShape *>(shapes[5])->SetLocked(true);
+    shapes.push_back(TextOn(shapes[1])); // laid on a path: stays where it is
+    offsets.push_back({2.0f, 3.0f});
+    shapes.push_back(shapes[2]); // listed again, last
+    offsets.push_back({-1.5f, 0.25f});
+    const QByteArray startBytes = SavedBytes();
+
+    clockNow = 0;
+    const std::vector<Seen> lists = Run([](Shape *s, const Point2 &by) { return new UndoMoveShapes(s, by); });
+    EXPECT_TRUE(SavedBytes() == startBytes);
+    clockNow = 10000;
+    const std::vector<Seen> steps = Run([](Shape *s, const Point2 &by) { return new UndoMoveShape(s, by); });
+    EXPECT_TRUE(SavedBytes() == startBytes);
+    const char *names[] = {"do", "undo", "redo", "undo again"};
+    for (size_t i = 0; i < lists.size(); ++i)
+        ExpectSame(steps[i], lists[i], names[i]);
+}
+
+// The one move an align makes along y is a move step of its own, which merges with the
+// next move of the same shape.
+TEST_F(UndoMoveSteps, ALoneStepTakenOverMergesAsAMove)
+{
+    PathShape *a = Square(1, 2);
+    const XForm start = a->xform;
+    clockNow = 0;
+    {
+        UndoMoveShape made(a, {0.5f, 1.25f});
+        Stack().Push(new UndoMoveShapes(made));
+    }
+    EXPECT_EQ(Stack().UndoName(), QStringLiteral("Move selection"));
+    clockNow = 100;
+    Stack().Push(new UndoMoveShapes(a, {0.1f, 0}));
+    EXPECT_EQ(UndoCount(), 1);
+    EXPECT_FLOAT_EQ(a->xform.dx, 0.6f);
+    Stack().Undo();
+    EXPECT_TRUE(SameBits(a->xform, start));
+    Stack().Redo();
+    EXPECT_FLOAT_EQ(a->xform.dy, 1.25f);
+}
+
+} // namespace
