@@ -2,9 +2,6 @@
 
 #include "core/base/ThreadedBlocks.h"
 #include "core/shapes/PathShape.h"
-#include "core/shapes/ShapePrefetch.h"
-
-#include <vector>
 
 namespace {
 
@@ -12,36 +9,26 @@ constexpr quint8 BoundsMarks = Shape::State_BoundsDirty | Shape::State_ControlBo
 constexpr quint8 LoopBits = Shape::State_Closed | Shape::State_ClosedDirty | Shape::State_SingleLoop
                             | Shape::State_SingleLoopDirty;
 
-bool StalePath(const Shape *s)
+// Clears the bounds marks of a stale path: true for the one thread that cleared them, which
+// then works the bounds out (a shape listed twice is never written by two threads).
+bool ClaimStalePath(Shape *s)
 {
-    return s && (s->stateFlags & BoundsMarks) && s->Type() == Shape::Type_Path;
+    if (!s || s->Type() != Shape::Type_Path)
+        return false;
+    return __atomic_fetch_and(&s->stateFlags, quint8(~BoundsMarks), __ATOMIC_RELAXED) & BoundsMarks;
 }
 
 } // namespace
 
 void RefreshShapeBounds(const QVector<Shape *> &shapes)
 {
-    const size_t n = size_t(shapes.size());
-    const Shape *const *list = shapes.constData();
-    // Worked out aside and stored here afterwards: a shape listed twice is then never
-    // written by two threads.
+    Shape *const *list = shapes.constData();
     // The walk waits for memory more than for arithmetic: more threads than usual pay.
-    std::vector<Rect2> found(2 * n);
-    const bool threaded = RunInThreadedBlocks(n, 2048, [&](size_t i) {
-        if (StalePath(list[i]))
-            ComputePathBounds(*static_cast<const PathShape *>(list[i]), found[2 * i], found[2 * i + 1]);
+    RunInThreadedBlocks(size_t(shapes.size()), 2048, [&](size_t i) {
+        Shape *s = list[i];
+        if (ClaimStalePath(s))
+            ComputePathBounds(*static_cast<const PathShape *>(s), s->bounds, s->controlBounds);
     }, 256, 12);
-    if (!threaded)
-        return;
-    for (size_t i = 0; i < n; ++i) {
-        PrefetchShapeAhead(list, int(n), int(i));
-        Shape *s = shapes.at(int(i));
-        if (!StalePath(s))
-            continue;
-        s->bounds = found[2 * i];
-        s->controlBounds = found[2 * i + 1];
-        s->stateFlags &= quint8(~BoundsMarks);
-    }
 }
 
 KeptBounds KeepBounds(const Shape *shape)

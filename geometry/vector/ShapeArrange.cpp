@@ -249,23 +249,24 @@ void MoveShapesTogether(UndoStack &undo, const QVector<Shape *> &selection, char
     }
 }
 
-bool FlipShapes(UndoStack &undo, const QVector<Shape *> &selection, bool horizontal)
+bool FlipShapes(UndoStack &undo, const QVector<Shape *> &selection, bool horizontal,
+                const Rect2 *selectionBounds)
 {
     const QVector<Shape *> list = CollectUnlockedShapes(selection);
     if (list.isEmpty())
         return false;
-    const Point2 pivot = ShapesBounds(selection).Centre();
+    const Point2 pivot = (selectionBounds ? *selectionBounds : ShapesBounds(selection)).Centre();
     undo.Push(new UndoScaleShapes(list, horizontal ? -1.0f : 1.0f, horizontal ? 1.0f : -1.0f, pivot));
     return true;
 }
 
 bool RotateShapes(UndoStack &undo, const QVector<Shape *> &selection, float radians, bool mirrorX,
-                  bool mirrorY)
+                  bool mirrorY, const Rect2 *selectionBounds)
 {
     const QVector<Shape *> list = CollectUnlockedShapes(selection);
     if (list.isEmpty())
         return false;
-    const Point2 pivot = ShapesBounds(selection).Centre();
+    const Point2 pivot = (selectionBounds ? *selectionBounds : ShapesBounds(selection)).Centre();
     undo.Push(new UndoRotateShapes(list, mirrorX != mirrorY ? -radians : radians, pivot));
     return true;
 }

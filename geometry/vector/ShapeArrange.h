@@ -37,12 +37,14 @@ void MakeSameHeight(UndoStack &undo, const QVector<Shape *> &selection, bool pro
 // Packs the shapes edge to edge against the reference; axis 'h' along x, else along y.
 void MoveShapesTogether(UndoStack &undo, const QVector<Shape *> &selection, char axis);
 
-// Flips the unlocked shapes about the centre of the whole selection's bounds.
-bool FlipShapes(UndoStack &undo, const QVector<Shape *> &selection, bool horizontal);
-// Turns the unlocked shapes about the centre of the whole selection's bounds; a mirrored
-// view (one of the flags, not both) turns the other way.
+// Flips the unlocked shapes about the centre of the whole selection's bounds (given when the
+// caller has them: ShapesBounds of the selection).
+bool FlipShapes(UndoStack &undo, const QVector<Shape *> &selection, bool horizontal,
+                const Rect2 *selectionBounds = nullptr);
+// Turns the unlocked shapes about the centre of the whole selection's bounds (given or not,
+// as for FlipShapes); a mirrored view (one of the flags, not both) turns the other way.
 bool RotateShapes(UndoStack &undo, const QVector<Shape *> &selection, float radians, bool mirrorX,
-                  bool mirrorY);
+                  bool mirrorY, const Rect2 *selectionBounds = nullptr);
 // The reflection across a one-segment path (a cubic may bend 0.25 mm at most); false for
 // any other shape.
 bool MirrorLineTransform(Shape *line, XForm &reflection);

@@ -276,14 +276,23 @@ void ArrangeController::on_actionDistribute_Vertically_triggered()
     RunPopup({ctx.Form().actionDistribute_Vertical_Spaced, ctx.Form().actionDistribute_Vertical_Centered});
 }
 
+// The selection's bounds as the selection keeps them: the pivot needs no walk of its own.
+void ArrangeController::FlipSelection(bool horizontal)
+{
+    const ShapeList &selection = docCtx.Core().Selection();
+    Rect2 bounds;
+    const bool found = selection.Bounds(bounds);
+    ShapeArrange::FlipShapes(ProgramUndoStack(), selection.Shapes(), horizontal, found ? &bounds : nullptr);
+}
+
 void ArrangeController::on_actionFlip_Horizontal_triggered()
 {
-    ShapeArrange::FlipShapes(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), true);
+    FlipSelection(true);
 }
 
 void ArrangeController::on_actionFlip_Vertical_triggered()
 {
-    ShapeArrange::FlipShapes(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), false);
+    FlipSelection(false);
 }
 
 void ArrangeController::on_actionMirror_Across_Line_triggered()
@@ -293,7 +302,11 @@ void ArrangeController::on_actionMirror_Across_Line_triggered()
 
 void ArrangeController::RotateSelection(float radians)
 {
-    ShapeArrange::RotateShapes(ProgramUndoStack(), docCtx.Core().Selection().Shapes(), radians, MirroredX(), MirroredY());
+    const ShapeList &selection = docCtx.Core().Selection();
+    Rect2 bounds;
+    const bool found = selection.Bounds(bounds);
+    ShapeArrange::RotateShapes(ProgramUndoStack(), selection.Shapes(), radians, MirroredX(), MirroredY(),
+                               found ? &bounds : nullptr);
 }
 
 void ArrangeController::RotateSelection(EditWindow &canvas, float degrees)

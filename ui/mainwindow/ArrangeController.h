@@ -119,4 +119,6 @@ public:
 
 private:
     void RunPopup(const QList<QAction *> &actions);
+    // Flips the unlocked selected shapes about the selection's centre, as one undo step.
+    void FlipSelection(bool horizontal);
 };
