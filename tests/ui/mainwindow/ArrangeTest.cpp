@@ -11,6 +11,7 @@
 #include "core/undo/UndoClock.h"
 #include "core/undo/UndoGroupShapes.h"
 #include "core/undo/UndoStack.h"
+#include "core/undo/UndoTransform.h"
 #include "tests/ui/mainwindow/WindowRig.h"
 #include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/machine/Core_MachineControl.h"
@@ -266,6 +267,31 @@ TEST(Arrange, AlignSlotsFollowTheMirroredView)
     rig.modifiers = Qt::ShiftModifier;
     rig.Run(rig.F().actionMake_same_width);
     EXPECT_NEAR(a->Bounds().height, 20, 1e-3);
+}
+
+// The flip and rotate slots turn about the centre of the selection as it is now, though the
+// selection read its bounds before a shape of it moved.
+TEST(Arrange, FlipAndRotateTurnAboutTheSelectionAsItIsNow)
+{
+    PageRig rig;
+    Shape *a = rig.Box(0, 0, 10, 10), *b = rig.Box(50, 40, 70, 60);
+    rig.window->Host().Core().SetSelection({a, b});
+    const XForm a0 = a->xform, b0 = b->xform;
+    Rect2 seen;
+    ASSERT_TRUE(rig.window->Host().Core().Selection().Bounds(seen));
+    ProgramUndoStack().Push(new UndoMoveShapes(a, {20, 0})); // the selection: x 20 to 70
+    rig.Run(rig.F().actionFlip_Horizontal);
+    ExpectBox(a, 60, 0);
+    ExpectBox(b, 20, 40);
+    ProgramUndoStack().Push(new UndoMoveShapes(b, {0, 40})); // centre (45, 50)
+    rig.Run(rig.F().actionRotate_90_Clockwise);
+    ExpectBox(a, -5, 25);
+    for (int i = 0; i < 4; ++i)
+        ProgramUndoStack().Undo();
+    EXPECT_EQ(a->xform, a0);
+    EXPECT_EQ(b->xform, b0);
+    ExpectBox(a, 0, 0);
+    ExpectBox(b, 50, 40);
 }
 
 TEST(Arrange, PopUpMenusOfferTheirCommandsInOrder)
