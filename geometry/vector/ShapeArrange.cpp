@@ -92,6 +92,7 @@ void MakeSameSize(UndoStack &undo, const QVector<Shape *> &selection, bool propo
 QVector<Shape *> CollectAlignShapes(const QVector<Shape *> &selection)
 {
     QVector<Shape *> list, locked;
+    list.reserve(selection.size() + 1);
     for (Shape *s : selection)
         (s->IsLocked() ? locked : list).push_back(s);
     if (locked.size() == 1)
@@ -104,6 +105,7 @@ QVector<Shape *> CollectMovableShapes(const QVector<Shape *> &selection, bool lo
     QVector<Shape *> list;
     if (selection.isEmpty())
         return list;
+    list.reserve(selection.size());
     if (lockedFirst && selection.first()->IsLocked())
         list.push_back(selection.first());
     for (Shape *s : selection)
