@@ -173,16 +173,21 @@ void UndoScaleShapes::Redo()
         }
         s->SetXForm(nx);
         KeepLoopState(s, keptBounds.last());
+        if (keptXForms.size() <= doneBounds.size())
+            PutBackBounds(s, doneBounds[keptXForms.size() - 1]);
         keptTabs.append(s->EffectiveTabs(false, false));
     }
     if (mirror)
         MirrorArrays();
+    doneBounds.resize(0);
     RefreshShapeBounds(shapes);
     Send(LE_ShapePropertiesChanged, LE_SelectionGeometryChanged);
 }
 
 void UndoScaleShapes::Undo()
 {
+    doneBounds.resize(0);
+    doneBounds.reserve(keptXForms.size());
     const int n = shapes.size();
     const Shape *const *entries = shapes.constData();
     int k = 0;
@@ -191,6 +196,7 @@ void UndoScaleShapes::Undo()
         Shape *s = shapes.at(i);
         if (!Processed(s) || k >= keptXForms.size())
             continue;
+        doneBounds.append(KeepBounds(s));
         if (resized[k]) {
             float *rx = nullptr, *ry = nullptr;
             if (RadiiOf(s, rx, ry)) {

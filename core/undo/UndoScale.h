@@ -16,7 +16,8 @@ class Shape;
 
 // Scales shapes about a centre. Axis-aligned ellipses, rectangles and polygons (and texts,
 // under a uniform scale) change their own size instead of their transform's scale; a flip
-// of all the sources of an array mirrors its layout too.
+// of all the sources of an array mirrors its layout too. The paths' bounds are kept for the
+// undo and for the redo, as with rotations.
 class UndoScaleShapes : public UndoNode
 {
 public:
@@ -32,6 +33,7 @@ public:
     QVector<Shape *> shapes;
     QVector<XForm> keptXForms;
     QVector<KeptBounds> keptBounds;
+    QVector<KeptBounds> doneBounds; // taken by the undo, for the redo
     QVector<std::pair<float, float>> keptSizes;
     QVector<QVector<Point2>> keptTabs;
     QVector<bool> resized;

@@ -289,13 +289,18 @@ void UndoRotateShapes::Redo()
         XForm::Translate(t, centre);
         s->SetXForm(t);
         KeepLoopState(s, keptBounds.last());
+        if (keptXForms.size() <= doneBounds.size())
+            PutBackBounds(s, doneBounds[keptXForms.size() - 1]);
     }
+    doneBounds.resize(0);
     RefreshShapeBounds(shapes);
     Send(LE_GeometryEdited, LE_SelectionGeometryChanged);
 }
 
 void UndoRotateShapes::Undo()
 {
+    doneBounds.resize(0);
+    doneBounds.reserve(keptXForms.size());
     const int n = shapes.size();
     const Shape *const *entries = shapes.constData();
     int k = 0;
@@ -303,6 +308,7 @@ void UndoRotateShapes::Undo()
         PrefetchShapeAhead(entries, n, i);
         Shape *s = shapes.at(i);
         if (IsMovable(s) && k < keptXForms.size()) {
+            doneBounds.append(KeepBounds(s));
             s->SetXForm(keptXForms[k]);
             PutBackBounds(s, keptBounds[k++]);
         }

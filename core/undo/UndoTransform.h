@@ -71,7 +71,8 @@ public:
     XForm after;
 };
 
-// Turns shapes about a centre by an angle in radians; the transforms are kept, not recomputed.
+// Turns shapes about a centre by an angle in radians; the transforms are kept, not recomputed,
+// and the paths' bounds with them, for the undo and for the redo.
 class UndoRotateShapes : public UndoNode
 {
 public:
@@ -86,6 +87,7 @@ public:
     QVector<Shape *> shapes;
     QVector<XForm> keptXForms;
     QVector<KeptBounds> keptBounds;
+    QVector<KeptBounds> doneBounds; // taken by the undo, for the redo
 };
 
 // Shears shapes about a centre: x' = x + kx*y, y' = ky*x + y.
