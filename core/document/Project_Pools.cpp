@@ -29,7 +29,9 @@ void PrepareDigests(const std::vector<const List *> &lists)
     unique.reserve(lists.size());
     std::unordered_set<const PathListStorage *> seen;
     for (const List *list : lists) {
-        if (list->Storage() && seen.insert(list->Storage()).second)
+        // A block with its digest worked out (every pooled one) needs nothing here.
+        const PathListStorage *block = list->Storage();
+        if (block && !block->digestValid && seen.insert(block).second)
             unique.push_back(list);
     }
     RunInThreadedBlocks(unique.size(), 256, [&](size_t i) { unique[i]->Digest(); });

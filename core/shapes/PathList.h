@@ -179,6 +179,12 @@ public:
     {
         if (!p || (d && d->unsharable))
             return false;
+        // A block the pool names already is the pooled one for its contents (a pooled block
+        // never changes): nothing to look up.
+        if (id < 0 && d && d->pools.contains(p)) {
+            pool = p;
+            return true;
+        }
         const QByteArray digest = Digest();
         // Equal digests are only a hint: a pooled block of other contents (a collision) is
         // never shared, and the list keeps its own block out of the pool.
