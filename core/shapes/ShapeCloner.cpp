@@ -70,12 +70,14 @@ void ShapeCloner::Clone(const std::vector<Shape *> &shapes, qint32 step)
     }
     // Partners are completed transitively: a partner that holds a link itself brings its
     // own partner, so no clone is left pointing at a source.
+    bool linked = false;
     for (size_t i = 0; i < input.size(); ++i) {
         std::vector<Shape *> partners;
         ForEachDeep(input[i], [&partners](Shape *s) {
             if (Shape *p = LinkPartner(s))
                 partners.push_back(p);
         });
+        linked = linked || !partners.empty();
         for (Shape *p : partners) {
             if (!InInput(input, p))
                 input.push_back(p);
@@ -91,9 +93,11 @@ void ShapeCloner::Clone(const std::vector<Shape *> &shapes, qint32 step)
 
     // Numbers count clone slots, not map entries, so a shape listed twice cannot shift the
     // numbers of the shapes after it.
+    // Only links are looked up by number: without any, the numbering is skipped.
     qint32 next = 0;
-    for (Shape *s : input)
-        Number(s, next);
+    if (linked)
+        for (Shape *s : input)
+            Number(s, next);
 
     if (project) {
         std::vector<PathShape *> paths;
@@ -114,8 +118,9 @@ void ShapeCloner::Clone(const std::vector<Shape *> &shapes, qint32 step)
         }
     }
 
-    for (Shape *s : input)
-        CollectLinks(s);
+    if (linked)
+        for (Shape *s : input)
+            CollectLinks(s);
 }
 
 void ShapeCloner::Number(const Shape *shape, qint32 &next)

@@ -36,7 +36,7 @@ public:
 
     std::vector<Shape *> clones;            // top-level clones, input order
     Project *project = nullptr;             // receives the clones' path lists when pooling
-    std::map<const Shape *, qint32> sourceIndex; // post-order number of every source
+    std::map<const Shape *, qint32> sourceIndex; // post-order number of each source, when linked
     std::vector<Shape *> cloneOrder;        // every clone in the same post-order
     std::vector<Shape *> linkHolders;
     std::vector<Shape *> linkTargets;

@@ -1,5 +1,6 @@
 #include "core/undo/UndoAddShapes.h"
 
+#include "core/base/PointerSet.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
@@ -7,7 +8,6 @@
 #include "core/undo/UndoSupport_p.h"
 
 #include <QCoreApplication>
-#include <QSet>
 
 using namespace undo_p;
 
@@ -68,10 +68,17 @@ void DropFromSelection(const QVector<Shape *> &gone)
     ShapeList *selection = SelectionList();
     if (!selection || selection->Shapes().isEmpty())
         return;
-    const QSet<Shape *> removed(gone.begin(), gone.end());
+    // The usual case, the shapes the step added and selected, is seen without a set.
+    if (selection->Shapes() == gone) {
+        SetSelection({});
+        return;
+    }
+    PointerSet removed(size_t(gone.size()));
+    for (Shape *s : gone)
+        removed.Insert(s);
     auto inRemoved = [&removed](const Shape *s) {
         for (; s; s = s->parent)
-            if (removed.contains(const_cast<Shape *>(s)))
+            if (removed.Contains(s))
                 return true;
         return false;
     };

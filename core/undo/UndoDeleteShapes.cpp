@@ -1,5 +1,6 @@
 #include "core/undo/UndoDeleteShapes.h"
 
+#include "core/base/PointerSet.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/TextShape.h"
@@ -89,9 +90,10 @@ void DeleteOwnedArrays(const QVector<R> &records)
 
 UndoDeleteShapes::UndoDeleteShapes(const QVector<Shape *> &shapes, bool isCut) : cut(isCut)
 {
-    std::unordered_set<const Shape *> taken;
+    PointerSet taken(size_t(shapes.size()));
+    records.reserve(shapes.size());
     for (Shape *s : shapes) {
-        if (!s || s->IsLocked() || !taken.insert(s).second)
+        if (!s || s->IsLocked() || !taken.Insert(s))
             continue;
         Record r;
         r.shape = s;
@@ -126,7 +128,7 @@ void UndoDeleteShapes::Redo()
     selectionBefore = Selection();
     // Gathered, then dropped from the selection in one pass: removing each in turn costs
     // the selection's length per shape.
-    std::unordered_set<const Shape *> deselect;
+    PointerSet deselect(size_t(records.size()));
     for (Record &r : records) {
         r.removed = false;
         // An array already taken out with its last source is skipped.
@@ -137,12 +139,12 @@ void UndoDeleteShapes::Redo()
         RemoveShape(r.shape, true);
         r.removed = true;
         if (!r.shape->IsArray())
-            deselect.insert(r.shape);
+            deselect.Insert(r.shape);
     }
     QVector<Shape *> selection;
     selection.reserve(selectionBefore.size());
     for (Shape *s : qAsConst(selectionBefore))
-        if (!deselect.count(s))
+        if (!deselect.Contains(s))
             selection.append(s);
     owned = true;
     SetSelection(selection);

@@ -176,3 +176,53 @@ TEST(ProjectPaths, ClonesOfManyPathsShareTheBlocksOfTheirSources)
     for (Shape *c : cloner.clones)
         delete c;
 }
+
+// A copy that holds a pooled block is pooled as it is; once either holder is edited, pooling
+// it again weighs its new contents: its own block under a new digest, or the pooled block of
+// equal contents, never the block it held before.
+TEST(ProjectPaths, PoolingAgainAfterAnEditTakesTheNewContents)
+{
+    CutSetting cs;
+    Project p;
+    p.SetPoolSharing(true);
+    PathShape *a = Square(&cs);
+    p.AddShape(a, true);
+    p.PoolPathLists(a);
+    std::unique_ptr<PathShape> copy(static_cast<PathShape *>(a->Clone()));
+    p.PoolPathLists(copy.get());
+    EXPECT_TRUE(copy->verts.SharesWith(a->verts));
+    EXPECT_EQ(p.vertPool.Count(), 1);
+
+    // The copy edited: a block of its own, pooled beside the source's.
+    const float x1 = copy->verts.at(1).pos.x, y2 = a->verts.at(2).pos.y;
+    copy->verts.At(1).pos.x = x1 + 20.0f;
+    p.PoolPathLists(copy.get());
+    EXPECT_FALSE(copy->verts.SharesWith(a->verts));
+    EXPECT_EQ(p.vertPool.Count(), 2);
+    EXPECT_TRUE(p.vertPool.Contains(copy->verts.Digest()));
+    EXPECT_TRUE(p.vertPool.Contains(a->verts.Digest()));
+
+    // Edited back: it takes the source's pooled block again.
+    copy->verts.At(1).pos.x = x1;
+    p.PoolPathLists(copy.get());
+    EXPECT_TRUE(copy->verts.SharesWith(a->verts));
+
+    // The source edited while it shares: the pooled block stays the copy's; the source gets
+    // a new one, and pooling the source does not lead it back to the old contents.
+    a->verts.At(2).pos.y = y2 + 30.0f;
+    p.PoolPathLists(a);
+    p.PoolPathLists(copy.get());
+    EXPECT_FALSE(copy->verts.SharesWith(a->verts));
+    EXPECT_EQ(a->verts.at(2).pos.y, y2 + 30.0f);
+    EXPECT_EQ(copy->verts.at(2).pos.y, y2);
+    EXPECT_TRUE(p.vertPool.Contains(a->verts.Digest()));
+    EXPECT_TRUE(p.vertPool.Contains(copy->verts.Digest()));
+
+    // Sharing off and on again: the pools forget every block, and pooling finds them anew.
+    p.SetPoolSharing(false);
+    EXPECT_EQ(p.vertPool.Count(), 0);
+    p.SetPoolSharing(true);
+    EXPECT_TRUE(p.vertPool.Contains(a->verts.Digest()));
+    p.PoolPathLists(copy.get());
+    EXPECT_TRUE(p.vertPool.Contains(copy->verts.Digest()));
+}

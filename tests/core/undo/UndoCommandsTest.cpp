@@ -351,6 +351,37 @@ TEST_F(UndoCommands, DeletingThePathOfATextUnlinksItUntilUndo)
     }
 }
 
+// A shape listed twice goes out once; a locked one and one not listed stay, in the document
+// and in the selection. Undo brings back the order and the selection, redo takes them again.
+TEST_F(UndoCommands, DeleteTakesEachListedShapeOnceAndLeavesTheRest)
+{
+    PathShape *a = Square(0, 0);
+    PathShape *b = Square(10, 0);
+    PathShape *locked = Square(20, 0);
+    PathShape *other = Square(30, 0);
+    locked->SetLocked(true);
+    const QVector<Shape *> order = Order();
+    const QVector<Shape *> selected{other, b, locked, a};
+    window.SetSelection(selected);
+    const QByteArray start = SavedBytes();
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0)
+            Stack().Push(new UndoDeleteShapes(QVector<Shape *>{b, a, locked, b, a}, false));
+        else
+            Stack().Redo();
+        EXPECT_EQ(Order(), (QVector<Shape *>{locked, other})) << round;
+        EXPECT_EQ(window.Selection().Shapes(), (QVector<Shape *>{other, locked})) << round;
+        EXPECT_FALSE(a->IsSelected()) << round;
+        Stack().Undo();
+        EXPECT_EQ(Order(), order) << round;
+        EXPECT_EQ(window.Selection().Shapes(), selected) << round;
+        EXPECT_TRUE(SavedBytes() == start) << round;
+    }
+    Stack().Redo();
+    Stack().Clear(); // frees a and b once each
+    EXPECT_EQ(Order(), (QVector<Shape *>{locked, other}));
+}
+
 TEST_F(UndoCommands, DeletingAnArrayOrItsLastSourceRestoresBoth)
 {
     PathShape *a = Square(0, 0);
@@ -921,5 +952,13 @@ TEST_F(UndoCommands, UndoneAddsLeaveTheSelectionBeforeTheirShapesAreDeleted)
         Stack().Push(c.make(next));
         window.SetSelection(next);
         EXPECT_EQ(window.Selection().Shapes(), next) << c.name;
+        // Exactly the added shapes selected, as after a duplicate: the undo selects nothing.
+        Stack().Undo();
+        EXPECT_TRUE(window.Selection().Shapes().isEmpty()) << c.name;
+        EXPECT_FALSE(next[0]->IsSelected()) << c.name;
+        Stack().Redo();
+        window.SetSelection({next[0], kept});
+        Stack().Undo();
+        EXPECT_EQ(window.Selection().Shapes(), QVector<Shape *>{kept}) << c.name;
     }
 }
