@@ -353,6 +353,7 @@ TEST_F(UndoCommands, DeletingThePathOfATextUnlinksItUntilUndo)
 
 // A shape listed twice goes out once; a locked one and one not listed stay, in the document
 // and in the selection. Undo brings back the order and the selection, redo takes them again.
+// Lists: with repeats, in another order than the selection's, the selection itself.
 TEST_F(UndoCommands, DeleteTakesEachListedShapeOnceAndLeavesTheRest)
 {
     PathShape *a = Square(0, 0);
@@ -362,24 +363,39 @@ TEST_F(UndoCommands, DeleteTakesEachListedShapeOnceAndLeavesTheRest)
     locked->SetLocked(true);
     const QVector<Shape *> order = Order();
     const QVector<Shape *> selected{other, b, locked, a};
-    window.SetSelection(selected);
-    const QByteArray start = SavedBytes();
-    for (int round = 0; round < 2; ++round) {
-        if (round == 0)
-            Stack().Push(new UndoDeleteShapes(QVector<Shape *>{b, a, locked, b, a}, false));
-        else
-            Stack().Redo();
-        EXPECT_EQ(Order(), (QVector<Shape *>{locked, other})) << round;
-        EXPECT_EQ(window.Selection().Shapes(), (QVector<Shape *>{other, locked})) << round;
-        EXPECT_FALSE(a->IsSelected()) << round;
-        Stack().Undo();
-        EXPECT_EQ(Order(), order) << round;
-        EXPECT_EQ(window.Selection().Shapes(), selected) << round;
-        EXPECT_TRUE(SavedBytes() == start) << round;
+    struct Case
+    {
+        QVector<Shape *> list;
+        QVector<Shape *> left; // in the document and selected after the delete
+    };
+    const std::vector<Case> cases = {
+        {{b, a, locked, b, a}, {other, locked}},
+        {{a, locked, b}, {other, locked}},
+        {selected, {locked}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        window.SetSelection(selected);
+        const QByteArray start = SavedBytes();
+        for (int round = 0; round < 2; ++round) {
+            if (round == 0)
+                Stack().Push(new UndoDeleteShapes(cases[c].list, false));
+            else
+                Stack().Redo();
+            QVector<Shape *> kept = cases[c].left;
+            std::sort(kept.begin(), kept.end(),
+                      [&](Shape *x, Shape *y) { return order.indexOf(x) < order.indexOf(y); });
+            EXPECT_EQ(Order(), kept) << c << round;
+            EXPECT_EQ(window.Selection().Shapes(), cases[c].left) << c << round;
+            EXPECT_FALSE(a->IsSelected()) << c << round;
+            Stack().Undo();
+            EXPECT_EQ(Order(), order) << c << round;
+            EXPECT_EQ(window.Selection().Shapes(), selected) << c << round;
+            EXPECT_TRUE(SavedBytes() == start) << c << round;
+        }
     }
     Stack().Redo();
-    Stack().Clear(); // frees a and b once each
-    EXPECT_EQ(Order(), (QVector<Shape *>{locked, other}));
+    Stack().Clear(); // frees the deleted shapes once each
+    EXPECT_EQ(Order(), (QVector<Shape *>{locked}));
 }
 
 TEST_F(UndoCommands, DeletingAnArrayOrItsLastSourceRestoresBoth)
