@@ -67,9 +67,6 @@ PathShape *PathShape::Clone() const
     c->direction = direction;
     c->SetTabs(tabs, editFlags & Edit_TabsAManual);
     c->CopyBaseFrom(*this);
-    // The closed and single-loop answers come from the lists the copy shares.
-    constexpr quint8 kLoopState = State_Closed | State_ClosedDirty | State_SingleLoop | State_SingleLoopDirty;
-    c->stateFlags = quint8((c->stateFlags & ~kLoopState) | (stateFlags & kLoopState));
     c->originTag = originTag;
     c->SetSelected(false);
     c->jobMarks = quint8(jobMarks & 0x0D);

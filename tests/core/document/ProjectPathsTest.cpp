@@ -226,3 +226,39 @@ TEST(ProjectPaths, PoolingAgainAfterAnEditTakesTheNewContents)
     p.PoolPathLists(copy.get());
     EXPECT_TRUE(p.vertPool.Contains(copy->verts.Digest()));
 }
+
+// Lists worked out ahead, many of the same bytes among others of their own: every digest is
+// the one of its own contents, and an edit after it gives a new one.
+TEST(ProjectPaths, DigestsWorkedOutAheadAreThoseOfEachList)
+{
+    CutSetting cs;
+    Project p;
+    std::vector<PathShape *> paths;
+    for (int i = 0; i < 1200; ++i) {
+        // Squares of four sizes (equal primitive lists, four vertex lists), every fifth a
+        // triangle (other primitives).
+        auto *s = new PathShape;
+        const float size = 1.0f + float(i % 4);
+        s->cutSetting = &cs;
+        s->AddLine({0, 0}, {size, 0});
+        s->AddLine({size, 0}, {size, size});
+        s->AddLine({size, size}, {0, i % 5 == 0 ? 0 : size});
+        if (i % 5 != 0)
+            s->AddLine({0, size}, {0, 0});
+        p.AddShape(s, true);
+        paths.push_back(s);
+    }
+    p.SetPoolSharing(true); // works the digests out ahead, then pools
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const PathShape *s = paths[i];
+        ASSERT_EQ(s->prims.Digest(), PathListDigest(s->prims.Data())) << i;
+        ASSERT_EQ(s->verts.Digest(), PathListDigest(s->verts.Data())) << i;
+    }
+    EXPECT_EQ(p.primPool.Count(), 2);
+    EXPECT_EQ(p.vertPool.Count(), 8);
+    PathShape *edited = paths[7];
+    const QByteArray before = edited->prims.Digest();
+    edited->prims.At(0).kind = PRIM_CUBIC;
+    EXPECT_NE(edited->prims.Digest(), before);
+    EXPECT_EQ(edited->prims.Digest(), PathListDigest(edited->prims.Data()));
+}

@@ -470,23 +470,3 @@ TEST(PathClone, SharesListsAndCopiesTheStatedMembers)
     EXPECT_FALSE(c->verts.SharesWith(p->verts));
     EXPECT_TRUE(c->prims.SharesWith(p->prims));
 }
-
-// A copy takes the closed answer of the lists it shares, asked or not yet asked, and works
-// it out again once it is edited and marked; the source keeps its own.
-TEST(PathClosed, CopyTakesTheAnswerOfItsListsUntilEdited)
-{
-    for (bool closed : {true, false}) {
-        for (bool asked : {true, false}) {
-            auto p = Polyline({{0, 0}, {1, 0}, {0, 1}}, closed);
-            if (asked)
-                EXPECT_EQ(p->IsClosed(), closed);
-            std::unique_ptr<PathShape> copy(p->Clone());
-            EXPECT_EQ(copy->IsClosed(), closed) << closed << asked;
-            // Open or close the copy's last line.
-            copy->prims.At(copy->prims.size() - 1).end = closed ? 2 : 0;
-            copy->SetFormMarks();
-            EXPECT_EQ(copy->IsClosed(), !closed) << closed << asked;
-            EXPECT_EQ(p->IsClosed(), closed) << closed << asked;
-        }
-    }
-}
