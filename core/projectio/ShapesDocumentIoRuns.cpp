@@ -9,6 +9,8 @@
 #include <cstring>
 #include <thread>
 
+#include <QRandomGenerator>
+
 namespace {
 
 // Fewer elements than this are left to the reader.
@@ -180,8 +182,9 @@ const char *ReadRun(const char *p, const char *end, PathElementRuns::Run &run)
     return last;
 }
 
-// The runs in document[from, to), which starts where no element is open.
-void FindRuns(const char *begin, int from, int to, std::vector<PathElementRuns::Run> &out)
+// The runs in document[from, to), which starts where no element is open; false when a "<!"
+// or a "<?" past the document's first byte opens there (a run holds neither).
+bool FindRuns(const char *begin, int from, int to, int size, std::vector<PathElementRuns::Run> &out)
 {
     const char *p = begin + from;
     const char *end = begin + to;
@@ -189,6 +192,8 @@ void FindRuns(const char *begin, int from, int to, std::vector<PathElementRuns::
         p = static_cast<const char *>(memchr(p, '<', size_t(end - p)));
         if (!p)
             break;
+        if (p + 1 < begin + size && (p[1] == '!' || (p[1] == '?' && p > begin)))
+            return false;
         if (!ElementAt(p, end, 'V')) {
             ++p;
             continue;
@@ -203,6 +208,7 @@ void FindRuns(const char *begin, int from, int to, std::vector<PathElementRuns::
         }
         p = after > p ? after : p + 1;
     }
+    return true;
 }
 
 } // namespace
@@ -212,8 +218,6 @@ QByteArray PathElementRuns::Lift(const QByteArray &document)
     runs.clear();
     const char *begin = document.constData();
     const int size = document.size();
-    if (document.contains("<!") || document.indexOf("<?", 1) >= 0)
-        return QByteArray();
     // Pieces that start at a shape's element, scanned on a few threads for large documents.
     const int threads = size < (1 << 20) ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     std::vector<int> cuts{0};
@@ -224,19 +228,41 @@ QByteArray PathElementRuns::Lift(const QByteArray &document)
         cuts.push_back(at);
     }
     cuts.push_back(size);
-    std::vector<std::vector<Run>> found(cuts.size() - 1);
+    // A token drawn now, checked against each piece with the overlap a match across a cut needs.
+    const QByteArray drawn = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    struct Piece
+    {
+        std::vector<Run> runs;
+        bool markup = false; // "<!" anywhere, or "<?" past the first byte
+        bool drawnFound = false;
+    };
+    std::vector<Piece> found(cuts.size() - 1);
+    const auto scan = [&](size_t k) {
+        Piece &piece = found[k];
+        const int from = cuts[k];
+        const int tokenTo = std::min(size, cuts[k + 1] + drawn.size() - 1);
+        piece.drawnFound = memmem(begin + from, size_t(tokenTo - from), drawn.constData(), size_t(drawn.size()));
+        piece.markup = !FindRuns(begin, from, cuts[k + 1], size, piece.runs);
+    };
     std::vector<std::thread> workers;
     for (size_t k = 1; k < found.size(); ++k)
-        workers.emplace_back([&, k] { FindRuns(begin, cuts[k], cuts[k + 1], found[k]); });
-    FindRuns(begin, cuts[0], cuts[1], found[0]);
+        workers.emplace_back(scan, k);
+    scan(0);
     for (std::thread &t : workers)
         t.join();
-    for (auto &piece : found)
-        std::move(piece.begin(), piece.end(), std::back_inserter(runs));
+    bool drawnFound = false;
+    for (Piece &piece : found) {
+        if (piece.markup) {
+            runs.clear();
+            return QByteArray();
+        }
+        drawnFound = drawnFound || piece.drawnFound;
+        std::move(piece.runs.begin(), piece.runs.end(), std::back_inserter(runs));
+    }
     if (runs.empty())
         return QByteArray();
 
-    token = StandInToken(document.constData(), size_t(document.size()));
+    token = drawnFound ? StandInToken(document.constData(), size_t(document.size())) : drawn;
     QByteArray out;
     out.reserve(int(std::min<qint64>(size, qint64(runs.size()) * 64 + size / 8)));
     int copied = 0;

@@ -55,6 +55,14 @@ class ShapesDocumentRunsTest : public ShapeXmlTest
 TEST_F(ShapesDocumentRunsTest, LiftedRunsReadAsTheReaderReadsThem)
 {
     const QByteArray small(kSmall);
+    // Over a megabyte, which is scanned in pieces on several threads.
+    const int shapeAt = small.indexOf("    <Shape ");
+    const int shapeEnd = small.indexOf("</KerfXpertShapes>");
+    QByteArray large = small.left(shapeAt);
+    while (large.size() < (3 << 20))
+        large += small.mid(shapeAt, shapeEnd - shapeAt);
+    large += small.mid(shapeEnd);
+    const int lastXForm = large.lastIndexOf("<XForm>");
     const auto replaced = [&](const char *from, const char *to) {
         QByteArray d = small;
         return d.replace(from, to);
@@ -81,6 +89,11 @@ TEST_F(ShapesDocumentRunsTest, LiftedRunsReadAsTheReaderReadsThem)
         {"cut short in a run", small.left(small.indexOf("<P T=\"B\"") + 12), true},
         {"a comment", replaced("<XForm>", "<!-- <V vx=\"3\" vy=\"3\"/> --><XForm>"), false},
         {"a second declaration", replaced("<XForm>", "<?pi?><XForm>"), false},
+        {"large", large, true},
+        {"a comment in the last shape of a large document",
+         QByteArray(large).insert(lastXForm, "<!-- x -->"), false},
+        {"a declaration in the last shape of a large document",
+         QByteArray(large).insert(lastXForm, "<?pi?>"), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
