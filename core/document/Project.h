@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -183,6 +184,10 @@ public:
         int layerIndex = 0;
     };
     XmlReadOptions xmlRead;
+    // Set while shapes are formatted on several threads: the tabs of the shapes with manual
+    // tabs, worked out before in document order (none when absent), which WriteShapeXml
+    // takes instead of asking the shape.
+    const std::unordered_map<const Shape *, QVector<Point2>> *tabsAhead = nullptr;
     void ApplyDeferredGlobals();
     static bool IsGlobalElement(const QStringRef &name);
     void ReadGlobalElement(QXmlStreamReader &reader);

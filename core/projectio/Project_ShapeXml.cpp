@@ -112,7 +112,12 @@ void Project::WriteShapeXml(Shape *shape, int formatVersion, QXmlStreamWriter &w
 
     w.writeTextElement(QStringLiteral("XForm"), FormatXFormText(shape->xform));
     if (shape->editFlags & Shape::Edit_TabsAManual) {
-        const QVector<Point2> tabs = shape->EffectiveTabs(true, true);
+        QVector<Point2> tabs;
+        if (!tabsAhead) {
+            tabs = shape->EffectiveTabs(true, true);
+        } else if (const auto ahead = tabsAhead->find(shape); ahead != tabsAhead->end()) {
+            tabs = ahead->second;
+        }
         if (!tabs.isEmpty())
             w.writeTextElement(QStringLiteral("Tabs"), FormatTabsText(tabs));
     }

@@ -218,7 +218,7 @@ QByteArray PathElementRuns::Lift(const QByteArray &document)
     runs.clear();
     const char *begin = document.constData();
     const int size = document.size();
-    // Pieces that start at a shape's element, scanned on a few threads for large documents.
+    // Stretches that start at a shape's element, scanned on a few threads for large documents.
     const int threads = size < (1 << 20) ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     std::vector<int> cuts{0};
     for (int k = 1; k < threads; ++k) {
@@ -228,21 +228,21 @@ QByteArray PathElementRuns::Lift(const QByteArray &document)
         cuts.push_back(at);
     }
     cuts.push_back(size);
-    // A token drawn now, checked against each piece with the overlap a match across a cut needs.
+    // A token drawn now, checked against each stretch with the overlap a match across a cut needs.
     const QByteArray drawn = QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    struct Piece
+    struct Stretch
     {
         std::vector<Run> runs;
         bool markup = false; // "<!" anywhere, or "<?" past the first byte
         bool drawnFound = false;
     };
-    std::vector<Piece> found(cuts.size() - 1);
+    std::vector<Stretch> found(cuts.size() - 1);
     const auto scan = [&](size_t k) {
-        Piece &piece = found[k];
+        Stretch &stretch = found[k];
         const int from = cuts[k];
         const int tokenTo = std::min(size, cuts[k + 1] + drawn.size() - 1);
-        piece.drawnFound = memmem(begin + from, size_t(tokenTo - from), drawn.constData(), size_t(drawn.size()));
-        piece.markup = !FindRuns(begin, from, cuts[k + 1], size, piece.runs);
+        stretch.drawnFound = memmem(begin + from, size_t(tokenTo - from), drawn.constData(), size_t(drawn.size()));
+        stretch.markup = !FindRuns(begin, from, cuts[k + 1], size, stretch.runs);
     };
     std::vector<std::thread> workers;
     for (size_t k = 1; k < found.size(); ++k)
@@ -251,13 +251,13 @@ QByteArray PathElementRuns::Lift(const QByteArray &document)
     for (std::thread &t : workers)
         t.join();
     bool drawnFound = false;
-    for (Piece &piece : found) {
-        if (piece.markup) {
+    for (Stretch &stretch : found) {
+        if (stretch.markup) {
             runs.clear();
             return QByteArray();
         }
-        drawnFound = drawnFound || piece.drawnFound;
-        std::move(piece.runs.begin(), piece.runs.end(), std::back_inserter(runs));
+        drawnFound = drawnFound || stretch.drawnFound;
+        std::move(stretch.runs.begin(), stretch.runs.end(), std::back_inserter(runs));
     }
     if (runs.empty())
         return QByteArray();

@@ -38,3 +38,9 @@ private:
     QByteArray token;
     std::vector<Run> runs;
 };
+
+namespace shapesdocument {
+// Fewest path elements (vertices, prims) of a "kxpt" shapes document whose shapes are
+// formatted on several threads; tests move it.
+extern int threadedFrom;
+} // namespace shapesdocument

@@ -4,6 +4,7 @@
 #include "core/prefs/Prefs.h"
 #include "core/projectio/ProjectFile.h"
 #include "core/projectio/ShapesDocument.h"
+#include "core/projectio/ShapesDocumentIoRuns.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/ModelShape.h"
@@ -1016,6 +1017,13 @@ TEST_F(ProjectFileTest, ShapesDocumentBytesMatchFixture)
             selection.push_back(static_cast<Shape *>(n));
     }
     const QByteArray doc = WriteShapesDocumentBytes(src, selection);
+    // Formatted on several threads whatever its size, the bytes of one writer. (The text's
+    // font reads differently once it has been written: both go after a first write.)
+    const int kept = shapesdocument::threadedFrom;
+    shapesdocument::threadedFrom = 1;
+    const QByteArray threaded = WriteShapesDocumentBytes(src, selection);
+    shapesdocument::threadedFrom = kept;
+    EXPECT_TRUE(threaded == WriteShapesDocumentBytes(src, selection));
     const QString fixture = QStringLiteral(KX_TEST_DATA_DIR "/shapes_document.kxsel");
     if (qEnvironmentVariableIsSet("KX_WRITE_FIXTURES")) {
         QFile out(fixture);

@@ -2,7 +2,13 @@
 #include "core/projectio/ShapesDocumentIoRuns.h"
 #include "tests/core/projectio/ShapeXmlSupport.h"
 
+#include "core/document/CurrentProject.h"
+#include "core/shapes/RectShape.h"
+
 #include <QFile>
+
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -55,7 +61,7 @@ class ShapesDocumentRunsTest : public ShapeXmlTest
 TEST_F(ShapesDocumentRunsTest, LiftedRunsReadAsTheReaderReadsThem)
 {
     const QByteArray small(kSmall);
-    // Over a megabyte, which is scanned in pieces on several threads.
+    // Over a megabyte, which is scanned in stretches on several threads.
     const int shapeAt = small.indexOf("    <Shape ");
     const int shapeEnd = small.indexOf("</KerfXpertShapes>");
     QByteArray large = small.left(shapeAt);
@@ -138,6 +144,82 @@ TEST_F(ShapesDocumentRunsTest, StandInsAreTakenOnce)
     EXPECT_EQ(verts[2].flag, 1);
     EXPECT_FALSE(runs.Take(value, verts, prims));
     EXPECT_EQ(verts.size(), 4);
+}
+
+// The shapes formatted on several threads and joined give the bytes of one writer: rings,
+// groups of them, other kinds between, manual tabs, a locked shape, empty groups; and a
+// selection with nothing to write closes its root the same way.
+TEST_F(ShapesDocumentRunsTest, ThreadedFormattingGivesTheBytesOfOneWriter)
+{
+    Project src;
+    CurrentProject() = &src;
+    CutSetting *c1 = CutSettingForLayer(1, false);
+    const auto ring = [&](float cx, int n) {
+        QVector<Vert> verts;
+        QVector<Prim> prims;
+        for (int k = 0; k < n; ++k) {
+            const float a = float(2 * M_PI) * k / n;
+            Vert v;
+            v.pos = Point2(cx + std::cos(a), std::sin(a) * 0.75f);
+            v.out = v.in = Point2(1.0f, 0.0f);
+            verts.append(v);
+            prims.append(Prim{k % 3 ? PRIM_LINE : PRIM_CUBIC, k, (k + 1) % n});
+        }
+        verts[1].flag = 1;
+        verts[2].out = Point2(0.5f, -0.25f);
+        return MakePath(c1, verts, prims);
+    };
+    std::vector<Shape *> selection;
+    const auto add = [&](Shape *s) {
+        src.AddShape(s, true);
+        selection.push_back(s);
+    };
+    for (int i = 0; i < 300; ++i) {
+        if (i % 37 == 5) {
+            auto *rect = new RectShape;
+            rect->cutSetting = c1;
+            rect->halfWidth = 2 + i;
+            rect->halfHeight = 1;
+            add(rect);
+        } else if (i % 23 == 7) {
+            auto *group = new GroupShape;
+            group->cutSetting = c1;
+            group->AddChild(ring(float(i), 40), false);
+            group->AddChild(ring(float(i) + 0.5f, 9), false);
+            add(group);
+        } else if (i % 53 == 11) {
+            auto *group = new GroupShape; // nothing to write
+            group->cutSetting = c1;
+            add(group);
+        } else {
+            PathShape *path = ring(float(i), 20 + i % 50);
+            if (i % 5 == 0)
+                path->SetTabs({Point2(float(i) + 1, 0), Point2(float(i), 0.75f)}, true);
+            if (i % 7 == 0)
+                path->SetLocked(true);
+            add(path);
+        }
+    }
+    auto *empty = new GroupShape;
+    src.AddShape(empty, true);
+    const int kept = shapesdocument::threadedFrom;
+    const auto write = [&](const std::vector<Shape *> &list, int threadedFrom) {
+        shapesdocument::threadedFrom = threadedFrom;
+        const QByteArray bytes = WriteShapesDocumentBytes(src, list);
+        shapesdocument::threadedFrom = kept;
+        return bytes;
+    };
+    const QByteArray threaded = write(selection, 1);
+    const QByteArray one = write(selection, INT_MAX);
+    EXPECT_TRUE(one.contains("<Tabs>"));
+    EXPECT_TRUE(one.contains("Locked=\"1\""));
+    EXPECT_TRUE(one.endsWith("    </Shape>\n</KerfXpertShapes>\n"));
+    ASSERT_EQ(threaded.size(), one.size());
+    EXPECT_TRUE(threaded == one);
+    const std::vector<Shape *> nothing{empty, empty};
+    EXPECT_EQ(write(nothing, 1), write(nothing, INT_MAX));
+    EXPECT_TRUE(write(nothing, 1).contains("MirrorY=\"False\"/>"));
+    CurrentProject() = nullptr;
 }
 
 } // namespace
