@@ -46,6 +46,7 @@
 #include <QStandardPaths>
 #include <QApplication>
 #include <QClipboard>
+#include <QThreadPool>
 #include <QDebug>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -570,7 +571,16 @@ void EditController::CopySelection()
     auto *data = new QMimeData;
     data->setData(QLatin1String(kShapeListMimeType),
                   WriteShapesDocumentBytes(*project, ToVector(docCtx.Core().Selection().Shapes())));
-    QApplication::clipboard()->setMimeData(data);
+    // The clipboard deletes the data it held; a large document of an earlier copy is let go
+    // on another thread.
+    QClipboard *clipboard = QApplication::clipboard();
+    QByteArray previous;
+    if (systemClipboardData && clipboard->mimeData() == systemClipboardData)
+        previous = systemClipboardData->data(QLatin1String(kShapeListMimeType));
+    clipboard->setMimeData(data);
+    systemClipboardData = data;
+    if (previous.size() >= (1 << 20))
+        QThreadPool::globalInstance()->start([bytes = std::move(previous)]() mutable { bytes = QByteArray(); });
     UpdateClipboardActions();
 }
 

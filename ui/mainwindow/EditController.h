@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QPoint>
+#include <QPointer>
 #include <QVector>
 
 class Project;
@@ -136,6 +137,7 @@ private:
     void DropReadAside();
 
     QVector<Shape *> internalClipboard; // owned copies
+    QPointer<QMimeData> systemClipboardData; // what CopySelection last gave the system's clipboard
     // What CanImportFile read, and the project it was read into.
     Project *asideProject = nullptr;
     Shape *asideShape = nullptr;

@@ -10,6 +10,7 @@
 #include "core/platform/DesktopServices.h"
 #include "core/platform/Folders.h"
 #include "core/prefs/Prefs.h"
+#include "core/projectio/ShapesDocument.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/document/LayerTables.h"
@@ -49,7 +50,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSignalSpy>
+#include <QThreadPool>
 #include <QMenuBar>
 #include <QSet>
 #include <QTest>
@@ -84,6 +85,45 @@ TEST(MainWindowServices, InternalClipboardKeepsCopiesWhenTheSystemClipboardIsNot
     EXPECT_NEAR(all.last()->Bounds().x, copied.x, 1e-3);
     rig.window->Form().actionUndo->trigger();
     EXPECT_EQ(TopLevelShapes().size(), shapes + 1);
+}
+
+// A second copy of a large selection replaces the first on the system's clipboard; bytes of
+// the first still held elsewhere stay whole while the clipboard lets its own go.
+TEST(MainWindowServices, CopyingAgainReplacesALargeClipboardDocument)
+{
+    WindowRig rig;
+    rig.prefs.UseSystemClipboard = true;
+    Project *project = CurrentProject();
+    ASSERT_TRUE(project);
+    for (int i = 0; i < 40; ++i) {
+        auto *path = new PathShape;
+        for (int k = 0; k < 1000; ++k) {
+            Vert v;
+            v.pos = Point2(float(i * 10 + k % 7), float(k) * 0.01f);
+            v.out = v.in = Point2(1.0f, 0.0f);
+            path->verts.append(v);
+            path->prims.append(Prim{PRIM_LINE, k, (k + 1) % 1000});
+        }
+        path->cutSetting = CutSettingForLayer(0, false);
+        project->AddShape(path, true);
+    }
+    QVector<Shape *> all = TopLevelShapes();
+    ASSERT_EQ(all.size(), 40);
+    const QString mime = QString::fromLatin1(kShapeListMimeType);
+    rig.window->Host().Core().SetSelection(all);
+    rig.window->Form().actionCopy->trigger();
+    const QByteArray first = QApplication::clipboard()->mimeData()->data(mime);
+    ASSERT_GT(first.size(), 1 << 20);
+    const QByteArray firstCopy(first.constData(), first.size());
+    rig.window->Host().Core().SetSelection(all.mid(0, 30));
+    rig.window->Form().actionCopy->trigger();
+    QThreadPool::globalInstance()->waitForDone();
+    const QByteArray second = QApplication::clipboard()->mimeData()->data(mime);
+    EXPECT_EQ(second.count("<Shape "), 30);
+    EXPECT_TRUE(first == firstCopy);
+    EXPECT_EQ(first.count("<Shape "), 40);
+    rig.window->Form().actionPaste_in_place->trigger();
+    EXPECT_EQ(TopLevelShapes().size(), 70);
 }
 
 TEST(MainWindowServices, NestingHandsTheFileToThePageAndMovesTheShapesInOneStep)
