@@ -479,6 +479,9 @@ void LayerListPanel::RecountLayerUsage()
 
 void LayerListPanel::VerifyLayerUsage()
 {
+    // Only the debug log hears of a mismatch; a large design's walk is skipped without it.
+    if (!lcKerfXpert().isDebugEnabled())
+        return;
     Project *p = CurrentProject();
     LayerTables::Current().RecountLayerUsage(p ? static_cast<const Shape *>(p->FirstShape()) : nullptr, false);
 }
