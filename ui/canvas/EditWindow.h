@@ -34,6 +34,7 @@ class QPainterPath;
 class QPrinter;
 class Shape;
 class KeptOutlines;
+struct KeptOutline;
 class ScreenOutliner;
 class UITool;
 struct OutlineSets;
@@ -207,9 +208,30 @@ private:
         }
     };
     OutlineSets &OutlinesFor(const OutlinePen &pen);
+    // The pen of a shape's outline in the wire view.
+    OutlinePen WirePen(const Shape *shape, const PathShape &outline, bool inGroup, bool selected,
+                       bool contrast) const;
+    // What the wire view's walk does with one top-level shape, found ahead on several
+    // threads: nothing (off screen, hidden), add the kept outline as it is or the one point of
+    // a tiny shape, or the whole drawing of the shape (New: a path whose outline is not kept).
+    struct WalkStep
+    {
+        enum What : quint8 { Draw, New, Skip, Reuse, Point };
+        What what = Draw;
+        int runs = 0, points = 0; // of the reused outline
+        OutlinePen pen;
+        KeptOutline *kept = nullptr;
+        const QPointF *run = nullptr; // its only run, when it has one
+        float top = 0, bottom = 0;    // the rows of its box
+        QPointF at;                   // Point: where
+    };
+    // Fills walkSteps for shapes when there are many, on several threads, making there the
+    // kept outlines that an edit or the zoom changed, and counts the paths with none kept
+    // yet; false (nothing found) when too few.
+    bool PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing);
     // Where the wire view's frame will make most of its outlines, makes them first on
-    // several threads.
-    void MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t from = 0);
+    // several threads; newOnly: those of the shapes PrepareWalk found none kept for.
+    void MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t from = 0, bool newOnly = false);
     // Draws the outlines that wait for their pen, one pen change per pen; drawn before the
     // last shape, they keep the frame from being kept in layers.
     void FlushOutlines(QPainter &painter);
@@ -320,6 +342,7 @@ private:
     std::map<CutSetting *, std::vector<ShapeDrawEntry>> layerShapes;
     // The shapes the wire view draws this frame.
     std::vector<Shape *> drawnShapes;
+    std::vector<WalkStep> walkSteps; // for drawnShapes, by PrepareWalk
     // While set, plain outlines wait in outlineBatches (the first outlineBatchesUsed, in the
     // order their pens first came) for FlushOutlines.
     bool batchOutlines = false;

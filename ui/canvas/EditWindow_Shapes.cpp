@@ -1,5 +1,6 @@
 #include "ui/canvas/EditWindow.h"
 
+#include "core/base/ThreadedBlocks.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/CutSetting.h"
 #include "core/document/LayerTables.h"
@@ -24,6 +25,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -112,6 +114,13 @@ constexpr size_t ProbeShapes = 1024;
 // after those of every shape.
 constexpr size_t PathFieldsBytes = 40;
 
+// Shapes of a frame's walk a thread looks at ahead of it, at least, and at a time (far more
+// than the prefetch distance, which a block's first shapes go without).
+constexpr size_t MinShapesPerWalkThread = 2048;
+constexpr size_t WalkBlock = 512;
+// The work waits mostly for the shapes' memory.
+constexpr unsigned MaxWalkThreads = 16;
+
 void PrefetchForDrawing(const std::vector<Shape *> &shapes, size_t i)
 {
     if (i + 2 * DrawPrefetchDistance < shapes.size()) {
@@ -167,12 +176,53 @@ void EditWindow::DrawWireView(QPainter &painter)
     const MainWindowCore *core = MainWindowCore::Current();
     layersPossible = batchOutlines && core && !core->Selection().IsEmpty();
     const size_t count = shapes.size();
-    MakeOutlinesAhead(shapes);
+    size_t missing = 0;
+    bool prepared = PrepareWalk(shapes, missing);
+    if (!prepared) {
+        MakeOutlinesAhead(shapes);
+    } else {
+        aheadView = view.view;
+        // Many paths with no outline kept (a first frame, a paste): theirs are made on threads
+        // first, and the walk then finds them made.
+        if (missing >= MinShapesAhead) {
+            MakeOutlinesAhead(shapes, 0, true);
+            prepared = PrepareWalk(shapes, missing);
+        }
+    }
     const int madeBeforeWalk = outlinesMade;
+    // The sets of the last reused outline's pen, while no drawing of a shape came between.
+    OutlineSets *sets = nullptr;
+    OutlinePen pen;
     for (size_t i = 0; i < count; ++i) {
         if (i == ProbeShapes && count >= MinShapesAhead
             && size_t(outlinesMade - madeBeforeWalk) > ProbeShapes / 2)
             MakeOutlinesAhead(shapes, i);
+        if (prepared) {
+            const WalkStep &step = walkSteps[i];
+            if (step.what == WalkStep::Skip)
+                continue;
+            if (step.what == WalkStep::Reuse || step.what == WalkStep::Point) {
+                if (!sets || !(step.pen == pen)) {
+                    sets = &OutlinesFor(step.pen);
+                    pen = step.pen;
+                }
+                ++shapesDrawn;
+                if (step.what == WalkStep::Point) {
+                    sets->own.points.push_back(step.at);
+                    sets->own.ends.push_back(int(sets->own.points.size()));
+                    ++pointsDrawn;
+                    continue;
+                }
+                keptOutlines->Reuse(*step.kept);
+                if (step.runs == 1)
+                    sets->Add(step.run, step.points, step.top, step.bottom);
+                else
+                    sets->Add(*step.kept);
+                pointsDrawn += step.points;
+                continue;
+            }
+        }
+        sets = nullptr;
         PrefetchForDrawing(shapes, i);
         DrawWireShape(painter, shapes[i], XForm::Identity, 0, false, false, true);
     }
@@ -180,7 +230,97 @@ void EditWindow::DrawWireView(QPainter &painter)
     batchOutlines = false;
 }
 
-void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t from)
+bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing)
+{
+    missing = 0;
+    if (!batchOutlines || WalkAheadOff || shapes.size() < MinShapesAhead)
+        return false;
+    walkSteps.resize(shapes.size());
+    const QTransform &v = view.view;
+    std::atomic<size_t> unkept{0}, remade{0};
+    // What DrawWireShape and DrawShapeWireframe do with a top-level path: what they would
+    // write is the path's bounds and its kept outline, which no other thread touches.
+    const auto prepare = [&](size_t block) {
+        const size_t begin = block * WalkBlock, end = std::min(shapes.size(), begin + WalkBlock);
+        // Where the last frame drew the next shape: one place on for each shape it drew.
+        size_t last = begin, blockUnkept = 0, blockRemade = 0;
+        for (size_t i = begin; i < end; ++i) {
+            PrefetchForDrawing(shapes, i);
+            keptOutlines->PrefetchLast(last + 2 * DrawPrefetchDistance);
+            WalkStep &step = walkSteps[i];
+            step.what = WalkStep::Draw;
+            step.kept = nullptr;
+            Shape *shape = shapes[i];
+            if (shape->Type() != Shape::Type_Path || shape->parent)
+                continue;
+            const Rect2 &b = shape->Bounds();
+            if (!Rect2::Intersects(b, visibleDoc)) {
+                step.what = WalkStep::Skip;
+                continue;
+            }
+            PathShape *outline = shape->OutlinePath();
+            if (!outline)
+                continue;
+            if (shape->IsLayerHidden()) {
+                step.what = WalkStep::Skip;
+                continue;
+            }
+            const bool selected = shape->IsSelected();
+            if (!selected && (shape->editFlags & (Shape::Edit_Linked | Shape::Edit_HasLinked)))
+                continue;
+            const float w = b.width * PixelsPerMm;
+            const float h = b.height * PixelsPerMm;
+            if (w <= 1.0f && h <= 1.0f) {
+                step.pen = WirePen(shape, *outline, false, selected, false);
+                step.at = view.WorldToScreen(b.Centre());
+                step.what = WalkStep::Point;
+                continue;
+            }
+            const CutSetting *cs = shape->cutSetting;
+            const XForm full = shape->xform * XForm::Identity;
+            if (cs && cs->HasTabsEnabled() && (w > 3.0f || h > 3.0f) && full == shape->FullTransform())
+                continue;
+            KeptOutline *k = keptOutlines->Find(shape, last);
+            if (!k) {
+                step.what = WalkStep::New;
+                ++blockUnkept;
+                continue;
+            }
+            const QTransform paint = PaintTransform(full, v);
+            const bool subdivide = w > 2.0f && h > 2.0f;
+            switch (KeptOutlines::Judge(*k, *outline, paint, toleranceSquared, subdivide, visibleWidget)) {
+            case KeptOutlines::Shift: // left to the walk, which shifts all at once
+                continue;
+            case KeptOutlines::Remake:
+                KeptOutlines::MakeAgain(*k, *outline, paint, toleranceSquared, subdivide, visibleWidget);
+                ++blockRemade;
+                break;
+            case KeptOutlines::Keep:
+                break;
+            }
+            step.pen = WirePen(shape, *outline, false, selected, false);
+            step.kept = k;
+            step.runs = int(k->runs.ends.size());
+            step.points = int(k->runs.points.size());
+            step.run = k->runs.points.data();
+            step.top = float(k->box.top());
+            step.bottom = float(k->box.bottom());
+            step.what = WalkStep::Reuse;
+        }
+        unkept += blockUnkept;
+        remade += blockRemade;
+    };
+    const size_t blocks = (shapes.size() + WalkBlock - 1) / WalkBlock;
+    if (!RunInThreadedBlocks(blocks, MinShapesPerWalkThread / WalkBlock, prepare, 1, MaxWalkThreads))
+        return false;
+    missing = unkept;
+    keptOutlines->made += int(remade);
+    outlinesMade += int(remade);
+    outlinesMadeAhead += int(remade);
+    return true;
+}
+
+void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t from, bool newOnly)
 {
     const QTransform &v = view.view;
     const bool newScale = v.m11() != aheadView.m11() || v.m12() != aheadView.m12()
@@ -189,11 +329,13 @@ void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t fr
     // Only where most outlines are to be made: a first frame of a large design, a new zoom,
     // or (from a shape on) after an edit that changed most shapes.
     if (!batchOutlines || OutlinesAheadOff || shapes.size() < MinShapesAhead
-        || (from == 0 && !newScale && keptOutlines->Count() >= shapes.size() / 2))
+        || (from == 0 && !newOnly && !newScale && keptOutlines->Count() >= shapes.size() / 2))
         return;
     std::vector<KeptOutlines::Ahead> wanted;
     wanted.reserve(shapes.size() - from);
     for (size_t i = from; i < shapes.size(); ++i) {
+        if (newOnly && walkSteps[i].what != WalkStep::New)
+            continue;
         PrefetchForDrawing(shapes, i);
         Shape *shape = shapes[i];
         // The paths of the top level that DrawWireShape and DrawShapeWireframe would give
@@ -360,13 +502,9 @@ void EditWindow::DrawDebugBounds(QPainter &painter, Shape *shape)
     painter.drawText(r.center(), text);
 }
 
-void EditWindow::DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm &full,
-                                    bool inGroup, bool selected, bool contrast)
+EditWindow::OutlinePen EditWindow::WirePen(const Shape *shape, const PathShape &outline,
+                                           bool inGroup, bool selected, bool contrast) const
 {
-    PathShape *outline = shape->OutlinePath();
-    if (!outline || shape->IsLayerHidden())
-        return;
-    Prefs &prefs = CanvasPrefs();
     const CutSetting *cs = shape->cutSetting;
     const bool toolLayer = IsToolLayer(cs);
     const QColor layerColour = LayerColour(shape);
@@ -385,11 +523,22 @@ void EditWindow::DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm
             key.dash = &DashToolLayer();
         if (selected) {
             key.dash = &MarkedOutlineDash(toolLayer ? CutType_Tool : CutType_Cut, inGroup);
-            key.dashOffset = outline->direction == 1 ? animationCounter : -animationCounter;
+            key.dashOffset = outline.direction == 1 ? animationCounter : -animationCounter;
         }
     }
-    key.aliased = !contrast && toolLayer && prefs.Antialiasing;
+    key.aliased = !contrast && toolLayer && CanvasPrefs().Antialiasing;
     key.selected = selected && !contrast;
+    return key;
+}
+
+void EditWindow::DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm &full,
+                                    bool inGroup, bool selected, bool contrast)
+{
+    PathShape *outline = shape->OutlinePath();
+    if (!outline || shape->IsLayerHidden())
+        return;
+    const CutSetting *cs = shape->cutSetting;
+    const OutlinePen key = WirePen(shape, *outline, inGroup, selected, contrast);
     // A shape linked to another (a text laid on a path) follows it when it moves: it cannot
     // stay in the picture of what a move of the selection leaves in place.
     if (!selected && (shape->editFlags & (Shape::Edit_Linked | Shape::Edit_HasLinked)))

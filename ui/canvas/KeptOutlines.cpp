@@ -13,6 +13,7 @@
 
 bool OutlineBandsOff = false;
 bool OutlinesAheadOff = false;
+bool WalkAheadOff = false;
 
 namespace {
 
@@ -147,16 +148,15 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
             next = found->position + 1;
     }
     KeptOutline &k = *found;
-    const bool sameForm = SameForm(k, outline, t, toleranceSquared, subdivide);
-    const double ddx = t.dx() - k.dx, ddy = t.dy() - k.dy;
-    if (sameForm && ddx == 0.0 && ddy == 0.0 && (!k.culled || k.visible == visible)) {
+    const Use use = Judge(k, outline, t, toleranceSquared, subdivide, visible);
+    if (use == Keep) {
         ++reused;
     } else if (k.frame == frame) {
         return nullptr;
-    } else if (sameForm && !k.culled) {
+    } else if (use == Shift) {
         // Thinning and flattening in pixels do not change under a move by whole or part
         // pixels: the points move by the same offset.
-        const QPointF d(ddx, ddy);
+        const QPointF d(t.dx() - k.dx, t.dy() - k.dy);
         if (k.shift.isNull())
             shifting.push_back(&k);
         k.shift += d;
@@ -174,6 +174,47 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
         order.push_back(&k);
     }
     return &k;
+}
+
+KeptOutline *KeptOutlines::Find(const Shape *shape, size_t &position)
+{
+    if (position < lastOrder.size() && lastOrder[position]->shape == shape)
+        return lastOrder[position++];
+    const auto it = kept.find(shape);
+    if (it == kept.end())
+        return nullptr;
+    KeptOutline *found = &it->second;
+    if (found->frame + 1 == frame)
+        position = found->position + 1;
+    return found;
+}
+
+KeptOutlines::Use KeptOutlines::Judge(const KeptOutline &k, const PathShape &outline,
+                                      const QTransform &t, float toleranceSquared,
+                                      bool subdivide, const QRectF &visible)
+{
+    const bool sameForm = SameForm(k, outline, t, toleranceSquared, subdivide);
+    const double ddx = t.dx() - k.dx, ddy = t.dy() - k.dy;
+    if (sameForm && ddx == 0.0 && ddy == 0.0 && (!k.culled || k.visible == visible))
+        return Keep;
+    return sameForm && !k.culled ? Shift : Remake;
+}
+
+void KeptOutlines::MakeAgain(KeptOutline &k, const PathShape &outline, const QTransform &t,
+                             float toleranceSquared, bool subdivide, const QRectF &visible)
+{
+    static thread_local OutlineRuns own;
+    Make(k, outline, t, toleranceSquared, subdivide, visible, own);
+}
+
+void KeptOutlines::PrefetchLast(size_t position) const
+{
+    if (position < lastOrder.size()) {
+        const char *bytes = reinterpret_cast<const char *>(lastOrder[position]);
+        for (size_t at = 0; at < sizeof(KeptOutline); at += 64)
+            Prefetch(bytes + at);
+        Prefetch(bytes + sizeof(KeptOutline) - 1);
+    }
 }
 
 void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSquared,
@@ -237,6 +278,16 @@ void KeptOutlines::ApplyShifts()
 void KeptOutlines::EndFrame()
 {
     ApplyShifts();
+    if (reusedUnmarked) {
+        const auto mark = [this](size_t i) {
+            order[i]->frame = frame;
+            order[i]->position = i;
+        };
+        if (!RunInThreadedBlocks(order.size(), MinOutlinesPerThread * 4, mark, 1024))
+            for (size_t i = 0; i < order.size(); ++i)
+                mark(i);
+        reusedUnmarked = false;
+    }
     if (kept.size() > 2 * order.size() + 1024) {
         for (auto it = kept.begin(); it != kept.end();) {
             if (it->second.frame != frame)

@@ -54,6 +54,29 @@ public:
     // waiting outlines point to them.
     const KeptOutline *Get(Shape *shape, const PathShape &outline, const QTransform &transform,
                            float toleranceSquared, bool subdivide, const QRectF &visible);
+    // Between frames' Gets, on any thread: shape's kept outline, or null; the last frame's
+    // outline at position in its order is looked at first, and position is left at the one
+    // after the outline found there or elsewhere. Only reads.
+    KeptOutline *Find(const Shape *shape, size_t &position);
+    // What Get does with a kept outline for these arguments.
+    enum Use { Keep, Shift, Remake };
+    static Use Judge(const KeptOutline &kept, const PathShape &outline, const QTransform &transform,
+                     float toleranceSquared, bool subdivide, const QRectF &visible);
+    // Makes kept anew as Get would; on any thread, for an outline no other thread touches
+    // meanwhile. Not counted in made.
+    static void MakeAgain(KeptOutline &kept, const PathShape &outline, const QTransform &transform,
+                          float toleranceSquared, bool subdivide, const QRectF &visible);
+    // Asks for the memory of the last frame's outline at position ahead of Find.
+    void PrefetchLast(size_t position) const;
+    // What Get does with an outline Judge keeps, for this frame, but for the outline's own
+    // record of the frame, which EndFrame writes: for an outline no other Get of the frame
+    // asks for (a shape the frame draws once).
+    void Reuse(KeptOutline &outline)
+    {
+        ++reused;
+        order.push_back(&outline);
+        reusedUnmarked = true;
+    }
     // A shape whose outline a frame will ask for, with what Get will be given for it.
     struct Ahead
     {
@@ -89,6 +112,7 @@ private:
     std::vector<KeptOutline *> order, lastOrder;
     size_t next = 0;
     quint32 frame = 0;
+    bool reusedUnmarked = false; // some outline of order has not been told its frame yet
     OutlineRuns scratch; // the points of the outline being made on this thread
 };
 
@@ -106,6 +130,12 @@ struct OutlineSets
     std::vector<Run> kept;
     size_t keptPoints = 0;
     void Add(const KeptOutline &outline);
+    // A kept outline of one run, of count points within the rows top to bottom.
+    void Add(const QPointF *points, int count, float top, float bottom)
+    {
+        kept.push_back(Run{points, count, top, bottom});
+        keptPoints += size_t(count);
+    }
     bool Empty() const { return own.Empty() && kept.empty(); }
     void Clear()
     {
@@ -130,3 +160,6 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens);
 extern bool OutlineBandsOff;
 // Leaves every outline to be made as the frame draws it (tests compare both ways).
 extern bool OutlinesAheadOff;
+// Leaves the wire view's walk to look at every shape itself, none found ahead on threads
+// (tests compare both ways).
+extern bool WalkAheadOff;

@@ -378,12 +378,27 @@ void DocumentShapesToDraw(const Rect2 &r, std::vector<Shape *> &out)
         Collect(DocumentShapeIndex(), r, out);
         return;
     }
+    // The list of the last walk, while the project's shapes are as they were then (a change
+    // of the list or of any shape counts as an edit): repaints between edits, a selection
+    // changed, walk it once.
+    static std::vector<Shape *> walked;
+    static const Project *walkedFor = nullptr;
+    static quint64 walkedSerial = 0;
+    if (!LiteralShapeWalk && project && project == walkedFor && Shape::editSerial == walkedSerial) {
+        out = walked;
+        return;
+    }
     out.clear();
     if (project) {
         out.reserve(size_t(project->shapes.count));
         for (MinNode *n = project->shapes.head; n; n = n->next)
             out.push_back(static_cast<Shape *>(n));
     }
+    if (LiteralShapeWalk)
+        return;
+    walked = out;
+    walkedFor = project;
+    walkedSerial = Shape::editSerial;
 }
 
 void SelectedShapesNear(const Rect2 &r, std::vector<Shape *> &out)

@@ -12,6 +12,7 @@
 #include "core/shapes/RectShape.h"
 #include "core/shapes/TextShape.h"
 #include "ui/canvas/KeptOutlines.h"
+#include "ui/canvas/ShapeIndex.h"
 #include "ui/canvas/tools/UITool.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -808,8 +810,9 @@ TEST(EditWindowPicture, OutlinesMadeAheadMatchThoseMadeOneByOne)
             EXPECT_GT(canvas.outlinesMadeAhead, 3000) << step.what;
             EXPECT_EQ(canvas.outlinesMade, canvas.outlinesMadeAhead) << step.what;
         } else {
-            // Only the rings the pan brought into view, and the culled curves, are made.
-            EXPECT_EQ(canvas.outlinesMadeAhead, 0) << step.what;
+            // Only the rings the pan brought into view, and the culled curves, are made (the
+            // curves on the walk's threads, ahead of it).
+            EXPECT_LT(canvas.outlinesMadeAhead, canvas.outlinesShifted / 10) << step.what;
             EXPECT_GT(canvas.outlinesShifted, 3000) << step.what;
             EXPECT_LT(canvas.outlinesMade, canvas.outlinesShifted / 10) << step.what;
         }
@@ -819,8 +822,8 @@ TEST(EditWindowPicture, OutlinesMadeAheadMatchThoseMadeOneByOne)
         EXPECT_GT(picture::Inked(got, Region, Background), 5000) << step.what;
         EXPECT_EQ(got, oneByOne) << step.what;
     }
-    // An edit that turns every shape: the walk makes the first outlines itself, then the
-    // rest ahead of it.
+    // An edit that turns every shape: the outlines are all made anew on threads ahead of
+    // the walk.
     for (Shape *s = env.project->FirstShape(); s; s = static_cast<Shape *>(s->next)) {
         XForm xf = s->xform;
         XForm::Rotate(xf, 0.01f);
@@ -828,7 +831,7 @@ TEST(EditWindowPicture, OutlinesMadeAheadMatchThoseMadeOneByOne)
     }
     const QImage turned = Grab(canvas);
     EXPECT_GT(canvas.outlinesMadeAhead, 3000);
-    EXPECT_GT(canvas.outlinesMade - canvas.outlinesMadeAhead, 500);
+    EXPECT_EQ(canvas.outlinesMade, canvas.outlinesMadeAhead);
     OutlinesAheadOff = true;
     const QImage oneByOne = Fresh(env, canvas);
     OutlinesAheadOff = false;
@@ -836,6 +839,102 @@ TEST(EditWindowPicture, OutlinesMadeAheadMatchThoseMadeOneByOne)
     // Drawn again unchanged: nothing is made.
     Grab(canvas);
     EXPECT_EQ(canvas.outlinesMade, 0);
+}
+
+// A frame of many shapes finds on several threads what its walk does with each top-level
+// path (reuse its kept outline, make it again, draw a point, skip it); after every change
+// in place the picture shows the change and is the one the walk alone gives over a fresh
+// walk of the document's list, to a pixel.
+TEST(EditWindowPicture, AWalkFoundAheadOnThreadsShowsEveryChangeInPlace)
+{
+    CanvasEnvironment env;
+    env.prefs.DisplayTolerance = 0.25f;
+    std::vector<Shape *> rings;
+    for (int i = 0; i < 90; ++i) {
+        for (int j = 0; j < 60; ++j) {
+            rings.push_back(env.Add(Ring(10.0f + 3.0f * float(i), 10.0f + 3.0f * float(j),
+                                         (i + j) % 9 ? 1.2f : 0.1f, (i * 7 + j) % 5 == 0),
+                                    (i + j) % 3 ? &env.cut : &env.scan));
+            // A picture and a group among the paths, drawn by the walk itself.
+            if (i == 45 && j == 30) {
+                if (BitmapShape *b = GreyBitmap(150, 100))
+                    env.Add(b, &env.image);
+                auto *group = new GroupShape;
+                group->AddChild(Ring(200, 50, 5, false), false);
+                group->AddChild(Ring(210, 50, 5, true), false);
+                group->InvalidateAll();
+                env.Add(group, &env.cut);
+            }
+        }
+    }
+    EditWindow &canvas = env.Canvas();
+    canvas.animationCounter = 3.0f;
+    auto *edited = static_cast<PathShape *>(rings[1000]);
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        bool changesPicture;
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, true},
+        {"unchanged", [] {}, false},
+        {"selected",
+         [&] {
+             QVector<Shape *> some;
+             for (size_t k = 0; k < rings.size(); k += 3)
+                 some.append(rings[k]);
+             env.core.SetSelection(some);
+         },
+         true},
+        {"deselected", [&] { env.core.SetSelection({}); }, true},
+        {"layer colour", [&] { env.redLayer.color = QColor(0, 160, 0); }, true},
+        {"layer hidden", [&] { env.scan.hide = true; }, true},
+        {"layer shown", [&] { env.scan.hide = false; }, true},
+        {"vertex", [&] { edited->verts.At(3).pos = Point2(120, 160); }, true},
+        {"one moved",
+         [&] { rings[2000]->Translate(Point2(40, 30)); },
+         true},
+        {"all turned",
+         [&] {
+             for (Shape *r : rings) {
+                 XForm xf = r->xform;
+                 XForm::Rotate(xf, 0.02f);
+                 r->SetXForm(xf);
+             }
+         },
+         true},
+        {"added", [&] { rings.push_back(env.Add(Ring(280, 190, 6, false), &env.cut)); }, true},
+        {"removed",
+         [&] {
+             Shape *gone = rings[3000];
+             rings.erase(rings.begin() + 3000);
+             env.project->RemoveShape(gone, false);
+             delete gone;
+         },
+         true},
+        {"zoom", [&] { canvas.View().zoom *= 1.25f; }, true},
+    };
+    QImage before;
+    for (const Step &step : steps) {
+        step.change();
+        const QImage got = Grab(canvas);
+        const int points = canvas.pointsDrawn;
+        WalkAheadOff = true;
+        LiteralShapeWalk = true;
+        const QImage alone = Fresh(env, canvas);
+        WalkAheadOff = false;
+        LiteralShapeWalk = false;
+        EXPECT_GT(picture::Inked(got, Region, Background), 5000) << step.what;
+        EXPECT_EQ(got, alone) << step.what;
+        EXPECT_GT(points, 40000) << step.what;
+        EXPECT_EQ(got != before, step.changesPicture) << step.what;
+        if (std::string(step.what) == "unchanged")
+            EXPECT_EQ(canvas.outlinesMade, 0);
+        if (std::string(step.what) == "all turned")
+            EXPECT_GT(canvas.outlinesMadeAhead, 3000);
+        before = got;
+    }
 }
 
 // Many outlines are drawn on several threads, each clipped to its band of rows; the picture
