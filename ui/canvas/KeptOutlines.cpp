@@ -26,6 +26,10 @@ constexpr double BandMargin = 2.0;
 constexpr double StraightToleranceSquared = 0.01;
 // The bands' threads: the raster work of a frame of many points takes all the cores there are.
 constexpr unsigned MaxBandThreads = 64;
+// Bands for each thread: a few, so that a thread started late leaves its share to others.
+constexpr int BandsPerThread = 2;
+// The work of drawing one run besides its points', in points.
+constexpr double RunWork = 16.0;
 // Runs ahead whose points a band asks for while it draws.
 constexpr int PointsPrefetchDistance = 8;
 // Outlines made ahead on threads: each thread is given at least this many, and no more
@@ -351,15 +355,6 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
         }
     }
     const int w = image->width(), h = image->height();
-    const int bands = std::min(h, int(threads) * 4);
-    const int bandRows = (h + bands - 1) / bands;
-    const auto bandTop = [bandRows](int b) { return float(b * bandRows) - float(BandMargin); };
-    const auto bandBottom = [bandRows, h](int b) {
-        return float(std::min(h, (b + 1) * bandRows)) + float(BandMargin);
-    };
-    const auto reaches = [&](const OutlineSets::Run &run, int b) {
-        return run.bottom >= run.top && run.bottom >= bandTop(b) && run.top <= bandBottom(b);
-    };
 
     // The runs of all pens in drawing order, cut into slices; each slice is sorted into the
     // bands on a thread of its own (a count, then the entries), so that a band reads only
@@ -392,8 +387,68 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
         std::vector<size_t> starts; // per band, where its entries begin; one more at the end
         std::vector<Entry> entries;
     };
-    const double marginBands = std::ceil(BandMargin / bandRows) + 1;
     const size_t slices = std::max<size_t>(1, std::min<size_t>(threads, total / 4096 + 1));
+    // Calls visit(run, pen) for the runs from begin to end of all, in order.
+    const auto forRuns = [&](size_t begin, size_t end, auto visit) {
+        size_t s = 0;
+        while (s + 1 < segments.size() && segments[s + 1].first <= begin)
+            ++s;
+        for (size_t i = begin; i < end; ++i) {
+            while (i >= segments[s].first + segments[s].count)
+                ++s;
+            visit(segments[s].runs[i - segments[s].first], segments[s].pen);
+        }
+    };
+
+    // Bands of rows with about the same work: each run's points, and a share for the run
+    // itself, spread over its rows (counted in the slices on several threads), so that a
+    // design that fills part of the picture still keeps every thread busy with few bands.
+    const int bands = std::min(h, int(threads) * BandsPerThread);
+    std::vector<std::vector<double>> rowWork(slices);
+    const auto countSlice = [&](size_t index) {
+        std::vector<double> &work = rowWork[index];
+        work.assign(size_t(h) + 1, 0.0);
+        forRuns(total * index / slices, total * (index + 1) / slices,
+                [&](const OutlineSets::Run &run, unsigned) {
+                    if (!(run.bottom >= run.top) || run.bottom < 0.0f || run.top >= float(h))
+                        return;
+                    const int r0 = int(std::max(0.0, std::floor(double(run.top))));
+                    const int r1 = int(std::min(double(h - 1), std::floor(double(run.bottom))));
+                    const double share = (double(run.count) + RunWork) / double(r1 - r0 + 1);
+                    work[size_t(r0)] += share;
+                    work[size_t(r1) + 1] -= share;
+                });
+    };
+    if (!RunInThreadedBlocks(slices, 1, countSlice, 1, threads))
+        for (size_t i = 0; i < slices; ++i)
+            countSlice(i);
+    std::vector<double> cumulative(size_t(h) + 1, 0.0); // the work of the rows above each
+    double density = 0.0;
+    for (int r = 0; r < h; ++r) {
+        for (size_t i = 0; i < slices; ++i)
+            density += rowWork[i][size_t(r)];
+        cumulative[size_t(r) + 1] = cumulative[size_t(r)] + std::max(0.0, density);
+    }
+    std::vector<int> bandStart(size_t(bands) + 1, h), bandOfRow(size_t(h), bands - 1);
+    bandStart[0] = 0;
+    for (int b = 1, r = 0; b < bands; ++b) {
+        const double target = cumulative[size_t(h)] * b / bands;
+        r = std::max(r, bandStart[size_t(b) - 1] + 1);
+        while (r < h - (bands - b) && cumulative[size_t(r)] < target)
+            ++r;
+        bandStart[size_t(b)] = std::min(r, h - (bands - b));
+    }
+    for (int b = 0; b < bands; ++b)
+        for (int r = bandStart[size_t(b)]; r < bandStart[size_t(b) + 1]; ++r)
+            bandOfRow[size_t(r)] = b;
+    const auto bandTop = [&](int b) { return float(bandStart[size_t(b)]) - float(BandMargin); };
+    const auto bandBottom = [&](int b) {
+        return float(bandStart[size_t(b) + 1]) + float(BandMargin);
+    };
+    const auto reaches = [&](const OutlineSets::Run &run, int b) {
+        return run.bottom >= run.top && run.bottom >= bandTop(b) && run.top <= bandBottom(b);
+    };
+
     // Kept between frames; a reference, since the threads would each see their own.
     thread_local std::vector<Slice> keptSlices;
     std::vector<Slice> &sorted = keptSlices;
@@ -403,34 +458,27 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
         Slice &slice = sorted[index];
         const size_t begin = total * index / slices, end = total * (index + 1) / slices;
         slice.starts.assign(size_t(bands) + 1, 0);
-        // The bands a run may reach: those its rows fall in, and those the margins reach;
-        // reaches has the last word.
+        // The bands a run may reach: those of its rows and a row more than the margins on
+        // either side; reaches has the last word.
         const auto range = [&](const OutlineSets::Run &run, int &b0, int &b1) {
             if (!(run.bottom >= run.top)) {
                 b0 = 1;
                 b1 = 0;
                 return;
             }
-            const double t = std::floor(double(run.top) / bandRows) - marginBands;
-            const double u = std::floor(double(run.bottom) / bandRows) + marginBands;
-            b0 = int(std::max(0.0, std::min(t, double(bands - 1))));
-            b1 = int(std::max(0.0, std::min(u, double(bands - 1))));
+            const double t = std::floor(double(run.top) - BandMargin) - 1;
+            const double u = std::floor(double(run.bottom) + BandMargin) + 1;
+            b0 = bandOfRow[size_t(std::max(0.0, std::min(t, double(h - 1))))];
+            b1 = bandOfRow[size_t(std::max(0.0, std::min(u, double(h - 1))))];
         };
         const auto each = [&](auto visit) {
-            size_t s = 0;
-            while (s + 1 < segments.size() && segments[s + 1].first <= begin)
-                ++s;
-            for (size_t i = begin; i < end; ++i) {
-                while (i >= segments[s].first + segments[s].count)
-                    ++s;
-                const Segment &seg = segments[s];
-                const OutlineSets::Run &run = seg.runs[i - seg.first];
+            forRuns(begin, end, [&](const OutlineSets::Run &run, unsigned pen) {
                 int b0, b1;
                 range(run, b0, b1);
                 for (int b = b0; b <= b1; ++b)
                     if (reaches(run, b))
-                        visit(b, Entry{run.points, run.count, seg.pen});
-            }
+                        visit(b, Entry{run.points, run.count, pen});
+            });
         };
         each([&](int b, const Entry &) { ++slice.starts[size_t(b) + 1]; });
         for (size_t b = 1; b <= size_t(bands); ++b)
@@ -448,8 +496,8 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
     const QImage::Format format = image->format();
     const auto work = [&](size_t index) {
         const int b = int(index);
-        const int y0 = b * bandRows;
-        const int y1 = std::min(h, y0 + bandRows);
+        const int y0 = bandStart[size_t(b)];
+        const int y1 = bandStart[size_t(b) + 1];
         if (y1 <= y0)
             return;
         // A clip, not a picture of the band's rows alone: Qt's stroker clips lines to

@@ -941,17 +941,20 @@ TEST(EditWindowPicture, AWalkFoundAheadOnThreadsShowsEveryChangeInPlace)
 // is the one a single pass gives, to a pixel.
 TEST(EditWindowPicture, OutlinesDrawnInBandsMatchOnePass)
 {
-    for (int mode : {0, 1, 2, 3}) { // antialiased or not, a selection dashed or not
+    // Antialiased or not, a selection dashed or not; over the whole canvas, or crowded into
+    // a strip of it, which the bands' rows follow.
+    for (int mode : {0, 1, 2, 3, 4, 7}) {
         const bool antialiased = mode & 1;
+        const int rows = mode >= 4 ? 13 : 40;
         CanvasEnvironment env;
         env.prefs.Antialiasing = antialiased;
         env.Add(CanvasEnvironment::Square(4, 3, 290), &env.scan); // through every band
-        for (int i = 0; i < 60; ++i)
-            for (int j = 0; j < 40; ++j) {
+        for (int i = 0; i < (mode >= 4 ? 200 : 60); ++i)
+            for (int j = 0; j < rows; ++j) {
                 auto *e = new EllipseShape;
                 e->radiusX = 1.0f + 0.05f * float(i % 7);
                 e->radiusY = 1.5f;
-                env.Add(Placed(e, 5.0f * float(i) + 2.3f, 5.0f * float(j) + 2.1f),
+                env.Add(Placed(e, (mode >= 4 ? 1.5f : 5.0f) * float(i) + 2.3f, 5.0f * float(j) + 2.1f),
                         (i + j) % 3 ? &env.cut : &env.scan);
             }
         QVector<Shape *> some;
