@@ -228,10 +228,25 @@ private:
     // Fills walkSteps for shapes when there are many, on several threads, making there the
     // kept outlines that an edit or the zoom changed, and counts the paths with none kept
     // yet; false (nothing found) when too few.
-    bool PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing);
+    // A member of a group that the walk draws as a step of its own, with what the drawing
+    // of its groups gives it.
+    struct WalkLeaf
+    {
+        XForm inherited;
+        int depth = 0;
+        bool selected = false;
+    };
+    // With leaves, shapes are group members the walk draws in their place.
+    bool PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing,
+                     const std::vector<WalkLeaf> *leaves = nullptr);
+    // The members of a few top-level shapes' groups, when they are many, in drawing order
+    // into leafShapes and walkLeaves; false when they are not so.
+    bool ExpandGroups(const std::vector<Shape *> &top);
+    void ExpandInto(Shape *shape, const XForm &inherited, int depth, bool selected);
     // Where the wire view's frame will make most of its outlines, makes them first on
     // several threads; newOnly: those of the shapes PrepareWalk found none kept for.
-    void MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t from = 0, bool newOnly = false);
+    void MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t from = 0, bool newOnly = false,
+                           const std::vector<WalkLeaf> *leaves = nullptr);
     // Draws the outlines that wait for their pen, one pen change per pen; drawn before the
     // last shape, they keep the frame from being kept in layers.
     void FlushOutlines(QPainter &painter);
@@ -342,7 +357,9 @@ private:
     std::map<CutSetting *, std::vector<ShapeDrawEntry>> layerShapes;
     // The shapes the wire view draws this frame.
     std::vector<Shape *> drawnShapes;
-    std::vector<WalkStep> walkSteps; // for drawnShapes, by PrepareWalk
+    std::vector<WalkStep> walkSteps; // for the walk's shapes, by PrepareWalk
+    std::vector<Shape *> leafShapes; // by ExpandGroups
+    std::vector<WalkLeaf> walkLeaves;
     // While set, plain outlines wait in outlineBatches (the first outlineBatchesUsed, in the
     // order their pens first came) for FlushOutlines.
     bool batchOutlines = false;

@@ -170,14 +170,22 @@ void EditWindow::DrawWireView(QPainter &painter)
 {
     // Kept from frame to frame: a list of many shapes made anew would fault its pages in
     // each time.
-    std::vector<Shape *> &shapes = drawnShapes;
-    DocumentShapesToDraw(visibleDoc, shapes);
+    std::vector<Shape *> &top = drawnShapes;
+    DocumentShapesToDraw(visibleDoc, top);
     batchOutlines = !DebugDrawing;
     const MainWindowCore *core = MainWindowCore::Current();
     layersPossible = batchOutlines && core && !core->Selection().IsEmpty();
-    const size_t count = shapes.size();
+    // A few top-level groups of many members: the walk goes over the members.
+    bool expanded = ExpandGroups(top);
+    const std::vector<WalkLeaf> *leaves = expanded ? &walkLeaves : nullptr;
     size_t missing = 0;
-    bool prepared = PrepareWalk(shapes, missing);
+    bool prepared = PrepareWalk(expanded ? leafShapes : top, missing, leaves);
+    if (!prepared && expanded) {
+        expanded = false;
+        leaves = nullptr;
+    }
+    const std::vector<Shape *> &shapes = expanded ? leafShapes : top;
+    const size_t count = shapes.size();
     if (!prepared) {
         MakeOutlinesAhead(shapes);
     } else {
@@ -185,8 +193,8 @@ void EditWindow::DrawWireView(QPainter &painter)
         // Many paths with no outline kept (a first frame, a paste): theirs are made on threads
         // first, and the walk then finds them made.
         if (missing >= MinShapesAhead) {
-            MakeOutlinesAhead(shapes, 0, true);
-            prepared = PrepareWalk(shapes, missing);
+            MakeOutlinesAhead(shapes, 0, true, leaves);
+            prepared = PrepareWalk(shapes, missing, leaves);
         }
     }
     const int madeBeforeWalk = outlinesMade;
@@ -194,7 +202,7 @@ void EditWindow::DrawWireView(QPainter &painter)
     OutlineSets *sets = nullptr;
     OutlinePen pen;
     for (size_t i = 0; i < count; ++i) {
-        if (i == ProbeShapes && count >= MinShapesAhead
+        if (i == ProbeShapes && count >= MinShapesAhead && !expanded
             && size_t(outlinesMade - madeBeforeWalk) > ProbeShapes / 2)
             MakeOutlinesAhead(shapes, i);
         if (prepared) {
@@ -224,13 +232,47 @@ void EditWindow::DrawWireView(QPainter &painter)
         }
         sets = nullptr;
         PrefetchForDrawing(shapes, i);
-        DrawWireShape(painter, shapes[i], XForm::Identity, 0, false, false, true);
+        if (expanded)
+            DrawWireShape(painter, shapes[i], walkLeaves[i].inherited, walkLeaves[i].depth,
+                          walkLeaves[i].selected, false, true);
+        else
+            DrawWireShape(painter, shapes[i], XForm::Identity, 0, false, false, true);
     }
     FlushLastOutlines(painter);
     batchOutlines = false;
 }
 
-bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing)
+bool EditWindow::ExpandGroups(const std::vector<Shape *> &top)
+{
+    leafShapes.clear();
+    walkLeaves.clear();
+    if (!batchOutlines || WalkAheadOff || top.size() >= MinShapesAhead
+        || std::none_of(top.begin(), top.end(),
+                        [](const Shape *s) { return s->Type() == Shape::Type_Group; }))
+        return false;
+    for (Shape *s : top)
+        ExpandInto(s, XForm::Identity, 0, false);
+    return leafShapes.size() >= MinShapesAhead;
+}
+
+void EditWindow::ExpandInto(Shape *shape, const XForm &inherited, int depth, bool selected)
+{
+    if (shape->Type() != Shape::Type_Group) {
+        leafShapes.push_back(shape);
+        walkLeaves.push_back({inherited, depth, selected});
+        return;
+    }
+    // As DrawWireShape goes through a group: one off screen is left out whole.
+    if (!Rect2::Intersects(shape->Bounds(), visibleDoc))
+        return;
+    const XForm full = shape->xform * inherited;
+    const bool sel = selected || shape->IsSelected();
+    for (MinNode *n = static_cast<GroupShape *>(shape)->children.head; n; n = n->next)
+        ExpandInto(static_cast<Shape *>(n), full, depth + 1, sel);
+}
+
+bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing,
+                             const std::vector<WalkLeaf> *leaves)
 {
     missing = 0;
     if (!batchOutlines || WalkAheadOff || shapes.size() < MinShapesAhead)
@@ -238,8 +280,9 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
     walkSteps.resize(shapes.size());
     const QTransform &v = view.view;
     std::atomic<size_t> unkept{0}, remade{0};
-    // What DrawWireShape and DrawShapeWireframe do with a top-level path: what they would
-    // write is the path's bounds and its kept outline, which no other thread touches.
+    // What DrawWireShape and DrawShapeWireframe do with a path: what they would write is the
+    // path's bounds and its kept outline, which no other thread touches (a member's bounds
+    // read its groups' transforms, and those of groups were made before).
     const auto prepare = [&](size_t block) {
         const size_t begin = block * WalkBlock, end = std::min(shapes.size(), begin + WalkBlock);
         // Where the last frame drew the next shape: one place on for each shape it drew.
@@ -251,8 +294,9 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
             step.what = WalkStep::Draw;
             step.kept = nullptr;
             Shape *shape = shapes[i];
-            if (shape->Type() != Shape::Type_Path || shape->parent)
+            if (shape->Type() != Shape::Type_Path)
                 continue;
+            const WalkLeaf *leaf = leaves ? &(*leaves)[i] : nullptr;
             const Rect2 &b = shape->Bounds();
             if (!Rect2::Intersects(b, visibleDoc)) {
                 step.what = WalkStep::Skip;
@@ -265,19 +309,20 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
                 step.what = WalkStep::Skip;
                 continue;
             }
-            const bool selected = shape->IsSelected();
+            const bool selected = (leaf && leaf->selected) || shape->IsSelected();
+            const bool inGroup = leaf && leaf->depth > 0;
             if (!selected && (shape->editFlags & (Shape::Edit_Linked | Shape::Edit_HasLinked)))
                 continue;
             const float w = b.width * PixelsPerMm;
             const float h = b.height * PixelsPerMm;
             if (w <= 1.0f && h <= 1.0f) {
-                step.pen = WirePen(shape, *outline, false, selected, false);
+                step.pen = WirePen(shape, *outline, inGroup, selected, false);
                 step.at = view.WorldToScreen(b.Centre());
                 step.what = WalkStep::Point;
                 continue;
             }
             const CutSetting *cs = shape->cutSetting;
-            const XForm full = shape->xform * XForm::Identity;
+            const XForm full = shape->xform * (leaf ? leaf->inherited : XForm::Identity);
             if (cs && cs->HasTabsEnabled() && (w > 3.0f || h > 3.0f) && full == shape->FullTransform())
                 continue;
             KeptOutline *k = keptOutlines->Find(shape, last);
@@ -298,7 +343,7 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
             case KeptOutlines::Keep:
                 break;
             }
-            step.pen = WirePen(shape, *outline, false, selected, false);
+            step.pen = WirePen(shape, *outline, inGroup, selected, false);
             step.kept = k;
             step.runs = int(k->runs.ends.size());
             step.points = int(k->runs.points.size());
@@ -320,7 +365,8 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
     return true;
 }
 
-void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t from, bool newOnly)
+void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t from, bool newOnly,
+                                   const std::vector<WalkLeaf> *leaves)
 {
     const QTransform &v = view.view;
     const bool newScale = v.m11() != aheadView.m11() || v.m12() != aheadView.m12()
@@ -338,8 +384,9 @@ void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t fr
             continue;
         PrefetchForDrawing(shapes, i);
         Shape *shape = shapes[i];
-        // The paths of the top level that DrawWireShape and DrawShapeWireframe would give
-        // to the kept outlines, with the same transform and flattening.
+        // The paths of the top level (or the members) that DrawWireShape and
+        // DrawShapeWireframe would give to the kept outlines, with the same transform and
+        // flattening.
         if (shape->Type() != Shape::Type_Path || !Rect2::Intersects(shape->Bounds(), visibleDoc))
             continue;
         PathShape *outline = shape->OutlinePath();
@@ -349,7 +396,7 @@ void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t fr
         const float w = b.width * PixelsPerMm;
         const float h = b.height * PixelsPerMm;
         const CutSetting *cs = shape->cutSetting;
-        const XForm full = shape->xform * XForm::Identity;
+        const XForm full = shape->xform * (leaves ? (*leaves)[i].inherited : XForm::Identity);
         if ((w <= 1.0f && h <= 1.0f)
             || (cs && cs->HasTabsEnabled() && (w > 3.0f || h > 3.0f) && full == shape->FullTransform()))
             continue;

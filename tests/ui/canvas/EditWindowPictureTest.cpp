@@ -937,6 +937,71 @@ TEST(EditWindowPicture, AWalkFoundAheadOnThreadsShowsEveryChangeInPlace)
     }
 }
 
+// A design of a few groups of many members is walked member by member, as the groups'
+// drawing would go: a group's turn, its selection (the members' dashes), a member's edit
+// and a group off screen each give the picture of the walk through the groups alone.
+TEST(EditWindowPicture, GroupsOfManyMembersAreWalkedMemberByMember)
+{
+    CanvasEnvironment env;
+    env.prefs.DisplayTolerance = 0.25f;
+    auto *big = new GroupShape;
+    auto *inner = new GroupShape;
+    PathShape *member = nullptr;
+    for (int i = 0; i < 90; ++i) {
+        for (int j = 0; j < 60; ++j) {
+            PathShape *ring = Ring(10.0f + 3.0f * float(i), 10.0f + 3.0f * float(j),
+                                   (i + j) % 9 ? 1.2f : 0.1f, (i * 7 + j) % 5 == 0);
+            ring->cutSetting = (i + j) % 3 ? &env.cut : &env.scan;
+            (j < 10 ? inner : big)->AddChild(ring, false);
+            if (i == 30 && j == 30)
+                member = ring;
+        }
+    }
+    inner->InvalidateAll();
+    big->AddChild(inner, false);
+    big->InvalidateAll();
+    env.Add(big, &env.cut);
+    auto *away = new GroupShape; // off screen: left out whole
+    away->AddChild(Ring(900, 900, 5, false), false);
+    away->InvalidateAll();
+    env.Add(away, &env.cut);
+    env.Add(Ring(150, 100, 30, true), &env.scan);
+    EditWindow &canvas = env.Canvas();
+    canvas.animationCounter = 3.0f;
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first frame", [] {}},
+        {"group selected", [&] { env.core.SetSelection({big}); }},
+        {"group turned",
+         [&] {
+             XForm xf = big->xform;
+             XForm::Rotate(xf, 0.02f);
+             big->SetXForm(xf);
+         }},
+        {"member edited", [&] { member->verts.At(2).pos = Point2(120, 160); }},
+        {"deselected", [&] { env.core.SetSelection({}); }},
+    };
+    QImage before;
+    for (const Step &step : steps) {
+        step.change();
+        const QImage got = Grab(canvas);
+        EXPECT_EQ(canvas.shapesDrawn, 90 * 60 + 1) << step.what;
+        WalkAheadOff = true;
+        LiteralShapeWalk = true;
+        const QImage alone = Fresh(env, canvas);
+        WalkAheadOff = false;
+        LiteralShapeWalk = false;
+        EXPECT_GT(picture::Inked(got, Region, Background), 5000) << step.what;
+        EXPECT_EQ(got, alone) << step.what;
+        EXPECT_NE(got, before) << step.what;
+        before = got;
+    }
+}
+
 // Many outlines are drawn on several threads, each clipped to its band of rows; the picture
 // is the one a single pass gives, to a pixel.
 TEST(EditWindowPicture, OutlinesDrawnInBandsMatchOnePass)
