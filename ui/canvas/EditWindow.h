@@ -225,9 +225,6 @@ private:
         float top = 0, bottom = 0;    // the rows of its box
         QPointF at;                   // Point: where
     };
-    // Fills walkSteps for shapes when there are many, on several threads, making there the
-    // kept outlines that an edit or the zoom changed, and counts the paths with none kept
-    // yet; false (nothing found) when too few.
     // A member of a group that the walk draws as a step of its own, with what the drawing
     // of its groups gives it.
     struct WalkLeaf
@@ -236,7 +233,10 @@ private:
         int depth = 0;
         bool selected = false;
     };
-    // With leaves, shapes are group members the walk draws in their place.
+    // Fills walkSteps for shapes when there are many, on several threads, making or shifting
+    // there the kept outlines that an edit or the view changed, and counts the paths with
+    // none kept yet; false (nothing found) when too few. With leaves, shapes are group
+    // members the walk draws in their place.
     bool PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing,
                      const std::vector<WalkLeaf> *leaves = nullptr);
     // The members of a few top-level shapes' groups, when they are many, in drawing order

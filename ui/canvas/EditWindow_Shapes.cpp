@@ -279,14 +279,14 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
         return false;
     walkSteps.resize(shapes.size());
     const QTransform &v = view.view;
-    std::atomic<size_t> unkept{0}, remade{0};
+    std::atomic<size_t> unkept{0}, remade{0}, moved{0};
     // What DrawWireShape and DrawShapeWireframe do with a path: what they would write is the
     // path's bounds and its kept outline, which no other thread touches (a member's bounds
     // read its groups' transforms, and those of groups were made before).
     const auto prepare = [&](size_t block) {
         const size_t begin = block * WalkBlock, end = std::min(shapes.size(), begin + WalkBlock);
         // Where the last frame drew the next shape: one place on for each shape it drew.
-        size_t last = begin, blockUnkept = 0, blockRemade = 0;
+        size_t last = begin, blockUnkept = 0, blockRemade = 0, blockShifted = 0;
         for (size_t i = begin; i < end; ++i) {
             PrefetchForDrawing(shapes, i);
             keptOutlines->PrefetchLast(last + 2 * DrawPrefetchDistance);
@@ -334,8 +334,10 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
             const QTransform paint = PaintTransform(full, v);
             const bool subdivide = w > 2.0f && h > 2.0f;
             switch (KeptOutlines::Judge(*k, *outline, paint, toleranceSquared, subdivide, visibleWidget)) {
-            case KeptOutlines::Shift: // left to the walk, which shifts all at once
-                continue;
+            case KeptOutlines::Shift:
+                KeptOutlines::ShiftNow(*k, paint);
+                ++blockShifted;
+                break;
             case KeptOutlines::Remake:
                 KeptOutlines::MakeAgain(*k, *outline, paint, toleranceSquared, subdivide, visibleWidget);
                 ++blockRemade;
@@ -354,6 +356,7 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
         }
         unkept += blockUnkept;
         remade += blockRemade;
+        moved += blockShifted;
     };
     const size_t blocks = (shapes.size() + WalkBlock - 1) / WalkBlock;
     if (!RunInThreadedBlocks(blocks, MinShapesPerWalkThread / WalkBlock, prepare, 1, MaxWalkThreads))
@@ -362,6 +365,8 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
     keptOutlines->made += int(remade);
     outlinesMade += int(remade);
     outlinesMadeAhead += int(remade);
+    keptOutlines->shifted += int(moved);
+    outlinesShifted += int(moved);
     return true;
 }
 

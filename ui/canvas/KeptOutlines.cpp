@@ -211,6 +211,16 @@ void KeptOutlines::MakeAgain(KeptOutline &k, const PathShape &outline, const QTr
     Make(k, outline, t, toleranceSquared, subdivide, visible, own);
 }
 
+void KeptOutlines::ShiftNow(KeptOutline &k, const QTransform &t)
+{
+    const QPointF d(t.dx() - k.dx, t.dy() - k.dy);
+    for (QPointF &p : k.runs.points)
+        p += d;
+    k.box.translate(d);
+    k.dx = t.dx();
+    k.dy = t.dy();
+}
+
 void KeptOutlines::PrefetchLast(size_t position) const
 {
     if (position < lastOrder.size()) {

@@ -66,6 +66,9 @@ public:
     // meanwhile. Not counted in made.
     static void MakeAgain(KeptOutline &kept, const PathShape &outline, const QTransform &transform,
                           float toleranceSquared, bool subdivide, const QRectF &visible);
+    // Moves kept's points as Get and ApplyShifts would for an outline Judge shifts; on any
+    // thread, as MakeAgain. Not counted in shifted.
+    static void ShiftNow(KeptOutline &kept, const QTransform &transform);
     // Asks for the memory of the last frame's outline at position ahead of Find.
     void PrefetchLast(size_t position) const;
     // What Get does with an outline Judge keeps, for this frame, but for the outline's own
