@@ -30,6 +30,8 @@ constexpr unsigned MaxBandThreads = 64;
 constexpr int BandsPerThread = 2;
 // The work of drawing one run besides its points', in points.
 constexpr double RunWork = 16.0;
+// Runs a thread sorts into the bands, at least.
+constexpr size_t RunsPerSlice = 32768;
 // Runs ahead whose points a band asks for while it draws.
 constexpr int PointsPrefetchDistance = 8;
 // Outlines made ahead on threads: each thread is given at least this many, and no more
@@ -293,13 +295,13 @@ void KeptOutlines::EndFrame()
 {
     ApplyShifts();
     if (reusedUnmarked) {
-        const auto mark = [this](size_t i) {
+        // The outlines lie apart: those some places on are asked for ahead.
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + PrefetchDistance < order.size())
+                Prefetch(&order[i + PrefetchDistance]->frame);
             order[i]->frame = frame;
             order[i]->position = i;
-        };
-        if (!RunInThreadedBlocks(order.size(), MinOutlinesPerThread * 4, mark, 1024))
-            for (size_t i = 0; i < order.size(); ++i)
-                mark(i);
+        }
         reusedUnmarked = false;
     }
     if (kept.size() > 2 * order.size() + 1024) {
@@ -397,7 +399,9 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
         std::vector<size_t> starts; // per band, where its entries begin; one more at the end
         std::vector<Entry> entries;
     };
-    const size_t slices = std::max<size_t>(1, std::min<size_t>(threads, total / 4096 + 1));
+    // Sorting is light work: a few threads, each with many runs (starting one costs more
+    // than its share of a small frame).
+    const size_t slices = std::max<size_t>(1, std::min<size_t>(threads, total / RunsPerSlice + 1));
     // Calls visit(run, pen) for the runs from begin to end of all, in order.
     const auto forRuns = [&](size_t begin, size_t end, auto visit) {
         size_t s = 0;
