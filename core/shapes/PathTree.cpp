@@ -186,7 +186,7 @@ void PathTree::Clear()
     reusable = false;
     built.clear();
     builtOrder.clear();
-    detached.clear();
+    detachedCount = 0;
     qDeleteAll(nodes);
     nodes.clear();
     map.clear();
@@ -409,7 +409,7 @@ void PathTree::SnapshotBuild(const std::vector<PathTreeNode *> &order, bool same
 bool PathTree::Reindex(const QVector<Shape *> &shapes, bool sameLayerOnly, bool skipFillParents,
                        bool anyLayer)
 {
-    if (!reusable || !detached.empty() || shapes.size() != nodes.size()
+    if (!reusable || detachedCount || shapes.size() != nodes.size()
         || RuleBits(sameLayerOnly, skipFillParents, anyLayer, includeOpen) != builtRules
         || map.size() != int(builtOrder.size()))
         return false;
@@ -564,17 +564,17 @@ void PathTree::DetachNode(PathTreeNode *node)
     Unlink(node);
     if (!node->detached) {
         node->detached = true;
-        detached.push_back(node);
+        ++detachedCount;
     }
 }
 
 void PathTree::PurgeDetached()
 {
-    if (detached.empty())
+    if (!detachedCount)
         return;
-    // One pass over the list: what stays closes up, what goes is taken in list order, into
-    // the detached list (each detached node is there once).
-    size_t gone = 0;
+    // One pass over the list: what stays closes up, what goes is taken in list order.
+    std::vector<PathTreeNode *> detached;
+    detached.reserve(detachedCount);
     size_t withShape = 0;
     PathTreeNode **list = nodes.data();
     const int count = nodes.size();
@@ -585,19 +585,14 @@ void PathTree::PurgeDetached()
             list[kept++] = n;
             continue;
         }
-        if (gone < detached.size())
-            detached[gone] = n;
-        else
-            detached.push_back(n);
-        ++gone;
+        detached.push_back(n);
         withShape += n->shape ? 1 : 0;
     }
     nodes.resize(kept);
-    detached.resize(gone);
     DropShapes(detached, withShape);
     for (PathTreeNode *n : detached)
         delete n;
-    detached.clear();
+    detachedCount = 0;
 }
 
 void PathTree::DropShapes(const std::vector<PathTreeNode *> &gone, size_t withShape)

@@ -96,7 +96,7 @@ private:
     // The map without the shapes of the nodes that go (gone, withShape of them with a shape).
     void DropShapes(const std::vector<PathTreeNode *> &gone, size_t withShape);
 
-    std::vector<PathTreeNode *> detached;
+    size_t detachedCount = 0; // nodes marked detached, until the purge
 
     // What the last build read of each node (in node order), for Reindex.
     struct Built
