@@ -289,6 +289,7 @@ struct ScoreRun
         bool noStart = true;      // no start vertex
         bool linked = false;      // its graph node was ever linked
         bool cornersKept = true;  // its corner tests are kept in corners
+        bool childless = false;   // its kept tree node had no children: it never gets any
     };
     static_assert(sizeof(Facts) == 64, "a candidate's facts fill one cache line");
     using Seg = CutBuilder::LineEnds;
@@ -579,7 +580,7 @@ struct ScoreRun
     // Candidate k is an outline with an inner path still waiting, inside out only.
     bool Blocked(int k, const Facts &p) const
     {
-        if (!(o.flags & CutOptimizer::InnerToOuter) || p.fill)
+        if (!(o.flags & CutOptimizer::InnerToOuter) || p.fill || p.childless)
             return false;
         const PathTreeNode *node = NodeOf(k);
         if (!node)
@@ -1613,6 +1614,8 @@ private:
                 const PathTreeNode *n = run.treeNodes[size_t(k)];
                 run.Of(k).node = !n ? 1 : (n->IsClosed() ? 3 : 2);
                 run.Of(k).ownNode = n && n->shape && n->shape == run.cand[size_t(k)];
+                // A node gains children only from a child that leaves.
+                run.Of(k).childless = !n || n->children.isEmpty();
             }
         }
         spatial = !o.exhaustive && !zeroScores && search.Build();
