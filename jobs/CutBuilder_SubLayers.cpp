@@ -57,6 +57,13 @@ void CutBuilder::ExpandSubLayers(CutPlan &plan, PathTree *tree)
     const size_t count = plan.output.size();
     // Shapes without a pass, deleted once the tree lets go of them.
     std::vector<std::unique_ptr<Shape>> dropped;
+    // The shapes of each layer, counted first: a record's maps are sized once for its layer.
+    std::unordered_map<const CutSetting *, size_t> perLayer;
+    for (size_t i = 0; i < count; ++i) {
+        const Shape *s = plan.output[i];
+        if (s && s->cutSetting)
+            ++perLayer[s->cutSetting];
+    }
     for (size_t i = 0; i < count; ++i) {
         Shape *s = plan.output[i];
         if (!s || !s->cutSetting || !IsPathOrBitmap(s))
@@ -87,6 +94,12 @@ void CutBuilder::ExpandSubLayers(CutPlan &plan, PathTree *tree)
                     PathShape::Mark_FillShape, t == CutType_Scan || t == CutType_Offset);
             }
             LayerShapes &record = plan.LayerShapesFor(cs, b == passes - 1);
+            if (record.shapes.empty()) {
+                const size_t expected = perLayer[layer];
+                record.shapes.reserve(expected);
+                record.sourceOf.reserve(expected);
+                record.copyOf.reserve(expected);
+            }
             record.shapes.push_back(shape);
             record.sourceOf[shape] = s;
             record.copyOf[s] = shape;
