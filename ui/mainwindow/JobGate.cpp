@@ -44,7 +44,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 using namespace JobGateDetail;
@@ -104,6 +103,68 @@ std::vector<PathShape *> DistinctPaths(const std::vector<Shape *> &shapes)
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     return paths;
 }
+
+} // namespace
+
+// Per path of a walk, by shape in an open-addressed table: its extent, and where asked its
+// rectangle as AddOutputBounds makes it from nothing with both flags waived.
+struct JobGate::PathRects
+{
+    void Reset(size_t n, bool withRects)
+    {
+        size_t cap = 16;
+        while (cap < 2 * n)
+            cap *= 2;
+        table.assign(cap, Slot{nullptr, -1});
+        mask = cap - 1;
+        extents.assign(n, PathExtent());
+        rects.assign(withRects ? n : 0, Rect2());
+        found.assign(withRects ? n : 0, 0);
+    }
+    void Insert(const Shape *s, int at)
+    {
+        for (size_t i = Home(s);; i = (i + 1) & mask) {
+            if (!table[i].key) {
+                table[i] = Slot{s, at};
+                return;
+            }
+            if (table[i].key == s)
+                return;
+        }
+    }
+    // The entry of s, or -1.
+    int Find(const Shape *s) const
+    {
+        if (table.empty() || !s)
+            return -1;
+        for (size_t i = Home(s);; i = (i + 1) & mask) {
+            if (table[i].key == s)
+                return table[i].at;
+            if (!table[i].key)
+                return -1;
+        }
+    }
+    bool HasRects() const { return !rects.empty(); }
+
+    std::vector<PathExtent> extents;
+    std::vector<Rect2> rects;
+    std::vector<char> found;
+
+private:
+    struct Slot
+    {
+        const Shape *key;
+        int at;
+    };
+    size_t Home(const Shape *s) const
+    {
+        return size_t((quint64(reinterpret_cast<quintptr>(s)) * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    }
+    std::vector<Slot> table;
+    size_t mask = 0;
+};
+
+namespace {
 
 constexpr float kBoundsTolerance = 0.0002f; // mm a shape may stand outside the work area
 constexpr float kRotaryOpen = 1e10f;
@@ -284,17 +345,25 @@ bool JobGate::CollectOutputShapes(Rect2 &bounds, bool includeAll, bool insideWor
         // The paths' own bounds and output extents on a few threads, each path on one; a
         // path whose extent the rectangle already holds adds nothing, in any order.
         const std::vector<PathShape *> paths = DistinctPaths(leaves);
-        std::unordered_map<const Shape *, PathExtent> extents;
+        // Where Run keeps them, each path's own rectangle is made beside its extent, while its
+        // points are at hand.
+        PathRects own;
+        PathRects &extents = keptRects ? *keptRects : own;
+        extents.Reset(0, false);
         if (paths.size() >= 1024) {
-            std::vector<PathExtent> found(paths.size());
+            extents.Reset(paths.size(), keptRects != nullptr);
             RunInThreadedBlocks(paths.size(), 512, [&](size_t i) {
                 if (insideWorkAreaOnly)
                     paths[i]->Bounds();
-                found[i] = OutputExtent(*paths[i], outputTransform);
+                extents.extents[i] = OutputExtent(*paths[i], outputTransform);
+                if (extents.HasRects()) {
+                    bool found = false;
+                    paths[i]->AddOutputBounds(outputTransform, extents.rects[i], found, true, true);
+                    extents.found[i] = found;
+                }
             });
-            extents.reserve(paths.size());
             for (size_t i = 0; i < paths.size(); ++i)
-                extents.emplace(paths[i], found[i]);
+                extents.Insert(paths[i], int(i));
         }
         for (Shape *s : leaves) {
             bool waive = waiveOutput;
@@ -308,8 +377,8 @@ bool JobGate::CollectOutputShapes(Rect2 &bounds, bool includeAll, bool insideWor
             if (insideWorkAreaOnly && !Rect2::ContainsRect(work, s->Bounds()))
                 continue;
             if (started) {
-                const auto e = extents.find(s);
-                if (e != extents.end() && HoldsExtent(bounds, e->second))
+                const int e = extents.Find(s);
+                if (e >= 0 && HoldsExtent(bounds, extents.extents[size_t(e)]))
                     continue;
             }
             s->AddOutputBounds(outputTransform, bounds, started, waive, false);
@@ -383,9 +452,19 @@ bool JobGate::DiscardOutOfBounds(QVector<Shape *> &shapes, const Rect2 &allowed)
     std::vector<Rect2> rects(size_t(shapes.size()));
     std::vector<char> known(size_t(shapes.size()), 0), founds(size_t(shapes.size()), 0);
     std::vector<int> paths;
-    for (int i = 0; i < shapes.size(); ++i)
-        if (shapes[i]->Type() == Shape::Type_Path)
-            paths.push_back(i);
+    for (int i = 0; i < shapes.size(); ++i) {
+        if (shapes[i]->Type() != Shape::Type_Path)
+            continue;
+        // Made by the walk before: the same call on the same path.
+        const int kept = keptRects && keptRects->HasRects() ? keptRects->Find(shapes[i]) : -1;
+        if (kept >= 0) {
+            rects[size_t(i)] = keptRects->rects[size_t(kept)];
+            founds[size_t(i)] = keptRects->found[size_t(kept)];
+            known[size_t(i)] = 1;
+            continue;
+        }
+        paths.push_back(i);
+    }
     RunInThreadedBlocks(paths.size(), 512, [&](size_t k) {
         const size_t i = size_t(paths[k]);
         bool found = false;
@@ -532,8 +611,12 @@ bool JobGate::Run(int mode, CutPlan *plan)
     SetVariableTextOutput(true);
     const bool discard = DiscardsOutOfBounds() && !RotaryOn(protocol);
     Rect2 bounds;
+    // The walk's path rectangles serve the discard; nothing changes the shapes in between.
+    PathRects rects;
+    keptRects = discard ? &rects : nullptr;
     CollectOutputShapes(bounds, true, discard);
     const bool ok = GenerateJob(list, bounds, mode, startFrom, plan);
+    keptRects = nullptr;
     SetVariableTextOutput(false);
     return ok;
 }

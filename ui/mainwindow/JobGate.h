@@ -229,4 +229,8 @@ private:
     void AfterJob(int mode);
 
     std::thread releasing;
+    // What the output walk worked out per path (its extent and, for the discard after it, its
+    // own output rectangle), by shape; set by Run around its walk and the generation.
+    struct PathRects;
+    mutable PathRects *keptRects = nullptr;
 };
