@@ -136,6 +136,9 @@ void CutBuilder::FlattenShape(CutPlan &plan, const QVector<Shape *> &shapes,
     if (!RunInThreadedBlocks(paths.size(), 256, convert))
         for (size_t k = 0; k < paths.size(); ++k)
             convert(k);
+    // A leaf gives one shape unless its path breaks into runs.
+    plan.output.reserve(plan.output.size() + leaves.size());
+    plan.sourceOf.reserve(plan.sourceOf.size() + leaves.size());
     for (size_t i = 0; i < leaves.size(); ++i) {
         const FlatLeaf &leaf = leaves[i];
         if (leaf.path)
