@@ -370,6 +370,30 @@ TEST(JobGate, LargeDesignsGetTheBoundsAndDiscardsOfOneShapeAfterAnother)
     EXPECT_TRUE(rig.gate.DiscardOutOfBounds(kept, allowed));
     EXPECT_TRUE(AskedAbout(QStringLiteral("Shapes crossing machine bounds")));
     EXPECT_EQ(kept, wantKept);
+
+    // The whole road, whose discard reads the rectangles its walk made, plans the paths of
+    // the same shapes.
+    gAsked.clear();
+    gAnswers[QStringLiteral("Cut out of bounds")] = true;
+    CutPlan plan;
+    ASSERT_TRUE(rig.gate.Run(JobGate::PlanOnly, &plan)) << gAsked.join('\n').toStdString();
+    EXPECT_TRUE(AskedAbout(QStringLiteral("Shapes crossing machine bounds")));
+    QSet<const Shape *> wantDesigns, planned;
+    for (const Shape *s : qAsConst(wantKept)) {
+        if (!s->IsGroup()) {
+            wantDesigns.insert(s);
+            continue;
+        }
+        for (const Shape *c = static_cast<const GroupShape *>(s)->FirstChild(); c;
+             c = GroupShape::NextSibling(c))
+            wantDesigns.insert(c);
+    }
+    for (const Shape *s : plan.output) {
+        const auto design = plan.sourceOf.find(s);
+        ASSERT_NE(design, plan.sourceOf.end());
+        planned.insert(design->second);
+    }
+    EXPECT_EQ(planned, wantDesigns);
 }
 
 TEST(JobGate, JobThatFailsToBuildSaysWhyAndSendsNothing)
