@@ -8,7 +8,9 @@
 #include "core/undo/UndoLinks_p.h"
 #include "core/undo/UndoSupport_p.h"
 
+#include <cstring>
 #include <unordered_set>
+#include <vector>
 
 using namespace undo_p;
 
@@ -18,6 +20,52 @@ bool IsTextOnPath(const Shape *s)
 {
     return s->Type() == Shape::Type_Text && (s->editFlags & Shape::Edit_HasLinked);
 }
+
+// The bounds of shapes that a regrouping moves between lists without moving them in the
+// document: a shape whose full transform comes out the same gets its bounds and closed
+// state back instead of walking its outline again. Kinds whose bounds come from other
+// shapes (groups, arrays, texts, shapes with linked partners) are left to recompute.
+class KeptBounds
+{
+public:
+    void Keep(Shape *s)
+    {
+        if (!s)
+            return;
+        const int type = s->Type();
+        if (type == Shape::Type_Group || type == Shape::Type_Array || type == Shape::Type_Text
+            || (s->editFlags & Shape::Edit_HasLinked)
+            || (s->stateFlags & (Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty)))
+            return;
+        kept.push_back({s, s->FullTransform(), s->bounds, s->controlBounds, s->stateFlags});
+    }
+    // After the shapes' lists and transforms changed.
+    void Restore() const
+    {
+        constexpr quint8 bits = Shape::State_Closed | Shape::State_ClosedDirty
+                                | Shape::State_SingleLoop | Shape::State_SingleLoopDirty
+                                | Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty;
+        for (const Entry &e : kept) {
+            const XForm full = e.shape->FullTransform();
+            if (std::memcmp(&full, &e.full, sizeof full) != 0)
+                continue;
+            e.shape->bounds = e.bounds;
+            e.shape->controlBounds = e.controlBounds;
+            e.shape->stateFlags = quint8((e.shape->stateFlags & ~bits) | (e.flags & bits));
+        }
+    }
+    void Reserve(int n) { kept.reserve(size_t(n)); }
+
+private:
+    struct Entry
+    {
+        Shape *shape;
+        XForm full;
+        Rect2 bounds, controlBounds;
+        quint8 flags;
+    };
+    std::vector<Entry> kept;
+};
 
 } // namespace
 
@@ -74,6 +122,10 @@ void UndoGroupShapes::Redo()
             arrays.append(m.arrayUser);
         arraysBefore = SnapshotArrays(arrays);
     }
+    KeptBounds kept;
+    kept.Reserve(members.size());
+    for (const Member &m : members)
+        kept.Keep(m.shape);
     for (Member &m : members) {
         m.pred = Prev(m.shape);
         RemoveShape(m.shape, false);
@@ -91,6 +143,7 @@ void UndoGroupShapes::Redo()
         commonArray->Rebuild(true);
     }
     group->InvalidateAll();
+    kept.Restore();
     AddShape(group, false);
     owned = false;
     SetSelection({group});
@@ -99,6 +152,10 @@ void UndoGroupShapes::Redo()
 
 void UndoGroupShapes::Undo()
 {
+    KeptBounds kept;
+    kept.Reserve(members.size());
+    for (const Member &m : members)
+        kept.Keep(m.shape);
     if (commonArray) {
         group->arrayUser = nullptr;
         commonArray->RemoveSource(group, true);
@@ -118,6 +175,7 @@ void UndoGroupShapes::Undo()
     }
     for (const ReleasedArray &a : arraysBefore)
         RestoreArray(a);
+    kept.Restore();
     owned = true;
     SetSelection(selectionBefore);
     Send(LE_GeometryEdited);
@@ -188,6 +246,10 @@ void UndoUngroupShapes::Redo()
         p.pred = Prev(g);
         RemoveShape(g, false);
     }
+    KeptBounds kept;
+    kept.Reserve(children.size());
+    for (const Child &c : children)
+        kept.Keep(c.child);
     QVector<Shape *> selection;
     for (const Child &c : children) {
         c.group->RemoveChild(c.child, false);
@@ -204,6 +266,7 @@ void UndoUngroupShapes::Redo()
         if (p.group->arrayUser)
             p.group->arrayUser->ClaimSources();
     }
+    kept.Restore();
     owned = true;
     if (select) {
         SetSelection(selection);
@@ -217,6 +280,10 @@ void UndoUngroupShapes::Redo()
 
 void UndoUngroupShapes::Undo()
 {
+    KeptBounds kept;
+    kept.Reserve(children.size());
+    for (const Child &c : children)
+        kept.Keep(c.child);
     for (const Child &c : children) {
         RemoveShape(c.child, false);
         RestoreXForm(c.child, c.xform);
@@ -247,6 +314,7 @@ void UndoUngroupShapes::Undo()
     }
     for (const ReleasedArray &a : arraysBefore)
         RestoreArray(a);
+    kept.Restore();
     owned = false;
     if (select)
         SetSelection(selectionBefore);
