@@ -4,6 +4,7 @@
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/ShapeList.h"
+#include "core/shapes/ShapePrefetch.h"
 #include "core/shapes/TextShape.h"
 #include "core/undo/UndoLinks_p.h"
 #include "core/undo/UndoSupport_p.h"
@@ -45,7 +46,11 @@ public:
         constexpr quint8 bits = Shape::State_Closed | Shape::State_ClosedDirty
                                 | Shape::State_SingleLoop | Shape::State_SingleLoopDirty
                                 | Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty;
-        for (const Entry &e : kept) {
+        const size_t n = kept.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + ShapePrefetchDistance < n)
+                PrefetchShape(kept[i + ShapePrefetchDistance].shape);
+            const Entry &e = kept[i];
             const XForm full = e.shape->FullTransform();
             if (std::memcmp(&full, &e.full, sizeof full) != 0)
                 continue;
@@ -67,6 +72,66 @@ private:
     std::vector<Entry> kept;
 };
 
+// A set of shapes by address, open addressing in one block: the group's members are
+// checked once each, and a node per shape would cost more than the grouping itself.
+class ShapeSet
+{
+public:
+    explicit ShapeSet(int expected)
+    {
+        size_t size = 16;
+        while (size < size_t(expected) * 2)
+            size *= 2;
+        cells.assign(size, nullptr);
+    }
+    // False when s was in already.
+    bool Insert(const Shape *s)
+    {
+        if (count * 2 >= cells.size())
+            Grow();
+        return Place(s);
+    }
+    bool Contains(const Shape *s) const
+    {
+        for (size_t i = Hash(s);; i = (i + 1) & (cells.size() - 1)) {
+            if (cells[i] == s)
+                return true;
+            if (!cells[i])
+                return false;
+        }
+    }
+
+private:
+    size_t Hash(const Shape *s) const
+    {
+        const quint64 h = quint64(quintptr(s)) * 0x9E3779B97F4A7C15ull;
+        return size_t(h >> 32) & (cells.size() - 1);
+    }
+    bool Place(const Shape *s)
+    {
+        for (size_t i = Hash(s);; i = (i + 1) & (cells.size() - 1)) {
+            if (cells[i] == s)
+                return false;
+            if (!cells[i]) {
+                cells[i] = s;
+                ++count;
+                return true;
+            }
+        }
+    }
+    void Grow()
+    {
+        std::vector<const Shape *> old(cells.size() * 2, nullptr);
+        old.swap(cells);
+        count = 0;
+        for (const Shape *s : old)
+            if (s)
+                Place(s);
+    }
+    std::vector<const Shape *> cells;
+    size_t count = 0;
+};
+
 } // namespace
 
 // --- group ----------------------------------------------------------------------------------
@@ -74,13 +139,16 @@ private:
 UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes) : group(new GroupShape)
 {
     QVector<Shape *> list;
-    std::unordered_set<Shape *> seen;
+    ShapeSet seen(shapes.size());
     std::unordered_set<ArrayShape *> arrays;
+    list.reserve(shapes.size());
     auto take = [&](Shape *s) {
-        if (s && InDocument(s) && seen.insert(s).second)
+        if (s && InDocument(s) && seen.Insert(s))
             list.append(s);
     };
-    for (Shape *s : shapes) {
+    for (int i = 0; i < shapes.size(); ++i) {
+        PrefetchShapeAhead(shapes.constData(), shapes.size(), i);
+        Shape *s = shapes[i];
         if (!s)
             continue;
         if (IsTextOnPath(s))
@@ -92,12 +160,13 @@ UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes) : group(new Gro
     }
     for (Shape *s : shapes)
         take(s);
+    members.reserve(list.size());
     for (Shape *s : list)
         if (!s->IsLocked())
             members.append({nullptr, s, s->xform, s->arrayUser, -1});
     // An array grouped with its own sources cannot take the group as a source: the group
     // would repeat itself.
-    if (arrays.size() == 1 && !seen.count(*arrays.begin()))
+    if (arrays.size() == 1 && !seen.Contains(*arrays.begin()))
         commonArray = *arrays.begin();
     Redo();
 }
@@ -119,14 +188,17 @@ void UndoGroupShapes::Redo()
     {
         QVector<ArrayShape *> arrays{commonArray};
         for (const Member &m : members)
-            arrays.append(m.arrayUser);
+            if (m.arrayUser)
+                arrays.append(m.arrayUser);
         arraysBefore = SnapshotArrays(arrays);
     }
     KeptBounds kept;
     kept.Reserve(members.size());
-    for (const Member &m : members)
+    for (int i = 0; i < members.size(); ++i) {
+        if (i + ShapePrefetchDistance < members.size())
+            PrefetchShape(members[i + ShapePrefetchDistance].shape);
+        Member &m = members[i];
         kept.Keep(m.shape);
-    for (Member &m : members) {
         m.pred = Prev(m.shape);
         RemoveShape(m.shape, false);
         group->AddChild(m.shape, false);
@@ -154,15 +226,16 @@ void UndoGroupShapes::Undo()
 {
     KeptBounds kept;
     kept.Reserve(members.size());
-    for (const Member &m : members)
-        kept.Keep(m.shape);
     if (commonArray) {
         group->arrayUser = nullptr;
         commonArray->RemoveSource(group, true);
     }
     RemoveShape(group, false);
     for (int i = members.size() - 1; i >= 0; --i) {
+        if (i >= ShapePrefetchDistance)
+            PrefetchShape(members[i - ShapePrefetchDistance].shape);
         Member &m = members[i];
+        kept.Keep(m.shape);
         group->RemoveChild(m.shape, false);
         RestoreXForm(m.shape, m.xform);
         m.shape->arrayUser = m.arrayUser;
@@ -227,7 +300,8 @@ void UndoUngroupShapes::Redo()
         for (const GroupPlace &p : groups)
             arrays.append(p.group->arrayUser);
         for (const Child &c : children)
-            arrays.append(c.arrayUser);
+            if (c.arrayUser)
+                arrays.append(c.arrayUser);
         arraysBefore = SnapshotArrays(arrays);
     }
     for (GroupPlace &p : groups) {
@@ -248,10 +322,13 @@ void UndoUngroupShapes::Redo()
     }
     KeptBounds kept;
     kept.Reserve(children.size());
-    for (const Child &c : children)
-        kept.Keep(c.child);
     QVector<Shape *> selection;
-    for (const Child &c : children) {
+    selection.reserve(children.size());
+    for (int i = 0; i < children.size(); ++i) {
+        if (i + ShapePrefetchDistance < children.size())
+            PrefetchShape(children[i + ShapePrefetchDistance].child);
+        const Child &c = children[i];
+        kept.Keep(c.child);
         c.group->RemoveChild(c.child, false);
         if (!IsTextOnPath(c.child))
             c.child->SetXForm(XForm::Multiply(c.xform, c.group->xform));
@@ -282,9 +359,11 @@ void UndoUngroupShapes::Undo()
 {
     KeptBounds kept;
     kept.Reserve(children.size());
-    for (const Child &c : children)
+    for (int i = 0; i < children.size(); ++i) {
+        if (i + ShapePrefetchDistance < children.size())
+            PrefetchShape(children[i + ShapePrefetchDistance].child);
+        const Child &c = children[i];
         kept.Keep(c.child);
-    for (const Child &c : children) {
         RemoveShape(c.child, false);
         RestoreXForm(c.child, c.xform);
         c.group->AddChild(c.child, false);

@@ -1,0 +1,125 @@
+// Group and ungroup keep the bounds of shapes that they do not move in the document: the
+// kept bounds must be those a fresh walk of the outline finds, after each do, undo and redo.
+#include "UndoDocFixture.h"
+
+#include "core/shapes/EllipseShape.h"
+#include "core/shapes/RectShape.h"
+#include "core/undo/UndoGroupShapes.h"
+
+#include <cstring>
+
+namespace {
+
+class UndoRegroup : public UndoDocTest
+{
+protected:
+    // The shape's bounds as kept, then as recomputed from its outline; both must agree.
+    static void ExpectFresh(Shape *s, const char *step)
+    {
+        const Rect2 kept = s->Bounds();
+        const Rect2 keptControl = s->ControlBounds();
+        s->stateFlags |= Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty;
+        const Rect2 fresh = s->Bounds();
+        const Rect2 freshControl = s->ControlBounds();
+        EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof kept), 0)
+            << step << ": kept " << kept.x << "," << kept.y << " " << kept.width << "x"
+            << kept.height << " fresh " << fresh.x << "," << fresh.y << " " << fresh.width << "x"
+            << fresh.height;
+        EXPECT_EQ(std::memcmp(&keptControl, &freshControl, sizeof kept), 0) << step;
+    }
+    static void ExpectAllFresh(const QVector<Shape *> &shapes, const char *step)
+    {
+        for (Shape *s : shapes)
+            ExpectFresh(s, step);
+    }
+    QVector<Shape *> Mixed()
+    {
+        PathShape *moved = Square(0, 0);
+        moved->SetXForm(XForm(1, 0, 0, 1, 3, -2));
+        PathShape *turned = Square(10, 0);
+        turned->SetXForm(XForm(0, 1, -1, 0, 5, 5));
+        auto *ellipse = new EllipseShape;
+        ellipse->cutSetting = CutSettingForLayer(1, false);
+        ellipse->SetXForm(XForm(2, 0, 0, 1, 20, 4));
+        project->AddShape(ellipse, true);
+        auto *rect = new RectShape;
+        rect->cutSetting = CutSettingForLayer(0, false);
+        project->AddShape(rect, true);
+        const QVector<Shape *> shapes{moved, turned, ellipse, rect};
+        for (Shape *s : shapes)
+            s->Bounds();
+        return shapes;
+    }
+};
+
+} // namespace
+
+TEST_F(UndoRegroup, GroupUndoRedoKeepFreshBounds)
+{
+    const QVector<Shape *> shapes = Mixed();
+    const QByteArray start = SavedBytes();
+    Stack().Push(new UndoGroupShapes(shapes));
+    ASSERT_NE(shapes[0]->parent, nullptr);
+    ExpectAllFresh(shapes, "group");
+    ExpectFresh(shapes[0]->parent, "group's own");
+    Stack().Undo();
+    EXPECT_EQ(shapes[0]->parent, nullptr);
+    ExpectAllFresh(shapes, "undo");
+    EXPECT_TRUE(SavedBytes() == start);
+    Stack().Redo();
+    ExpectAllFresh(shapes, "redo");
+}
+
+// A group of its own transform places its children elsewhere once they leave it: nothing
+// of their old bounds may stay, either way.
+TEST_F(UndoRegroup, UngroupOfAPlacedGroupRecomputesItsChildren)
+{
+    for (const XForm &placed : {XForm(), XForm(2, 0, 0, 2, 10, 0), XForm(0, -1, 1, 0, 0, 7)}) {
+        const QVector<Shape *> shapes = Mixed();
+        Stack().Push(new UndoGroupShapes(shapes));
+        auto *group = shapes[0]->parent;
+        ASSERT_NE(group, nullptr);
+        group->SetXForm(placed);
+        ExpectAllFresh(shapes, "placed group");
+        const QByteArray grouped = SavedBytes();
+        Stack().Push(new UndoUngroupShapes({group}, true));
+        EXPECT_EQ(shapes[0]->parent, nullptr);
+        ExpectAllFresh(shapes, "ungroup");
+        Stack().Undo();
+        EXPECT_EQ(shapes[0]->parent, group);
+        ExpectAllFresh(shapes, "undo ungroup");
+        EXPECT_TRUE(SavedBytes() == grouped);
+        Stack().Redo();
+        ExpectAllFresh(shapes, "redo ungroup");
+        Stack().Clear();
+        for (Shape *s : shapes) {
+            project->RemoveShape(s, true);
+            delete s;
+        }
+    }
+}
+
+// A shape whose bounds were stale when it was grouped (its outline edited, not read since)
+// gets them recomputed, not the stale ones back; a group inside the new group as well.
+TEST_F(UndoRegroup, StaleAndNestedBoundsAreRecomputed)
+{
+    PathShape *edited = Square(0, 0);
+    edited->Bounds();
+    edited->verts.At(1).pos.x += 6;
+    edited->MarkOutlineDirty();
+    edited->stateFlags |= Shape::State_BoundsDirty;
+    auto *inner = new GroupShape;
+    PathShape *innerChild = Square(30, 0, 0, false);
+    inner->AddChild(innerChild, true);
+    inner->SetXForm(XForm(1, 0, 0, 1, 0, 9));
+    project->AddShape(inner, true);
+    inner->Bounds();
+    const QVector<Shape *> shapes{edited, inner};
+    Stack().Push(new UndoGroupShapes(shapes));
+    ExpectAllFresh({edited, inner, innerChild}, "group");
+    EXPECT_FLOAT_EQ(edited->Bounds().width, 10);
+    Stack().Undo();
+    ExpectAllFresh({edited, inner, innerChild}, "undo");
+    Stack().Redo();
+    ExpectAllFresh({edited, inner, innerChild}, "redo");
+}
