@@ -29,47 +29,76 @@ bool IsTextOnPath(const Shape *s)
 class KeptBounds
 {
 public:
-    void Keep(Shape *s)
+    struct Entry
+    {
+        Shape *shape = nullptr;
+        XForm full;
+        Rect2 bounds, controlBounds;
+        quint8 flags = 0;
+    };
+
+    // What Put needs later; an entry without a shape when s is not kept.
+    static Entry Take(Shape *s)
     {
         if (!s)
-            return;
+            return {};
         const int type = s->Type();
         if (type == Shape::Type_Group || type == Shape::Type_Array || type == Shape::Type_Text
             || (s->editFlags & Shape::Edit_HasLinked)
             || (s->stateFlags & (Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty)))
-            return;
-        kept.push_back({s, s->FullTransform(), s->bounds, s->controlBounds, s->stateFlags});
+            return {};
+        return {s, s->FullTransform(), s->bounds, s->controlBounds, s->stateFlags};
     }
-    // After the shapes' lists and transforms changed.
-    void Restore() const
+    // After the shape's lists and transform changed; false when its bounds must be
+    // recomputed.
+    static bool Put(const Entry &e)
     {
         constexpr quint8 bits = Shape::State_Closed | Shape::State_ClosedDirty
                                 | Shape::State_SingleLoop | Shape::State_SingleLoopDirty
                                 | Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty;
+        if (!e.shape)
+            return false;
+        const XForm full = e.shape->FullTransform();
+        if (std::memcmp(&full, &e.full, sizeof full) != 0)
+            return false;
+        e.shape->bounds = e.bounds;
+        e.shape->controlBounds = e.controlBounds;
+        e.shape->stateFlags = quint8((e.shape->stateFlags & ~bits) | (e.flags & bits));
+        return true;
+    }
+
+    void Reserve(int n) { kept.reserve(size_t(n)); }
+    void Add(const Entry &e) { kept.push_back(e); }
+    // Put for every shape kept, in order.
+    void Restore()
+    {
         const size_t n = kept.size();
+        restoredAll = true;
         for (size_t i = 0; i < n; ++i) {
             if (i + ShapePrefetchDistance < n)
                 PrefetchShape(kept[i + ShapePrefetchDistance].shape);
-            const Entry &e = kept[i];
-            const XForm full = e.shape->FullTransform();
-            if (std::memcmp(&full, &e.full, sizeof full) != 0)
-                continue;
-            e.shape->bounds = e.bounds;
-            e.shape->controlBounds = e.controlBounds;
-            e.shape->stateFlags = quint8((e.shape->stateFlags & ~bits) | (e.flags & bits));
+            restoredAll = Put(kept[i]) && restoredAll;
         }
     }
-    void Reserve(int n) { kept.reserve(size_t(n)); }
+    // A group whose children are exactly the shapes restored, in order, gets the bounds
+    // GroupShape::UpdateBounds would give it from theirs, without walking them again.
+    void UniteInto(GroupShape *group) const
+    {
+        if (!restoredAll || kept.empty() || group->children.count != int(kept.size()))
+            return;
+        Rect2 bounds = kept.front().bounds, control = kept.front().controlBounds;
+        for (const Entry &e : kept) {
+            Rect2::Unite(bounds, e.bounds);
+            Rect2::Unite(control, e.controlBounds);
+        }
+        group->bounds = bounds;
+        group->controlBounds = control;
+        group->stateFlags &= quint8(~(Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty));
+    }
 
 private:
-    struct Entry
-    {
-        Shape *shape;
-        XForm full;
-        Rect2 bounds, controlBounds;
-        quint8 flags;
-    };
     std::vector<Entry> kept;
+    bool restoredAll = false;
 };
 
 // A set of shapes by address, open addressing in one block: the group's members are
@@ -198,7 +227,7 @@ void UndoGroupShapes::Redo()
         if (i + ShapePrefetchDistance < members.size())
             PrefetchShape(members[i + ShapePrefetchDistance].shape);
         Member &m = members[i];
-        kept.Keep(m.shape);
+        kept.Add(KeptBounds::Take(m.shape));
         m.pred = Prev(m.shape);
         RemoveShape(m.shape, false);
         group->AddChild(m.shape, false);
@@ -216,6 +245,7 @@ void UndoGroupShapes::Redo()
     }
     group->InvalidateAll();
     kept.Restore();
+    kept.UniteInto(group);
     AddShape(group, false);
     owned = false;
     SetSelection({group});
@@ -224,8 +254,11 @@ void UndoGroupShapes::Redo()
 
 void UndoGroupShapes::Undo()
 {
+    // Without arrays nothing after a shape's own step touches its bounds again.
+    const bool putAtOnce = arraysBefore.isEmpty();
     KeptBounds kept;
-    kept.Reserve(members.size());
+    if (!putAtOnce)
+        kept.Reserve(members.size());
     if (commonArray) {
         group->arrayUser = nullptr;
         commonArray->RemoveSource(group, true);
@@ -235,7 +268,7 @@ void UndoGroupShapes::Undo()
         if (i >= ShapePrefetchDistance)
             PrefetchShape(members[i - ShapePrefetchDistance].shape);
         Member &m = members[i];
-        kept.Keep(m.shape);
+        const KeptBounds::Entry entry = KeptBounds::Take(m.shape);
         group->RemoveChild(m.shape, false);
         RestoreXForm(m.shape, m.xform);
         m.shape->arrayUser = m.arrayUser;
@@ -245,6 +278,10 @@ void UndoGroupShapes::Undo()
             m.arrayUser->InvalidateAll();
         }
         InsertShape(m.shape, false, m.pred);
+        if (putAtOnce)
+            KeptBounds::Put(entry);
+        else
+            kept.Add(entry);
     }
     for (const ReleasedArray &a : arraysBefore)
         RestoreArray(a);
@@ -320,21 +357,28 @@ void UndoUngroupShapes::Redo()
         p.pred = Prev(g);
         RemoveShape(g, false);
     }
+    // Without arrays nothing after a child's own step touches its bounds again.
+    const bool putAtOnce = arraysBefore.isEmpty();
     KeptBounds kept;
-    kept.Reserve(children.size());
+    if (!putAtOnce)
+        kept.Reserve(children.size());
     QVector<Shape *> selection;
     selection.reserve(children.size());
     for (int i = 0; i < children.size(); ++i) {
         if (i + ShapePrefetchDistance < children.size())
             PrefetchShape(children[i + ShapePrefetchDistance].child);
         const Child &c = children[i];
-        kept.Keep(c.child);
+        const KeptBounds::Entry entry = KeptBounds::Take(c.child);
         c.group->RemoveChild(c.child, false);
         if (!IsTextOnPath(c.child))
             c.child->SetXForm(XForm::Multiply(c.xform, c.group->xform));
         if (c.arrayUser)
             c.arrayUser->AddSource(c.child, true, false);
         AddShape(c.child, false);
+        if (putAtOnce)
+            KeptBounds::Put(entry);
+        else
+            kept.Add(entry);
         if (!c.child->IsArray())
             selection.append(c.child);
     }
@@ -363,7 +407,7 @@ void UndoUngroupShapes::Undo()
         if (i + ShapePrefetchDistance < children.size())
             PrefetchShape(children[i + ShapePrefetchDistance].child);
         const Child &c = children[i];
-        kept.Keep(c.child);
+        kept.Add(KeptBounds::Take(c.child));
         RemoveShape(c.child, false);
         RestoreXForm(c.child, c.xform);
         c.group->AddChild(c.child, false);
@@ -394,6 +438,8 @@ void UndoUngroupShapes::Undo()
     for (const ReleasedArray &a : arraysBefore)
         RestoreArray(a);
     kept.Restore();
+    if (groups.size() == 1)
+        kept.UniteInto(groups.first().group);
     owned = false;
     if (select)
         SetSelection(selectionBefore);

@@ -39,13 +39,25 @@ protected:
         PathShape *turned = Square(10, 0);
         turned->SetXForm(XForm(0, 1, -1, 0, 5, 5));
         auto *ellipse = new EllipseShape;
+        ellipse->radiusX = 3;
+        ellipse->radiusY = 2;
         ellipse->cutSetting = CutSettingForLayer(1, false);
         ellipse->SetXForm(XForm(2, 0, 0, 1, 20, 4));
         project->AddShape(ellipse, true);
         auto *rect = new RectShape;
+        rect->halfWidth = 5;
+        rect->halfHeight = 1;
+        rect->cornerRadius = 0.5f;
         rect->cutSetting = CutSettingForLayer(0, false);
         project->AddShape(rect, true);
-        const QVector<Shape *> shapes{moved, turned, ellipse, rect};
+        // A curve whose handles reach past it: its control bounds are wider.
+        PathShape *curve = pathtest::MakePath({pathtest::C(0, 20, {2, 30}, {0, 0}),
+                                               pathtest::C(8, 20, {0, 0}, {6, 30})},
+                                              {pathtest::B(0, 1)})
+                               .release();
+        curve->cutSetting = CutSettingForLayer(0, false);
+        project->AddShape(curve, true);
+        const QVector<Shape *> shapes{moved, turned, ellipse, rect, curve};
         for (Shape *s : shapes)
             s->Bounds();
         return shapes;
@@ -88,6 +100,7 @@ TEST_F(UndoRegroup, UngroupOfAPlacedGroupRecomputesItsChildren)
         Stack().Undo();
         EXPECT_EQ(shapes[0]->parent, group);
         ExpectAllFresh(shapes, "undo ungroup");
+        ExpectFresh(group, "group back");
         EXPECT_TRUE(SavedBytes() == grouped);
         Stack().Redo();
         ExpectAllFresh(shapes, "redo ungroup");
