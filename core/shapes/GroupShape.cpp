@@ -123,16 +123,19 @@ bool GroupShape::IsOutputEnabled() const
 
 void GroupShape::InvalidateChildren()
 {
-    for (MinNode *n = children.head; n; n = n->next) {
-        Shape *child = AsShape(n);
-        child->SetPlacementMarks();
-        child->MarkChanged();
-        child->InvalidateChildren();
-        child->NotifyOwner();
-        child->SetFormMarks();
-        child->MarkChanged();
-        child->NotifyOwner();
-    }
+    for (MinNode *n = children.head; n; n = n->next)
+        InvalidateChild(AsShape(n));
+}
+
+void GroupShape::InvalidateChild(Shape *child)
+{
+    child->SetPlacementMarks();
+    child->MarkChanged();
+    child->InvalidateChildren();
+    child->NotifyOwner();
+    child->SetFormMarks();
+    child->MarkChanged();
+    child->NotifyOwner();
 }
 
 void GroupShape::SetXForm(const XForm &xf)

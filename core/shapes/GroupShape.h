@@ -28,6 +28,8 @@ public:
     bool IsHidden() const override;
     bool IsOutputEnabled() const override;
     void InvalidateChildren() override;
+    // What InvalidateChildren does to each child, for one child.
+    static void InvalidateChild(Shape *child);
     void SetXForm(const XForm &xf) override;
     void Translate(const Point2 &offset) override;
     void MarkChanged() override;

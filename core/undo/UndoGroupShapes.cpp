@@ -69,22 +69,30 @@ public:
 
     void Reserve(int n) { kept.reserve(size_t(n)); }
     void Add(const Entry &e) { kept.push_back(e); }
+    // Add, and Put at once.
+    void AddPut(const Entry &e)
+    {
+        kept.push_back(e);
+        putAll = Put(e) && putAll;
+        ++put;
+    }
     // Put for every shape kept, in order.
     void Restore()
     {
         const size_t n = kept.size();
-        restoredAll = true;
         for (size_t i = 0; i < n; ++i) {
             if (i + ShapePrefetchDistance < n)
                 PrefetchShape(kept[i + ShapePrefetchDistance].shape);
-            restoredAll = Put(kept[i]) && restoredAll;
+            putAll = Put(kept[i]) && putAll;
         }
+        put = n;
     }
     // A group whose children are exactly the shapes restored, in order, gets the bounds
     // GroupShape::UpdateBounds would give it from theirs, without walking them again.
     void UniteInto(GroupShape *group) const
     {
-        if (!restoredAll || kept.empty() || group->children.count != int(kept.size()))
+        if (!putAll || put != kept.size() || kept.empty()
+            || group->children.count != int(kept.size()))
             return;
         Rect2 bounds = kept.front().bounds, control = kept.front().controlBounds;
         for (const Entry &e : kept) {
@@ -98,7 +106,8 @@ public:
 
 private:
     std::vector<Entry> kept;
-    bool restoredAll = false;
+    size_t put = 0;      // entries put back
+    bool putAll = true;  // each of them with its bounds
 };
 
 // A set of shapes by address, open addressing in one block: the group's members are
@@ -167,13 +176,12 @@ private:
 
 UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes) : group(new GroupShape)
 {
-    QVector<Shape *> list;
     ShapeSet seen(shapes.size());
     std::unordered_set<ArrayShape *> arrays;
-    list.reserve(shapes.size());
+    members.reserve(shapes.size());
     auto take = [&](Shape *s) {
-        if (s && InDocument(s) && seen.Insert(s))
-            list.append(s);
+        if (s && InDocument(s) && seen.Insert(s) && !s->IsLocked())
+            members.append({nullptr, s, s->xform, s->arrayUser, -1});
     };
     for (int i = 0; i < shapes.size(); ++i) {
         PrefetchShapeAhead(shapes.constData(), shapes.size(), i);
@@ -187,12 +195,10 @@ UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes) : group(new Gro
         if (s->arrayUser)
             arrays.insert(s->arrayUser);
     }
-    for (Shape *s : shapes)
-        take(s);
-    members.reserve(list.size());
-    for (Shape *s : list)
-        if (!s->IsLocked())
-            members.append({nullptr, s, s->xform, s->arrayUser, -1});
+    for (int i = 0; i < shapes.size(); ++i) {
+        PrefetchShapeAhead(shapes.constData(), shapes.size(), i);
+        take(shapes[i]);
+    }
     // An array grouped with its own sources cannot take the group as a source: the group
     // would repeat itself.
     if (arrays.size() == 1 && !seen.Contains(*arrays.begin()))
@@ -221,20 +227,29 @@ void UndoGroupShapes::Redo()
                 arrays.append(m.arrayUser);
         arraysBefore = SnapshotArrays(arrays);
     }
+    // Without arrays each member gets the group's invalidation and its bounds back in the
+    // pass that moves it: the marks InvalidateAll would give, one walk fewer.
+    const bool atOnce = arraysBefore.isEmpty() && !group->children.head;
     KeptBounds kept;
     kept.Reserve(members.size());
     for (int i = 0; i < members.size(); ++i) {
         if (i + ShapePrefetchDistance < members.size())
             PrefetchShape(members[i + ShapePrefetchDistance].shape);
         Member &m = members[i];
-        kept.Add(KeptBounds::Take(m.shape));
+        const KeptBounds::Entry entry = KeptBounds::Take(m.shape);
         m.pred = Prev(m.shape);
         RemoveShape(m.shape, false);
-        group->AddChild(m.shape, false);
+        const bool added = group->AddChild(m.shape, false);
         if (m.arrayUser) {
             m.sourceIndex = m.arrayUser->sources.indexOf(m.shape);
             m.arrayUser->RemoveSource(m.shape, true);
             m.shape->arrayUser = nullptr;
+        }
+        if (!atOnce) {
+            kept.Add(entry);
+        } else if (added) {
+            GroupShape::InvalidateChild(m.shape);
+            kept.AddPut(entry);
         }
     }
     if (commonArray) {
@@ -243,8 +258,14 @@ void UndoGroupShapes::Redo()
         commonArray->InvalidateAll();
         commonArray->Rebuild(true);
     }
-    group->InvalidateAll();
-    kept.Restore();
+    if (atOnce) {
+        group->SetPlacementMarks();
+        group->MarkChanged();
+        group->NotifyOwner();
+    } else {
+        group->InvalidateAll();
+        kept.Restore();
+    }
     kept.UniteInto(group);
     AddShape(group, false);
     owned = false;
@@ -401,26 +422,41 @@ void UndoUngroupShapes::Redo()
 
 void UndoUngroupShapes::Undo()
 {
+    // Without arrays or masks each child gets its group's invalidation and its bounds back
+    // in the pass that moves it: the marks InvalidateAll would give, one walk fewer.
+    const bool atOnce = arraysBefore.isEmpty() && maskOwners.isEmpty();
     KeptBounds kept;
     kept.Reserve(children.size());
     for (int i = 0; i < children.size(); ++i) {
         if (i + ShapePrefetchDistance < children.size())
             PrefetchShape(children[i + ShapePrefetchDistance].child);
         const Child &c = children[i];
-        kept.Add(KeptBounds::Take(c.child));
+        const KeptBounds::Entry entry = KeptBounds::Take(c.child);
         RemoveShape(c.child, false);
         RestoreXForm(c.child, c.xform);
-        c.group->AddChild(c.child, false);
+        const bool added = c.group->AddChild(c.child, false);
         if (c.arrayUser) {
             c.child->arrayUser = nullptr;
             c.arrayUser->RemoveSource(c.child, true);
+        }
+        if (!atOnce) {
+            kept.Add(entry);
+        } else if (added) {
+            GroupShape::InvalidateChild(c.child);
+            kept.AddPut(entry);
         }
     }
     // Newest first, each group back at its old place in the drawing order.
     for (int i = groups.size() - 1; i >= 0; --i) {
         const GroupPlace &p = groups[i];
         GroupShape *g = p.group;
-        g->InvalidateAll();
+        if (atOnce) {
+            g->SetPlacementMarks();
+            g->MarkChanged();
+            g->NotifyOwner();
+        } else {
+            g->InvalidateAll();
+        }
         InsertShape(g, false, p.pred);
         if (BitmapShape *b = maskOwners.value(g)) {
             b->mask = g;
@@ -437,7 +473,8 @@ void UndoUngroupShapes::Undo()
     }
     for (const ReleasedArray &a : arraysBefore)
         RestoreArray(a);
-    kept.Restore();
+    if (!atOnce)
+        kept.Restore();
     if (groups.size() == 1)
         kept.UniteInto(groups.first().group);
     owned = false;

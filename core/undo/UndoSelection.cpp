@@ -5,6 +5,7 @@
 #include "core/shapes/QrCodeShape.h"
 #include "core/shapes/RectShape.h"
 #include "core/shapes/ShapeList.h"
+#include "core/shapes/ShapePrefetch.h"
 #include "core/undo/UndoSupport_p.h"
 
 #include <cmath>
@@ -51,13 +52,17 @@ void UndoChangeSelection::Redo()
 
 UndoChangeShapeLocks::UndoChangeShapeLocks(const QVector<Shape *> &list, bool on) : lock(on)
 {
-    for (Shape *s : list) {
+    // One pass finds the shapes whose flag differs and sets it.
+    const int n = list.size();
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(list.constData(), n, i);
+        Shape *s = list[i];
         if (s && s->IsLocked() != lock) {
             shapes.append(s);
-            wasLocked.append(s->IsLocked());
+            s->SetLocked(lock);
         }
     }
-    Redo();
+    Send(LE_ShapePropertiesChanged, LE_ShapesChanged);
 }
 
 QString UndoChangeShapeLocks::Name() const
@@ -67,15 +72,21 @@ QString UndoChangeShapeLocks::Name() const
 
 void UndoChangeShapeLocks::Undo()
 {
-    for (int i = 0; i < shapes.size(); ++i)
-        shapes[i]->SetLocked(wasLocked[i]);
-    Send(LE_ShapePropertiesChanged, LE_ShapesChanged);
+    SetLocks(!lock);
 }
 
 void UndoChangeShapeLocks::Redo()
 {
-    for (Shape *s : shapes)
-        s->SetLocked(lock);
+    SetLocks(lock);
+}
+
+void UndoChangeShapeLocks::SetLocks(bool on)
+{
+    const int n = shapes.size();
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(shapes.constData(), n, i);
+        shapes[i]->SetLocked(on);
+    }
     Send(LE_ShapePropertiesChanged, LE_ShapesChanged);
 }
 

@@ -1,10 +1,12 @@
 // Group and ungroup keep the bounds of shapes that they do not move in the document: the
 // kept bounds must be those a fresh walk of the outline finds, after each do, undo and redo.
+// Lock commands keep only the shapes they changed.
 #include "UndoDocFixture.h"
 
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/RectShape.h"
 #include "core/undo/UndoGroupShapes.h"
+#include "core/undo/UndoSelection.h"
 
 #include <cstring>
 
@@ -135,4 +137,64 @@ TEST_F(UndoRegroup, StaleAndNestedBoundsAreRecomputed)
     ExpectAllFresh({edited, inner, innerChild}, "undo");
     Stack().Redo();
     ExpectAllFresh({edited, inner, innerChild}, "redo");
+}
+
+// A lock command keeps only the shapes whose flag it changed: undo gives back the mixed
+// flags (shapes already locked stay so), redo locks again, and a shape given twice or a
+// null changes nothing more.
+TEST_F(UndoRegroup, LocksUndoAndRedoToTheSameFlags)
+{
+    PathShape *a = Square(0, 0);
+    PathShape *b = Square(10, 0);
+    PathShape *c = Square(20, 0);
+    b->SetLocked(true);
+    for (const bool lock : {true, false}) {
+        const std::vector<bool> before{a->IsLocked(), b->IsLocked(), c->IsLocked()};
+        const QByteArray start = SavedBytes();
+        auto *command = new UndoChangeShapeLocks({a, b, nullptr, c, a}, lock);
+        Stack().Push(command);
+        EXPECT_EQ(a->IsLocked(), lock);
+        EXPECT_EQ(b->IsLocked(), lock);
+        EXPECT_EQ(c->IsLocked(), lock);
+        const QByteArray done = SavedBytes();
+        Stack().Undo();
+        EXPECT_EQ((std::vector<bool>{a->IsLocked(), b->IsLocked(), c->IsLocked()}), before) << lock;
+        EXPECT_TRUE(SavedBytes() == start) << lock;
+        Stack().Redo();
+        EXPECT_TRUE(SavedBytes() == done) << lock;
+        c->SetLocked(!lock); // the next round starts from mixed flags again
+    }
+}
+
+// Grouping marks its members (changed, outline and inverse stale) as invalidating the new
+// group would, and undo as invalidating the group they leave: what the canvas and the tab
+// generator read to know what to remake.
+TEST_F(UndoRegroup, MembersGetTheMarksOfTheirGroupsInvalidation)
+{
+    const QVector<Shape *> shapes = Mixed();
+    constexpr quint8 stale = Shape::State_OutlineDirty | Shape::State_InverseDirty;
+    auto clear = [&] {
+        for (Shape *s : shapes) {
+            s->ClearChanged();
+            s->UpdateInverse();
+            s->OutlinePath();
+            s->stateFlags &= quint8(~stale);
+        }
+    };
+    clear();
+    Stack().Push(new UndoGroupShapes(shapes));
+    for (Shape *s : shapes) {
+        EXPECT_TRUE(s->IsChanged()) << s->TypeName().toStdString();
+        EXPECT_EQ(s->stateFlags & stale, stale) << s->TypeName().toStdString();
+        EXPECT_TRUE(s->cutSetting->changed);
+    }
+    clear();
+    auto *group = shapes[0]->parent;
+    Stack().Push(new UndoUngroupShapes({group}, true));
+    clear();
+    Stack().Undo();
+    for (Shape *s : shapes) {
+        EXPECT_TRUE(s->IsChanged()) << s->TypeName().toStdString();
+        EXPECT_EQ(s->stateFlags & stale, stale) << s->TypeName().toStdString();
+    }
 }
