@@ -68,46 +68,51 @@ public:
     }
 
     void Reserve(int n) { kept.reserve(size_t(n)); }
+    // Kept for Restore.
     void Add(const Entry &e) { kept.push_back(e); }
-    // Add, and Put at once.
-    void AddPut(const Entry &e)
-    {
-        kept.push_back(e);
-        putAll = Put(e) && putAll;
-        ++put;
-    }
-    // Put for every shape kept, in order.
+    // Put at once, in order with the others.
+    void AddPut(const Entry &e) { Count(e, Put(e)); }
+    // Put for every shape Add kept, in order.
     void Restore()
     {
         const size_t n = kept.size();
         for (size_t i = 0; i < n; ++i) {
             if (i + ShapePrefetchDistance < n)
                 PrefetchShape(kept[i + ShapePrefetchDistance].shape);
-            putAll = Put(kept[i]) && putAll;
+            Count(kept[i], Put(kept[i]));
         }
-        put = n;
+        kept.clear();
     }
-    // A group whose children are exactly the shapes restored, in order, gets the bounds
+    // A group whose children are exactly the shapes put back, in order, gets the bounds
     // GroupShape::UpdateBounds would give it from theirs, without walking them again.
     void UniteInto(GroupShape *group) const
     {
-        if (!putAll || put != kept.size() || kept.empty()
-            || group->children.count != int(kept.size()))
+        if (!putAll || put == 0 || group->children.count != int(put))
             return;
-        Rect2 bounds = kept.front().bounds, control = kept.front().controlBounds;
-        for (const Entry &e : kept) {
-            Rect2::Unite(bounds, e.bounds);
-            Rect2::Unite(control, e.controlBounds);
-        }
         group->bounds = bounds;
         group->controlBounds = control;
         group->stateFlags &= quint8(~(Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty));
     }
 
 private:
+    // The union as GroupShape::UpdateBounds makes it: the first child's, then each one's.
+    void Count(const Entry &e, bool wasPut)
+    {
+        putAll = putAll && wasPut;
+        if (!putAll)
+            return;
+        if (put++ == 0) {
+            bounds = e.bounds;
+            control = e.controlBounds;
+        }
+        Rect2::Unite(bounds, e.bounds);
+        Rect2::Unite(control, e.controlBounds);
+    }
+
     std::vector<Entry> kept;
-    size_t put = 0;      // entries put back
-    bool putAll = true;  // each of them with its bounds
+    size_t put = 0;      // shapes put back, while each got its bounds
+    bool putAll = true;
+    Rect2 bounds, control;
 };
 
 // A set of shapes by address, open addressing in one block: the group's members are
@@ -129,6 +134,8 @@ public:
             Grow();
         return Place(s);
     }
+    // Asks for the memory of the cell where s would go.
+    void PrefetchFor(const Shape *s) const { Prefetch(&cells[Hash(s)]); }
     bool Contains(const Shape *s) const
     {
         for (size_t i = Hash(s);; i = (i + 1) & (cells.size() - 1)) {
@@ -197,6 +204,8 @@ UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes) : group(new Gro
     }
     for (int i = 0; i < shapes.size(); ++i) {
         PrefetchShapeAhead(shapes.constData(), shapes.size(), i);
+        if (i + ShapePrefetchDistance < shapes.size())
+            seen.PrefetchFor(shapes[i + ShapePrefetchDistance]);
         take(shapes[i]);
     }
     // An array grouped with its own sources cannot take the group as a source: the group
@@ -231,7 +240,8 @@ void UndoGroupShapes::Redo()
     // pass that moves it: the marks InvalidateAll would give, one walk fewer.
     const bool atOnce = arraysBefore.isEmpty() && !group->children.head;
     KeptBounds kept;
-    kept.Reserve(members.size());
+    if (!atOnce)
+        kept.Reserve(members.size());
     for (int i = 0; i < members.size(); ++i) {
         if (i + ShapePrefetchDistance < members.size())
             PrefetchShape(members[i + ShapePrefetchDistance].shape);
@@ -327,6 +337,7 @@ UndoUngroupShapes::UndoUngroupShapes(const QVector<Shape *> &list, bool withSele
         if (dup)
             continue;
         groups.append({g, nullptr, -1});
+        children.reserve(children.size() + g->children.count);
         if ((g->editFlags & Shape::Edit_Linked) && g->owner
             && g->owner->Type() == Shape::Type_Bitmap)
             maskOwners.insert(g, static_cast<BitmapShape *>(g->owner));
@@ -426,7 +437,8 @@ void UndoUngroupShapes::Undo()
     // in the pass that moves it: the marks InvalidateAll would give, one walk fewer.
     const bool atOnce = arraysBefore.isEmpty() && maskOwners.isEmpty();
     KeptBounds kept;
-    kept.Reserve(children.size());
+    if (!atOnce)
+        kept.Reserve(children.size());
     for (int i = 0; i < children.size(); ++i) {
         if (i + ShapePrefetchDistance < children.size())
             PrefetchShape(children[i + ShapePrefetchDistance].child);
