@@ -5,7 +5,6 @@
 #include "core/shapes/QrCodeShape.h"
 #include "core/shapes/RectShape.h"
 #include "core/shapes/ShapeList.h"
-#include "core/shapes/ShapePrefetch.h"
 #include "core/undo/UndoSupport_p.h"
 
 #include <cmath>
@@ -52,17 +51,13 @@ void UndoChangeSelection::Redo()
 
 UndoChangeShapeLocks::UndoChangeShapeLocks(const QVector<Shape *> &list, bool on) : lock(on)
 {
-    // One pass finds the shapes whose flag differs and sets it.
-    const int n = list.size();
-    for (int i = 0; i < n; ++i) {
-        PrefetchShapeAhead(list.constData(), n, i);
-        Shape *s = list[i];
+    for (Shape *s : list) {
         if (s && s->IsLocked() != lock) {
             shapes.append(s);
-            s->SetLocked(lock);
+            wasLocked.append(s->IsLocked());
         }
     }
-    Send(LE_ShapePropertiesChanged, LE_ShapesChanged);
+    Redo();
 }
 
 QString UndoChangeShapeLocks::Name() const
@@ -72,21 +67,15 @@ QString UndoChangeShapeLocks::Name() const
 
 void UndoChangeShapeLocks::Undo()
 {
-    SetLocks(!lock);
+    for (int i = 0; i < shapes.size(); ++i)
+        shapes[i]->SetLocked(wasLocked[i]);
+    Send(LE_ShapePropertiesChanged, LE_ShapesChanged);
 }
 
 void UndoChangeShapeLocks::Redo()
 {
-    SetLocks(lock);
-}
-
-void UndoChangeShapeLocks::SetLocks(bool on)
-{
-    const int n = shapes.size();
-    for (int i = 0; i < n; ++i) {
-        PrefetchShapeAhead(shapes.constData(), n, i);
-        shapes[i]->SetLocked(on);
-    }
+    for (Shape *s : shapes)
+        s->SetLocked(lock);
     Send(LE_ShapePropertiesChanged, LE_ShapesChanged);
 }
 

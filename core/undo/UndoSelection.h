@@ -38,12 +38,9 @@ public:
     void Undo() override;
     void Redo() override;
 
-    // The shapes whose flag differed, each therefore !lock before.
     QVector<Shape *> shapes;
+    QVector<bool> wasLocked;
     bool lock;
-
-private:
-    void SetLocks(bool on);
 };
 
 // A value of a numbered shape property: kinds 0 and 1 integer, 2 float.

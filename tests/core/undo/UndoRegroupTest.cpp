@@ -1,6 +1,6 @@
 // Group and ungroup keep the bounds of shapes that they do not move in the document: the
 // kept bounds must be those a fresh walk of the outline finds, after each do, undo and redo.
-// Lock commands keep only the shapes they changed.
+// Lock commands give back the flags each shape had.
 #include "UndoDocFixture.h"
 
 #include "core/shapes/EllipseShape.h"
@@ -139,7 +139,7 @@ TEST_F(UndoRegroup, StaleAndNestedBoundsAreRecomputed)
     ExpectAllFresh({edited, inner, innerChild}, "redo");
 }
 
-// A lock command keeps only the shapes whose flag it changed: undo gives back the mixed
+// A lock command changes only the shapes whose flag differs: undo gives back the mixed
 // flags (shapes already locked stay so), redo locks again, and a shape given twice or a
 // null changes nothing more.
 TEST_F(UndoRegroup, LocksUndoAndRedoToTheSameFlags)
