@@ -106,9 +106,11 @@ std::vector<PathShape *> DistinctPaths(const std::vector<Shape *> &shapes)
 
 } // namespace
 
+namespace JobGateDetail {
+
 // Per path of a walk, by shape in an open-addressed table: its extent, and where asked its
 // rectangle as AddOutputBounds makes it from nothing with both flags waived.
-struct JobGate::PathRects
+struct PathRects
 {
     void Reset(size_t n, bool withRects)
     {
@@ -163,6 +165,8 @@ private:
     std::vector<Slot> table;
     size_t mask = 0;
 };
+
+} // namespace JobGateDetail
 
 namespace {
 

@@ -28,6 +28,9 @@ class Protocol;
 class Shape;
 class ShapeList;
 struct JobOptions;
+namespace JobGateDetail {
+struct PathRects;
+}
 
 // The main window's road from a request to the bytes that leave for the machine, without
 // widgets: which shapes a job takes, the bounds it covers, the plan, the encoding, and the
@@ -231,6 +234,5 @@ private:
     std::thread releasing;
     // What the output walk worked out per path (its extent and, for the discard after it, its
     // own output rectangle), by shape; set by Run around its walk and the generation.
-    struct PathRects;
-    mutable PathRects *keptRects = nullptr;
+    mutable JobGateDetail::PathRects *keptRects = nullptr;
 };
