@@ -106,6 +106,8 @@ TEST_F(UndoRegroup, UngroupOfAPlacedGroupRecomputesItsChildren)
         EXPECT_TRUE(SavedBytes() == grouped);
         Stack().Redo();
         ExpectAllFresh(shapes, "redo ungroup");
+        // The selection still names the shapes freed below.
+        window.Selection().Clear();
         Stack().Clear();
         for (Shape *s : shapes) {
             project->RemoveShape(s, true);
