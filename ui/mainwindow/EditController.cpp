@@ -46,7 +46,6 @@
 #include <QStandardPaths>
 #include <QApplication>
 #include <QClipboard>
-#include <QThreadPool>
 #include <QDebug>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -157,6 +156,8 @@ bool HoldsBitmap(Shape *shape)
 
 EditController::~EditController()
 {
+    if (releasing.joinable())
+        releasing.join();
     ClearInternalClipboard();
     DropReadAside();
 }
@@ -579,8 +580,11 @@ void EditController::CopySelection()
         previous = systemClipboardData->data(QLatin1String(kShapeListMimeType));
     clipboard->setMimeData(data);
     systemClipboardData = data;
-    if (previous.size() >= (1 << 20))
-        QThreadPool::globalInstance()->start([bytes = std::move(previous)]() mutable { bytes = QByteArray(); });
+    if (previous.size() >= (1 << 20)) {
+        if (releasing.joinable())
+            releasing.join();
+        releasing = std::thread([bytes = std::move(previous)]() mutable { bytes = QByteArray(); });
+    }
     UpdateClipboardActions();
 }
 

@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QVector>
 
+#include <thread>
+
 class Project;
 class QDragEnterEvent;
 class QDropEvent;
@@ -138,6 +140,7 @@ private:
 
     QVector<Shape *> internalClipboard; // owned copies
     QPointer<QMimeData> systemClipboardData; // what CopySelection last gave the system's clipboard
+    std::thread releasing; // lets go of the document of an earlier copy
     // What CanImportFile read, and the project it was read into.
     Project *asideProject = nullptr;
     Shape *asideShape = nullptr;
