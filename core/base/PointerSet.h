@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/Prefetch.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -47,6 +49,12 @@ public:
         return false;
     }
     size_t Size() const { return count; }
+    // Asks for the memory of the slot where p would go.
+    void PrefetchFor(const void *p) const
+    {
+        if (!slots.empty())
+            Prefetch(&slots[Slot(p)]);
+    }
 
 private:
     size_t Slot(const void *p) const

@@ -1,5 +1,7 @@
 #include "core/undo/UndoGroupShapes.h"
 
+#include "core/base/PointerSet.h"
+
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
@@ -115,75 +117,13 @@ private:
     Rect2 bounds, control;
 };
 
-// A set of shapes by address, open addressing in one block: the group's members are
-// checked once each, and a node per shape would cost more than the grouping itself.
-class ShapeSet
-{
-public:
-    explicit ShapeSet(int expected)
-    {
-        size_t size = 16;
-        while (size < size_t(expected) * 2)
-            size *= 2;
-        cells.assign(size, nullptr);
-    }
-    // False when s was in already.
-    bool Insert(const Shape *s)
-    {
-        if (count * 2 >= cells.size())
-            Grow();
-        return Place(s);
-    }
-    // Asks for the memory of the cell where s would go.
-    void PrefetchFor(const Shape *s) const { Prefetch(&cells[Hash(s)]); }
-    bool Contains(const Shape *s) const
-    {
-        for (size_t i = Hash(s);; i = (i + 1) & (cells.size() - 1)) {
-            if (cells[i] == s)
-                return true;
-            if (!cells[i])
-                return false;
-        }
-    }
-
-private:
-    size_t Hash(const Shape *s) const
-    {
-        const quint64 h = quint64(quintptr(s)) * 0x9E3779B97F4A7C15ull;
-        return size_t(h >> 32) & (cells.size() - 1);
-    }
-    bool Place(const Shape *s)
-    {
-        for (size_t i = Hash(s);; i = (i + 1) & (cells.size() - 1)) {
-            if (cells[i] == s)
-                return false;
-            if (!cells[i]) {
-                cells[i] = s;
-                ++count;
-                return true;
-            }
-        }
-    }
-    void Grow()
-    {
-        std::vector<const Shape *> old(cells.size() * 2, nullptr);
-        old.swap(cells);
-        count = 0;
-        for (const Shape *s : old)
-            if (s)
-                Place(s);
-    }
-    std::vector<const Shape *> cells;
-    size_t count = 0;
-};
-
 } // namespace
 
 // --- group ----------------------------------------------------------------------------------
 
 UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes) : group(new GroupShape)
 {
-    ShapeSet seen(shapes.size());
+    PointerSet seen(size_t(shapes.size()));
     std::unordered_set<ArrayShape *> arrays;
     members.reserve(shapes.size());
     auto take = [&](Shape *s) {
