@@ -42,33 +42,68 @@ bool SvgNumberReader::Next(double &value)
     const int start = i;
     SkipSeparators(true);
     const int from = i;
+    const int n = s.size();
+    const QChar *c = s.constData();
     int j = i;
-    if (j < s.size() && (s.at(j) == QLatin1Char('+') || s.at(j) == QLatin1Char('-')))
+    const bool negative = j < n && c[j] == QLatin1Char('-');
+    if (j < n && (c[j] == QLatin1Char('+') || negative))
         ++j;
-    int digits = 0;
-    while (j < s.size() && IsDigit(s.at(j)))
+    // The digits as one integer while it stays exact in a double (15 digits at most).
+    quint64 mantissa = 0;
+    int digits = 0, fraction = 0;
+    while (j < n && IsDigit(c[j])) {
+        mantissa = mantissa * 10 + quint64(c[j].unicode() - '0');
         ++j, ++digits;
-    if (j < s.size() && s.at(j) == QLatin1Char('.')) {
+    }
+    bool bareDot = false;
+    if (j < n && c[j] == QLatin1Char('.')) {
         ++j;
-        while (j < s.size() && IsDigit(s.at(j)))
-            ++j, ++digits;
+        while (j < n && IsDigit(c[j])) {
+            mantissa = mantissa * 10 + quint64(c[j].unicode() - '0');
+            ++j, ++digits, ++fraction;
+        }
+        bareDot = fraction == 0;
     }
     if (digits == 0) {
         i = start;
         return false;
     }
-    if (j < s.size() && (s.at(j) == QLatin1Char('e') || s.at(j) == QLatin1Char('E'))) {
+    int exponent = 0;
+    bool exponentShort = true;
+    if (j < n && (c[j] == QLatin1Char('e') || c[j] == QLatin1Char('E'))) {
         int k = j + 1;
-        if (k < s.size() && (s.at(k) == QLatin1Char('+') || s.at(k) == QLatin1Char('-')))
+        const bool down = k < n && c[k] == QLatin1Char('-');
+        if (k < n && (c[k] == QLatin1Char('+') || down))
             ++k;
-        if (k < s.size() && IsDigit(s.at(k))) {
-            while (k < s.size() && IsDigit(s.at(k)))
+        if (k < n && IsDigit(c[k])) {
+            const int first = k;
+            while (k < n && IsDigit(c[k])) {
+                if (k - first < 4)
+                    exponent = exponent * 10 + (c[k].unicode() - '0');
                 ++k;
+            }
+            exponentShort = k - first <= 4;
+            if (down)
+                exponent = -exponent;
             j = k;
         }
     }
+    // A mantissa below 2^53 and a power of ten up to 1e22 are both exact doubles, so one
+    // multiplication or division rounds as the full conversion does.
+    static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int power = exponent - fraction;
+    double v = 0.0;
     bool ok = false;
-    const double v = s.midRef(from, j - from).toDouble(&ok);
+    if (digits <= 15 && !bareDot && exponentShort && power >= -22 && power <= 22) {
+        v = power < 0 ? double(mantissa) / kPowers[-power] : double(mantissa) * kPowers[power];
+        if (negative)
+            v = -v;
+        ok = true;
+    } else {
+        v = s.midRef(from, j - from).toDouble(&ok);
+    }
     if (!ok || !std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max())) {
         i = from;
         return false;

@@ -1,4 +1,5 @@
 #include "geometry/vector/SvgPathData.h"
+#include "geometry/vector/SvgValues.h"
 
 #include "core/geometry/CubicCurve.h"
 #include "core/shapes/PathShape.h"
@@ -6,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -192,4 +195,45 @@ TEST(SvgPathData, MalformedDataIsReadUpToTheFault)
             for (const Point2 &pt : {v.pos, v.in, v.out})
                 ASSERT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y)) << error.toStdString();
     }
+}
+
+// The reader's short numbers take a quick conversion; every number must come out bit for bit
+// as Qt's full conversion reads it, and a number refused there is refused here.
+TEST(SvgNumberReader, NumbersReadAsTheFullConversionReadsThem)
+{
+    const char *cases[] = {".5", "-.5", "+.5", "1.", "-1.", "1.e5", "0", "-0", "-0.0", ".0",
+                           "00012.5000", "1e5", "1E-5", "-1.5e3", "1.5e+3", "0.1", "0.3",
+                           "3.14159", "-2.675", "123456789012345", "1234567890123456",
+                           "0.12345678901234567", "1e22", "1e23", "1e-22", "1e-23", "1e-30",
+                           "5e-324", "9.999999e37", "3.4028235e38", "1e39", "7e00001",
+                           "1e-00005", "12345e-27"};
+    for (const char *text : cases) {
+        SCOPED_TRACE(text);
+        const QString s = QString::fromLatin1(text);
+        bool fullOk = false;
+        const double full = QStringRef(&s).toDouble(&fullOk);
+        const bool accepted = fullOk && std::isfinite(full)
+                              && std::fabs(full) <= double(std::numeric_limits<float>::max());
+        SvgNumberReader r(s);
+        double v = 0.0;
+        ASSERT_EQ(r.Next(v), accepted);
+        if (accepted) {
+            EXPECT_EQ(std::memcmp(&v, &full, sizeof v), 0) << v << " " << full;
+            EXPECT_EQ(r.Position(), s.size());
+        } else {
+            EXPECT_EQ(r.Position(), 0);
+        }
+    }
+    // A list: separators, signs and dots that start the next number.
+    const QString list = QStringLiteral(" 1.5,-2.25e1 .5.25-3 , 4");
+    const double expected[] = {1.5, -22.5, 0.5, 0.25, -3.0, 4.0};
+    SvgNumberReader r(list);
+    for (const double e : expected) {
+        double v = 0.0;
+        ASSERT_TRUE(r.Next(v));
+        EXPECT_EQ(v, e);
+    }
+    double v = 0.0;
+    EXPECT_FALSE(r.Next(v));
+    EXPECT_TRUE(r.AtEnd());
 }
