@@ -79,6 +79,8 @@ struct SvgTextStyle
 
 // Reads an SVG document into a group of shapes in design millimetres, each on the layer its
 // colour finds. One translator serves one import.
+struct SvgStyleCache;
+
 class SVGTranslator : public Translator
 {
 public:
@@ -296,6 +298,10 @@ private:
     mutable std::map<std::vector<const SvgCssRule *>, quint32> ruleListNumbers;
     mutable const SvgDocument *rulesDocument = nullptr; // whose nodes elementRules numbers
     void ForgetMatchedRules() const;
+    // The declarations of the style attributes of the last few elements asked about, each
+    // read once (forgotten with the matched rules).
+    mutable std::shared_ptr<SvgStyleCache> styleCache;
+    const SvgStyleCache &StyleOf(const SvgElement &element, int &slot) const;
     QMap<QString, SvgDefinition> definitions;
     QHash<QString, SvgElement> idElements; // every element with an id, first one wins
     QHash<QString, SvgElement> activeUses; // ids being read through use now, and the use

@@ -177,11 +177,9 @@ void ReadInline(const QString &style, InlineDeclarations &out)
 // Visits an element's declarations from the strongest (as SVGTranslator::Declared takes
 // them) until visit answers true.
 template <typename Visit>
-void VisitCascade(const QString &style, const std::vector<const SvgCssRule *> &rules,
+void VisitCascade(const InlineDeclarations &own, const std::vector<const SvgCssRule *> &rules,
                   const Visit &visit)
 {
-    InlineDeclarations own;
-    ReadInline(style, own);
     for (const bool important : {true, false}) {
         for (int i = own.size() - 1; i >= 0; --i)
             if (own[i].important == important && visit(own[i].name, own[i].value))
@@ -197,15 +195,15 @@ void VisitCascade(const QString &style, const std::vector<const SvgCssRule *> &r
 // The stroke and fill an element gives itself: the strongest usable declaration of its style
 // attribute and style sheet rules, else its presentation attributes. A value that is no
 // paint, or inherit, gives nothing.
-void GivenPaint(const SvgElement &element, const std::vector<const SvgCssRule *> &rules,
-                QString &stroke, QString &fill)
+void GivenPaint(const SvgElement &element, const InlineDeclarations &style,
+                const std::vector<const SvgCssRule *> &rules, QString &stroke, QString &fill)
 {
     stroke.clear();
     fill.clear();
     const auto usable = [](const QString &v) {
         return !v.isEmpty() && v != QLatin1String("inherit") && !IgnoredPaint(v);
     };
-    VisitCascade(element.attribute(QStringLiteral("style")), rules,
+    VisitCascade(style, rules,
                  [&](const QStringRef &name, const QStringRef &value) {
                      const bool isStroke = name == QLatin1String("stroke");
                      if (!isStroke && name != QLatin1String("fill"))
@@ -232,6 +230,48 @@ void GivenPaint(const SvgElement &element, const std::vector<const SvgCssRule *>
 
 } // namespace
 
+// A few slots, each at its own place: the declarations point into the slot's text.
+struct SvgStyleCache
+{
+    struct Slot
+    {
+        const SvgDocument *doc = nullptr;
+        quint64 generation = 0;
+        quint32 index = 0;
+        QString text;
+        InlineDeclarations declarations;
+    };
+    enum { kSlots = 4 };
+    Slot entries[kSlots];
+    int next = 0;
+};
+
+const SvgStyleCache &SVGTranslator::StyleOf(const SvgElement &element, int &slot) const
+{
+    if (!styleCache)
+        styleCache = std::make_shared<SvgStyleCache>();
+    SvgStyleCache &cache = *styleCache;
+    for (int i = 0; i < SvgStyleCache::kSlots; ++i) {
+        const SvgStyleCache::Slot &s = cache.entries[i];
+        // The pointer alone may name a later tree at the same address.
+        if (s.doc && s.doc == element.Document() && s.generation == element.Document()->Generation()
+            && s.index == element.Index()) {
+            slot = i;
+            return cache;
+        }
+    }
+    slot = cache.next;
+    cache.next = (cache.next + 1) % SvgStyleCache::kSlots;
+    SvgStyleCache::Slot &s = cache.entries[slot];
+    s.doc = element.Document();
+    s.generation = s.doc ? s.doc->Generation() : 0;
+    s.index = element.Index();
+    s.text = element.attribute(QStringLiteral("style"));
+    s.declarations.clear();
+    ReadInline(s.text, s.declarations);
+    return cache;
+}
+
 bool SVGTranslator::ResolveColour(const SvgElement &element, QColor &colour, bool &none) const
 {
     // Each property takes the nearest value given; the first that paints files the shape.
@@ -239,7 +279,10 @@ bool SVGTranslator::ResolveColour(const SvgElement &element, QColor &colour, boo
     QSet<QString> crossed; // uses walked through, each once
     QString stroke, fill;
     for (SvgElement e = element; !e.isNull();) {
-        GivenPaint(e, MatchingRules(e), stroke, fill);
+        const std::vector<const SvgCssRule *> &rules = MatchingRules(e);
+        int slot = 0;
+        const SvgStyleCache &styles = StyleOf(e, slot);
+        GivenPaint(e, styles.entries[slot].declarations, rules, stroke, fill);
         for (const QString *value : {&stroke, &fill}) {
             bool &given = value == &stroke ? strokeGiven : fillGiven;
             if (given || value->isEmpty())
@@ -269,7 +312,10 @@ bool SVGTranslator::PaintSetToNone(const SvgElement &element, bool strokeSide) c
     QSet<QString> crossed;
     QString stroke, fill;
     for (SvgElement e = element; !e.isNull();) {
-        GivenPaint(e, MatchingRules(e), stroke, fill);
+        const std::vector<const SvgCssRule *> &rules = MatchingRules(e);
+        int slot = 0;
+        const SvgStyleCache &styles = StyleOf(e, slot);
+        GivenPaint(e, styles.entries[slot].declarations, rules, stroke, fill);
         const QString &given = strokeSide ? stroke : fill;
         if (!given.isEmpty()) {
             QColor c;
@@ -614,6 +660,9 @@ const std::vector<const SvgCssRule *> &SVGTranslator::MatchingRules(const SvgEle
 
 void SVGTranslator::ForgetMatchedRules() const
 {
+    if (styleCache)
+        for (SvgStyleCache::Slot &slot : styleCache->entries)
+            slot.doc = nullptr;
     elementRules = std::vector<quint32>();
     ruleLists.clear();
     ruleListNumbers.clear();
@@ -649,7 +698,10 @@ QString SVGTranslator::ClassStyle(const SvgElement &element) const
 QString SVGTranslator::Declared(const SvgElement &element, const QString &name) const
 {
     QString out;
-    VisitCascade(element.attribute(QStringLiteral("style")), MatchingRules(element),
+    const std::vector<const SvgCssRule *> &rules = MatchingRules(element);
+    int slot = 0;
+    const SvgStyleCache &styles = StyleOf(element, slot);
+    VisitCascade(styles.entries[slot].declarations, rules,
                  [&](const QStringRef &n, const QStringRef &value) {
                      if (n != name || value.isEmpty())
                          return false;

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -389,6 +390,8 @@ void SvgDocument::Reserve(qint64 tags, qint64 equalSigns, qint64 characters)
 
 void SvgDocument::Clear()
 {
+    static std::atomic<quint64> trees{0};
+    generation = ++trees;
     nodes.clear();
     attributes.clear();
     narrow.resize(0);

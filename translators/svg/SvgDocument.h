@@ -102,6 +102,9 @@ public:
     SvgElement documentElement() const;
     // Nodes of the document, the document node included.
     int NodeCount() const { return int(nodes.size()); }
+    // A number no other tree read in this process had (0 before the first read), so that a
+    // record kept about a node can tell this tree from a later one at the same address.
+    quint64 Generation() const { return generation; }
 
 private:
     friend class SvgNode;
@@ -144,4 +147,5 @@ private:
     QVector<QString> names;
     QHash<QString, quint32> nameIds;
     std::vector<quint32> lastChildren; // while building
+    quint64 generation = 0;
 };
