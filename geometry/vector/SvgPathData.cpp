@@ -4,6 +4,8 @@
 #include "core/shapes/PathShape.h"
 #include "geometry/vector/SvgValues.h"
 
+#include <QVarLengthArray>
+
 #include <cmath>
 
 namespace {
@@ -16,13 +18,18 @@ bool Finite(const Point2 &p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+// Lists that hold a short path's records in place, so that the path's own lists are made
+// once, at their final size.
+using VertList = QVarLengthArray<Vert, 64>;
+using PrimList = QVarLengthArray<Prim, 64>;
+
 // Appends prims to the vertex and prim lists, one run per subpath. Sums and derived points
 // can leave the float range: a command with a point that is not finite adds nothing and
 // answers false.
 class Builder
 {
 public:
-    Builder(QVector<Vert> &v, QVector<Prim> &p) : vs(v), ps(p) {}
+    Builder(VertList &v, PrimList &p) : vs(v), ps(p) {}
 
     bool MoveTo(const Point2 &p)
     {
@@ -120,8 +127,8 @@ private:
         }
     }
 
-    QVector<Vert> &vs;
-    QVector<Prim> &ps;
+    VertList &vs;
+    PrimList &ps;
     int cur = -1;
     int start = -1;
     bool used = false;
@@ -166,8 +173,9 @@ bool ArcTo(Builder &b, const Point2 &p0, double rx, double ry, double angleDeg, 
     else if (!sweep && sweepAngle > 0)
         sweepAngle -= 2 * kPi;
 
-    // Cubics of the unit circle, mapped onto the ellipse.
-    QVector<Point2> pts;
+    // Cubics of the unit circle, mapped onto the ellipse (the list keeps its room between arcs).
+    static thread_local QVector<Point2> pts;
+    pts.clear();
     const int pieces = std::isfinite(a0) && std::isfinite(sweepAngle)
                            ? ArcToCubics(Point2(0, 0), 1.0f, float(a0), float(a0 + sweepAngle), pts)
                            : 0;
@@ -177,11 +185,13 @@ bool ArcTo(Builder &b, const Point2 &p0, double rx, double ry, double angleDeg, 
         const double x = rx * u.x, y = ry * u.y;
         return Point2(float(c * x - s * y + cx), float(s * x + c * y + cy));
     };
-    QVector<Point2> cubics; // c1, c2, end of each piece
+    QVarLengthArray<Point2, 48> cubics; // c1, c2, end of each piece
     cubics.reserve(pieces * 3);
     for (int i = 0; i < pieces; ++i) {
         const Point2 *q = pts.constData() + i * 4;
-        cubics << map(q[1]) << map(q[2]) << (i == pieces - 1 ? p1 : map(q[3]));
+        cubics.append(map(q[1]));
+        cubics.append(map(q[2]));
+        cubics.append(i == pieces - 1 ? p1 : map(q[3]));
     }
     for (const Point2 &p : cubics)
         if (!Finite(p))
@@ -195,8 +205,10 @@ bool ArcTo(Builder &b, const Point2 &p0, double rx, double ry, double angleDeg, 
 
 bool ParseSvgPathData(const QString &d, PathShape &path, QString *error)
 {
-    QVector<Vert> vs = path.verts.Data();
-    QVector<Prim> ps = path.prims.Data();
+    VertList vs;
+    PrimList ps;
+    vs.append(path.verts.Data().constData(), path.verts.size());
+    ps.append(path.prims.Data().constData(), path.prims.size());
     Builder b(vs, ps);
     SvgNumberReader r(d);
     QChar cmd;
@@ -317,8 +329,8 @@ bool ParseSvgPathData(const QString &d, PathShape &path, QString *error)
         r.SkipSeparators(true);
     }
     b.Finish();
-    path.verts = vs;
-    path.prims = ps;
+    path.verts = QVector<Vert>(vs.begin(), vs.end());
+    path.prims = QVector<Prim>(ps.begin(), ps.end());
     if (fault.isEmpty())
         return true;
     if (error)
