@@ -801,7 +801,27 @@ bool SVGTranslator::ParseColour(const QString &raw, QColor &colour)
         return false;
     if (text.startsWith(QLatin1Char('#'))) {
         int r, g, b;
-        if (text.size() == 4) {
+        // Plain hex digits are read here; anything else as Qt's conversion reads it.
+        auto hex = [](QChar ch) {
+            const ushort u = ch.unicode();
+            return u >= '0' && u <= '9' ? int(u - '0')
+                   : u >= 'a' && u <= 'f' ? int(u - 'a' + 10)
+                   : u >= 'A' && u <= 'F' ? int(u - 'A' + 10)
+                                          : -1;
+        };
+        int digits[6] = {-1, -1, -1, -1, -1, -1};
+        bool plain = text.size() == 4 || text.size() == 7;
+        for (int i = 1; plain && i < text.size(); ++i)
+            plain = (digits[i - 1] = hex(text.at(i))) >= 0;
+        if (plain && text.size() == 4) {
+            r = digits[0] * 17;
+            g = digits[1] * 17;
+            b = digits[2] * 17;
+        } else if (plain) {
+            r = digits[0] * 16 + digits[1];
+            g = digits[2] * 16 + digits[3];
+            b = digits[4] * 16 + digits[5];
+        } else if (text.size() == 4) {
             bool okR, okG, okB;
             r = text.midRef(1, 1).toInt(&okR, 16) * 17;
             g = text.midRef(2, 1).toInt(&okG, 16) * 17;

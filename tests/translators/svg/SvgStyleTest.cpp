@@ -113,6 +113,10 @@ TEST(SvgStyle, ColourSyntaxes)
         {"rgb(0 0 255 / 50%)", true, 0, 0, 255}, {"hsl(0, 100%, 50%)", true, 255, 0, 0},
         {"hsl(240deg 100% 50%)", true, 0, 0, 255}, {"hsla(120,100%,50%,0.3)", true, 0, 255, 0},
         {"hsl(1,2)", false, 0, 0, 0},       {"rgb(a,b,c)", false, 0, 0, 0},
+        // Hex forms beside plain digits read as the number conversion reads them.
+        {"#ABCDEF", true, 171, 205, 239},   {"#FFF", true, 255, 255, 255},
+        {"#0x12ab", true, 0, 18, 171},      {"#+12345", true, 1, 35, 69},
+        {"#12345g", true, 0, 0, 0},         {"#a-c", true, 170, 0, 204},
     };
     for (const Case &c : cases) {
         QColor colour;
