@@ -297,6 +297,7 @@ private:
     mutable std::deque<std::vector<const SvgCssRule *>> ruleLists;
     mutable std::map<std::vector<const SvgCssRule *>, quint32> ruleListNumbers;
     mutable const SvgDocument *rulesDocument = nullptr; // whose nodes elementRules numbers
+    mutable quint64 rulesGeneration = 0;                // and which tree read there
     void ForgetMatchedRules() const;
     // The declarations of the style attributes of the last few elements asked about, each
     // read once (forgotten with the matched rules).

@@ -584,20 +584,58 @@ bool HasClass(const QString &list, const QString &name)
     return false;
 }
 
-bool MatchesCompound(const Compound &c, const SvgElement &e)
+// What compounds read of one element, each read once when first asked for.
+class ElementFacts
+{
+public:
+    explicit ElementFacts(const SvgElement &e) : e(e) {}
+    const QString &Type()
+    {
+        if (!haveType) {
+            type = Name(e);
+            haveType = true;
+        }
+        return type;
+    }
+    const QString &Id()
+    {
+        if (!haveId) {
+            id = e.attribute(QStringLiteral("id"));
+            haveId = true;
+        }
+        return id;
+    }
+    const QString &Classes()
+    {
+        if (!haveClasses) {
+            classes = e.attribute(QStringLiteral("class"));
+            haveClasses = true;
+        }
+        return classes;
+    }
+    const SvgElement &Element() const { return e; }
+
+private:
+    const SvgElement &e;
+    QString type, id, classes;
+    bool haveType = false, haveId = false, haveClasses = false;
+};
+
+bool MatchesCompound(const Compound &c, ElementFacts &facts)
 {
     if (c.never)
         return false;
-    if (!c.type.isEmpty() && Name(e) != c.type)
+    if (!c.type.isEmpty() && facts.Type() != c.type)
         return false;
-    if (!c.id.isEmpty() && e.attribute(QStringLiteral("id")) != c.id)
+    if (!c.id.isEmpty() && facts.Id() != c.id)
         return false;
     if (!c.classes.isEmpty()) {
-        const QString attribute = e.attribute(QStringLiteral("class"));
+        const QString &attribute = facts.Classes();
         for (const QString &cls : c.classes)
             if (!HasClass(attribute, cls))
                 return false;
     }
+    const SvgElement &e = facts.Element();
     for (const auto &a : c.attributes) {
         if (!e.hasAttribute(a.first))
             return false;
@@ -607,19 +645,26 @@ bool MatchesCompound(const Compound &c, const SvgElement &e)
     return true;
 }
 
-// Whether compounds [0, last] match the element with compound last and its ancestors.
-bool Matches(const std::vector<Compound> &sel, int last, const SvgElement &e)
+// Whether compounds [0, last] match the element with compound last (facts, which may be
+// kept for other selectors) and its ancestors.
+bool Matches(const std::vector<Compound> &sel, int last, ElementFacts &facts)
 {
-    if (!MatchesCompound(sel[size_t(last)], e))
+    if (!MatchesCompound(sel[size_t(last)], facts))
         return false;
     if (last == 0)
         return true;
-    SvgElement up = e.parentNode().toElement();
-    if (sel[size_t(last)].childOfPrevious)
-        return !up.isNull() && Matches(sel, last - 1, up);
-    for (; !up.isNull(); up = up.parentNode().toElement())
-        if (Matches(sel, last - 1, up))
+    SvgElement up = facts.Element().parentNode().toElement();
+    if (sel[size_t(last)].childOfPrevious) {
+        if (up.isNull())
+            return false;
+        ElementFacts parent(up);
+        return Matches(sel, last - 1, parent);
+    }
+    for (; !up.isNull(); up = up.parentNode().toElement()) {
+        ElementFacts ancestor(up);
+        if (Matches(sel, last - 1, ancestor))
             return true;
+    }
     return false;
 }
 
@@ -630,9 +675,10 @@ const std::vector<const SvgCssRule *> &SVGTranslator::MatchingRules(const SvgEle
     static const std::vector<const SvgCssRule *> none;
     if (cssRules.empty() || element.isNull())
         return none;
-    if (rulesDocument != element.Document()) {
+    if (rulesDocument != element.Document() || rulesGeneration != element.Document()->Generation()) {
         ForgetMatchedRules();
         rulesDocument = element.Document();
+        rulesGeneration = rulesDocument->Generation();
     }
     const size_t index = element.Index();
     if (elementRules.size() <= index)
@@ -641,8 +687,9 @@ const std::vector<const SvgCssRule *> &SVGTranslator::MatchingRules(const SvgEle
     if (number != 0)
         return ruleLists[number - 1];
     std::vector<const SvgCssRule *> rules;
+    ElementFacts facts(element);
     for (const SvgCssRule &rule : cssRules)
-        if (Matches(rule.compounds, int(rule.compounds.size()) - 1, element))
+        if (Matches(rule.compounds, int(rule.compounds.size()) - 1, facts))
             rules.push_back(&rule);
     std::stable_sort(rules.begin(), rules.end(), [](const SvgCssRule *a, const SvgCssRule *b) {
         return a->specificity < b->specificity;
