@@ -1,3 +1,5 @@
+#include "bench/BenchSupport.h"
+#include "core/shapes/GroupShape.h"
 #include "core/shapes/Shape.h"
 #include "translators/svg/SVGTranslator.h"
 
@@ -76,6 +78,45 @@ QByteArray UseDocument(int n)
     return doc + "</g></svg>\n";
 }
 
+// The imported tree in one number: the paths' geometry, and every shape's kind, transform,
+// colour tag and place in the tree. Made of one more import, outside the timing.
+double TreeDigest(const QByteArray &doc, int *shapes)
+{
+    SVGTranslator translator;
+    std::unique_ptr<Shape> result(translator.Import(doc.constData(), doc.size()));
+    quint32 h = benchsupport::GeometryDigest(result.get());
+    int count = 0;
+    auto mix = [&](quint32 v) { h = (h ^ v) * 16777619u; };
+    auto walk = [&](const Shape *s, auto &self) -> void {
+        ++count;
+        mix(quint32(s->Type()));
+        for (const float f : {s->xform.m11, s->xform.m12, s->xform.m21, s->xform.m22,
+                              s->xform.dx, s->xform.dy}) {
+            quint32 u;
+            std::memcpy(&u, &f, sizeof u);
+            mix(u);
+        }
+        mix(quint32(s->originTag));
+        if (s->IsGroup()) {
+            for (const Shape *c = static_cast<const GroupShape *>(s)->FirstChild(); c;
+                 c = GroupShape::NextSibling(c))
+                self(c, self);
+            mix(0xffffffffu); // the group's end
+        }
+    };
+    if (result)
+        walk(result.get(), walk);
+    *shapes = count;
+    return double(h % 1000000u);
+}
+
+void Label(benchmark::State &state, const QByteArray &doc)
+{
+    int shapes = 0;
+    state.counters["digest"] = TreeDigest(doc, &shapes);
+    state.counters["shapes"] = shapes;
+}
+
 void BM_SvgImportUses(benchmark::State &state)
 {
     const QByteArray doc = UseDocument(int(state.range(0)));
@@ -85,6 +126,7 @@ void BM_SvgImportUses(benchmark::State &state)
         benchmark::DoNotOptimize(result.get());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    Label(state, doc);
 }
 
 void BM_SvgImport(benchmark::State &state)
@@ -96,6 +138,7 @@ void BM_SvgImport(benchmark::State &state)
         benchmark::DoNotOptimize(result.get());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    Label(state, doc);
 }
 
 void BM_SvgImportClassRules(benchmark::State &state)
@@ -107,6 +150,7 @@ void BM_SvgImportClassRules(benchmark::State &state)
         benchmark::DoNotOptimize(result.get());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    Label(state, doc);
 }
 
 // One figure of /proc/self/status in bytes ("VmRSS", "VmHWM"), -1 when unreadable.
