@@ -311,6 +311,18 @@ quint32 SvgDocument::NameId(const QString &name, bool make)
     return id;
 }
 
+quint32 SvgDocument::NameId(const QStringRef &name)
+{
+    // qHash gives a reference the value it gives the same characters as a string.
+    const uint h = qHash(name);
+    for (auto it = nameIdsByHash.constFind(h); it != nameIdsByHash.constEnd() && it.key() == h; ++it)
+        if (names[int(it.value())] == name)
+            return it.value();
+    const quint32 id = NameId(name.toString(), true);
+    nameIdsByHash.insert(h, id);
+    return id;
+}
+
 quint32 SvgDocument::NameId(const QString &name) const
 {
     return nameIds.value(name, ~0u);
@@ -399,6 +411,7 @@ void SvgDocument::Clear()
     values.clear();
     names.clear();
     nameIds.clear();
+    nameIdsByHash.clear();
     nodes.emplace_back(); // the document
 }
 
@@ -463,7 +476,7 @@ SvgDocument::ReadResult SvgDocument::Read(QIODevice &device, const Limits &limit
             if (int(open.size()) > limits.depth)
                 return ReadResult::TooDeep;
             const QStringRef qualified = reader.qualifiedName();
-            const quint32 name = NameId(qualified.toString(), true);
+            const quint32 name = NameId(qualified);
             Open &top = open.back();
             const quint32 n = AddNode(top.node, Element, top.lastChild);
             nodes[n].name = name;
@@ -471,7 +484,7 @@ SvgDocument::ReadResult SvgDocument::Read(QIODevice &device, const Limits &limit
             const QXmlStreamAttributes list = reader.attributes();
             const int count = std::min(list.size(), 0xffff);
             for (int i = 0; i < count; ++i)
-                AddAttribute(NameId(list[i].qualifiedName().toString(), true), list[i].value());
+                AddAttribute(NameId(list[i].qualifiedName()), list[i].value());
             nodes[n].attributeCount = quint16(count);
             open.push_back({n, 0, ContextOf(qualified, open.back().context)});
             break;

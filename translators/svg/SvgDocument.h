@@ -133,6 +133,8 @@ private:
     // The name's number, made on first use when make is set (else ~0u for an unknown one).
     quint32 NameId(const QString &name, bool make);
     quint32 NameId(const QString &name) const;
+    // The same for a name the stream reader gives, made into a string only when new.
+    quint32 NameId(const QStringRef &name);
     const Attribute *FindAttribute(quint32 node, const QString &name) const;
     QString Value(const Attribute &a) const;
     void AddAttribute(quint32 name, const QStringRef &value);
@@ -146,6 +148,7 @@ private:
     QVector<QString> values; // characters of text, CDATA and comment nodes
     QVector<QString> names;
     QHash<QString, quint32> nameIds;
+    QMultiHash<uint, quint32> nameIdsByHash; // the names' ids by the hash of their characters
     std::vector<quint32> lastChildren; // while building
     quint64 generation = 0;
 };
