@@ -185,7 +185,7 @@ bool ArcTo(Builder &b, const Point2 &p0, double rx, double ry, double angleDeg, 
         const double x = rx * u.x, y = ry * u.y;
         return Point2(float(c * x - s * y + cx), float(s * x + c * y + cy));
     };
-    QVarLengthArray<Point2, 48> cubics; // c1, c2, end of each piece
+    QVarLengthArray<Point2, 48> cubics; // c1, c2 and end of each cubic
     cubics.reserve(pieces * 3);
     for (int i = 0; i < pieces; ++i) {
         const Point2 *q = pts.constData() + i * 4;
