@@ -119,17 +119,22 @@ struct Rig
         if (canvas().shapesDrawn < 0)
             canvas().repaint();
     }
+    // The undo's time without its repaint is added to undoActionMs.
     void Undo()
     {
+        QElapsedTimer clock;
+        clock.start();
         form.actionUndo->trigger();
+        undoActionMs += clock.nsecsElapsed() / 1e6;
         Show();
     }
+    double undoActionMs = 0;
     MainWindow &window;
     Ui_MainWindow &form;
 };
 
 // Times `edit` (with its repaint) after an untimed `prepare`; `restore` takes the edit back
-// untimed and is timed aside as undo_ms. The label digests the document after one more edit.
+// untimed and is timed aside as undo_ms (undo_action_ms: without its repaint). The label digests the document after one more edit.
 void RunEdit(benchmark::State &state, Rig &rig, const std::function<void()> &prepare,
              const std::function<void()> &edit, const std::function<void()> &restore)
 {
@@ -137,6 +142,7 @@ void RunEdit(benchmark::State &state, Rig &rig, const std::function<void()> &pre
     rig.Show();
     const Digest before = DocumentDigest();
     double undoMs = 0, actionMs = 0;
+    rig.undoActionMs = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
         clock.start();
@@ -153,6 +159,7 @@ void RunEdit(benchmark::State &state, Rig &rig, const std::function<void()> &pre
     }
     state.counters["undo_ms"] = benchmark::Counter(undoMs, benchmark::Counter::kAvgIterations);
     state.counters["action_ms"] = benchmark::Counter(actionMs, benchmark::Counter::kAvgIterations);
+    state.counters["undo_action_ms"] = benchmark::Counter(rig.undoActionMs, benchmark::Counter::kAvgIterations);
     edit();
     rig.Show();
     const Digest after = DocumentDigest();
