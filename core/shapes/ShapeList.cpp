@@ -216,6 +216,26 @@ bool ShapeList::Bounds(Rect2 &out) const
     return keptFound;
 }
 
+bool ShapeList::CurrentBounds(Rect2 &out, bool &found) const
+{
+    if (keptCount != shapes.size() || keptData != shapes.constData()
+        || keptShapeSerial != Shape::editSerial || keptListSerial != editSerial)
+        return false;
+    out = keptBounds;
+    found = keptFound;
+    return true;
+}
+
+void ShapeList::PutBackBounds(const Rect2 &bounds, bool found) const
+{
+    keptBounds = bounds;
+    keptFound = found;
+    keptData = shapes.constData();
+    keptCount = shapes.size();
+    keptShapeSerial = Shape::editSerial;
+    keptListSerial = editSerial;
+}
+
 bool ShapeVectorInsert(QVector<Shape *> &list, int index, Shape *shape)
 {
     if (index < 0 || index > list.size())

@@ -56,6 +56,12 @@ public:
     // ShapesBounds of the list, kept until a list or a shape changes (the edit serials):
     // readers of one change (handles, edit fields) walk the shapes once.
     bool Bounds(Rect2 &out) const;
+    // The bounds Bounds keeps, into out and found, while they are current; false, with no
+    // walk, when they are not.
+    bool CurrentBounds(Rect2 &out, bool &found) const;
+    // Bounds known to be what Bounds would find now (an undo that gave every shape back the
+    // bounds it had when these were current), kept as current.
+    void PutBackBounds(const Rect2 &bounds, bool found) const;
     // The facts SetShapesWithFacts gathered, while the list is as it set it and until
     // DropFacts; null otherwise.
     const ShapeListFacts *Facts() const;

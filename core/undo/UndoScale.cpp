@@ -6,6 +6,7 @@
 #include "core/shapes/RectShape.h"
 #include "core/shapes/ShapePrefetch.h"
 #include "core/shapes/TextShape.h"
+#include "core/undo/UndoSelectionBounds.h"
 #include "core/undo/UndoSupport_p.h"
 
 #include <cmath>
@@ -97,6 +98,9 @@ void UndoScaleShapes::MirrorArrays()
 
 void UndoScaleShapes::Redo()
 {
+    const bool back = SelectionBoundsStillKept(selectionAfter);
+    KeepSelectionBounds(selectionBefore);
+    bool exact = true; // every shape scaled a path with its bounds kept
     arrayMembers.clear();
     const int n = shapes.size();
     const Shape *const *entries = shapes.constData();
@@ -112,6 +116,7 @@ void UndoScaleShapes::Redo()
             arrayMembers[s->arrayUser].insert(s);
         keptXForms.append(s->xform);
         keptBounds.append(KeepBounds(s));
+        exact = exact && keptBounds.last().path && keptBounds.last().current;
         bool didResize = false;
         std::pair<float, float> size{0.0f, 0.0f};
         const int type = s->Type();
@@ -181,11 +186,18 @@ void UndoScaleShapes::Redo()
         MirrorArrays();
     doneBounds.resize(0);
     RefreshShapeBounds(shapes);
+    selectionBefore.kept = selectionBefore.kept && exact && arrayMembers.empty();
+    if (back)
+        PutBackSelectionBounds(selectionAfter);
+    NoteStepDone(selectionBefore);
     Send(LE_ShapePropertiesChanged, LE_SelectionGeometryChanged);
 }
 
 void UndoScaleShapes::Undo()
 {
+    const bool back = SelectionBoundsStillKept(selectionBefore);
+    KeepSelectionBounds(selectionAfter);
+    bool exact = arrayMembers.empty();
     doneBounds.resize(0);
     doneBounds.reserve(keptXForms.size());
     const int n = shapes.size();
@@ -197,6 +209,7 @@ void UndoScaleShapes::Undo()
         if (!Processed(s) || k >= keptXForms.size())
             continue;
         doneBounds.append(KeepBounds(s));
+        exact = exact && doneBounds.last().path && doneBounds.last().current;
         if (resized[k]) {
             float *rx = nullptr, *ry = nullptr;
             if (RadiiOf(s, rx, ry)) {
@@ -225,5 +238,9 @@ void UndoScaleShapes::Undo()
     keptSizes.resize(0);
     resized.resize(0);
     keptTabs.resize(0);
+    selectionAfter.kept = selectionAfter.kept && exact;
+    if (back)
+        PutBackSelectionBounds(selectionBefore);
+    NoteStepDone(selectionAfter);
     Send(LE_ShapePropertiesChanged, LE_SelectionGeometryChanged);
 }

@@ -4,6 +4,7 @@
 #include "core/geometry/XForm.h"
 #include "core/shapes/PathBounds.h"
 #include "core/undo/UndoNode.h"
+#include "core/undo/UndoSelectionBounds.h"
 
 #include <QVector>
 
@@ -41,6 +42,7 @@ public:
     bool mirrorY = false;
     bool mirror = false;
     std::map<ArrayShape *, std::set<Shape *>> arrayMembers;
+    KeptSelectionBounds selectionBefore, selectionAfter;
 
 private:
     void SetFlags();

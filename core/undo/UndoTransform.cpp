@@ -269,6 +269,8 @@ QString UndoRotateShapes::Name() const
 
 void UndoRotateShapes::Redo()
 {
+    const bool back = SelectionBoundsStillKept(selectionAfter);
+    KeepSelectionBounds(selectionBefore);
     // The turn worked out once: Rotate multiplies by this same matrix.
     XForm turn;
     XForm::SetRotation(turn, angle);
@@ -276,6 +278,7 @@ void UndoRotateShapes::Redo()
     const Shape *const *entries = shapes.constData();
     keptXForms.reserve(n);
     keptBounds.reserve(n);
+    bool exact = true; // every shape turned a path with its bounds kept
     for (int i = 0; i < n; ++i) {
         PrefetchShapeAhead(entries, n, i);
         Shape *s = shapes.at(i);
@@ -283,6 +286,7 @@ void UndoRotateShapes::Redo()
             continue;
         keptXForms.append(s->xform);
         keptBounds.append(KeepBounds(s));
+        exact = exact && keptBounds.last().path && keptBounds.last().current;
         XForm t = s->xform;
         XForm::Translate(t, {-centre.x, -centre.y});
         t = XForm::Multiply(t, turn);
@@ -294,27 +298,39 @@ void UndoRotateShapes::Redo()
     }
     doneBounds.resize(0);
     RefreshShapeBounds(shapes);
+    selectionBefore.kept = selectionBefore.kept && exact;
+    if (back)
+        PutBackSelectionBounds(selectionAfter);
+    NoteStepDone(selectionBefore);
     Send(LE_GeometryEdited, LE_SelectionGeometryChanged);
 }
 
 void UndoRotateShapes::Undo()
 {
+    const bool back = SelectionBoundsStillKept(selectionBefore);
+    KeepSelectionBounds(selectionAfter);
     doneBounds.resize(0);
     doneBounds.reserve(keptXForms.size());
     const int n = shapes.size();
     const Shape *const *entries = shapes.constData();
+    bool exact = true;
     int k = 0;
     for (int i = 0; i < n; ++i) {
         PrefetchShapeAhead(entries, n, i);
         Shape *s = shapes.at(i);
         if (IsMovable(s) && k < keptXForms.size()) {
             doneBounds.append(KeepBounds(s));
+            exact = exact && doneBounds.last().path && doneBounds.last().current;
             s->SetXForm(keptXForms[k]);
             PutBackBounds(s, keptBounds[k++]);
         }
     }
     keptXForms.resize(0);
     keptBounds.resize(0);
+    selectionAfter.kept = selectionAfter.kept && exact;
+    if (back)
+        PutBackSelectionBounds(selectionBefore);
+    NoteStepDone(selectionAfter);
     Send(LE_GeometryEdited, LE_SelectionGeometryChanged);
 }
 

@@ -5,6 +5,7 @@
 #include "core/shapes/PathBounds.h"
 #include "core/shapes/VertexArray.h"
 #include "core/undo/UndoNode.h"
+#include "core/undo/UndoSelectionBounds.h"
 
 #include <QString>
 #include <QVector>
@@ -88,6 +89,7 @@ public:
     QVector<XForm> keptXForms;
     QVector<KeptBounds> keptBounds;
     QVector<KeptBounds> doneBounds; // taken by the undo, for the redo
+    KeptSelectionBounds selectionBefore, selectionAfter;
 };
 
 // Shears shapes about a centre: x' = x + kx*y, y' = ky*x + y.

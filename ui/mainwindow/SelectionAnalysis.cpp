@@ -11,7 +11,11 @@
 #include "core/shapes/ShapeList.h"
 #include "core/shapes/ShapePrefetch.h"
 
+#include "core/base/ThreadedBlocks.h"
+
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -151,6 +155,103 @@ void AnalyseSelectionTail(const QVector<Shape *> &sel, int openPaths, SelectionS
                        && sel.first()->IsClosed();
 }
 
+// What AnalyseSelection's walk over the shapes gathers; walks of parts of the selection
+// join in any order.
+struct SelectionWalk
+{
+    std::set<const Shape *> owners; // arrays the shapes are sources of
+    bool sameArray = true;
+    int movable = 0;
+    bool anyLocked = false, anyUnlocked = false;
+    bool anyBitmap = false, anyNonBitmap = false, allBitmaps = true;
+    bool noGroupOrBitmap = true, anyUnlockedGroup = false, anyConvertible = false;
+    bool allWeldable = true;
+    int openPaths = 0; // unlocked
+    void Join(const SelectionWalk &o)
+    {
+        owners.insert(o.owners.begin(), o.owners.end());
+        sameArray = sameArray && o.sameArray;
+        movable += o.movable;
+        anyLocked = anyLocked || o.anyLocked;
+        anyUnlocked = anyUnlocked || o.anyUnlocked;
+        anyBitmap = anyBitmap || o.anyBitmap;
+        anyNonBitmap = anyNonBitmap || o.anyNonBitmap;
+        allBitmaps = allBitmaps && o.allBitmaps;
+        noGroupOrBitmap = noGroupOrBitmap && o.noGroupOrBitmap;
+        anyUnlockedGroup = anyUnlockedGroup || o.anyUnlockedGroup;
+        anyConvertible = anyConvertible || o.anyConvertible;
+        allWeldable = allWeldable && o.allWeldable;
+        openPaths += o.openPaths;
+    }
+};
+
+void WalkShape(Shape *shape, const Shape *firstArray, SelectionWalk &w)
+{
+    const Shape *owner = reinterpret_cast<const Shape *>(shape->arrayUser);
+    if (owner)
+        w.owners.insert(owner);
+    if (!owner || owner != firstArray)
+        w.sameArray = false;
+    const bool locked = shape->IsLocked();
+    w.movable += IsMovable(shape) ? 1 : 0;
+    w.anyLocked = w.anyLocked || locked;
+    w.anyUnlocked = w.anyUnlocked || !locked;
+    const bool bitmap = IsBitmap(shape);
+    const bool group = shape->IsGroup();
+    w.anyBitmap = w.anyBitmap || bitmap;
+    w.anyNonBitmap = w.anyNonBitmap || !bitmap;
+    w.allBitmaps = w.allBitmaps && bitmap;
+    w.noGroupOrBitmap = w.noGroupOrBitmap && !group && !bitmap;
+    w.anyUnlockedGroup = w.anyUnlockedGroup || (group && !locked);
+    w.anyConvertible = w.anyConvertible || (!locked && !group && !bitmap && shape->Type() != Shape::Type_Path);
+    if (!locked && IsOpenPath(shape))
+        ++w.openPaths;
+    w.allWeldable = w.allWeldable && CanTakePartInWeld(shape);
+}
+
+// The shapes from begin to end; with others, only the paths, the rest listed there.
+void WalkShapes(const QVector<Shape *> &sel, int begin, int end, const Shape *firstArray,
+                SelectionWalk &w, std::vector<int> *others)
+{
+    const Shape *const *entries = sel.constData();
+    for (int i = begin; i < end; ++i) {
+        PrefetchShapeAhead(entries, end, i);
+        Shape *shape = sel.at(i);
+        if (others && shape->Type() != Shape::Type_Path)
+            others->push_back(i);
+        else
+            WalkShape(shape, firstArray, w);
+    }
+}
+
+// The walk in threaded blocks: the paths on every thread (a path's closed state, the one
+// thing the walk may work out and keep, is its own), the other kinds, whose outlines may be
+// made as they are asked for, on this thread after. False, with nothing done, for a
+// selection too small for threads.
+bool WalkInThreads(const QVector<Shape *> &sel, const Shape *firstArray, SelectionWalk &all)
+{
+    constexpr int BlockShapes = 2048;
+    const int n = sel.size();
+    const int blocks = (n + BlockShapes - 1) / BlockShapes;
+    std::vector<SelectionWalk> walks(static_cast<size_t>(blocks));
+    std::vector<std::vector<int>> others(static_cast<size_t>(blocks));
+    const bool threaded = RunInThreadedBlocks(
+        size_t(blocks), 4,
+        [&](size_t b) {
+            const int begin = int(b) * BlockShapes;
+            WalkShapes(sel, begin, std::min(n, begin + BlockShapes), firstArray, walks[b], &others[b]);
+        },
+        1);
+    if (!threaded)
+        return false;
+    for (int b = 0; b < blocks; ++b) {
+        for (int i : others[size_t(b)])
+            WalkShape(sel.at(i), firstArray, walks[size_t(b)]);
+        all.Join(walks[size_t(b)]);
+    }
+    return true;
+}
+
 } // namespace
 
 bool GroupHasClosedShape(Shape *group)
@@ -207,6 +308,15 @@ void AnalyseSelection(const QVector<Shape *> &sel, SelectionSummary &s)
         s.lastIsStraightCurve = IsStraightCubic(sel.last());
     }
 
+    if (n == 0) {
+        s.noneMovable = true;
+        s.noGroupOrBitmap = true;
+        s.allWeldable = true;
+        s.arrayCount = 0;
+        AnalyseSelectionTail(sel, 0, s);
+        return;
+    }
+
     // The facts the selection's own walk gathered, when sel is the selection as that walk
     // set it: the same as the loop below finds.
     const MainWindowCore *core = MainWindowCore::Current();
@@ -230,41 +340,24 @@ void AnalyseSelection(const QVector<Shape *> &sel, SelectionSummary &s)
         return;
     }
 
-    std::set<const Shape *> owners;
-    s.sameArray = n > 0;
-    s.noneMovable = true;
-    s.noGroupOrBitmap = true;
-    s.allBitmaps = n > 0;
-    s.allWeldable = true;
-    int openPaths = 0;
-    const Shape *const *entries = sel.constData();
-    for (int i = 0; i < n; ++i) {
-        PrefetchShapeAhead(entries, n, i);
-        Shape *shape = sel.at(i);
-        if (shape->arrayUser)
-            owners.insert(reinterpret_cast<const Shape *>(shape->arrayUser));
-        if (!shape->arrayUser || shape->arrayUser != sel.first()->arrayUser)
-            s.sameArray = false;
-        const bool movable = IsMovable(shape);
-        s.noneMovable = s.noneMovable && !movable;
-        s.movableCount += movable ? 1 : 0;
-        s.anyLocked = s.anyLocked || shape->IsLocked();
-        s.anyUnlocked = s.anyUnlocked || !shape->IsLocked();
-        const bool bitmap = IsBitmap(shape);
-        const bool group = shape->IsGroup();
-        s.anyBitmap = s.anyBitmap || bitmap;
-        s.anyNonBitmap = s.anyNonBitmap || !bitmap;
-        s.allBitmaps = s.allBitmaps && bitmap;
-        s.noGroupOrBitmap = s.noGroupOrBitmap && !group && !bitmap;
-        s.anyUnlockedGroup = s.anyUnlockedGroup || (group && !shape->IsLocked());
-        s.anyConvertible = s.anyConvertible
-                           || (!shape->IsLocked() && !group && !bitmap && shape->Type() != Shape::Type_Path);
-        if (!shape->IsLocked() && IsOpenPath(shape))
-            ++openPaths;
-        s.allWeldable = s.allWeldable && CanTakePartInWeld(shape);
-    }
-    s.arrayCount = int(owners.size());
-    AnalyseSelectionTail(sel, openPaths, s);
+    const Shape *firstArray = reinterpret_cast<const Shape *>(sel.first()->arrayUser);
+    SelectionWalk all;
+    if (!WalkInThreads(sel, firstArray, all))
+        WalkShapes(sel, 0, n, firstArray, all, nullptr);
+    s.sameArray = all.sameArray;
+    s.movableCount = all.movable;
+    s.noneMovable = all.movable == 0;
+    s.anyLocked = all.anyLocked;
+    s.anyUnlocked = all.anyUnlocked;
+    s.anyBitmap = all.anyBitmap;
+    s.anyNonBitmap = all.anyNonBitmap;
+    s.allBitmaps = all.allBitmaps;
+    s.noGroupOrBitmap = all.noGroupOrBitmap;
+    s.anyUnlockedGroup = all.anyUnlockedGroup;
+    s.anyConvertible = all.anyConvertible;
+    s.allWeldable = all.allWeldable;
+    s.arrayCount = int(all.owners.size());
+    AnalyseSelectionTail(sel, all.openPaths, s);
 }
 
 QVector<ActionState> SelectionActionStates(const SelectionSummary &s, const ActionInputs &in)

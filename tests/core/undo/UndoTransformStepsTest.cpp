@@ -1,6 +1,7 @@
 #include "UndoDocFixture.h"
 
 #include "core/shapes/PathBounds.h"
+#include "core/shapes/ShapeList.h"
 #include "core/undo/UndoScale.h"
 #include "core/undo/UndoTransform.h"
 
@@ -178,6 +179,68 @@ TEST_F(UndoTransformBounds, StaleBoundsAreNeverPutBackAndRepeatsStayFresh)
     ExpectFresh("flip with a repeat");
     Stack().Undo();
     ExpectFresh("its undo");
+}
+
+// The selection's bounds that a turn or a flip of the selection puts back with its undo and
+// redo are those a walk of its shapes finds; a change of a shape in between, or a list that
+// names a shape twice, leaves them to be worked out anew.
+TEST_F(UndoTransformBounds, TheSelectionsBoundsGoBackOnlyWhenNothingElseChanged)
+{
+    const std::function<UndoNode *(const QVector<Shape *> &)> makes[] = {
+        [](const QVector<Shape *> &l) { return new UndoRotateShapes(l, 1.5707964f, {301.5f, 299.25f}); },
+        [](const QVector<Shape *> &l) { return new UndoScaleShapes(l, -1, 1, {17.0f, 5.0f}); },
+    };
+    ShapeList &selection = window.Selection();
+    auto expectWalked = [&](const char *step) {
+        Rect2 kept, walked;
+        ASSERT_TRUE(selection.Bounds(kept));
+        ASSERT_TRUE(ShapesBounds(selection.Shapes(), walked));
+        EXPECT_TRUE(SameBits(kept, walked)) << step;
+    };
+    for (const auto &make : makes) {
+        selection.SetShapes(list);
+        ASSERT_TRUE(selection.Shapes() == list);
+        Rect2 before;
+        selection.Bounds(before);
+        Stack().Push(make(list));
+        expectWalked("do");
+        Stack().Undo();
+        Rect2 back;
+        bool found = false;
+        EXPECT_TRUE(selection.CurrentBounds(back, found)); // put back, not walked
+        EXPECT_TRUE(SameBits(back, before));
+        expectWalked("undo");
+        Stack().Redo();
+        expectWalked("redo");
+        Stack().Undo();
+        expectWalked("undo again");
+
+        // The locked path, which the edit leaves alone, moved outside the history after the
+        // edit: the undo must not put back the bounds from before it.
+        Stack().Redo();
+        const XForm locked = paths[10]->xform;
+        paths[10]->SetXForm(XForm(1, 0, 0, 1, 250.0f, -40.0f));
+        expectWalked("after a change");
+        Stack().Undo();
+        expectWalked("undo after a change");
+        paths[10]->SetXForm(locked);
+        Stack().Clear();
+
+        // A list with a path twice turns it twice and its undo leaves it turned once: the
+        // path on the selection's left edge, so that the selection's bounds show it.
+        QVector<Shape *> twice = list;
+        PathShape *left = paths[1];
+        for (PathShape *p : paths)
+            if (!p->IsLocked() && p->Bounds().x < left->Bounds().x)
+                left = p;
+        twice.append(left);
+        expectWalked("before a list with a repeat");
+        Stack().Push(make(twice));
+        Stack().Undo();
+        expectWalked("undo of a list with a repeat");
+        Stack().Clear();
+        selection.Clear();
+    }
 }
 
 } // namespace

@@ -255,6 +255,73 @@ TEST(SelectionAnalysis, FactsGatheredWithTheSelectionMatchTheAnalysisOfItsShapes
     MainWindowCore::SetCurrent(nullptr);
 }
 
+// Selections large enough for the analysis to walk them in threads, the other kinds of
+// shape among the paths in every part of the walk or alone in a late one.
+TEST(SelectionAnalysis, AWalkInThreadsFindsWhatTheSelectionsOwnWalkGathered)
+{
+    Kit kit;
+    constexpr int Many = 24000;
+    auto squares = [&](int count) {
+        QVector<Shape *> out;
+        for (int i = 0; i < count; ++i)
+            out.append(kit.Square(float(i)));
+        return out;
+    };
+    QVector<Shape *> mixed;
+    for (int i = 0; i < Many / 8; ++i) {
+        const Kit::Squares sq = kit.LockedAndArrayed();
+        TextShape *onPath = kit.Text();
+        onPath->editFlags |= Shape::Edit_HasLinked;
+        auto *group = kit.Own(new GroupShape);
+        group->AddChild(kit.Square(0, false), false);
+        mixed << sq.locked << sq.inA1 << sq.inB << onPath << group << kit.Bitmap() << kit.Line(1)
+              << kit.Text();
+    }
+    QVector<Shape *> lateBitmap = squares(Many);
+    lateBitmap.append(kit.Bitmap());
+    QVector<Shape *> lateLocked = squares(Many);
+    lateLocked[Many - 5]->SetLocked(true);
+    QVector<Shape *> allLocked = squares(Many);
+    for (Shape *s : allLocked)
+        s->SetLocked(true);
+    QVector<Shape *> lines, oneArray = squares(Many);
+    for (int i = 0; i < Many; ++i)
+        lines.append(kit.Line(float(i)));
+    lines[3]->SetLocked(true);
+    for (Shape *s : oneArray)
+        s->arrayUser = &kit.arrayA;
+    QVector<Shape *> arrayButLast = oneArray;
+    arrayButLast.append(kit.Square(-20));
+    const struct
+    {
+        const char *name;
+        QVector<Shape *> selection;
+    } cases[] = {
+        {"every kind throughout", mixed},
+        {"squares and a bitmap last", lateBitmap},
+        {"squares, one locked late", lateLocked},
+        {"locked squares", allLocked},
+        {"open lines, one locked", lines},
+        {"one array", oneArray},
+        {"one array and a square last", arrayButLast},
+    };
+    MainWindowCore core; // after the kit: it lets go of the shapes first
+    MainWindowCore::SetCurrent(&core);
+    ShapeList &list = core.Selection();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetShapesWithFacts(c.selection);
+        ASSERT_NE(list.Facts(), nullptr);
+        SelectionSummary gathered, walked;
+        AnalyseSelection(list.Shapes(), gathered);
+        list.DropFacts();
+        AnalyseSelection(list.Shapes(), walked);
+        EXPECT_EQ(Described(gathered).toStdString(), Described(walked).toStdString());
+    }
+    list.Clear();
+    MainWindowCore::SetCurrent(nullptr);
+}
+
 TEST(SelectionAnalysis, ClosedTreesAndCounts)
 {
     Kit kit;

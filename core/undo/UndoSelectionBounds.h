@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/geometry/Rect2.h"
+
+#include <QtGlobal>
+
+// The selection's bounds before a step that gives every shape it changes its bounds back
+// when it is taken back (rotate, scale): the step that takes it back puts these back too,
+// when no list and no shape has changed since the step was done, instead of a walk of the
+// selection by its first reader.
+struct KeptSelectionBounds
+{
+    Rect2 bounds;
+    bool found = false;
+    bool kept = false;
+    quint64 listSerial = 0;  // of the lists, when kept
+    quint64 shapeSerial = 0; // of the shapes, when the step was done
+};
+
+// Before a step: the selection's bounds, when they are current. The step clears kept unless
+// it changed paths only, each once, whose bounds were current (each gets its own back).
+void KeepSelectionBounds(KeptSelectionBounds &kept);
+// After the step's own changes.
+void NoteStepDone(KeptSelectionBounds &kept);
+// At the start of the step that takes it back: whether the kept bounds may go back at its end.
+bool SelectionBoundsStillKept(const KeptSelectionBounds &kept);
+void PutBackSelectionBounds(const KeptSelectionBounds &kept);
