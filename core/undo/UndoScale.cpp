@@ -7,6 +7,7 @@
 #include "core/shapes/ShapePrefetch.h"
 #include "core/shapes/TextShape.h"
 #include "core/undo/UndoSelectionBounds.h"
+#include "core/undo/UndoSpareLists.h"
 #include "core/undo/UndoSupport_p.h"
 
 #include <cmath>
@@ -49,6 +50,13 @@ UndoScaleShapes::UndoScaleShapes(Shape *shape, float x, float y) : sx(x), sy(y),
     centre = shape->Bounds().Centre();
     SetFlags();
     Redo();
+}
+
+UndoScaleShapes::~UndoScaleShapes()
+{
+    UndoSpareLists<XForm>::GiveBack(keptXForms);
+    UndoSpareLists<KeptBounds>::GiveBack(keptBounds);
+    UndoSpareLists<KeptBounds>::GiveBack(doneBounds);
 }
 
 void UndoScaleShapes::SetFlags()
@@ -104,8 +112,10 @@ void UndoScaleShapes::Redo()
     arrayMembers.clear();
     const int n = shapes.size();
     const Shape *const *entries = shapes.constData();
-    keptXForms.reserve(n);
-    keptBounds.reserve(n);
+    if (keptXForms.capacity() < n)
+        keptXForms = UndoSpareLists<XForm>::Take(n);
+    if (keptBounds.capacity() < n)
+        keptBounds = UndoSpareLists<KeptBounds>::Take(n);
     const bool uniform = Uniform();
     for (int i = 0; i < n; ++i) {
         PrefetchShapeAhead(entries, n, i);
@@ -199,7 +209,8 @@ void UndoScaleShapes::Undo()
     KeepSelectionBounds(selectionAfter);
     bool exact = arrayMembers.empty();
     doneBounds.resize(0);
-    doneBounds.reserve(keptXForms.size());
+    if (doneBounds.capacity() < keptXForms.size())
+        doneBounds = UndoSpareLists<KeptBounds>::Take(keptXForms.size());
     const int n = shapes.size();
     const Shape *const *entries = shapes.constData();
     int k = 0;

@@ -24,6 +24,7 @@ class UndoScaleShapes : public UndoNode
 public:
     UndoScaleShapes(const QVector<Shape *> &shapes, float sx, float sy, const Point2 &centre);
     UndoScaleShapes(Shape *shape, float sx, float sy);
+    ~UndoScaleShapes() override;
 
     QString Name() const override;
     void Undo() override;

@@ -5,6 +5,7 @@
 #include "core/shapes/ShapePrefetch.h"
 #include "core/undo/UndoClock.h"
 #include "core/undo/UndoShapeSet.h"
+#include "core/undo/UndoSpareLists.h"
 #include "core/undo/UndoSupport_p.h"
 
 #include <QCoreApplication>
@@ -262,6 +263,13 @@ UndoRotateShapes::UndoRotateShapes(const QVector<Shape *> &list, float a, const 
     Redo();
 }
 
+UndoRotateShapes::~UndoRotateShapes()
+{
+    UndoSpareLists<XForm>::GiveBack(keptXForms);
+    UndoSpareLists<KeptBounds>::GiveBack(keptBounds);
+    UndoSpareLists<KeptBounds>::GiveBack(doneBounds);
+}
+
 QString UndoRotateShapes::Name() const
 {
     return QStringLiteral("Rotate Selection");
@@ -276,8 +284,10 @@ void UndoRotateShapes::Redo()
     XForm::SetRotation(turn, angle);
     const int n = shapes.size();
     const Shape *const *entries = shapes.constData();
-    keptXForms.reserve(n);
-    keptBounds.reserve(n);
+    if (keptXForms.capacity() < n)
+        keptXForms = UndoSpareLists<XForm>::Take(n);
+    if (keptBounds.capacity() < n)
+        keptBounds = UndoSpareLists<KeptBounds>::Take(n);
     bool exact = true; // every shape turned a path with its bounds kept
     for (int i = 0; i < n; ++i) {
         PrefetchShapeAhead(entries, n, i);
@@ -310,7 +320,8 @@ void UndoRotateShapes::Undo()
     const bool back = SelectionBoundsStillKept(selectionBefore);
     KeepSelectionBounds(selectionAfter);
     doneBounds.resize(0);
-    doneBounds.reserve(keptXForms.size());
+    if (doneBounds.capacity() < keptXForms.size())
+        doneBounds = UndoSpareLists<KeptBounds>::Take(keptXForms.size());
     const int n = shapes.size();
     const Shape *const *entries = shapes.constData();
     bool exact = true;

@@ -78,6 +78,7 @@ class UndoRotateShapes : public UndoNode
 {
 public:
     UndoRotateShapes(const QVector<Shape *> &shapes, float angle, const Point2 &centre);
+    ~UndoRotateShapes() override;
 
     QString Name() const override;
     void Undo() override;

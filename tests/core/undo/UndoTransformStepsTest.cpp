@@ -181,6 +181,32 @@ TEST_F(UndoTransformBounds, StaleBoundsAreNeverPutBackAndRepeatsStayFresh)
     ExpectFresh("its undo");
 }
 
+// Steps that take up the lists of the steps deleted before them (a new edit after an undo
+// deletes the undone one) keep and give back what they would with lists of their own.
+TEST_F(UndoTransformBounds, StepsOnTheListsOfDeletedStepsUndoAndRedoTheSame)
+{
+    const QByteArray startBytes = SavedBytes();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Stack().Push(new UndoRotateShapes(list, 0.3f + 0.1f * float(round), {11.0f, 3.0f}));
+        const std::vector<PathState> turned = States();
+        Stack().Undo();
+        Stack().Push(new UndoScaleShapes(list, -1, 1, {float(round), 2.0f})); // deletes the turn
+        const std::vector<PathState> flipped = States();
+        Stack().Undo();
+        ExpectFresh("undo");
+        EXPECT_TRUE(SavedBytes() == startBytes);
+        Stack().Redo();
+        ExpectSame(States(), flipped, "redo");
+        Stack().Undo();
+        Stack().Push(new UndoRotateShapes(list, 0.3f + 0.1f * float(round), {11.0f, 3.0f}));
+        ExpectSame(States(), turned, "the turn again");
+        Stack().Undo();
+        EXPECT_TRUE(SavedBytes() == startBytes);
+    }
+    Stack().Clear();
+}
+
 // The selection's bounds that a turn or a flip of the selection puts back with its undo and
 // redo are those a walk of its shapes finds; a change of a shape in between, or a list that
 // names a shape twice, leaves them to be worked out anew.
