@@ -5,6 +5,7 @@
 #include "core/shapes/QrCodeShape.h"
 #include "core/shapes/RectShape.h"
 #include "core/shapes/ShapeList.h"
+#include "core/shapes/ShapePrefetch.h"
 #include "core/undo/UndoSupport_p.h"
 
 #include <cmath>
@@ -51,7 +52,10 @@ void UndoChangeSelection::Redo()
 
 UndoChangeShapeLocks::UndoChangeShapeLocks(const QVector<Shape *> &list, bool on) : lock(on)
 {
-    for (Shape *s : list) {
+    const int n = list.size();
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(list.constData(), n, i);
+        Shape *s = list.at(i);
         if (s && s->IsLocked() != lock) {
             shapes.append(s);
             wasLocked.append(s->IsLocked());
@@ -67,15 +71,21 @@ QString UndoChangeShapeLocks::Name() const
 
 void UndoChangeShapeLocks::Undo()
 {
-    for (int i = 0; i < shapes.size(); ++i)
+    const int n = shapes.size();
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(shapes.constData(), n, i);
         shapes[i]->SetLocked(wasLocked[i]);
+    }
     Send(LE_ShapePropertiesChanged, LE_ShapesChanged);
 }
 
 void UndoChangeShapeLocks::Redo()
 {
-    for (Shape *s : shapes)
-        s->SetLocked(lock);
+    const int n = shapes.size();
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(shapes.constData(), n, i);
+        shapes[i]->SetLocked(lock);
+    }
     Send(LE_ShapePropertiesChanged, LE_ShapesChanged);
 }
 
