@@ -339,6 +339,13 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
                 ++blockShifted;
                 break;
             case KeptOutlines::Remake:
+                // One with a twin to copy from (a duplicate's, in place of a shape that was
+                // deleted) is left to the main thread, which may read the twin.
+                if (keptOutlines->HasTwin(*k, *outline)) {
+                    step.what = WalkStep::New;
+                    ++blockUnkept;
+                    continue;
+                }
                 KeptOutlines::MakeAgain(*k, *outline, paint, toleranceSquared, subdivide, visibleWidget);
                 ++blockRemade;
                 break;

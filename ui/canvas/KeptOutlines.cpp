@@ -109,6 +109,45 @@ void Make(KeptOutline &k, const PathShape &outline, const QTransform &t, float t
     k.box = BoxOf(k.runs.points.data(), k.runs.points.size());
 }
 
+// Makes k the outline of outline under t from twin, an outline of the same lists that
+// KeptOutlines::Judge keeps or shifts for these arguments: its points, moved by what twin
+// still has to be shifted and by the difference of the offsets. False when twin will not do.
+bool CopyOf(KeptOutline &k, const KeptOutline &twin, const PathShape &outline, const QTransform &t,
+            float toleranceSquared, bool subdivide, const QRectF &visible)
+{
+    const KeptOutlines::Use use = KeptOutlines::Judge(twin, outline, t, toleranceSquared, subdivide, visible);
+    if (use == KeptOutlines::Remake)
+        return false;
+    QPointF d = twin.shift;
+    if (use == KeptOutlines::Shift)
+        d += QPointF(t.dx() - twin.dx, t.dy() - twin.dy);
+    if (d.isNull()) {
+        k.runs.points = twin.runs.points;
+    } else {
+        k.runs.points.resize(twin.runs.points.size());
+        for (size_t i = 0; i < twin.runs.points.size(); ++i)
+            k.runs.points[i] = twin.runs.points[i] + d;
+    }
+    k.runs.ends = twin.runs.ends;
+    k.verts = twin.verts;
+    k.vertWrites = twin.vertWrites;
+    k.prims = twin.prims;
+    k.primWrites = twin.primWrites;
+    k.m11 = twin.m11;
+    k.m12 = twin.m12;
+    k.m21 = twin.m21;
+    k.m22 = twin.m22;
+    k.dx = t.dx();
+    k.dy = t.dy();
+    k.toleranceSquared = twin.toleranceSquared;
+    k.subdivide = twin.subdivide;
+    k.culled = twin.culled;
+    k.visible = twin.visible;
+    k.box = twin.box.translated(use == KeptOutlines::Shift ? QPointF(t.dx() - twin.dx, t.dy() - twin.dy)
+                                                           : QPointF());
+    return true;
+}
+
 void DrawRun(QPainter &painter, const QPointF *points, int count)
 {
     if (count == 1)
@@ -171,8 +210,14 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
         k.dy = t.dy();
         ++shifted;
     } else {
-        Make(k, outline, t, toleranceSquared, subdivide, visible, scratch);
-        ++made;
+        const KeptOutline *twin = TwinOf(k, outline);
+        if (twin && CopyOf(k, *twin, outline, t, toleranceSquared, subdivide, visible)) {
+            ++copied;
+        } else {
+            Make(k, outline, t, toleranceSquared, subdivide, visible, scratch);
+            Index(k);
+            ++made;
+        }
     }
     if (k.frame != frame) {
         k.frame = frame;
@@ -237,7 +282,11 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
                              const QRectF &visible)
 {
     // The entries are found or added here; only their outlines are made on the threads.
-    kept.reserve(kept.size() + wanted.size());
+    // Room made only when there is too little: reserve picks a count of its own and would
+    // rehash every entry each time.
+    const size_t entries = kept.size() + wanted.size();
+    if (double(entries) > double(kept.bucket_count()) * double(kept.max_load_factor()))
+        kept.reserve(entries);
     std::vector<std::pair<KeptOutline *, const Ahead *>> making;
     making.reserve(wanted.size());
     for (const Ahead &a : wanted) {
@@ -248,17 +297,68 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
             && (!k.culled || (k.dx == a.transform.dx() && k.dy == a.transform.dy() && k.visible == visible)))
             continue;
         making.emplace_back(&k, &a);
+        k.making = true;
     }
-    const auto make = [&](size_t i) {
-        static thread_local OutlineRuns own;
+    // An outline with a twin not made here (a duplicate's) is copied from it; the others are
+    // made. Copied ones are marked in copies.
+    std::vector<char> copies(making.size(), 0);
+    const auto make = [&](size_t i, OutlineRuns &own) {
+        KeptOutline &k = *making[i].first;
         const Ahead &a = *making[i].second;
-        Make(*making[i].first, *a.outline, a.transform, toleranceSquared, a.subdivide, visible, own);
+        const KeptOutline *twin = TwinOf(k, *a.outline);
+        if (twin && !twin->making
+            && CopyOf(k, *twin, *a.outline, a.transform, toleranceSquared, a.subdivide, visible))
+            copies[i] = 1;
+        else
+            Make(k, *a.outline, a.transform, toleranceSquared, a.subdivide, visible, own);
     };
-    if (!RunInThreadedBlocks(making.size(), MinOutlinesPerThread, make, 64, MaxMakeThreads))
+    const auto makeOnThread = [&](size_t i) {
+        static thread_local OutlineRuns own;
+        make(i, own);
+    };
+    if (!RunInThreadedBlocks(making.size(), MinOutlinesPerThread, makeOnThread, 64, MaxMakeThreads))
         for (size_t i = 0; i < making.size(); ++i)
-            Make(*making[i].first, *making[i].second->outline, making[i].second->transform,
-                 toleranceSquared, making[i].second->subdivide, visible, scratch);
-    made += int(making.size());
+            make(i, scratch);
+    int copiedHere = 0;
+    for (size_t i = 0; i < making.size(); ++i) {
+        making[i].first->making = false;
+        if (copies[i])
+            ++copiedHere;
+        else
+            Index(*making[i].first);
+    }
+    copied += copiedHere;
+    made += int(making.size()) - copiedHere;
+}
+
+const KeptOutline *KeptOutlines::TwinOf(const KeptOutline &k, const PathShape &outline) const
+{
+    const PathListStorage *verts = outline.verts.Storage();
+    if (!verts)
+        return nullptr;
+    const auto it = twins.find(verts->id);
+    return it == twins.end() || it->second == &k ? nullptr : it->second;
+}
+
+void KeptOutlines::Index(KeptOutline &k)
+{
+    if (k.indexedAs == k.verts && k.verts != 0)
+        return;
+    Unindex(k);
+    if (k.verts == 0)
+        return;
+    twins[k.verts] = &k;
+    k.indexedAs = k.verts;
+}
+
+void KeptOutlines::Unindex(KeptOutline &k)
+{
+    if (k.indexedAs == 0)
+        return;
+    const auto it = twins.find(k.indexedAs);
+    if (it != twins.end() && it->second == &k)
+        twins.erase(it);
+    k.indexedAs = 0;
 }
 
 void KeptOutlines::PrefetchAhead() const
@@ -304,13 +404,20 @@ void KeptOutlines::EndFrame()
         }
         reusedUnmarked = false;
     }
-    if (kept.size() > 2 * order.size() + 1024) {
+    if (kept.size() > 2 * order.size() + 1024 && frame >= sweepAt) {
+        // The oldest outline left decides when a sweep may next drop one.
+        quint32 oldest = frame;
         for (auto it = kept.begin(); it != kept.end();) {
-            if (it->second.frame != frame)
+            KeptOutline &k = it->second;
+            if (k.frame + KeepFrames < frame) {
+                Unindex(k);
                 it = kept.erase(it);
-            else
+            } else {
+                oldest = std::min(oldest, k.frame);
                 ++it;
+            }
         }
+        sweepAt = oldest + KeepFrames + 1;
     }
 }
 
