@@ -40,6 +40,10 @@ constexpr size_t MinOutlinesPerThread = 512;
 constexpr unsigned MaxMakeThreads = 16;
 // The room for points an outline's scratch keeps between outlines.
 constexpr size_t MaxScratchPoints = 65536;
+// Buckets of kept a sweep's thread looks through at a time.
+constexpr size_t SweepBuckets = 8192;
+// The room for points a spare entry may keep.
+constexpr size_t MaxSparePoints = 4096;
 
 // The box of the finite points; an empty one when there are none.
 QRectF BoxOf(const QPointF *points, size_t count)
@@ -187,7 +191,7 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
         found = lastOrder[next++];
         PrefetchAhead();
     } else {
-        found = &kept[shape];
+        found = &Entry(shape);
         found->shape = shape;
         if (found->frame + 1 == frame)
             next = found->position + 1;
@@ -290,7 +294,7 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
     std::vector<std::pair<KeptOutline *, const Ahead *>> making;
     making.reserve(wanted.size());
     for (const Ahead &a : wanted) {
-        KeptOutline &k = kept[a.shape];
+        KeptOutline &k = Entry(a.shape);
         k.shape = a.shape;
         // What Get keeps, or shifts, as it is.
         if (SameForm(k, *a.outline, a.transform, toleranceSquared, a.subdivide)
@@ -347,7 +351,12 @@ void KeptOutlines::Index(KeptOutline &k)
     Unindex(k);
     if (k.verts == 0)
         return;
-    twins[k.verts] = &k;
+    // One listed that still holds for the list stays: a copy dropped later would take the
+    // list's entry with it.
+    KeptOutline *&listed = twins[k.verts];
+    if (listed && listed->verts == k.verts && listed->vertWrites == k.vertWrites)
+        return;
+    listed = &k;
     k.indexedAs = k.verts;
 }
 
@@ -405,20 +414,61 @@ void KeptOutlines::EndFrame()
         reusedUnmarked = false;
     }
     if (kept.size() > 2 * order.size() + 1024 && frame >= sweepAt) {
-        // The oldest outline left decides when a sweep may next drop one.
+        // The entries to drop are found on threads, a range of buckets each; the oldest
+        // outline left decides when a sweep may next drop one.
+        const size_t buckets = kept.bucket_count();
+        const size_t blocks = (buckets + SweepBuckets - 1) / SweepBuckets;
+        std::vector<std::vector<const Shape *>> dropped(blocks);
+        std::vector<quint32> oldestOf(blocks, frame);
+        const auto find = [&](size_t block) {
+            const size_t end = std::min(buckets, (block + 1) * SweepBuckets);
+            for (size_t b = block * SweepBuckets; b < end; ++b)
+                for (auto it = kept.cbegin(b); it != kept.cend(b); ++it) {
+                    if (it->second.frame + KeepFrames < frame)
+                        dropped[block].push_back(it->first);
+                    else
+                        oldestOf[block] = std::min(oldestOf[block], it->second.frame);
+                }
+        };
+        if (!RunInThreadedBlocks(blocks, 4, find, 1, MaxMakeThreads))
+            for (size_t b = 0; b < blocks; ++b)
+                find(b);
         quint32 oldest = frame;
-        for (auto it = kept.begin(); it != kept.end();) {
-            KeptOutline &k = it->second;
-            if (k.frame + KeepFrames < frame) {
+        for (size_t b = 0; b < blocks; ++b) {
+            oldest = std::min(oldest, oldestOf[b]);
+            for (const Shape *shape : dropped[b]) {
+                const auto it = kept.find(shape);
+                KeptOutline &k = it->second;
                 Unindex(k);
-                it = kept.erase(it);
-            } else {
-                oldest = std::min(oldest, k.frame);
-                ++it;
+                if (spare.size() < kept.size() && k.runs.points.capacity() <= MaxSparePoints)
+                    spare.push_back(kept.extract(it));
+                else
+                    kept.erase(it);
             }
         }
         sweepAt = oldest + KeepFrames + 1;
+        // Nothing left to draw (a document closed): the spare room goes too.
+        if (kept.empty())
+            spare.clear();
     }
+}
+
+KeptOutline &KeptOutlines::Entry(const Shape *shape)
+{
+    const auto it = kept.find(shape);
+    if (it != kept.end())
+        return it->second;
+    if (spare.empty())
+        return kept[shape];
+    KeptMap::node_type node = std::move(spare.back());
+    spare.pop_back();
+    node.key() = shape;
+    KeptOutline &k = node.mapped();
+    OutlineRuns room = std::move(k.runs);
+    room.Clear();
+    k = KeptOutline();
+    k.runs = std::move(room);
+    return kept.insert(std::move(node)).position->second;
 }
 
 void OutlineSets::Add(const KeptOutline &outline)

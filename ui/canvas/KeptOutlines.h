@@ -126,7 +126,14 @@ private:
     void Index(KeptOutline &k);
     void Unindex(KeptOutline &k);
 
-    std::unordered_map<const Shape *, KeptOutline> kept;
+    // shape's entry of kept, added when it has none (from a spare one, if any).
+    KeptOutline &Entry(const Shape *shape);
+
+    using KeptMap = std::unordered_map<const Shape *, KeptOutline>;
+    KeptMap kept;
+    // Entries EndFrame dropped, with the room of their points, for Entry to use again: the
+    // outlines of a duplicate undone and made again are neither freed nor allocated.
+    std::vector<KeptMap::node_type> spare;
     // An outline of kept for each vertex list id, the last made from it.
     std::unordered_map<quint64, KeptOutline *> twins;
     quint32 sweepAt = 0; // the first frame whose EndFrame may drop an outline
