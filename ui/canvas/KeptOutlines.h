@@ -106,9 +106,10 @@ public:
     // before anything reads them.
     void ApplyShifts();
     // Drops the outlines of shapes not drawn for KeepFrames frames once they outnumber those
-    // drawn: shapes deleted and put back by an undo find theirs.
+    // drawn: shapes deleted and put back by an undo soon after find theirs. Few frames: the
+    // outlines of a large design kept longer slow the edits of the frames between.
     void EndFrame();
-    static constexpr quint32 KeepFrames = 8;
+    static constexpr quint32 KeepFrames = 2;
 
     // What Get and MakeAhead did, for tests and benchmarks (copied: from a twin's outline).
     int made = 0, shifted = 0, reused = 0, copied = 0;
