@@ -194,7 +194,7 @@ void EditWindow::DrawWireView(QPainter &painter)
         // first, and the walk then finds them made.
         if (missing >= MinShapesAhead) {
             MakeOutlinesAhead(shapes, 0, true, leaves);
-            prepared = PrepareWalk(shapes, missing, leaves);
+            prepared = PrepareWalk(shapes, missing, leaves, true);
         }
     }
     const int madeBeforeWalk = outlinesMade;
@@ -272,7 +272,7 @@ void EditWindow::ExpandInto(Shape *shape, const XForm &inherited, int depth, boo
 }
 
 bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing,
-                             const std::vector<WalkLeaf> *leaves)
+                             const std::vector<WalkLeaf> *leaves, bool newOnly)
 {
     missing = 0;
     if (!batchOutlines || WalkAheadOff || shapes.size() < MinShapesAhead)
@@ -288,6 +288,8 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
         // Where the last frame drew the next shape: one place on for each shape it drew.
         size_t last = begin, blockUnkept = 0, blockRemade = 0, blockShifted = 0;
         for (size_t i = begin; i < end; ++i) {
+            if (newOnly && walkSteps[i].what != WalkStep::New)
+                continue;
             PrefetchForDrawing(shapes, i);
             keptOutlines->PrefetchLast(last + 2 * DrawPrefetchDistance);
             WalkStep &step = walkSteps[i];
