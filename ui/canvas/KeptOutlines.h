@@ -135,7 +135,7 @@ private:
     // Entries EndFrame dropped, with the room of their points, for Entry to use again: the
     // outlines of a duplicate undone and made again are neither freed nor allocated.
     std::vector<KeptMap::node_type> spare;
-    // An outline of kept for each vertex list id, the last made from it.
+    // For a vertex list id, an outline of kept made from it (copies are not listed).
     std::unordered_map<quint64, KeptOutline *> twins;
     quint32 sweepAt = 0; // the first frame whose EndFrame may drop an outline
     std::vector<KeptOutline *> shifting;
