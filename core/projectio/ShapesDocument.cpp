@@ -55,8 +55,10 @@ qint64 FormattedAlone(const Shape *shape)
     return sum;
 }
 
+} // namespace
+
 // The tabs WriteShapeXml writes for the tree, asked of its shapes in the order it asks them.
-void TabsAhead(Shape *shape, std::unordered_map<const Shape *, QVector<Point2>> &tabs)
+void shapesdocument::TabsAhead(Shape *shape, std::unordered_map<const Shape *, QVector<Point2>> &tabs)
 {
     if (!shape->HasSaveContent())
         return;
@@ -73,6 +75,8 @@ void TabsAhead(Shape *shape, std::unordered_map<const Shape *, QVector<Point2>> 
             TabsAhead(child, tabs);
     }
 }
+
+namespace {
 
 // A run of consecutive shapes of the list and its text as a child of the root element.
 struct Segment
@@ -130,27 +134,30 @@ bool WriteShapesThreaded(Project &project, QXmlStreamWriter &w, const std::vecto
         }
     };
     // On this thread in document order: the other shapes, and the tabs of all, which both
-    // may change shapes.
+    // may change shapes; tabs the caller worked out already are taken as given.
+    const auto *given = project.tabsAhead;
     std::unordered_map<const Shape *, QVector<Point2>> tabs;
     for (Segment &segment : segments) {
         if (!segment.alone) {
             format(segment);
             continue;
         }
-        for (size_t i = segment.first; i < segment.end; ++i)
-            TabsAhead(list[i], tabs);
+        if (!given) {
+            for (size_t i = segment.first; i < segment.end; ++i)
+                shapesdocument::TabsAhead(list[i], tabs);
+        }
     }
     std::vector<Segment *> alone;
     for (Segment &segment : segments) {
         if (segment.alone)
             alone.push_back(&segment);
     }
-    project.tabsAhead = &tabs;
+    project.tabsAhead = given ? given : &tabs;
     if (!RunInThreadedBlocks(alone.size(), 1, [&](size_t i) { format(*alone[i]); }, 1)) {
         for (Segment *segment : alone)
             format(*segment);
     }
-    project.tabsAhead = nullptr;
+    project.tabsAhead = given;
     qint64 length = 0;
     for (const Segment &segment : segments)
         length += segment.Length();

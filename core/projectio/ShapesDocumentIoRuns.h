@@ -6,7 +6,11 @@
 #include <QStringView>
 #include <QVector>
 
+#include <unordered_map>
 #include <vector>
+
+class Shape;
+struct Point2;
 
 // The runs of "V" and "P" elements of a "kxpt" shapes document (the clipboard's form),
 // parsed from its bytes before the XML reader sees it: the reader then steps over one
@@ -43,4 +47,8 @@ namespace shapesdocument {
 // Fewest path elements (vertices, prims) of a "kxpt" shapes document whose shapes are
 // formatted on several threads; tests move it.
 extern int threadedFrom;
+// Adds the tabs the writer writes for the tree, asked of its shapes (which may change them)
+// in the order the writer asks them; a shapes document written with Project::tabsAhead set
+// to them takes them as given.
+void TabsAhead(Shape *shape, std::unordered_map<const Shape *, QVector<Point2>> &tabs);
 } // namespace shapesdocument

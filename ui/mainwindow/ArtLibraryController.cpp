@@ -11,6 +11,7 @@
 #include "core/document/Project.h"
 #include "core/platform/DebugLog.h"
 #include "core/projectio/ShapesDocument.h"
+#include "core/projectio/ShapesDocumentIoSnapshot.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoAddShapes.h"
@@ -66,7 +67,25 @@ bool ArtLibraryController::PasteShapesDocument(const QByteArray &bytes, bool inC
 {
     Project *project = CurrentProject();
     std::vector<Shape *> shapes;
-    if (!project || !TakeShapesFromDocument(bytes, *project, shapes) || shapes.empty())
+    if (!project || !TakeShapesFromDocument(bytes, *project, shapes))
+        return false;
+    return PasteTakenShapes(shapes, inCanvas, atCursor, point);
+}
+
+bool ArtLibraryController::PasteShapesSnapshot(ShapesSnapshot &snapshot, bool inCanvas, bool atCursor,
+                                               const Point2 *point)
+{
+    Project *project = CurrentProject();
+    std::vector<Shape *> shapes;
+    if (!project || !snapshot.TakeShapes(*project, shapes))
+        return false;
+    return PasteTakenShapes(shapes, inCanvas, atCursor, point);
+}
+
+bool ArtLibraryController::PasteTakenShapes(const std::vector<Shape *> &shapes, bool inCanvas, bool atCursor,
+                                            const Point2 *point)
+{
+    if (shapes.empty())
         return false;
     const QVector<Shape *> list(shapes.begin(), shapes.end());
     Rect2 bounds;

@@ -9,6 +9,8 @@
 #include "ui/mainwindow/context/WindowPanels.h"
 #include "ui/mainwindow/context/WindowStatus.h"
 
+#include <vector>
+
 class ArtBrowser;
 class QByteArray;
 class QMimeData;
@@ -47,10 +49,14 @@ public:
     // Pastes a shapes-only document as one undo step; at the cursor it is centred on point
     // (when given), the cursor in the canvas, or the work area's centre.
     bool PasteShapesDocument(const QByteArray &bytes, bool inCanvas, bool atCursor, const Point2 *point) override;
+    bool PasteShapesSnapshot(ShapesSnapshot &snapshot, bool inCanvas, bool atCursor, const Point2 *point) override;
     bool PasteArtLibraryData(const QMimeData &data, bool inCanvas, bool atCursor, const Point2 *point) override;
     bool IsArtLibraryDrag(const QMimeData &data, const QObject *source) const override;
     void ReloadChangedArtLibraries();
 
 private:
+    // The shapes read for a paste, as one undo step named "Paste", then selected.
+    bool PasteTakenShapes(const std::vector<Shape *> &shapes, bool inCanvas, bool atCursor, const Point2 *point);
+
     ArtBrowser *browser = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "core/platform/AskYesNo.h"
 #include "core/prefs/Prefs.h"
 #include "core/projectio/ShapesDocument.h"
+#include "core/projectio/ShapesDocumentIoSnapshot.h"
 #include "core/shapes/BitmapImaging.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
@@ -39,6 +40,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/SelectionAnalysis.h"
 #include "ui/mainwindow/SelectionLinks.h"
+#include "ui/mainwindow/ShapesClipboardData.h"
 #include "core/geometry/DebugFlag.h"
 
 #include <QAction>
@@ -156,6 +158,10 @@ bool HoldsBitmap(Shape *shape)
 
 EditController::~EditController()
 {
+    // A clipboard manager asks the X11 clipboard's owner for its data as it quits.
+    if (auto *own = dynamic_cast<ShapesClipboardData *>(systemClipboardData.data());
+        own && QApplication::clipboard()->mimeData() == own)
+        own->Settle(QGuiApplication::platformName() == QLatin1String("xcb"));
     if (releasing.joinable())
         releasing.join();
     ClearInternalClipboard();
@@ -569,15 +575,30 @@ void EditController::CopySelection()
         UpdateClipboardActions();
         return;
     }
-    auto *data = new QMimeData;
-    data->setData(QLatin1String(kShapeListMimeType),
-                  WriteShapesDocumentBytes(*project, ToVector(docCtx.Core().Selection().Shapes())));
+    // The document is written when first asked for, from copies taken now; a selection
+    // whose document carries more than its shapes is written at once.
+    const std::vector<Shape *> shapes = ToVector(docCtx.Core().Selection().Shapes());
+    QMimeData *data = nullptr;
+    if (std::unique_ptr<ShapesSnapshot> snapshot = ShapesSnapshot::Take(*project, shapes)) {
+        data = new ShapesClipboardData(std::move(snapshot));
+    } else {
+        data = new QMimeData;
+        data->setData(QLatin1String(kShapeListMimeType), WriteShapesDocumentBytes(*project, shapes));
+    }
     // The clipboard deletes the data it held; a large document of an earlier copy is let go
     // on another thread.
     QClipboard *clipboard = QApplication::clipboard();
     QByteArray previous;
-    if (systemClipboardData && clipboard->mimeData() == systemClipboardData)
-        previous = systemClipboardData->data(QLatin1String(kShapeListMimeType));
+    std::unique_ptr<ShapesSnapshot> previousSnapshot;
+    if (systemClipboardData && clipboard->mimeData() == systemClipboardData) {
+        auto *own = dynamic_cast<ShapesClipboardData *>(systemClipboardData.data());
+        if (own && own->Snapshot()) {
+            previousSnapshot = own->TakeSnapshot();
+            previous = previousSnapshot->TakeBytes();
+        } else if (!own) {
+            previous = systemClipboardData->data(QLatin1String(kShapeListMimeType));
+        }
+    }
     clipboard->setMimeData(data);
     systemClipboardData = data;
     if (previous.size() >= (1 << 20)) {
@@ -585,6 +606,7 @@ void EditController::CopySelection()
             releasing.join();
         releasing = std::thread([bytes = std::move(previous)]() mutable { bytes = QByteArray(); });
     }
+    previousSnapshot.reset();
     UpdateClipboardActions();
 }
 
@@ -680,6 +702,9 @@ bool EditController::PasteMimeData(const QMimeData &data, bool inCanvas, bool at
     // Graphics dragged out of the art library dock, then the program's own shapes.
     if (artCtx.PasteArtLibraryData(data, inCanvas, atCursor, nullptr))
         return true;
+    // The program's own copy: its shapes as a read of its document gives them.
+    if (const auto *own = dynamic_cast<const ShapesClipboardData *>(&data); own && own->Snapshot())
+        return artCtx.PasteShapesSnapshot(*own->Snapshot(), inCanvas, atCursor, nullptr);
     if (data.hasFormat(QLatin1String(kShapeListMimeType)))
         return artCtx.PasteShapesDocument(data.data(QLatin1String(kShapeListMimeType)), inCanvas, atCursor, nullptr);
     // At the cursor the content is centred on the target; otherwise it keeps its place.

@@ -1,0 +1,340 @@
+#include "core/projectio/ShapesDocumentIoSnapshot.h"
+
+#include "core/base/ThreadedBlocks.h"
+#include "core/document/LayerInfo.h"
+#include "core/document/LayerTables.h"
+#include "core/document/Project.h"
+#include "core/prefs/Prefs.h"
+#include "core/projectio/PathDataText.h"
+#include "core/projectio/ShapeXmlText.h"
+#include "core/projectio/ShapeXml_p.h"
+#include "core/projectio/ShapesDocumentIoRuns.h"
+#include "core/projectio/ShapesDocument.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/Shape.h"
+#include "core/shapes/ShapeFactory.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Deeper trees go through the document; the reader's own limit is 200.
+constexpr int kMaxDepth = 150;
+
+// The writer formats these from the shape alone; the reader gives back what it wrote.
+bool WrittenAlone(const Shape *shape, int depth)
+{
+    const int type = shape->Type();
+    if ((type != Shape::Type_Path && type != Shape::Type_Group) || depth > kMaxDepth)
+        return false;
+    if ((shape->editFlags & (Shape::Edit_Linked | Shape::Edit_HasLinked)) || shape->arrayUser || shape->powerScale != 1.0f)
+        return false;
+    if (type == Shape::Type_Path) {
+        const auto *path = static_cast<const PathShape *>(shape);
+        return !path->verts.isEmpty() && !path->prims.isEmpty() && path->HasValidIndices();
+    }
+    const auto *group = static_cast<const GroupShape *>(shape);
+    if (!group->children.head)
+        return false;
+    for (const MinNode *n = group->children.head; n; n = n->next) {
+        if (!WrittenAlone(static_cast<const Shape *>(n), depth + 1))
+            return false;
+    }
+    return true;
+}
+
+template <class S>
+void CollectPreOrder(S *shape, std::vector<S *> &all)
+{
+    all.push_back(shape);
+    if (shape->Type() == Shape::Type_Group) {
+        for (MinNode *n = static_cast<const GroupShape *>(shape)->children.head; n; n = n->next)
+            CollectPreOrder(static_cast<S *>(n), all);
+    }
+}
+
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A handle member the writer leaves out at its default, which the reader then puts back.
+float ReadBackMember(float value, float absent)
+{
+    return value == absent ? absent : shapesdocument::ReadBackG8(value);
+}
+
+// The vertices as a read of their "V" elements gives them; false when none changes.
+bool ReadBackVerts(const QVector<Vert> &verts, QVector<Vert> &out)
+{
+    const auto readBack = [](const Vert &v) {
+        Vert r;
+        r.pos = Point2(shapesdocument::ReadBackG8(v.pos.x), shapesdocument::ReadBackG8(v.pos.y));
+        r.out = Point2(ReadBackMember(v.out.x, 1.0f), ReadBackMember(v.out.y, 0.0f));
+        r.in = Point2(ReadBackMember(v.in.x, 1.0f), ReadBackMember(v.in.y, 0.0f));
+        r.flag = v.flag ? 1 : 0;
+        return r;
+    };
+    const auto same = [](const Vert &a, const Vert &b) {
+        return SameBits(a.pos.x, b.pos.x) && SameBits(a.pos.y, b.pos.y) && SameBits(a.out.x, b.out.x)
+               && SameBits(a.out.y, b.out.y) && SameBits(a.in.x, b.in.x) && SameBits(a.in.y, b.in.y)
+               && a.flag == b.flag;
+    };
+    const int count = verts.size();
+    int i = 0;
+    Vert first;
+    for (; i < count; ++i) {
+        first = readBack(verts[i]);
+        if (!same(first, verts[i]))
+            break;
+    }
+    if (i == count)
+        return false;
+    out = verts.mid(0, i);
+    out.reserve(count);
+    out.append(first);
+    for (++i; i < count; ++i)
+        out.append(readBack(verts[i]));
+    return true;
+}
+
+bool ReadBackPrims(const QVector<Prim> &prims, QVector<Prim> &out)
+{
+    const auto readBack = [](const Prim &p) {
+        Prim r;
+        r.kind = p.kind == PRIM_CUBIC ? PRIM_CUBIC : PRIM_LINE;
+        r.start = p.start;
+        r.end = p.end;
+        return r;
+    };
+    const int count = prims.size();
+    int i = 0;
+    while (i < count && prims[i].kind == readBack(prims[i]).kind)
+        ++i;
+    if (i == count)
+        return false;
+    out = prims.mid(0, i);
+    out.reserve(count);
+    for (; i < count; ++i)
+        out.append(readBack(prims[i]));
+    return true;
+}
+
+XForm ReadBackXForm(const XForm &t)
+{
+    XForm r = t;
+    float *members[] = {&r.m11, &r.m12, &r.m21, &r.m22, &r.dx, &r.dy};
+    for (float *m : members)
+        *m = shapesdocument::ReadBackG8(*m);
+    return r;
+}
+
+// The header's mirror flags as they were when the document was taken.
+void SetHeaderMirror(QByteArray &bytes, bool mirrorX, bool mirrorY)
+{
+    const int root = bytes.indexOf("<KerfXpertShapes");
+    const int close = root < 0 ? -1 : bytes.indexOf('>', root);
+    if (close < 0)
+        return;
+    QByteArray header = bytes.mid(root, close - root);
+    const QByteArray before = header;
+    for (const auto &[key, on] : {std::pair<const char *, bool>{"MirrorX", mirrorX}, {"MirrorY", mirrorY}}) {
+        const QByteArray name = QByteArray(" ") + key + "=\"";
+        const QByteArray want = name + (on ? "True" : "False") + '"';
+        const QByteArray other = name + (on ? "False" : "True") + '"';
+        header.replace(other, want);
+    }
+    if (header != before)
+        bytes.replace(root, close - root, header);
+}
+
+} // namespace
+
+float shapesdocument::ReadBackG8(float value)
+{
+    if (!std::isfinite(value))
+        return 0.0f;
+    // Kept reserved, so that emptying it keeps its room.
+    thread_local QByteArray out = [] {
+        QByteArray room;
+        room.reserve(40);
+        return room;
+    }();
+    out.resize(0);
+    AppendG(out, value, 8);
+    bool ok = false;
+    const float read = float(ParseDecimal(out.constData(), out.constData() + out.size(), &ok));
+    return ok && std::isfinite(read) ? read : 0.0f;
+}
+
+std::unique_ptr<ShapesSnapshot> ShapesSnapshot::Take(const Project &project, const std::vector<Shape *> &shapes)
+{
+    if (project.FormatVersion != 0 || shapes.empty())
+        return nullptr;
+    for (const Shape *shape : shapes) {
+        if (!shape || shape->parent || !WrittenAlone(shape, 0))
+            return nullptr;
+    }
+    // The writer's tabs, worked out on the shapes as a write of the document now would; a
+    // shape whose manual tabs flag that changes is written at once, as the flag is asked
+    // before and after depending on the document's size.
+    std::vector<Shape *> sources;
+    for (Shape *shape : shapes)
+        CollectPreOrder(shape, sources);
+    std::vector<quint8> manualBefore(sources.size());
+    for (size_t i = 0; i < sources.size(); ++i)
+        manualBefore[i] = sources[i]->editFlags & Shape::Edit_TabsAManual;
+    std::unordered_map<const Shape *, QVector<Point2>> sourceTabs;
+    for (Shape *shape : shapes)
+        shapesdocument::TabsAhead(shape, sourceTabs);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if ((sources[i]->editFlags & Shape::Edit_TabsAManual) != manualBefore[i])
+            return nullptr;
+    }
+    std::unique_ptr<ShapesSnapshot> snapshot(new ShapesSnapshot);
+    const Prefs *prefs = Prefs::Singleton();
+    snapshot->mirrorX = prefs && prefs->MirrorX;
+    snapshot->mirrorY = prefs && prefs->MirrorY;
+    snapshot->clones.reserve(shapes.size());
+    for (const Shape *shape : shapes)
+        snapshot->clones.push_back(shape->Clone());
+    if (!sourceTabs.empty()) {
+        std::vector<Shape *> copies;
+        for (Shape *clone : snapshot->clones)
+            CollectPreOrder(clone, copies);
+        for (size_t i = 0; i < sources.size() && i < copies.size(); ++i) {
+            if (auto found = sourceTabs.find(sources[i]); found != sourceTabs.end())
+                snapshot->tabs.emplace(copies[i], std::move(found->second));
+        }
+    }
+    return snapshot;
+}
+
+ShapesSnapshot::~ShapesSnapshot()
+{
+    for (Shape *clone : clones)
+        delete clone;
+}
+
+const QByteArray &ShapesSnapshot::Bytes()
+{
+    if (written)
+        return bytes;
+    Project scratch;
+    scratch.FormatVersion = 0;
+    scratch.tabsAhead = &tabs;
+    bytes = WriteShapesDocumentBytes(scratch, clones);
+    scratch.tabsAhead = nullptr;
+    SetHeaderMirror(bytes, mirrorX, mirrorY);
+    written = true;
+    return bytes;
+}
+
+void ShapesSnapshot::PrepareRead()
+{
+    if (prepared)
+        return;
+    std::vector<Shape *> all;
+    for (Shape *clone : clones)
+        CollectPreOrder(clone, all);
+    std::vector<ReadForm> forms(all.size());
+    std::vector<XForm> xforms(all.size());
+    std::vector<char> changed(all.size(), 0);
+    const auto work = [&](size_t i) {
+        xforms[i] = ReadBackXForm(all[i]->xform);
+        if (all[i]->Type() != Shape::Type_Path)
+            return;
+        const auto *path = static_cast<const PathShape *>(all[i]);
+        ReadForm &form = forms[i];
+        const bool verts = ReadBackVerts(path->verts.Data(), form.verts);
+        const bool prims = ReadBackPrims(path->prims.Data(), form.prims);
+        if (!verts)
+            form.verts = path->verts.Data();
+        if (!prims)
+            form.prims = path->prims.Data();
+    };
+    if (!RunInThreadedBlocks(all.size(), 64, work, 32)) {
+        for (size_t i = 0; i < all.size(); ++i)
+            work(i);
+    }
+    readForms.reserve(all.size());
+    readXForms.reserve(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        readXForms.emplace(all[i], xforms[i]);
+        if (all[i]->Type() == Shape::Type_Path)
+            readForms.emplace(static_cast<const PathShape *>(all[i]), std::move(forms[i]));
+    }
+    prepared = true;
+}
+
+// The steps of Project::ReadShapeXml for the elements the writer gave the shape.
+Shape *ShapesSnapshot::BuildRead(Project &temp, const Shape *source, bool top)
+{
+    Shape *shape = ShapeFactory::Create(source->Type());
+    if (!shape)
+        return nullptr;
+    shape->orderNumber = temp.nextShapeNumber++;
+    shape->cutOrderPriority = source->cutOrderPriority;
+    const LayerInfo *layer = source->LayerOf();
+    SetReadLayer(*shape, LayerSlotFromFileIndex(layer ? layer->index : 0));
+    if (top && source->IsLocked())
+        shape->SetLocked(true);
+    shape->SetXForm(readXForms.at(source));
+    if (source->editFlags & Shape::Edit_TabsAManual) {
+        if (const auto own = tabs.find(source); own != tabs.end() && !own->second.isEmpty())
+            shape->SetTabs(ParseTabsText(FormatTabsText(own->second)), true);
+    }
+    if (source->Type() == Shape::Type_Path) {
+        const auto *from = static_cast<const PathShape *>(source);
+        auto *path = static_cast<PathShape *>(shape);
+        path->startVertex = from->startVertex;
+        path->direction = from->direction;
+        const ReadForm &form = readForms.at(from);
+        path->verts = form.verts;
+        path->prims = form.prims;
+        temp.RegisterPathShape(path);
+    } else {
+        auto *group = static_cast<GroupShape *>(shape);
+        for (const MinNode *n = static_cast<const GroupShape *>(source)->children.head; n; n = n->next) {
+            Shape *child = BuildRead(temp, static_cast<const Shape *>(n), false);
+            if (child && !group->AddChild(child, false))
+                delete child;
+        }
+    }
+    shape->InvalidateAll();
+    return shape;
+}
+
+// The steps of TakeShapesFromDocument and Project::ReadShapesDocument.
+bool ShapesSnapshot::TakeShapes(Project &target, std::vector<Shape *> &out)
+{
+    Q_UNUSED(target) // no links among these shapes
+    PrepareRead();
+    Project temp;
+    temp.FormatVersion = 0;
+    temp.hasMirrorSettings = true;
+    temp.mirrorX = mirrorX;
+    temp.mirrorY = mirrorY;
+    const bool sharing = temp.BeginRead();
+    for (const Shape *clone : clones) {
+        Shape *shape = BuildRead(temp, clone, true);
+        if (!shape)
+            continue;
+        if (!temp.AddShape(shape, false)) {
+            delete shape;
+            continue;
+        }
+        temp.modified = true;
+        if (shape->cutSetting)
+            shape->MarkChanged();
+    }
+    temp.FinishRead(sharing);
+    temp.ApplyMirror();
+    while (Shape *shape = temp.FirstShape()) {
+        temp.RemoveShape(shape, false);
+        out.push_back(shape);
+    }
+    return true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/geometry/PathRecords.h"
+#include "core/geometry/XForm.h"
+
+#include <QByteArray>
+#include <QVector>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class PathShape;
+class Project;
+class Shape;
+
+// Copies of a selection whose shapes document depends on the shapes alone (paths and groups
+// of them at the top level, without links, arrays or a power scale, in a "kxpt" project)
+// and their tabs as the writer works them out, taken when they are copied: the document is
+// written from them when first asked for, and a paste in the program takes the shapes a read
+// of that document would give without writing or parsing it.
+class ShapesSnapshot
+{
+public:
+    // Null when the shapes' document would carry more than the shapes. The shapes' tabs are
+    // worked out as a write of their document works them out.
+    static std::unique_ptr<ShapesSnapshot> Take(const Project &project, const std::vector<Shape *> &shapes);
+    ShapesSnapshot(const ShapesSnapshot &) = delete;
+    ShapesSnapshot &operator=(const ShapesSnapshot &) = delete;
+    ~ShapesSnapshot();
+
+    // WriteShapesDocumentBytes of the shapes as they were when taken; written once.
+    const QByteArray &Bytes();
+    bool HasBytes() const { return written; }
+    // The written document, for the caller to let go of (empty when not written).
+    QByteArray TakeBytes()
+    {
+        written = false;
+        return std::move(bytes);
+    }
+    // What TakeShapesFromDocument(Bytes(), target, out) gives, with the same layer and
+    // mirror settings applied at the time of the call.
+    bool TakeShapes(Project &target, std::vector<Shape *> &out);
+
+private:
+    ShapesSnapshot() = default;
+    // The lists and transforms of the clones as a read of their text gives them.
+    void PrepareRead();
+    Shape *BuildRead(Project &temp, const Shape *source, bool top);
+
+    std::vector<Shape *> clones; // owned, in document order
+    std::unordered_map<const Shape *, QVector<Point2>> tabs; // of the clones, as the writer takes them
+    bool mirrorX = false, mirrorY = false;
+    QByteArray bytes;
+    bool written = false;
+    bool prepared = false;
+    struct ReadForm
+    {
+        QVector<Vert> verts;
+        QVector<Prim> prims;
+    };
+    std::unordered_map<const PathShape *, ReadForm> readForms;
+    std::unordered_map<const Shape *, XForm> readXForms;
+};
+
+namespace shapesdocument {
+// A number of the "kxpt" text as the reader takes it back: 8 significant digits, a value
+// that is not finite (or becomes so) read as 0.
+float ReadBackG8(float value);
+} // namespace shapesdocument
