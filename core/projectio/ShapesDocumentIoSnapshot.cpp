@@ -15,6 +15,8 @@
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeFactory.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -33,7 +35,7 @@ bool WrittenAlone(const Shape *shape, int depth)
         return false;
     if (type == Shape::Type_Path) {
         const auto *path = static_cast<const PathShape *>(shape);
-        return !path->verts.isEmpty() && !path->prims.isEmpty() && path->HasValidIndices();
+        return !path->verts.isEmpty() && !path->prims.isEmpty();
     }
     const auto *group = static_cast<const GroupShape *>(shape);
     if (!group->children.head)
@@ -156,6 +158,28 @@ float shapesdocument::ReadBackG8(float value)
 {
     if (!std::isfinite(value))
         return 0.0f;
+    // Where 8 significant digits are finer than the float's spacing (and the value is no
+    // power of two, whose lower neighbour is nearer), the nearest float to the text is the
+    // value itself.
+    const float magnitude = std::fabs(value);
+    if (magnitude >= 1e-4f && magnitude < 1e8f) {
+        int binade = 0;
+        const float fraction = std::frexp(magnitude, &binade); // magnitude = fraction * 2^binade
+        if (fraction != 0.5f) {
+            static const double kDigitSteps[] = {1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6,
+                                                 1e-5,  1e-4,  1e-3, 1e-2, 1e-1, 1e0};
+            static const float kDecades[] = {1e-4f, 1e-3f, 1e-2f, 1e-1f, 1e0f, 1e1f,
+                                             1e2f,  1e3f,  1e4f,  1e5f,  1e6f, 1e7f};
+            int decade = 0; // magnitude >= 10^(decade - 4)
+            while (decade + 1 < 12 && magnitude >= kDecades[decade + 1])
+                ++decade;
+            // The text is within half the digit step of the value (also when it rounds up to
+            // the next power of ten); below half the float spacing 2^(binade - 24), no other
+            // float is nearer to it.
+            if (kDigitSteps[decade] < std::ldexp(1.0, binade - 24))
+                return value;
+        }
+    }
     // Kept reserved, so that emptying it keeps its room.
     thread_local QByteArray out = [] {
         QByteArray room;
@@ -232,6 +256,12 @@ const QByteArray &ShapesSnapshot::Bytes()
     return bytes;
 }
 
+bool ShapesSnapshot::Readable()
+{
+    PrepareRead();
+    return readable;
+}
+
 void ShapesSnapshot::PrepareRead()
 {
     if (prepared)
@@ -241,12 +271,15 @@ void ShapesSnapshot::PrepareRead()
         CollectPreOrder(clone, all);
     std::vector<ReadForm> forms(all.size());
     std::vector<XForm> xforms(all.size());
-    std::vector<char> changed(all.size(), 0);
+    std::atomic<bool> valid{true};
     const auto work = [&](size_t i) {
         xforms[i] = ReadBackXForm(all[i]->xform);
         if (all[i]->Type() != Shape::Type_Path)
             return;
         const auto *path = static_cast<const PathShape *>(all[i]);
+        // The reader drops prims naming missing vertices, and then perhaps the path.
+        if (!path->HasValidIndices())
+            valid = false;
         ReadForm &form = forms[i];
         const bool verts = ReadBackVerts(path->verts.Data(), form.verts);
         const bool prims = ReadBackPrims(path->prims.Data(), form.prims);
@@ -266,6 +299,7 @@ void ShapesSnapshot::PrepareRead()
         if (all[i]->Type() == Shape::Type_Path)
             readForms.emplace(static_cast<const PathShape *>(all[i]), std::move(forms[i]));
     }
+    readable = valid;
     prepared = true;
 }
 
@@ -311,7 +345,8 @@ Shape *ShapesSnapshot::BuildRead(Project &temp, const Shape *source, bool top)
 bool ShapesSnapshot::TakeShapes(Project &target, std::vector<Shape *> &out)
 {
     Q_UNUSED(target) // no links among these shapes
-    PrepareRead();
+    if (!Readable())
+        return false;
     Project temp;
     temp.FormatVersion = 0;
     temp.hasMirrorSettings = true;

@@ -38,8 +38,11 @@ public:
         written = false;
         return std::move(bytes);
     }
-    // What TakeShapesFromDocument(Bytes(), target, out) gives, with the same layer and
-    // mirror settings applied at the time of the call.
+    // Whether TakeShapes gives what a read of the document would (false for paths whose
+    // prims name vertices they lack, which the reader drops); worked out once.
+    bool Readable();
+    // What TakeShapesFromDocument(Bytes(), target, out) gives, with the layer and mirror
+    // settings of the time of the call; false, out untouched, when not Readable().
     bool TakeShapes(Project &target, std::vector<Shape *> &out);
 
 private:
@@ -54,6 +57,7 @@ private:
     QByteArray bytes;
     bool written = false;
     bool prepared = false;
+    bool readable = false;
     struct ReadForm
     {
         QVector<Vert> verts;

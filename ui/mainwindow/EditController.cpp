@@ -703,7 +703,7 @@ bool EditController::PasteMimeData(const QMimeData &data, bool inCanvas, bool at
     if (artCtx.PasteArtLibraryData(data, inCanvas, atCursor, nullptr))
         return true;
     // The program's own copy: its shapes as a read of its document gives them.
-    if (const auto *own = dynamic_cast<const ShapesClipboardData *>(&data); own && own->Snapshot())
+    if (const auto *own = dynamic_cast<const ShapesClipboardData *>(&data); own && own->Snapshot() && own->Snapshot()->Readable())
         return artCtx.PasteShapesSnapshot(*own->Snapshot(), inCanvas, atCursor, nullptr);
     if (data.hasFormat(QLatin1String(kShapeListMimeType)))
         return artCtx.PasteShapesDocument(data.data(QLatin1String(kShapeListMimeType)), inCanvas, atCursor, nullptr);

@@ -1,0 +1,280 @@
+// The clipboard's copy of a selection: the document written later from the copies is the one
+// written at copy time, and the shapes taken from the copies are those a read of it gives.
+#include "ShapeXmlSupport.h"
+
+#include "core/document/CurrentProject.h"
+#include "core/prefs/Prefs.h"
+#include "core/projectio/PathDataText.h"
+#include "core/projectio/ShapesDocument.h"
+#include "core/projectio/ShapesDocumentIoRuns.h"
+#include "core/projectio/ShapesDocumentIoSnapshot.h"
+#include "core/shapes/TextShape.h"
+#include "tests/support/ScopedSingletons.h"
+#include "tests/support/TestSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <tuple>
+
+namespace {
+
+float ReadBackByText(float value)
+{
+    if (!std::isfinite(value))
+        return 0.0f;
+    QByteArray text;
+    AppendG(text, value, 8);
+    bool ok = false;
+    const float read = float(ParseDecimal(text.constData(), text.constData() + text.size(), &ok));
+    return ok && std::isfinite(read) ? read : 0.0f;
+}
+
+quint32 Bits(float v)
+{
+    quint32 b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Rings around centres in the ranges whose floats 8 digits do not give back (10..16,
+// 100..128, 1000..1024) and elsewhere.
+PathShape *Ring(CutSetting *layer, float cx, float cy, float radius, int n = 24)
+{
+    QVector<Vert> verts;
+    for (int k = 0; k < n; ++k) {
+        const float a = float(2 * M_PI) * k / n;
+        Vert v;
+        v.pos = Point2(cx + radius * std::cos(a), cy + radius * std::sin(a));
+        v.out = v.in = Point2(1, 0);
+        verts.append(v);
+    }
+    return MakePath(layer, verts, ClosedLines(n));
+}
+
+class ShapesSnapshotTest : public ShapeXmlTest
+{
+protected:
+    void SetUp() override
+    {
+        ShapeXmlTest::SetUp();
+        previous = CurrentProject();
+        CurrentProject() = &src;
+        prefsScope = std::make_unique<kxtest::ScopedPrefs>(&ownPrefs);
+    }
+    void TearDown() override
+    {
+        prefsScope.reset();
+        shapesdocument::threadedFrom = keptThreadedFrom;
+        CurrentProject() = previous;
+        ShapeXmlTest::TearDown();
+    }
+
+    // Paths and groups with what the document carries of them: layers, cut order, locks (a
+    // child's is not written), transforms, curves with handles and smooth flags, a handle
+    // of -0, start vertex and direction, tabs, nested groups.
+    std::vector<Shape *> BuildSelection()
+    {
+        CutSetting *c0 = CutSettingForLayer(0, false);
+        CutSetting *c3 = CutSettingForLayer(3, false);
+        std::vector<Shape *> selection;
+        const auto add = [&](Shape *s) {
+            src.AddShape(s, true);
+            selection.push_back(s);
+        };
+        add(Ring(c0, 1010.3f, 12.7f, 3.3f));
+        PathShape *rotated = Ring(c3, 110.1f, 505.5f, 7.7f, 40);
+        rotated->xform = XForm(0.8660254f, 0.5f, -0.5f, 0.8660254f, 1013.37f, -14.21f);
+        rotated->cutOrderPriority = 3;
+        rotated->startVertex = 5;
+        rotated->direction = 1;
+        rotated->SetLocked(true);
+        add(rotated);
+        QVector<Vert> curve = Verts({{12.345678f, 101.98765f}, {1001.1111f, 15.55555f}, {3.0f, -4.125f}});
+        curve[0].out = Point2(0.5f, -0.0f);
+        curve[1].in = Point2(1000.0001f, 0.0f);
+        curve[1].out = Point2(-0.0f, 123.45679f);
+        curve[1].flag = 2;
+        PathShape *bezier = MakePath(c3, curve, {{PRIM_CUBIC, 0, 1}, {PRIM_LINE, 1, 2}, {PRIM_CUBIC, 2, 0}});
+        bezier->SetTabs({Point2(12.5f, 101.25f), Point2(1001.1f, 15.5f)}, true);
+        add(bezier);
+        auto *outer = new GroupShape;
+        outer->cutSetting = c0;
+        auto *inner = new GroupShape;
+        inner->cutSetting = c3;
+        PathShape *lockedChild = Ring(c3, 14.2f, 14.9f, 0.75f);
+        lockedChild->SetLocked(true);
+        inner->AddChild(lockedChild, false);
+        inner->AddChild(Ring(c0, 600.0f, 300.0f, 2.0f), false);
+        outer->AddChild(inner, false);
+        outer->AddChild(Ring(c3, 1020.0f, 1019.5f, 1.25f), false);
+        outer->xform = XForm(1.0f, 0.0f, 0.0f, -1.0f, 0.1f, 1023.9999f);
+        add(outer);
+        src.AddShape(Ring(c0, 50, 50, 5), true); // not copied
+        return selection;
+    }
+
+    Project src;
+    Project *previous = nullptr;
+    Prefs ownPrefs;
+    Prefs *prefs = &ownPrefs;
+    std::unique_ptr<kxtest::ScopedPrefs> prefsScope;
+    const int keptThreadedFrom = shapesdocument::threadedFrom;
+};
+
+// The check against the text covers every kind of float: the fast answer where 8 digits give
+// the float back, the text's where they do not.
+TEST(ShapesSnapshotReadBack, MatchesTheTextRoundTrip)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<quint32> bits;
+    std::uniform_real_distribution<float> mm(-1300.0f, 1300.0f);
+    int changed = 0;
+    const auto check = [&](float v) {
+        const float expected = ReadBackByText(v);
+        const float got = shapesdocument::ReadBackG8(v);
+        changed += Bits(expected) != Bits(v);
+        ASSERT_EQ(Bits(got), Bits(expected)) << "value " << double(v);
+    };
+    for (int i = 0; i < 400000; ++i) {
+        quint32 b = bits(rng);
+        float v;
+        std::memcpy(&v, &b, sizeof v);
+        check(v);
+        check(mm(rng));
+    }
+    for (float v : {0.0f, -0.0f, 1.0f, 0.5f, 1024.0f, 1e-4f, 9.9999999e-5f, 1e8f, 99999999.0f, 3.4028235e38f,
+                    -3.4028235e38f, 1e-45f, 1.17549435e-38f, 999.99999f, 1000.0f, 1023.99994f, 16.0f,
+                    15.999999f, 127.99999f, 128.0f, std::nanf(""), INFINITY, -INFINITY})
+        check(v);
+    // Every float from 1000 to 1024, where 8 digits lose the last bit.
+    for (float v = 1000.0f; v < 1024.0f; v = std::nextafter(v, 2000.0f))
+        check(v);
+    EXPECT_GT(changed, 1000);
+}
+
+// The bytes written from the copies, after the source shapes were edited and deleted, their
+// layer's settings and the mirror preference changed, are those written at copy time; in
+// the threaded form of the writer and in the single one.
+TEST_F(ShapesSnapshotTest, DocumentIsTheOneOfCopyTime)
+{
+    for (const int threadedFrom : {1, 1 << 30}) {
+        SCOPED_TRACE(threadedFrom);
+        shapesdocument::threadedFrom = threadedFrom;
+        while (Shape *s = src.FirstShape()) {
+            src.RemoveShape(s, true);
+            delete s;
+        }
+        prefs->MirrorX = prefs->MirrorY = false;
+        const std::vector<Shape *> selection = BuildSelection();
+        const QByteArray eager = WriteShapesDocumentBytes(src, selection);
+        ASSERT_TRUE(eager.contains("<Tabs>")) << "the design has tabs to carry";
+        ASSERT_TRUE(eager.contains("Locked=\"1\""));
+        std::unique_ptr<ShapesSnapshot> snapshot = ShapesSnapshot::Take(src, selection);
+        ASSERT_TRUE(snapshot);
+        EXPECT_FALSE(snapshot->HasBytes());
+
+        selection[0]->Translate(Point2(5, 5));
+        static_cast<PathShape *>(selection[1])->verts.At(0).pos = Point2(1, 1);
+        selection[2]->SetTabs({Point2(1, 1)}, true);
+        src.RemoveShape(selection[3], true);
+        delete selection[3];
+        // Automatic tabs now, which the copies would be given on a write of their own.
+        CutSetting *layer = CutSettingForLayer(3, false);
+        const auto kept = std::make_tuple(layer->manualTabs, layer->tabSpacing, layer->tabSnapshot,
+                                          layer->tabSnapshotValid);
+        layer->manualTabs = false;
+        layer->tabSpacing = 1.0f;
+        layer->CommitTabSettings(true);
+        layer->changed = true;
+        prefs->MirrorX = true;
+
+        EXPECT_TRUE(snapshot->Bytes() == eager);
+        EXPECT_TRUE(snapshot->HasBytes());
+        std::tie(layer->manualTabs, layer->tabSpacing, layer->tabSnapshot, layer->tabSnapshotValid) = kept;
+    }
+}
+
+// The shapes taken from the copies are those a read of the document gives (in a paste after
+// the mirror preference changed too): every written field, the bounds and the read numbers;
+// and they are not plain copies, as 8 digits move some of the floats.
+TEST_F(ShapesSnapshotTest, TakenShapesAreThoseOfTheDocument)
+{
+    const std::vector<Shape *> selection = BuildSelection();
+    std::unique_ptr<ShapesSnapshot> snapshot = ShapesSnapshot::Take(src, selection);
+    ASSERT_TRUE(snapshot);
+    const QByteArray bytes = snapshot->Bytes();
+    for (const bool mirrorChanged : {false, true}) {
+        SCOPED_TRACE(mirrorChanged);
+        prefs->MirrorX = mirrorChanged;
+        Project dst;
+        CurrentProject() = &dst;
+        std::vector<Shape *> read, taken;
+        ASSERT_TRUE(TakeShapesFromDocument(bytes, dst, read));
+        ASSERT_TRUE(snapshot->TakeShapes(dst, taken));
+        ASSERT_EQ(read.size(), taken.size());
+        ASSERT_EQ(read.size(), selection.size());
+        bool moved = false;
+        for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(ShapeDifference(read[i], taken[i]), QString()) << i;
+            EXPECT_EQ(read[i]->Bounds(), taken[i]->Bounds()) << i;
+            EXPECT_EQ(read[i]->orderNumber, taken[i]->orderNumber) << i;
+            EXPECT_EQ(read[i]->editFlags, taken[i]->editFlags) << i;
+            EXPECT_EQ(read[i]->tabs, taken[i]->tabs) << i;
+            if (read[i]->Type() == Shape::Type_Path)
+                moved |= static_cast<PathShape *>(read[i])->verts != static_cast<PathShape *>(selection[i])->verts;
+        }
+        EXPECT_TRUE(moved) << "the design has floats that 8 digits move";
+        EXPECT_TRUE(WriteShapesDocumentBytes(dst, read) == WriteShapesDocumentBytes(dst, taken));
+        for (Shape *s : read)
+            delete s;
+        for (Shape *s : taken)
+            delete s;
+        CurrentProject() = &src;
+    }
+}
+
+// What the copies cannot stand for is written at once by the caller: other kinds of shapes,
+// links, a power scale, a shape inside a group, an empty path, the "kxpt2" form; paths whose
+// prims name missing vertices are taken through the document.
+TEST_F(ShapesSnapshotTest, RefusesWhatTheDocumentCarriesBesides)
+{
+    CutSetting *c0 = CutSettingForLayer(0, false);
+    const auto refused = [&](Shape *shape) {
+        src.AddShape(shape, true);
+        return !ShapesSnapshot::Take(src, {shape});
+    };
+    auto *text = new TextShape;
+    text->text = QStringLiteral("A");
+    text->cutSetting = c0;
+    EXPECT_TRUE(refused(text));
+    PathShape *scaled = Ring(c0, 5, 5, 1);
+    scaled->powerScale = 0.5f;
+    EXPECT_TRUE(refused(scaled));
+    PathShape *linked = Ring(c0, 5, 5, 1);
+    linked->editFlags |= Shape::Edit_HasLinked;
+    EXPECT_TRUE(refused(linked));
+    EXPECT_TRUE(refused(MakePath(c0, Verts({{1, 1}}), {})));
+    auto *group = new GroupShape;
+    group->cutSetting = c0;
+    group->AddChild(Ring(c0, 1, 1, 1), false);
+    src.AddShape(group, true);
+    EXPECT_TRUE(ShapesSnapshot::Take(src, {group}));
+    EXPECT_FALSE(ShapesSnapshot::Take(src, {group->FirstChild()}));
+    src.FormatVersion = 1;
+    EXPECT_FALSE(ShapesSnapshot::Take(src, {group}));
+    src.FormatVersion = 0;
+
+    PathShape *broken = Ring(c0, 5, 5, 1, 4);
+    broken->prims = QVector<Prim>{{PRIM_LINE, 0, 1}, {PRIM_LINE, 1, 9}};
+    src.AddShape(broken, true);
+    std::unique_ptr<ShapesSnapshot> snapshot = ShapesSnapshot::Take(src, {broken});
+    ASSERT_TRUE(snapshot);
+    EXPECT_FALSE(snapshot->Readable());
+    std::vector<Shape *> out;
+    EXPECT_FALSE(snapshot->TakeShapes(src, out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(snapshot->Bytes() == WriteShapesDocumentBytes(src, {broken}));
+}
+
+} // namespace
