@@ -4,6 +4,7 @@
 
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 
+#include "core/base/ThreadedBlocks.h"
 #include "core/document/ArtLibrary.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/LayerTables.h"
@@ -87,6 +88,16 @@ bool ArtLibraryController::PasteTakenShapes(const std::vector<Shape *> &shapes, 
 {
     if (shapes.empty())
         return false;
+    // The bounds that the placing and the selection ask for, worked out on several threads
+    // (each top-level shape's tree on one).
+    const auto workOutBounds = [&shapes] {
+        const auto bound = [&shapes](size_t i) { shapes[i]->Bounds(); };
+        if (!RunInThreadedBlocks(shapes.size(), 512, bound, 64)) {
+            for (size_t i = 0; i < shapes.size(); ++i)
+                bound(i);
+        }
+    };
+    workOutBounds();
     const QVector<Shape *> list(shapes.begin(), shapes.end());
     Rect2 bounds;
     if (atCursor && ShapesBounds(list, bounds)) {
@@ -96,6 +107,7 @@ bool ArtLibraryController::PasteTakenShapes(const std::vector<Shape *> &shapes, 
             s->Translate(Point2(target.x - centre.x, target.y - centre.y));
     }
     ProgramUndoStack().Push(new UndoImportShape(list, tr("Paste"), nullptr));
+    workOutBounds();
     docCtx.Core().SetSelection(list);
     return true;
 }
