@@ -197,10 +197,19 @@ std::unique_ptr<ShapesSnapshot> ShapesSnapshot::Take(const Project &project, con
 {
     if (project.FormatVersion != 0 || shapes.empty())
         return nullptr;
-    for (const Shape *shape : shapes) {
+    // Read only, so on several threads.
+    std::atomic<bool> alone{true};
+    const auto check = [&](size_t i) {
+        const Shape *shape = shapes[i];
         if (!shape || shape->parent || !WrittenAlone(shape, 0))
-            return nullptr;
+            alone = false;
+    };
+    if (!RunInThreadedBlocks(shapes.size(), 1024, check, 256)) {
+        for (size_t i = 0; i < shapes.size(); ++i)
+            check(i);
     }
+    if (!alone)
+        return nullptr;
     // The writer's tabs, worked out on the shapes as a write of the document now would; a
     // shape whose manual tabs flag that changes is written at once, as the flag is asked
     // before and after depending on the document's size.
@@ -221,9 +230,22 @@ std::unique_ptr<ShapesSnapshot> ShapesSnapshot::Take(const Project &project, con
     const Prefs *prefs = Prefs::Singleton();
     snapshot->mirrorX = prefs && prefs->MirrorX;
     snapshot->mirrorY = prefs && prefs->MirrorY;
-    snapshot->clones.reserve(shapes.size());
-    for (const Shape *shape : shapes)
-        snapshot->clones.push_back(shape->Clone());
+    // Paths are copied on several threads (a copy reads its source and shares its lists);
+    // groups, whose copying tells their children, on this one.
+    std::vector<Shape *> &clones = snapshot->clones;
+    clones.assign(shapes.size(), nullptr);
+    const auto copyPath = [&](size_t i) {
+        if (shapes[i]->Type() == Shape::Type_Path)
+            clones[i] = shapes[i]->Clone();
+    };
+    if (!RunInThreadedBlocks(shapes.size(), 1024, copyPath, 256)) {
+        for (size_t i = 0; i < shapes.size(); ++i)
+            copyPath(i);
+    }
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        if (!clones[i])
+            clones[i] = shapes[i]->Clone();
+    }
     if (!sourceTabs.empty()) {
         std::vector<Shape *> copies;
         for (Shape *clone : snapshot->clones)
