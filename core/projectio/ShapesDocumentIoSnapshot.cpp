@@ -326,9 +326,20 @@ void ShapesSnapshot::PrepareRead()
 }
 
 // The steps of Project::ReadShapeXml for the elements the writer gave the shape.
-Shape *ShapesSnapshot::BuildRead(Project &temp, const Shape *source, bool top)
+PathShape *ShapesSnapshot::BuildPathLists(const PathShape *source) const
 {
-    Shape *shape = ShapeFactory::Create(source->Type());
+    auto *path = new PathShape;
+    path->startVertex = source->startVertex;
+    path->direction = source->direction;
+    const ReadForm &form = readForms.at(source);
+    path->verts = form.verts;
+    path->prims = form.prims;
+    return path;
+}
+
+Shape *ShapesSnapshot::BuildRead(Project &temp, const Shape *source, bool top, Shape *made)
+{
+    Shape *shape = made ? made : ShapeFactory::Create(source->Type());
     if (!shape)
         return nullptr;
     shape->orderNumber = temp.nextShapeNumber++;
@@ -343,13 +354,15 @@ Shape *ShapesSnapshot::BuildRead(Project &temp, const Shape *source, bool top)
             shape->SetTabs(ParseTabsText(FormatTabsText(own->second)), true);
     }
     if (source->Type() == Shape::Type_Path) {
-        const auto *from = static_cast<const PathShape *>(source);
         auto *path = static_cast<PathShape *>(shape);
-        path->startVertex = from->startVertex;
-        path->direction = from->direction;
-        const ReadForm &form = readForms.at(from);
-        path->verts = form.verts;
-        path->prims = form.prims;
+        if (!made) {
+            PathShape *lists = BuildPathLists(static_cast<const PathShape *>(source));
+            path->startVertex = lists->startVertex;
+            path->direction = lists->direction;
+            path->verts = std::move(lists->verts);
+            path->prims = std::move(lists->prims);
+            delete lists;
+        }
         temp.RegisterPathShape(path);
     } else {
         auto *group = static_cast<GroupShape *>(shape);
@@ -375,8 +388,18 @@ bool ShapesSnapshot::TakeShapes(Project &target, std::vector<Shape *> &out)
     temp.mirrorX = mirrorX;
     temp.mirrorY = mirrorY;
     const bool sharing = temp.BeginRead();
-    for (const Shape *clone : clones) {
-        Shape *shape = BuildRead(temp, clone, true);
+    // The top-level paths with their lists on several threads, the rest in order here.
+    std::vector<Shape *> made(clones.size(), nullptr);
+    const auto makePath = [&](size_t i) {
+        if (clones[i]->Type() == Shape::Type_Path)
+            made[i] = BuildPathLists(static_cast<const PathShape *>(clones[i]));
+    };
+    if (!RunInThreadedBlocks(clones.size(), 1024, makePath, 256)) {
+        for (size_t i = 0; i < clones.size(); ++i)
+            makePath(i);
+    }
+    for (size_t i = 0; i < clones.size(); ++i) {
+        Shape *shape = BuildRead(temp, clones[i], true, made[i]);
         if (!shape)
             continue;
         if (!temp.AddShape(shape, false)) {

@@ -49,7 +49,11 @@ private:
     ShapesSnapshot() = default;
     // The lists and transforms of the clones as a read of their text gives them.
     void PrepareRead();
-    Shape *BuildRead(Project &temp, const Shape *source, bool top);
+    // A new path with the lists and outline keys a read gives the source; on any thread.
+    PathShape *BuildPathLists(const PathShape *source) const;
+    // The steps of the read of source's element, on a new shape or on made (from
+    // BuildPathLists).
+    Shape *BuildRead(Project &temp, const Shape *source, bool top, Shape *made = nullptr);
 
     std::vector<Shape *> clones; // owned, in document order
     std::unordered_map<const Shape *, QVector<Point2>> tabs; // of the clones, as the writer takes them
