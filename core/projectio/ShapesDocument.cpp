@@ -201,6 +201,16 @@ bool WriteShapesThreaded(Project &project, QXmlStreamWriter &w, const std::vecto
 
 } // namespace
 
+bool shapesdocument::FormsOnThreads(const std::vector<Shape *> &list)
+{
+    if (list.size() < 2)
+        return false;
+    qint64 total = 0;
+    for (const Shape *shape : list)
+        total += std::max<qint64>(FormattedAlone(shape), 0);
+    return total >= threadedFrom;
+}
+
 void Project::WriteShapesDocument(QIODevice &device, const std::vector<Shape *> &list)
 {
     // Only the "kxpt2" form numbers shared lists.

@@ -51,4 +51,8 @@ extern int threadedFrom;
 // in the order the writer asks them; a shapes document written with Project::tabsAhead set
 // to them takes them as given.
 void TabsAhead(Shape *shape, std::unordered_map<const Shape *, QVector<Point2>> &tabs);
+// Whether a "kxpt" document of the list (paths and groups of them) is formatted on several
+// threads, which ask the shapes' manual tabs flag after their tabs are worked out; the
+// single writer asks it before.
+bool FormsOnThreads(const std::vector<Shape *> &list);
 } // namespace shapesdocument

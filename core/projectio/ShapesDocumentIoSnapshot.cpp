@@ -210,9 +210,7 @@ std::unique_ptr<ShapesSnapshot> ShapesSnapshot::Take(const Project &project, con
     }
     if (!alone)
         return nullptr;
-    // The writer's tabs, worked out on the shapes as a write of the document now would; a
-    // shape whose manual tabs flag that changes is written at once, as the flag is asked
-    // before and after depending on the document's size.
+    // The writer's tabs, worked out on the shapes as a write of the document now would.
     std::vector<Shape *> sources;
     for (Shape *shape : shapes)
         CollectPreOrder(shape, sources);
@@ -222,10 +220,9 @@ std::unique_ptr<ShapesSnapshot> ShapesSnapshot::Take(const Project &project, con
     std::unordered_map<const Shape *, QVector<Point2>> sourceTabs;
     for (Shape *shape : shapes)
         shapesdocument::TabsAhead(shape, sourceTabs);
-    for (size_t i = 0; i < sources.size(); ++i) {
-        if ((sources[i]->editFlags & Shape::Edit_TabsAManual) != manualBefore[i])
-            return nullptr;
-    }
+    bool flagsMoved = false;
+    for (size_t i = 0; i < sources.size(); ++i)
+        flagsMoved |= (sources[i]->editFlags & Shape::Edit_TabsAManual) != manualBefore[i];
     std::unique_ptr<ShapesSnapshot> snapshot(new ShapesSnapshot);
     const Prefs *prefs = Prefs::Singleton();
     snapshot->mirrorX = prefs && prefs->MirrorX;
@@ -246,13 +243,18 @@ std::unique_ptr<ShapesSnapshot> ShapesSnapshot::Take(const Project &project, con
         if (!clones[i])
             clones[i] = shapes[i]->Clone();
     }
-    if (!sourceTabs.empty()) {
+    // Working the tabs out may have turned a shape's manual tabs flag; the single writer
+    // asks the flag as it was before, the threaded one as it is after.
+    const bool restoreFlags = flagsMoved && !shapesdocument::FormsOnThreads(shapes);
+    if (!sourceTabs.empty() || restoreFlags) {
         std::vector<Shape *> copies;
         for (Shape *clone : snapshot->clones)
             CollectPreOrder(clone, copies);
         for (size_t i = 0; i < sources.size() && i < copies.size(); ++i) {
             if (auto found = sourceTabs.find(sources[i]); found != sourceTabs.end())
                 snapshot->tabs.emplace(copies[i], std::move(found->second));
+            if (restoreFlags)
+                copies[i]->editFlags = quint8((copies[i]->editFlags & ~Shape::Edit_TabsAManual) | manualBefore[i]);
         }
     }
     return snapshot;

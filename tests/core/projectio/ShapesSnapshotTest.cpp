@@ -73,7 +73,8 @@ protected:
     // Paths and groups with what the document carries of them: layers, cut order, locks (a
     // child's is not written), transforms, curves with handles and smooth flags, a handle
     // of -0, start vertex and direction, tabs, nested groups.
-    std::vector<Shape *> BuildSelection()
+    std::vector<Shape *> BuildSelection() { return BuildSelection(src); }
+    std::vector<Shape *> BuildSelection(Project &src)
     {
         CutSetting *c0 = CutSettingForLayer(0, false);
         CutSetting *c3 = CutSettingForLayer(3, false);
@@ -192,6 +193,36 @@ TEST_F(ShapesSnapshotTest, DocumentIsTheOneOfCopyTime)
         EXPECT_TRUE(snapshot->Bytes() == eager);
         EXPECT_TRUE(snapshot->HasBytes());
         std::tie(layer->manualTabs, layer->tabSpacing, layer->tabSnapshot, layer->tabSnapshotValid) = kept;
+    }
+}
+
+// A layer turned to automatic tabs since its shapes last worked theirs out: the copy works
+// them out as the write does and asks each shape's manual flag when the writer would, so the
+// document is the one an immediate write gives, from either form of the writer.
+TEST_F(ShapesSnapshotTest, TabsTurnedAutomaticBeforeTheCopy)
+{
+    for (const int threadedFrom : {1, 1 << 30}) {
+        SCOPED_TRACE(threadedFrom);
+        shapesdocument::threadedFrom = threadedFrom;
+        Project written, copied;
+        const std::vector<Shape *> eagerSelection = BuildSelection(written);
+        const std::vector<Shape *> lazySelection = BuildSelection(copied);
+        CutSetting *layer = CutSettingForLayer(3, false);
+        layer->manualTabs = false;
+        layer->tabSpacing = 1.0f;
+        layer->CommitTabSettings(true);
+        CurrentProject() = &written;
+        layer->changed = true;
+        const QByteArray eager = WriteShapesDocumentBytes(written, eagerSelection);
+        CurrentProject() = &copied;
+        layer->changed = true;
+        std::unique_ptr<ShapesSnapshot> snapshot = ShapesSnapshot::Take(copied, lazySelection);
+        ASSERT_TRUE(snapshot);
+        EXPECT_TRUE(snapshot->Bytes() == eager);
+        EXPECT_EQ(eager.contains("<Tabs>"), threadedFrom != 1) << "the single writer writes the new tabs";
+        layer->manualTabs = true;
+        layer->CommitTabSettings(true);
+        CurrentProject() = &src;
     }
 }
 
