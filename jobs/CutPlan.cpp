@@ -3,6 +3,7 @@
 #include "core/document/CutSetting.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/Shape.h"
+#include "jobs/AddressOrder.h"
 #include "jobs/BandSlice.h"
 
 #include <algorithm>
@@ -19,8 +20,10 @@ void CollectMembers(const GroupShape *group, std::unordered_set<const Shape *> &
     }
 }
 
-// Deletes every distinct shape of the lists once, in the order they first come; members of an
-// owned group go with it. The repeats are found by one sort of the pointers, not a table.
+// Deletes every distinct shape of the lists once; members of an owned group go with it. The
+// repeats are found by one sort of the pointers, not a table. Without repeats or groups the
+// shapes go in the order of their addresses, each next to the one freed before it; otherwise
+// in the order they first come.
 void DeleteOwned(std::initializer_list<std::vector<Shape *> *> lists)
 {
     std::vector<Shape *> all;
@@ -38,14 +41,11 @@ void DeleteOwned(std::initializer_list<std::vector<Shape *> *> lists)
         }
         list->clear();
     }
-    std::vector<const Shape *> sorted;
-    sorted.reserve(all.size());
-    for (const Shape *s : all)
-        sorted.push_back(s);
-    std::sort(sorted.begin(), sorted.end());
+    std::vector<const Shape *> sorted(all.begin(), all.end());
+    SortByAddress(sorted);
     const bool repeats = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
     if (!repeats && !groups) {
-        for (Shape *s : all)
+        for (const Shape *s : sorted)
             delete s;
         return;
     }
