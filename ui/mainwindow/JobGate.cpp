@@ -28,6 +28,7 @@
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
 #include "geometry/vector/CylinderWarp.h"
+#include "jobs/AddressOrder.h"
 #include "jobs/CutBuilder.h"
 #include "jobs/CutPlan.h"
 #include "jobs/JobProtocolInfo.h"
@@ -571,6 +572,9 @@ void JobGate::ReleasePlan(std::unique_ptr<CutPlan> plan)
         return list.HolderCount() == 1 && !list.Pool() && list.Storage()->pools.isEmpty();
     };
     auto lists = std::make_unique<std::pair<std::vector<VertexArray>, std::vector<PrimitiveArray>>>();
+    // The order of the output no longer matters: in the order of the shapes' addresses both
+    // this walk and the plan's deletes read memory in one sweep.
+    SortByAddress(plan->output);
     for (Shape *s : plan->output) {
         if (!s || s->Type() != Shape::Type_Path)
             continue;
