@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -272,8 +274,9 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
             const Box &b = boxes_[size_t(order[i])];
             building[i] = {b.x0 + b.x1, b.y0 + b.y1, kind[i], order[i]};
         }
-        nodes.reserve(2 * boxes_.size() / LeafSize + 2);
-        spans.reserve(nodes.capacity());
+        const size_t made = NodeCount();
+        nodes.reserve(made);
+        spans.reserve(made);
         Partition(0, int(boxes_.size()), 0);
         BuildNode(0, int(boxes_.size()), -1);
         for (size_t i = 0; i < order.size(); ++i)
@@ -283,7 +286,8 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
     // The boxes in leaf order, gathered a few ahead of their use.
     constexpr size_t Ahead = 16;
     posOf.assign(boxes_.size(), 0);
-    leafBoxes.resize(boxes_.size());
+    leafBoxes.clear();
+    leafBoxes.reserve(boxes_.size());
     for (size_t i = 0; i < order.size(); ++i) {
         if (i + Ahead < order.size()) {
             const Box *b = &boxes_[size_t(order[i + Ahead])];
@@ -293,8 +297,8 @@ void CutOrderIndex::Build(std::vector<Box> boxes, int candidateCount, double wx,
         }
         posOf[size_t(order[i])] = int(i);
         const Box &b = boxes_[size_t(order[i])];
-        leafBoxes[i] = {Down(b.x0), Down(b.y0), Up(b.x1), Up(b.y1), b.off, b.offPlain, b.pens,
-                        false, b.candidate, -1};
+        leafBoxes.push_back({Down(b.x0), Down(b.y0), Up(b.x1), Up(b.y1), b.off, b.offPlain,
+                             b.pens, false, b.candidate, -1});
     }
     // The candidates by their first box in leaf order, then those without boxes.
     slotOf.assign(size_t(candidateCount), -1);
@@ -476,6 +480,32 @@ void CutOrderIndex::PartitionSorted(int first, int count)
         todo.push_back({r.lo + half, r.n - half});
         todo.push_back({r.lo, half});
     }
+}
+
+// BuildNode splits a range of kinds at a change of kind until one kind is left, and a range
+// of one kind in halves down to leaves: R runs of kinds take R - 1 nodes above their own.
+size_t CutOrderIndex::NodeCount() const
+{
+    std::unordered_map<int, size_t> known;
+    std::function<size_t(int)> halving = [&](int count) -> size_t {
+        if (count <= LeafSize)
+            return 1;
+        const auto it = known.find(count);
+        if (it != known.end())
+            return it->second;
+        const size_t n = 1 + halving(count / 2) + halving(count - count / 2);
+        known.emplace(count, n);
+        return n;
+    };
+    size_t total = 0;
+    for (size_t i = 0; i < kind.size();) {
+        size_t end = i + 1;
+        while (end < kind.size() && kind[end] == kind[i])
+            ++end;
+        total += (total ? 1 : 0) + halving(int(end - i));
+        i = end;
+    }
+    return total;
 }
 
 int CutOrderIndex::BuildNode(int first, int count, int parent)

@@ -145,6 +145,8 @@ private:
     // The change of kind nearest the middle of a range holding more than one kind.
     int KindSplit(int first, int count) const;
     int BuildNode(int first, int count, int parent);
+    // The nodes BuildNode makes for the boxes of kind.
+    size_t NodeCount() const;
     // Each node's box and offsets over all its boxes, once the leaves hold them.
     void BoundAll();
     void Refit(int node);
