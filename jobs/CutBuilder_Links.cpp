@@ -1,5 +1,6 @@
 #include "jobs/CutBuilder.h"
 
+#include "core/base/PointerSet.h"
 #include "core/document/CutSetting.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathTree.h"
@@ -8,7 +9,6 @@
 #include <QVector>
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 
@@ -27,9 +27,9 @@ void ForMembers(Shape *shape, F f)
     }
 }
 
-void CollectDeep(Shape *shape, std::unordered_set<const Shape *> &held)
+void CollectDeep(Shape *shape, PointerSet &held)
 {
-    held.insert(shape);
+    held.Insert(shape);
     if (shape->Type() == Shape::Type_Group) {
         for (Shape *c = static_cast<GroupShape *>(shape)->FirstChild(); c;
              c = GroupShape::NextSibling(c))
@@ -49,11 +49,11 @@ bool HasShapes(const LayerShapes *record)
 void CutBuilder::LinkLayerShapes(CutPlan &plan)
 {
     // Entries that no record takes stay owned by the plan.
-    std::unordered_set<const Shape *> held;
+    PointerSet held;
     size_t recorded = 0;
     for (LayerShapes *record : plan.layerShapesOrder)
         recorded += record->shapes.size();
-    held.reserve(recorded);
+    held.Reserve(recorded);
     plan.output.reserve(recorded);
     for (LayerShapes *record : plan.layerShapesOrder) {
         for (Shape *t : record->shapes) {
@@ -62,7 +62,7 @@ void CutBuilder::LinkLayerShapes(CutPlan &plan)
         }
     }
     for (Shape *s : plan.output) {
-        if (s && !held.count(s))
+        if (s && !held.Contains(s))
             plan.looseShapes.push_back(s);
     }
     plan.output.clear();
@@ -108,9 +108,11 @@ void CutBuilder::LinkLayerShapes(CutPlan &plan)
     std::vector<Shape *> loose;
     if (plan.looseShapes.empty())
         return;
-    std::unordered_set<const Shape *> inOutput(plan.output.begin(), plan.output.end());
+    PointerSet inOutput(plan.output.size());
+    for (const Shape *s : plan.output)
+        inOutput.Insert(s);
     for (Shape *s : plan.looseShapes) {
-        if (!inOutput.count(s))
+        if (!inOutput.Contains(s))
             loose.push_back(s);
     }
     plan.looseShapes.swap(loose);
@@ -119,18 +121,19 @@ void CutBuilder::LinkLayerShapes(CutPlan &plan)
 bool CutBuilder::LinkNesting(CutPlan &plan, PathTree &tree, bool sameLayerOnly,
                              ProgressSink *progress, int progressFrom, int progressTo)
 {
-    std::unordered_set<const Shape *> last;
+    size_t recorded = 0;
+    for (const LayerShapes *record : plan.layerShapesOrder)
+        recorded += record->lastSubLayer ? record->shapes.size() : 0;
+    PointerSet last(recorded);
     for (LayerShapes *record : plan.layerShapesOrder) {
         if (!record->lastSubLayer)
             continue;
-        for (Shape *t : record->shapes) {
-            if (t)
-                last.insert(t);
-        }
+        for (Shape *t : record->shapes)
+            last.Insert(t);
     }
     QVector<Shape *> list;
     for (Shape *s : plan.output) {
-        if (s && last.count(s))
+        if (s && last.Contains(s))
             ForMembers(s, [&](Shape *m) { list.append(m); });
     }
     // The batch's tree of the same shapes serves when they and their passes are unchanged.
