@@ -167,12 +167,7 @@ void ShapeList::SetSelectedShapes(const QVector<Shape *> &list, bool withFacts)
     }
     if (!flagged) {
         shapes.swap(fresh);
-        keptBounds = bounds;
-        keptFound = found;
-        keptData = shapes.constData();
-        keptCount = shapes.size();
-        keptShapeSerial = Shape::editSerial;
-        keptListSerial = editSerial;
+        PutBackBounds(bounds, found);
         if (withFacts) {
             f.arrays = int(arrays.size());
             facts = f;
@@ -201,15 +196,18 @@ const ShapeListFacts *ShapeList::Facts() const
     return &facts;
 }
 
+bool ShapeList::KeptBoundsCurrent() const
+{
+    return keptCount == shapes.size() && keptData == shapes.constData()
+           && keptShapeSerial == Shape::editSerial && keptListSerial == editSerial;
+}
+
 bool ShapeList::Bounds(Rect2 &out) const
 {
-    if (keptCount != shapes.size() || keptData != shapes.constData()
-        || keptShapeSerial != Shape::editSerial || keptListSerial != editSerial) {
-        keptFound = ShapesBounds(shapes, keptBounds);
-        keptData = shapes.constData();
-        keptCount = shapes.size();
-        keptShapeSerial = Shape::editSerial; // after: bounds brought up to date may count
-        keptListSerial = editSerial;
+    if (!KeptBoundsCurrent()) {
+        Rect2 bounds;
+        const bool found = ShapesBounds(shapes, bounds);
+        PutBackBounds(bounds, found); // after: bounds brought up to date may count
     }
     if (keptFound)
         out = keptBounds;
@@ -218,8 +216,7 @@ bool ShapeList::Bounds(Rect2 &out) const
 
 bool ShapeList::CurrentBounds(Rect2 &out, bool &found) const
 {
-    if (keptCount != shapes.size() || keptData != shapes.constData()
-        || keptShapeSerial != Shape::editSerial || keptListSerial != editSerial)
+    if (!KeptBoundsCurrent())
         return false;
     out = keptBounds;
     found = keptFound;

@@ -75,6 +75,7 @@ public:
 
 private:
     void SetSelectedShapes(const QVector<Shape *> &list, bool withFacts);
+    bool KeptBoundsCurrent() const;
 
     mutable Rect2 keptBounds;
     mutable bool keptFound = false;

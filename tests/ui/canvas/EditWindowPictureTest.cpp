@@ -747,32 +747,6 @@ TEST(EditWindowPicture, KeptOutlinesFollowEveryChangeOfGeometryAndView)
     }
 }
 
-namespace {
-
-// A closed ring about (cx, cy): of lines, or of four curves.
-PathShape *Ring(float cx, float cy, float r, bool curved)
-{
-    auto *ring = new PathShape;
-    const int n = curved ? 4 : 24;
-    const float handle = curved ? r * 0.5523f : 0.0f;
-    QVector<Vert> vs(n);
-    QVector<Prim> ps;
-    for (int k = 0; k < n; ++k) {
-        const float a = float(2 * M_PI) * float(k) / float(n);
-        const float c = std::cos(a), s = std::sin(a);
-        vs[k].pos = Point2(cx + r * c, cy + r * s);
-        vs[k].out = Point2(vs[k].pos.x - handle * s, vs[k].pos.y + handle * c);
-        vs[k].in = Point2(vs[k].pos.x + handle * s, vs[k].pos.y - handle * c);
-        ps.append(Prim{curved ? PRIM_CUBIC : PRIM_LINE, k, (k + 1) % n});
-    }
-    ring->verts = vs;
-    ring->prims = ps;
-    ring->InvalidateAll();
-    return ring;
-}
-
-} // namespace
-
 // The first frame of a design of many paths makes their outlines on several threads before
 // its walk, and so does the first frame at a new zoom; a pan shifts them. The walk then makes
 // none of its own but the curves culled off screen, and each picture is the one of outlines
@@ -785,11 +759,11 @@ TEST(EditWindowPicture, OutlinesMadeAheadMatchThoseMadeOneByOne)
     // curves that reach past the canvas's edges.
     for (int i = 0; i < 90; ++i)
         for (int j = 0; j < 60; ++j)
-            env.Add(Ring(10.0f + 3.0f * float(i), 10.0f + 3.0f * float(j),
-                         (i + j) % 9 ? 1.2f : 0.1f, (i * 7 + j) % 5 == 0),
+            env.Add(RingShape(10.0f + 3.0f * float(i), 10.0f + 3.0f * float(j),
+                              (i + j) % 9 ? 1.2f : 0.1f, (i * 7 + j) % 5 == 0),
                     (i + j) % 3 ? &env.cut : &env.scan);
     for (int k = 0; k < 3; ++k)
-        env.Add(Ring(150.0f, 100.0f, 200.0f + 40.0f * float(k), true), &env.cut);
+        env.Add(RingShape(150.0f, 100.0f, 200.0f + 40.0f * float(k), true), &env.cut);
     EditWindow &canvas = env.Canvas();
     struct Step
     {
@@ -852,16 +826,16 @@ TEST(EditWindowPicture, AWalkFoundAheadOnThreadsShowsEveryChangeInPlace)
     std::vector<Shape *> rings;
     for (int i = 0; i < 90; ++i) {
         for (int j = 0; j < 60; ++j) {
-            rings.push_back(env.Add(Ring(10.0f + 3.0f * float(i), 10.0f + 3.0f * float(j),
-                                         (i + j) % 9 ? 1.2f : 0.1f, (i * 7 + j) % 5 == 0),
+            rings.push_back(env.Add(RingShape(10.0f + 3.0f * float(i), 10.0f + 3.0f * float(j),
+                                              (i + j) % 9 ? 1.2f : 0.1f, (i * 7 + j) % 5 == 0),
                                     (i + j) % 3 ? &env.cut : &env.scan));
             // A picture and a group among the paths, drawn by the walk itself.
             if (i == 45 && j == 30) {
                 if (BitmapShape *b = GreyBitmap(150, 100))
                     env.Add(b, &env.image);
                 auto *group = new GroupShape;
-                group->AddChild(Ring(200, 50, 5, false), false);
-                group->AddChild(Ring(210, 50, 5, true), false);
+                group->AddChild(RingShape(200, 50, 5, false), false);
+                group->AddChild(RingShape(210, 50, 5, true), false);
                 group->InvalidateAll();
                 env.Add(group, &env.cut);
             }
@@ -904,7 +878,7 @@ TEST(EditWindowPicture, AWalkFoundAheadOnThreadsShowsEveryChangeInPlace)
              }
          },
          true},
-        {"added", [&] { rings.push_back(env.Add(Ring(280, 190, 6, false), &env.cut)); }, true},
+        {"added", [&] { rings.push_back(env.Add(RingShape(280, 190, 6, false), &env.cut)); }, true},
         {"removed",
          [&] {
              Shape *gone = rings[3000];
@@ -949,8 +923,8 @@ TEST(EditWindowPicture, GroupsOfManyMembersAreWalkedMemberByMember)
     PathShape *member = nullptr;
     for (int i = 0; i < 90; ++i) {
         for (int j = 0; j < 60; ++j) {
-            PathShape *ring = Ring(10.0f + 3.0f * float(i), 10.0f + 3.0f * float(j),
-                                   (i + j) % 9 ? 1.2f : 0.1f, (i * 7 + j) % 5 == 0);
+            PathShape *ring = RingShape(10.0f + 3.0f * float(i), 10.0f + 3.0f * float(j),
+                                        (i + j) % 9 ? 1.2f : 0.1f, (i * 7 + j) % 5 == 0);
             ring->cutSetting = (i + j) % 3 ? &env.cut : &env.scan;
             (j < 10 ? inner : big)->AddChild(ring, false);
             if (i == 30 && j == 30)
@@ -962,10 +936,10 @@ TEST(EditWindowPicture, GroupsOfManyMembersAreWalkedMemberByMember)
     big->InvalidateAll();
     env.Add(big, &env.cut);
     auto *away = new GroupShape; // off screen: left out whole
-    away->AddChild(Ring(900, 900, 5, false), false);
+    away->AddChild(RingShape(900, 900, 5, false), false);
     away->InvalidateAll();
     env.Add(away, &env.cut);
-    env.Add(Ring(150, 100, 30, true), &env.scan);
+    env.Add(RingShape(150, 100, 30, true), &env.scan);
     EditWindow &canvas = env.Canvas();
     canvas.animationCounter = 3.0f;
     struct Step

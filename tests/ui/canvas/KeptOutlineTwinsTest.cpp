@@ -38,24 +38,7 @@ QImage Fresh(CanvasEnvironment &env, EditWindow &canvas)
 // A closed wavy ring about (cx, cy), of lines or of curves.
 PathShape *Ring(float cx, float cy, float r, bool curved)
 {
-    auto *ring = new PathShape;
-    const int n = curved ? 4 : 24;
-    const float handle = curved ? r * 0.5523f : 0.0f;
-    QVector<Vert> vs(n);
-    QVector<Prim> ps;
-    for (int k = 0; k < n; ++k) {
-        const float a = float(2 * M_PI) * float(k) / float(n);
-        const float rr = r * (1.0f + 0.1f * std::sin(3 * a));
-        const float c = std::cos(a), s = std::sin(a);
-        vs[k].pos = Point2(cx + rr * c, cy + rr * s);
-        vs[k].out = Point2(vs[k].pos.x - handle * s, vs[k].pos.y + handle * c);
-        vs[k].in = Point2(vs[k].pos.x + handle * s, vs[k].pos.y - handle * c);
-        ps.append(Prim{curved ? PRIM_CUBIC : PRIM_LINE, k, (k + 1) % n});
-    }
-    ring->verts = vs;
-    ring->prims = ps;
-    ring->InvalidateAll();
-    return ring;
+    return RingShape(cx, cy, r, curved, 0.1f);
 }
 
 // Copies of shapes as Duplicate makes them (sharing their lists through the project's pool),

@@ -185,6 +185,20 @@ QString Described(const SelectionSummary &s)
     return out + QStringLiteral(" movable %1 arrays %2").arg(s.movableCount).arg(s.arrayCount);
 }
 
+// The summary of the facts gathered as the list takes selection, and the analysis's own walk
+// of it once they are dropped, are the same.
+void ExpectGatheredMatchesWalked(ShapeList &list, const QVector<Shape *> &selection)
+{
+    list.SetShapesWithFacts(selection);
+    ASSERT_NE(list.Facts(), nullptr);
+    SelectionSummary gathered, walked;
+    AnalyseSelection(list.Shapes(), gathered);
+    list.DropFacts();
+    ASSERT_EQ(list.Facts(), nullptr);
+    AnalyseSelection(list.Shapes(), walked);
+    EXPECT_EQ(Described(gathered).toStdString(), Described(walked).toStdString());
+}
+
 } // namespace
 
 // The facts the selection's walk gathers give the summary the analysis's own walk finds; once
@@ -228,14 +242,7 @@ TEST(SelectionAnalysis, FactsGatheredWithTheSelectionMatchTheAnalysisOfItsShapes
     ShapeList &list = core.Selection();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        list.SetShapesWithFacts(c.selection);
-        ASSERT_NE(list.Facts(), nullptr);
-        SelectionSummary gathered, walked;
-        AnalyseSelection(list.Shapes(), gathered);
-        list.DropFacts();
-        ASSERT_EQ(list.Facts(), nullptr);
-        AnalyseSelection(list.Shapes(), walked);
-        EXPECT_EQ(Described(gathered).toStdString(), Described(walked).toStdString());
+        ExpectGatheredMatchesWalked(list, c.selection);
     }
 
     PathShape *free = kit.Square(100);
@@ -310,13 +317,7 @@ TEST(SelectionAnalysis, AWalkInThreadsFindsWhatTheSelectionsOwnWalkGathered)
     ShapeList &list = core.Selection();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        list.SetShapesWithFacts(c.selection);
-        ASSERT_NE(list.Facts(), nullptr);
-        SelectionSummary gathered, walked;
-        AnalyseSelection(list.Shapes(), gathered);
-        list.DropFacts();
-        AnalyseSelection(list.Shapes(), walked);
-        EXPECT_EQ(Described(gathered).toStdString(), Described(walked).toStdString());
+        ExpectGatheredMatchesWalked(list, c.selection);
     }
     list.Clear();
     MainWindowCore::SetCurrent(nullptr);
