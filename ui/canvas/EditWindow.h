@@ -236,10 +236,9 @@ private:
     // Fills walkSteps for shapes when there are many, on several threads, making or shifting
     // there the kept outlines that an edit or the view changed, and counts the paths with
     // none kept yet; false (nothing found) when too few. With leaves, shapes are group
-    // members the walk draws in their place. newOnly: fills again only the steps the last
-    // call found none kept for (after MakeOutlinesAhead made theirs).
+    // members the walk draws in their place.
     bool PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing,
-                     const std::vector<WalkLeaf> *leaves = nullptr, bool newOnly = false);
+                     const std::vector<WalkLeaf> *leaves = nullptr);
     // The members of a few top-level shapes' groups, when they are many, in drawing order
     // into leafShapes and walkLeaves; false when they are not so.
     bool ExpandGroups(const std::vector<Shape *> &top);

@@ -194,7 +194,7 @@ void EditWindow::DrawWireView(QPainter &painter)
         // first, and the walk then finds them made.
         if (missing >= MinShapesAhead) {
             MakeOutlinesAhead(shapes, 0, true, leaves);
-            prepared = PrepareWalk(shapes, missing, leaves, true);
+            prepared = PrepareWalk(shapes, missing, leaves);
         }
     }
     const int madeBeforeWalk = outlinesMade;
@@ -272,7 +272,7 @@ void EditWindow::ExpandInto(Shape *shape, const XForm &inherited, int depth, boo
 }
 
 bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing,
-                             const std::vector<WalkLeaf> *leaves, bool newOnly)
+                             const std::vector<WalkLeaf> *leaves)
 {
     missing = 0;
     if (!batchOutlines || WalkAheadOff || shapes.size() < MinShapesAhead)
@@ -288,8 +288,6 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
         // Where the last frame drew the next shape: one place on for each shape it drew.
         size_t last = begin, blockUnkept = 0, blockRemade = 0, blockShifted = 0;
         for (size_t i = begin; i < end; ++i) {
-            if (newOnly && walkSteps[i].what != WalkStep::New)
-                continue;
             PrefetchForDrawing(shapes, i);
             keptOutlines->PrefetchLast(last + 2 * DrawPrefetchDistance);
             WalkStep &step = walkSteps[i];
@@ -341,13 +339,6 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
                 ++blockShifted;
                 break;
             case KeptOutlines::Remake:
-                // One with a twin to copy from (a duplicate's, in place of a shape that was
-                // deleted) is left to the main thread, which may read the twin.
-                if (keptOutlines->HasTwin(*k, *outline)) {
-                    step.what = WalkStep::New;
-                    ++blockUnkept;
-                    continue;
-                }
                 KeptOutlines::MakeAgain(*k, *outline, paint, toleranceSquared, subdivide, visibleWidget);
                 ++blockRemade;
                 break;

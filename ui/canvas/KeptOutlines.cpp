@@ -40,10 +40,6 @@ constexpr size_t MinOutlinesPerThread = 512;
 constexpr unsigned MaxMakeThreads = 16;
 // The room for points an outline's scratch keeps between outlines.
 constexpr size_t MaxScratchPoints = 65536;
-// Buckets of kept a sweep's thread looks through at a time.
-constexpr size_t SweepBuckets = 8192;
-// The room for points a spare entry may keep.
-constexpr size_t MaxSparePoints = 4096;
 
 // The box of the finite points; an empty one when there are none.
 QRectF BoxOf(const QPointF *points, size_t count)
@@ -113,45 +109,6 @@ void Make(KeptOutline &k, const PathShape &outline, const QTransform &t, float t
     k.box = BoxOf(k.runs.points.data(), k.runs.points.size());
 }
 
-// Makes k the outline of outline under t from twin, an outline of the same lists that
-// KeptOutlines::Judge keeps or shifts for these arguments: its points, moved by what twin
-// still has to be shifted and by the difference of the offsets. False when twin will not do.
-bool CopyOf(KeptOutline &k, const KeptOutline &twin, const PathShape &outline, const QTransform &t,
-            float toleranceSquared, bool subdivide, const QRectF &visible)
-{
-    const KeptOutlines::Use use = KeptOutlines::Judge(twin, outline, t, toleranceSquared, subdivide, visible);
-    if (use == KeptOutlines::Remake)
-        return false;
-    QPointF d = twin.shift;
-    if (use == KeptOutlines::Shift)
-        d += QPointF(t.dx() - twin.dx, t.dy() - twin.dy);
-    if (d.isNull()) {
-        k.runs.points = twin.runs.points;
-    } else {
-        k.runs.points.resize(twin.runs.points.size());
-        for (size_t i = 0; i < twin.runs.points.size(); ++i)
-            k.runs.points[i] = twin.runs.points[i] + d;
-    }
-    k.runs.ends = twin.runs.ends;
-    k.verts = twin.verts;
-    k.vertWrites = twin.vertWrites;
-    k.prims = twin.prims;
-    k.primWrites = twin.primWrites;
-    k.m11 = twin.m11;
-    k.m12 = twin.m12;
-    k.m21 = twin.m21;
-    k.m22 = twin.m22;
-    k.dx = t.dx();
-    k.dy = t.dy();
-    k.toleranceSquared = twin.toleranceSquared;
-    k.subdivide = twin.subdivide;
-    k.culled = twin.culled;
-    k.visible = twin.visible;
-    k.box = twin.box.translated(use == KeptOutlines::Shift ? QPointF(t.dx() - twin.dx, t.dy() - twin.dy)
-                                                           : QPointF());
-    return true;
-}
-
 void DrawRun(QPainter &painter, const QPointF *points, int count)
 {
     if (count == 1)
@@ -191,7 +148,7 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
         found = lastOrder[next++];
         PrefetchAhead();
     } else {
-        found = &Entry(shape);
+        found = &kept[shape];
         found->shape = shape;
         if (found->frame + 1 == frame)
             next = found->position + 1;
@@ -214,14 +171,8 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
         k.dy = t.dy();
         ++shifted;
     } else {
-        const KeptOutline *twin = TwinOf(k, outline);
-        if (twin && CopyOf(k, *twin, outline, t, toleranceSquared, subdivide, visible)) {
-            ++copied;
-        } else {
-            Make(k, outline, t, toleranceSquared, subdivide, visible, scratch);
-            Index(k);
-            ++made;
-        }
+        Make(k, outline, t, toleranceSquared, subdivide, visible, scratch);
+        ++made;
     }
     if (k.frame != frame) {
         k.frame = frame;
@@ -286,88 +237,28 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
                              const QRectF &visible)
 {
     // The entries are found or added here; only their outlines are made on the threads.
-    // Room made only when there is too little: reserve picks a count of its own and would
-    // rehash every entry each time.
-    const size_t entries = kept.size() + wanted.size();
-    if (double(entries) > double(kept.bucket_count()) * double(kept.max_load_factor()))
-        kept.reserve(entries);
+    kept.reserve(kept.size() + wanted.size());
     std::vector<std::pair<KeptOutline *, const Ahead *>> making;
     making.reserve(wanted.size());
     for (const Ahead &a : wanted) {
-        KeptOutline &k = Entry(a.shape);
+        KeptOutline &k = kept[a.shape];
         k.shape = a.shape;
         // What Get keeps, or shifts, as it is.
         if (SameForm(k, *a.outline, a.transform, toleranceSquared, a.subdivide)
             && (!k.culled || (k.dx == a.transform.dx() && k.dy == a.transform.dy() && k.visible == visible)))
             continue;
         making.emplace_back(&k, &a);
-        k.making = true;
     }
-    // An outline with a twin not made here (a duplicate's) is copied from it; the others are
-    // made. Copied ones are marked in copies.
-    std::vector<char> copies(making.size(), 0);
-    const auto make = [&](size_t i, OutlineRuns &own) {
-        KeptOutline &k = *making[i].first;
-        const Ahead &a = *making[i].second;
-        const KeptOutline *twin = TwinOf(k, *a.outline);
-        if (twin && !twin->making
-            && CopyOf(k, *twin, *a.outline, a.transform, toleranceSquared, a.subdivide, visible))
-            copies[i] = 1;
-        else
-            Make(k, *a.outline, a.transform, toleranceSquared, a.subdivide, visible, own);
-    };
-    const auto makeOnThread = [&](size_t i) {
+    const auto make = [&](size_t i) {
         static thread_local OutlineRuns own;
-        make(i, own);
+        const Ahead &a = *making[i].second;
+        Make(*making[i].first, *a.outline, a.transform, toleranceSquared, a.subdivide, visible, own);
     };
-    if (!RunInThreadedBlocks(making.size(), MinOutlinesPerThread, makeOnThread, 64, MaxMakeThreads))
+    if (!RunInThreadedBlocks(making.size(), MinOutlinesPerThread, make, 64, MaxMakeThreads))
         for (size_t i = 0; i < making.size(); ++i)
-            make(i, scratch);
-    int copiedHere = 0;
-    for (size_t i = 0; i < making.size(); ++i) {
-        making[i].first->making = false;
-        if (copies[i])
-            ++copiedHere;
-        else
-            Index(*making[i].first);
-    }
-    copied += copiedHere;
-    made += int(making.size()) - copiedHere;
-}
-
-const KeptOutline *KeptOutlines::TwinOf(const KeptOutline &k, const PathShape &outline) const
-{
-    const PathListStorage *verts = outline.verts.Storage();
-    if (!verts)
-        return nullptr;
-    const auto it = twins.find(verts->id);
-    return it == twins.end() || it->second == &k ? nullptr : it->second;
-}
-
-void KeptOutlines::Index(KeptOutline &k)
-{
-    if (k.indexedAs == k.verts && k.verts != 0)
-        return;
-    Unindex(k);
-    if (k.verts == 0)
-        return;
-    // One listed that still holds for the list stays: a copy dropped later would take the
-    // list's entry with it.
-    KeptOutline *&listed = twins[k.verts];
-    if (listed && listed->verts == k.verts && listed->vertWrites == k.vertWrites)
-        return;
-    listed = &k;
-    k.indexedAs = k.verts;
-}
-
-void KeptOutlines::Unindex(KeptOutline &k)
-{
-    if (k.indexedAs == 0)
-        return;
-    const auto it = twins.find(k.indexedAs);
-    if (it != twins.end() && it->second == &k)
-        twins.erase(it);
-    k.indexedAs = 0;
+            Make(*making[i].first, *making[i].second->outline, making[i].second->transform,
+                 toleranceSquared, making[i].second->subdivide, visible, scratch);
+    made += int(making.size());
 }
 
 void KeptOutlines::PrefetchAhead() const
@@ -413,62 +304,14 @@ void KeptOutlines::EndFrame()
         }
         reusedUnmarked = false;
     }
-    if (kept.size() > 2 * order.size() + 1024 && frame >= sweepAt) {
-        // The entries to drop are found on threads, a range of buckets each; the oldest
-        // outline left decides when a sweep may next drop one.
-        const size_t buckets = kept.bucket_count();
-        const size_t blocks = (buckets + SweepBuckets - 1) / SweepBuckets;
-        std::vector<std::vector<const Shape *>> dropped(blocks);
-        std::vector<quint32> oldestOf(blocks, frame);
-        const auto find = [&](size_t block) {
-            const size_t end = std::min(buckets, (block + 1) * SweepBuckets);
-            for (size_t b = block * SweepBuckets; b < end; ++b)
-                for (auto it = kept.cbegin(b); it != kept.cend(b); ++it) {
-                    if (it->second.frame + KeepFrames < frame)
-                        dropped[block].push_back(it->first);
-                    else
-                        oldestOf[block] = std::min(oldestOf[block], it->second.frame);
-                }
-        };
-        if (!RunInThreadedBlocks(blocks, 4, find, 1, MaxMakeThreads))
-            for (size_t b = 0; b < blocks; ++b)
-                find(b);
-        quint32 oldest = frame;
-        for (size_t b = 0; b < blocks; ++b) {
-            oldest = std::min(oldest, oldestOf[b]);
-            for (const Shape *shape : dropped[b]) {
-                const auto it = kept.find(shape);
-                KeptOutline &k = it->second;
-                Unindex(k);
-                if (spare.size() < kept.size() && k.runs.points.capacity() <= MaxSparePoints)
-                    spare.push_back(kept.extract(it));
-                else
-                    kept.erase(it);
-            }
+    if (kept.size() > 2 * order.size() + 1024) {
+        for (auto it = kept.begin(); it != kept.end();) {
+            if (it->second.frame != frame)
+                it = kept.erase(it);
+            else
+                ++it;
         }
-        sweepAt = oldest + KeepFrames + 1;
-        // Nothing left to draw (a document closed): the spare room goes too.
-        if (kept.empty())
-            spare.clear();
     }
-}
-
-KeptOutline &KeptOutlines::Entry(const Shape *shape)
-{
-    const auto it = kept.find(shape);
-    if (it != kept.end())
-        return it->second;
-    if (spare.empty())
-        return kept[shape];
-    KeptMap::node_type node = std::move(spare.back());
-    spare.pop_back();
-    node.key() = shape;
-    KeptOutline &k = node.mapped();
-    OutlineRuns room = std::move(k.runs);
-    room.Clear();
-    k = KeptOutline();
-    k.runs = std::move(room);
-    return kept.insert(std::move(node)).position->second;
 }
 
 void OutlineSets::Add(const KeptOutline &outline)

@@ -33,15 +33,12 @@ struct KeptOutline
     size_t position = 0; // in that frame's order
     QPointF shift;       // still to be added to the points (ApplyShifts)
     OutlineRuns runs;
-    quint64 indexedAs = 0; // the vertex list id twins finds it under (0: none)
-    bool making = false;   // being made on MakeAhead's threads
 };
 
 // The canvas's outlines of the shapes it drew, kept from frame to frame: a shape whose
 // outline lists are unchanged and whose paint transform differs only by a translation gets
 // its outline shifted instead of mapped and thinned again; a change of style (selection,
-// layer colour) reuses it as it is. A shape with no outline of its own that shares its
-// lists with one kept (a duplicate) gets a copy of that one, shifted if need be.
+// layer colour) reuses it as it is.
 class KeptOutlines
 {
 public:
@@ -72,12 +69,6 @@ public:
     // Moves kept's points as Get and ApplyShifts would for an outline Judge shifts; on any
     // thread, as MakeAgain. Not counted in shifted.
     static void ShiftNow(KeptOutline &kept, const QTransform &transform);
-    // Whether another kept outline was made from outline's vertex list (Get and MakeAhead
-    // may copy it instead of making kept anew). Only reads, as Find.
-    bool HasTwin(const KeptOutline &kept, const PathShape &outline) const
-    {
-        return TwinOf(kept, outline) != nullptr;
-    }
     // Asks for the memory of the last frame's outline at position ahead of Find.
     void PrefetchLast(size_t position) const;
     // What Get does with an outline Judge keeps, for this frame, but for the outline's own
@@ -105,14 +96,11 @@ public:
     // Moves the points of the outlines Get shifted, on several threads when there are many:
     // before anything reads them.
     void ApplyShifts();
-    // Drops the outlines of shapes not drawn for KeepFrames frames once they outnumber those
-    // drawn: shapes deleted and put back by an undo soon after find theirs. Few frames: the
-    // outlines of a large design kept longer slow the edits of the frames between.
+    // Drops the outlines of shapes not drawn for a while once they outnumber those drawn.
     void EndFrame();
-    static constexpr quint32 KeepFrames = 2;
 
-    // What Get and MakeAhead did, for tests and benchmarks (copied: from a twin's outline).
-    int made = 0, shifted = 0, reused = 0, copied = 0;
+    // What Get did, for tests and benchmarks.
+    int made = 0, shifted = 0, reused = 0;
 
 private:
     // Frames mostly draw the outlines of the last in its order: the memory of those the next
@@ -120,24 +108,7 @@ private:
     static constexpr size_t PrefetchDistance = 16;
     void PrefetchAhead() const;
 
-    // The outline k would copy from another with the same lists (its recorded lists and
-    // transform say whether it may), or null; only reads.
-    const KeptOutline *TwinOf(const KeptOutline &k, const PathShape &outline) const;
-    // Lists k (made just now) under its vertex list, for TwinOf; Unindex takes it out.
-    void Index(KeptOutline &k);
-    void Unindex(KeptOutline &k);
-
-    // shape's entry of kept, added when it has none (from a spare one, if any).
-    KeptOutline &Entry(const Shape *shape);
-
-    using KeptMap = std::unordered_map<const Shape *, KeptOutline>;
-    KeptMap kept;
-    // Entries EndFrame dropped, with the room of their points, for Entry to use again: the
-    // outlines of a duplicate undone and made again are neither freed nor allocated.
-    std::vector<KeptMap::node_type> spare;
-    // For a vertex list id, an outline of kept made from it (copies are not listed).
-    std::unordered_map<quint64, KeptOutline *> twins;
-    quint32 sweepAt = 0; // the first frame whose EndFrame may drop an outline
+    std::unordered_map<const Shape *, KeptOutline> kept;
     std::vector<KeptOutline *> shifting;
     // The outlines in the order this frame and the last drew them: frames mostly draw the
     // same shapes in the same order, so the next outline is found without a lookup.

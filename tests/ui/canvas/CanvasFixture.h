@@ -19,9 +19,8 @@
 #include <cmath>
 #include <memory>
 
-// A closed ring about (cx, cy): of lines, or of four curves; wobble makes its radius wave
-// three times around.
-inline PathShape *RingShape(float cx, float cy, float r, bool curved, float wobble = 0.0f)
+// A closed ring about (cx, cy): of lines, or of four curves.
+inline PathShape *RingShape(float cx, float cy, float r, bool curved)
 {
     auto *ring = new PathShape;
     const int n = curved ? 4 : 24;
@@ -30,9 +29,8 @@ inline PathShape *RingShape(float cx, float cy, float r, bool curved, float wobb
     QVector<Prim> ps;
     for (int k = 0; k < n; ++k) {
         const float a = float(2 * M_PI) * float(k) / float(n);
-        const float rr = r * (1.0f + wobble * std::sin(3 * a));
         const float c = std::cos(a), s = std::sin(a);
-        vs[k].pos = Point2(cx + rr * c, cy + rr * s);
+        vs[k].pos = Point2(cx + r * c, cy + r * s);
         vs[k].out = Point2(vs[k].pos.x - handle * s, vs[k].pos.y + handle * c);
         vs[k].in = Point2(vs[k].pos.x + handle * s, vs[k].pos.y - handle * c);
         ps.append(Prim{curved ? PRIM_CUBIC : PRIM_LINE, k, (k + 1) % n});
