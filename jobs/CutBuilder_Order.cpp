@@ -1,5 +1,6 @@
 #include "jobs/CutBuilder.h"
 
+#include "core/base/PointerSet.h"
 #include "core/document/CutSetting.h"
 #include "core/geometry/Rect2.h"
 #include "core/platform/DebugLog.h"
@@ -127,70 +128,8 @@ void NumberByKey(CutOptimizer &o, int first, int end, KeyOf keyOf)
     }
 }
 
-// Candidate index by shape: one open-addressed table, no allocation per entry.
-class CandidateIndex
-{
-public:
-    void Reserve(size_t n)
-    {
-        size_t cap = 16;
-        while (cap < 2 * n)
-            cap *= 2;
-        table.assign(cap, Slot{nullptr, -1});
-        mask = cap - 1;
-    }
-    // The first index given to a shape stays.
-    void Insert(const Shape *s, int k)
-    {
-        for (size_t i = Home(s);; i = (i + 1) & mask) {
-            if (table[i].key == s)
-                return;
-            if (!table[i].key) {
-                table[i] = Slot{s, k};
-                return;
-            }
-        }
-    }
-    // Files s under k; the index it had, or -1.
-    int Exchange(const Shape *s, int k)
-    {
-        for (size_t i = Home(s);; i = (i + 1) & mask) {
-            if (table[i].key == s) {
-                const int was = table[i].index;
-                table[i].index = k;
-                return was;
-            }
-            if (!table[i].key) {
-                table[i] = Slot{s, k};
-                return -1;
-            }
-        }
-    }
-    int Find(const Shape *s) const
-    {
-        if (table.empty() || !s)
-            return -1;
-        for (size_t i = Home(s);; i = (i + 1) & mask) {
-            if (table[i].key == s)
-                return table[i].index;
-            if (!table[i].key)
-                return -1;
-        }
-    }
-
-private:
-    struct Slot
-    {
-        const Shape *key;
-        int index;
-    };
-    size_t Home(const Shape *s) const
-    {
-        return size_t((quint64(reinterpret_cast<quintptr>(s)) * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-    }
-    std::vector<Slot> table;
-    size_t mask = 0;
-};
+// Candidate index by shape.
+using CandidateIndex = PointerIndexMap;
 
 // A set of the numbers 0 to n - 1 in bits, a bit per word of the level below above them: the
 // least member from a number on is found in a few words.

@@ -79,3 +79,72 @@ private:
     size_t mask = 0;
     size_t count = 0;
 };
+
+// Pointers to indices in one flat table (open addressing, linear probing, sized once by
+// Reserve): no allocation per entry. Null is never held.
+class PointerIndexMap
+{
+public:
+    // Empties the table and makes room for n entries.
+    void Reserve(size_t n)
+    {
+        size_t cap = 16;
+        while (cap < 2 * n)
+            cap *= 2;
+        table.assign(cap, Slot{nullptr, -1});
+        mask = cap - 1;
+    }
+    // The first index given to p stays.
+    void Insert(const void *p, int k)
+    {
+        for (size_t i = Home(p);; i = (i + 1) & mask) {
+            if (table[i].key == p)
+                return;
+            if (!table[i].key) {
+                table[i] = Slot{p, k};
+                return;
+            }
+        }
+    }
+    // Files p under k; the index it had, or -1.
+    int Exchange(const void *p, int k)
+    {
+        for (size_t i = Home(p);; i = (i + 1) & mask) {
+            if (table[i].key == p) {
+                const int was = table[i].index;
+                table[i].index = k;
+                return was;
+            }
+            if (!table[i].key) {
+                table[i] = Slot{p, k};
+                return -1;
+            }
+        }
+    }
+    // The index of p, or -1.
+    int Find(const void *p) const
+    {
+        if (table.empty() || !p)
+            return -1;
+        for (size_t i = Home(p);; i = (i + 1) & mask) {
+            if (table[i].key == p)
+                return table[i].index;
+            if (!table[i].key)
+                return -1;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        const void *key;
+        int index;
+    };
+    size_t Home(const void *p) const
+    {
+        return size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(p)) * 0x9E3779B97F4A7C15ull) >> 20)
+               & mask;
+    }
+    std::vector<Slot> table;
+    size_t mask = 0;
+};

@@ -1,6 +1,7 @@
 // The job gate: the shapes a job takes, its bounds, the plan, the encoding and the output.
 #include "ui/mainwindow/JobGate.h"
 
+#include "core/base/PointerSet.h"
 #include "core/base/ProgressSink.h"
 #include "core/base/ThreadedBlocks.h"
 #include "ui/mainwindow/JobGate_p.h"
@@ -115,38 +116,14 @@ struct PathRects
 {
     void Reset(size_t n, bool withRects)
     {
-        size_t cap = 16;
-        while (cap < 2 * n)
-            cap *= 2;
-        table.assign(cap, Slot{nullptr, -1});
-        mask = cap - 1;
+        table.Reserve(n);
         extents.assign(n, PathExtent());
         rects.assign(withRects ? n : 0, Rect2());
         found.assign(withRects ? n : 0, 0);
     }
-    void Insert(const Shape *s, int at)
-    {
-        for (size_t i = Home(s);; i = (i + 1) & mask) {
-            if (!table[i].key) {
-                table[i] = Slot{s, at};
-                return;
-            }
-            if (table[i].key == s)
-                return;
-        }
-    }
+    void Insert(const Shape *s, int at) { table.Insert(s, at); }
     // The entry of s, or -1.
-    int Find(const Shape *s) const
-    {
-        if (table.empty() || !s)
-            return -1;
-        for (size_t i = Home(s);; i = (i + 1) & mask) {
-            if (table[i].key == s)
-                return table[i].at;
-            if (!table[i].key)
-                return -1;
-        }
-    }
+    int Find(const Shape *s) const { return table.Find(s); }
     bool HasRects() const { return !rects.empty(); }
 
     std::vector<PathExtent> extents;
@@ -154,17 +131,7 @@ struct PathRects
     std::vector<char> found;
 
 private:
-    struct Slot
-    {
-        const Shape *key;
-        int at;
-    };
-    size_t Home(const Shape *s) const
-    {
-        return size_t((quint64(reinterpret_cast<quintptr>(s)) * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-    }
-    std::vector<Slot> table;
-    size_t mask = 0;
+    PointerIndexMap table;
 };
 
 } // namespace JobGateDetail
