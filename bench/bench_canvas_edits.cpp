@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -93,6 +94,9 @@ struct Rig
     {
         Escape();
         ProgramUndoStack().Clear();
+        // A copy left on the clipboard keeps half of this design's lists alive: the next
+        // design would be laid out in the gaps around them and walk slower.
+        QApplication::clipboard()->clear();
         EmptyProject();
         QCoreApplication::processEvents();
     }
