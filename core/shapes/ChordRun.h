@@ -3,6 +3,10 @@
 #include "core/geometry/Point2.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 // A point list growing at either end, answering whether the chord deviation of the list (largest
@@ -280,40 +284,85 @@ private:
     void Sync() const;
 
     // The points in one block of memory, with room kept before the first for prepending.
+    // Point2 has member initialisers, so a vector of it copies point by point; this list
+    // copies its trivially copyable points as bytes.
     class PointList
     {
     public:
         void assign(const Point2 *begin, const Point2 *end)
         {
-            m_buf.assign(begin, end);
+            const size_t n = size_t(end - begin);
             m_head = 0;
+            m_size = 0;
+            if (n > m_cap)
+                Regrow(0, n);
+            Put(0, begin, n);
+            m_size = n;
         }
-        void reserve(size_t n) { m_buf.reserve(m_head + n); }
-        size_t size() const { return m_buf.size() - m_head; }
-        const Point2 &operator[](size_t i) const { return m_buf[m_head + i]; }
-        const Point2 &front() const { return m_buf[m_head]; }
-        const Point2 &back() const { return m_buf.back(); }
-        const Point2 *data() const { return m_buf.data() + m_head; }
-        void push_back(const Point2 &p) { m_buf.push_back(p); }
-        void append(const Point2 *begin, const Point2 *end) { m_buf.insert(m_buf.end(), begin, end); }
+        void reserve(size_t n)
+        {
+            if (m_head + n > m_cap)
+                Regrow(m_head, n);
+        }
+        size_t size() const { return m_size; }
+        const Point2 &operator[](size_t i) const { return m_buf.get()[m_head + i]; }
+        const Point2 &front() const { return m_buf.get()[m_head]; }
+        const Point2 &back() const { return m_buf.get()[m_head + m_size - 1]; }
+        const Point2 *data() const { return m_buf.get() + m_head; }
+        void push_back(const Point2 &p)
+        {
+            if (m_head + m_size == m_cap)
+                Regrow(m_head, 2 * m_size + 16);
+            m_buf.get()[m_head + m_size++] = p;
+        }
+        void append(const Point2 *begin, const Point2 *end)
+        {
+            const size_t n = size_t(end - begin);
+            if (m_head + m_size + n > m_cap)
+                Regrow(m_head, 2 * (m_size + n));
+            Put(m_head + m_size, begin, n);
+            m_size += n;
+        }
         void prepend(const Point2 *begin, const Point2 *end)
         {
             const size_t n = size_t(end - begin);
             if (m_head < n) {
                 // Room for as many again as the list holds, so prepending stays linear.
-                const size_t room = n + size();
-                std::vector<Point2> grown(room + size());
-                std::copy(data(), data() + size(), grown.begin() + std::ptrdiff_t(room));
-                m_buf.swap(grown);
-                m_head = room;
+                const size_t room = n + m_size;
+                Regrow(room, m_size);
             }
             m_head -= n;
-            std::copy(begin, end, m_buf.begin() + std::ptrdiff_t(m_head));
+            Put(m_head, begin, n);
+            m_size += n;
         }
 
     private:
-        std::vector<Point2> m_buf;
-        size_t m_head = 0;
+        static_assert(std::is_trivially_copyable<Point2>::value, "points copied as bytes");
+        void Put(size_t at, const Point2 *from, size_t n)
+        {
+            if (n > 0)
+                std::memcpy(m_buf.get() + at, from, n * sizeof(Point2));
+        }
+        // Moves the points to a new block with head points of room before them and room
+        // for at least n from there.
+        void Regrow(size_t head, size_t n)
+        {
+            const size_t cap = head + std::max(n, m_size);
+            // Left unset: every point is written before it is read.
+            Buffer grown(static_cast<Point2 *>(::operator new(cap * sizeof(Point2))));
+            if (m_size > 0)
+                std::memcpy(grown.get() + head, m_buf.get() + m_head, m_size * sizeof(Point2));
+            m_buf.swap(grown);
+            m_cap = cap;
+            m_head = head;
+        }
+        struct Free
+        {
+            void operator()(Point2 *p) const { ::operator delete(p); }
+        };
+        using Buffer = std::unique_ptr<Point2, Free>;
+        Buffer m_buf;
+        size_t m_head = 0, m_size = 0, m_cap = 0;
     };
 
     PointList m_points;

@@ -8,6 +8,8 @@
 #include <QBitArray>
 #include <QVector>
 
+#include <cstring>
+
 namespace pathfit {
 
 const float kMinArcRadius = 0.1f;
@@ -27,8 +29,12 @@ class ListBuilder
 {
 public:
     ListBuilder(const QVector<Vert> &verts, QVector<Vert> &outVerts, QVector<Prim> &outPrims)
-        : m_verts(verts), m_outVerts(outVerts), m_outPrims(outPrims), m_map(verts.size(), -1)
+        : m_verts(verts), m_outVerts(outVerts), m_outPrims(outPrims), m_map(verts.size())
     {
+        // Every old vertex unmapped (-1), set as bytes: the filling constructor goes one
+        // int at a time.
+        if (!m_map.isEmpty())
+            std::memset(m_map.data(), 0xff, size_t(m_map.size()) * sizeof(int));
         m_outVerts.clear();
         m_outPrims.clear();
         m_outVerts.reserve(verts.size());
