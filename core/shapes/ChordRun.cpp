@@ -1342,7 +1342,7 @@ int ChordRun::AppendFitting(const Point2 *ends, int count, float tol, bool *reje
     int took = 0;
     for (; took < count; ++took, ++backIndex) {
         // After enough ends taken one by one, a block at once; a failed block waits longer.
-        if (f.streak >= f.wait && count - took >= kFirstStep && backIndex >= 2 * kFirstStep) {
+        if (f.streak >= f.wait && count - took >= kFirstStep && backIndex >= kFirstStep) {
             // At most a quarter of the run so far: a block failing at a short run's end
             // costs little.
             const int step = std::min({f.step, count - took, std::max(int(kFirstStep), backIndex / 4)});

@@ -660,7 +660,7 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
     ChordRun run;
     run.Reserve(n + 1);
     Point2 added[4];
-    const int kFirstBatch = 8, kBatch = 256;
+    const int kFirstBatch = 32, kBatch = 256;
     // Records beyond about a megabyte are fetched ahead, the run taking each batch in slices.
     const bool fetch = (double(n) * sizeof(Prim) + double(verts.size()) * sizeof(Vert)) > double(1 << 20);
     const int slice = fetch ? 64 : kBatch, kAhead = kBatch;
