@@ -22,6 +22,20 @@ bool Finite(const Point2 &p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+// Coordinates whose float squares and products stay finite (false for NaN and infinities).
+// (The float nearest 1e15 lies below it: float coordinates compare to it as to 1e15.)
+const float kFastLimit = 1e15f;
+
+inline bool Representable(const Point2 &p)
+{
+    return (std::fabs(p.x) <= kFastLimit) & (std::fabs(p.y) <= kFastLimit);
+}
+
+// Point2::Length reads a float square below 1e-11 as no length at all: a distance up to
+// about its root may measure 0 in float, so only a longer one rejects without the float
+// distance (the square of this lies above 1e-11 by far more than float rounding).
+const double kLengthFloor = 3.2e-6;
+
 double Distance(const Point2 &p, const Point2 &q)
 {
     const double dx = double(p.x) - q.x, dy = double(p.y) - q.y;
@@ -198,19 +212,20 @@ bool ChordRun::Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int e
         if (Finite(extra[i]))
             box.Add(extra[i]);
     }
-    const bool bounded = !m_unbounded && Finite(a) && Finite(b) && std::isfinite(tol);
+    // Beyond the limit float squares may overflow: only the float distances decide.
+    const bool bounded = !m_unbounded && Representable(a) && Representable(b) && std::isfinite(tol);
     // Float differences round relative to their own size: the run's extent sets the reach.
     const double margin = kRoundingReach * (box.Span() + double(tol));
     const Chord chord(a, b);
     double extraBound = 0.0;
     for (int i = 0; i < extraCount; ++i) {
         // The float distance decides only within rounding reach of tol.
-        if (bounded && Finite(extra[i])) {
+        if (bounded && Representable(extra[i])) {
             const double d = chord.Distance(extra[i]);
             extraBound = std::max(extraBound, d);
             if (d + margin <= double(tol))
                 continue;
-            if (d - margin > double(tol))
+            if (d - margin > double(tol) && d > kLengthFloor)
                 return false;
         } else if (bounded) {
             extraBound = std::max(extraBound, SegmentDistance(extra[i], a, b));
@@ -255,7 +270,7 @@ bool ChordRun::Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int e
             const double d = chord.Distance(p);
             if (d + margin <= double(tol))
                 continue;
-            if (d - margin > double(tol))
+            if (d - margin > double(tol) && d > kLengthFloor)
                 return false;
         }
         if (PointSegmentDistance(p, a, b) > tol)
@@ -266,10 +281,11 @@ bool ChordRun::Fits(const Point2 &a, const Point2 &b, const Point2 *extra, int e
 
 void ChordRun::AddInner(const Point2 &p) const
 {
-    // A NaN point has no distance that counts; an infinite one leaves only the scan.
+    // A NaN point has no distance that counts; an infinite one, or one past the limit,
+    // leaves only the scan.
     if (std::isnan(p.x) || std::isnan(p.y))
         return;
-    if (!Finite(p)) {
+    if (!Representable(p)) {
         m_unbounded = true;
         return;
     }
@@ -468,9 +484,6 @@ double ChordRun::Bound(const Point2 &a, const Point2 &b, double limit) const
 
 namespace {
 
-// Coordinates whose float squares and products stay finite.
-// (The float nearest 1e15 lies below it: float coordinates compare to it as to 1e15.)
-const float kFastLimit = 1e15f;
 // How far past a cone's side (radians) a point's own cone may end and still be listed.
 const double kListTurn = 2e-4;
 const double kTurnCos = std::cos(kListTurn), kTurnSin = std::sin(kListTurn);
@@ -478,10 +491,6 @@ const double kTurnCos = std::cos(kListTurn), kTurnSin = std::sin(kListTurn);
 const double kMeasureBudget = 8.0;
 const double kMeasureAllowance = 4096.0;
 
-inline bool Representable(const Point2 &p)
-{
-    return (std::fabs(p.x) <= kFastLimit) & (std::fabs(p.y) <= kFastLimit);
-}
 
 #ifdef __SSE2__
 // A cone's sides and limits broadcast, for testing two points at once; taken again after the
@@ -947,7 +956,8 @@ int ChordRun::JudgeNear(const Point2 &b, double qx, double qy, double len2, doub
     const Point2 &front = m_points.front();
     const double margin = kRoundingReach * (span + double(tol));
     const double sure = std::max(double(tol) - margin, 0.0), out = double(tol) + margin;
-    const double sure2 = sure * sure, out2 = out * out;
+    // A rejection needs the length floor passed as well.
+    const double sure2 = sure * sure, out2 = std::max(out * out, kLengthFloor * kLengthFloor);
     auto judge = [&](double x, double y, const Point2 &p) {
         const double t = x * qx + y * qy;
         double d2, scale = 1.0;

@@ -262,6 +262,76 @@ TEST(ChordRun, AskedAgainAfterAStopAnswersAsTheFullScan)
     EXPECT_GT(stops, 1000);
 }
 
+// Lists where the float distances and the run's own arithmetic part ways most easily: points
+// exactly at the tolerance, collinear and repeated points, distances below the float length's
+// cut-off to zero, and coordinates so large or small that float squares overflow or vanish.
+// Each list is grown one end at a time (every answer against the rescan) and as greedy runs
+// from every start.
+TEST(ChordRun, HardCasesAnswerAsTheFullScan)
+{
+    struct Case
+    {
+        const char *name;
+        QVector<Point2> pts;
+        QVector<float> tols; // besides the deviations the scan measures along the list
+    };
+    QVector<Case> cases;
+    // A zigzag of the given amplitude along x, scaled and moved.
+    auto zigzag = [](int n, float step, float amplitude, float scale, float offset) {
+        QVector<Point2> pts;
+        for (int i = 0; i < n; ++i)
+            pts.append(Point2(offset + scale * step * float(i), offset + scale * (i % 2 ? amplitude : -amplitude)));
+        return pts;
+    };
+    cases.append({"behind the front below the length cut-off", {{0, 0}, {-2e-6f, 0}, {0.01f, 0}, {0.02f, 1e-7f}},
+                  {1e-6f, 2e-6f, 3e-6f, 4e-6f, 0.0f}});
+    cases.append({"past the end below the length cut-off", {{0, 0}, {0.01f, 2.9e-6f}, {0.0099f, 0}, {0.02f, 0}},
+                  {1e-6f, 2.5e-6f, 0.0f}});
+    cases.append({"tiny coordinates", zigzag(40, 1.0f, 0.3f, 1e-30f, 0.0f), {0.0f, 1e-31f, 1e-30f, 1e-6f}});
+    cases.append({"subnormal coordinates", zigzag(30, 1.0f, 0.5f, 1e-40f, 0.0f), {0.0f, 1e-45f, 1e-6f}});
+    cases.append({"collinear", zigzag(60, 0.5f, 0.0f, 1.0f, 3.0f), {0.0f, 1e-7f, 0.05f}});
+    {
+        QVector<Point2> dup;
+        for (int i = 0; i < 50; ++i)
+            dup.append(i % 7 < 3 ? Point2(1.0f, 2.0f) : Point2(1.0f + 0.01f * float(i), 2.0f + 0.001f * float(i % 3)));
+        cases.append({"repeated points", dup, {0.0f, 0.001f, 0.05f}});
+    }
+    cases.append({"closing on the front", {{5, 5}, {6, 5.5f}, {7, 5}, {6, 4.5f}, {5, 5}, {5.5f, 5.1f}}, {0.5f, 1.0f, 1.5f}});
+    cases.append({"large coordinates", zigzag(60, 10.0f, 0.02f, 1.0f, 1e7f), {0.05f, 1.0f}});
+    cases.append({"at the fast limit", zigzag(40, 1e13f, 1e11f, 1.0f, 9.9e14f), {1e11f, 1e12f}});
+    cases.append({"float squares overflow", zigzag(40, 1e19f, 1e17f, 1.0f, 1e20f), {1e17f, 1e18f, 1e30f}});
+    cases.append({"near the float maximum", {{-3e38f, 0}, {0, 1e37f}, {3e38f, 0}, {3.2e38f, 1e30f}}, {1e37f, 1e38f}});
+    int checked = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVector<float> tols = c.tols;
+        for (int k = 2; k < c.pts.size(); ++k) {
+            const float dev = PolylineChordDeviation(c.pts.mid(0, k + 1));
+            tols << dev << std::nextafter(dev, 0.0f) << std::nextafter(dev, HUGE_VALF);
+        }
+        for (const float tol : tols) {
+            SCOPED_TRACE(tol);
+            ChordRun run;
+            run.Reset(c.pts.constData(), c.pts.constData() + 2);
+            QVector<Point2> have = c.pts.mid(0, 2);
+            for (int i = 2; i < c.pts.size(); ++i) {
+                have.append(c.pts[i]);
+                ASSERT_EQ(run.FitsAppended(&c.pts[i], 1, tol), ScanFits(have, tol)) << "point " << i;
+                run.Append(&c.pts[i], 1);
+                ++checked;
+            }
+            int rejections = 0;
+            for (int start = 0; start + 2 < c.pts.size(); ++start) {
+                const int want = ScanRunEnd(c.pts, start, tol);
+                for (int batch : {1, 7, 256})
+                    ASSERT_EQ(BatchRunEnd(c.pts, start, tol, batch, &rejections), want)
+                        << "start " << start << " batch " << batch;
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}
+
 TEST(ChordRun, ReferenceDeviation)
 {
     EXPECT_EQ(PolylineChordDeviation({}), 0.0f);
