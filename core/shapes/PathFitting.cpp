@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <type_traits>
 #include <vector>
@@ -711,6 +712,30 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                     Point2 *ends = batchEnds.data();
                     int k = j;
                     auto gather = [&](auto straightenedAny) {
+                        // Four prims a step while all four pass, with one branch; the first
+                        // four that do not are gone over one by one below.
+                        int kk = k, mm = m, e4 = ej;
+                        Point2 *out = ends + mm;
+                        for (; !straightenedAny && kk + 4 <= limit; kk += 4, out += 4) {
+                            const Prim *q = primData + kk;
+                            uint32_t done4;
+                            std::memcpy(&done4, done + kk, sizeof(done4));
+                            const int bad = (q[0].kind | q[1].kind | q[2].kind | q[3].kind)
+                                            | ((q[0].start ^ e4) | (q[1].start ^ q[0].end)
+                                               | (q[2].start ^ q[1].end) | (q[3].start ^ q[2].end))
+                                            | int(done4 != 0)
+                                            | (seen[q[0].end] | seen[q[1].end] | seen[q[2].end] | seen[q[3].end]);
+                            if (bad != 0)
+                                break;
+                            out[0] = vertData[q[0].end].pos;
+                            out[1] = vertData[q[1].end].pos;
+                            out[2] = vertData[q[2].end].pos;
+                            out[3] = vertData[q[3].end].pos;
+                            e4 = q[3].end;
+                        }
+                        m = mm + (kk - k);
+                        k = kk;
+                        ej = e4;
                         for (; k < limit; ++k) {
                             const Prim &pk = primData[k];
                             // Not done, a line, joined to the run's end, ending at a vertex

@@ -74,6 +74,35 @@ TEST(FitLine, CollinearRunsMerge)
     EXPECT_TRUE(path.IsChanged());
 }
 
+// A straight run stops at the first prim it cannot take wherever that lies among the prims
+// gathered ahead: a bulging cubic, or a prim not joined to the one before it.
+TEST(FitLine, RunsStopAtTheFirstPrimTheyCannotTake)
+{
+    const QVector<Point2> line = Collinear(60);
+    for (int at = 1; at <= 40; ++at) {
+        SCOPED_TRACE(at);
+        Lists bulge = Polyline(line, false);
+        bulge.prims[at].kind = PRIM_CUBIC;
+        bulge.verts[at].out = line[at] + Point2(0, 5);
+        bulge.verts[at + 1].in = line[at + 1] + Point2(0, 5);
+        PathShape path;
+        FillPath(path, bulge);
+        EXPECT_TRUE(LineFit(&path, 0.01f));
+        ASSERT_EQ(path.prims.size(), 3);
+        EXPECT_EQ(path.prims[1].kind, PRIM_CUBIC);
+        EXPECT_EQ(path.StartPoint(1), line[at]);
+        EXPECT_EQ(path.EndPoint(1), line[at + 1]);
+
+        // Two pieces of the same line, the second starting at its own vertex.
+        PathShape split;
+        FillPath(split, Concatenate({Polyline(line.mid(0, at + 1), false), Polyline(line.mid(at + 1), false)}));
+        LineFit(&split, 0.01f);
+        ASSERT_EQ(split.prims.size(), 2);
+        EXPECT_EQ(split.EndPoint(0), line[at]);
+        EXPECT_EQ(split.StartPoint(1), line[at + 1]);
+    }
+}
+
 TEST(FitLine, FlatCubicsBecomeStraight)
 {
     // Two prims: only the cubic stage runs. Control offsets 0.02 from the chord.
