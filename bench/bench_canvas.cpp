@@ -16,6 +16,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
@@ -29,12 +30,26 @@ void Render(Scene &s)
     s.canvas.render(&s.image);
 }
 
+// The processor time of the whole process, all threads, in milliseconds.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// "cpu_ms": the processor time of a frame over all the threads that draw it, which is what
+// the user waits for on a machine whose other cores are busy.
 void BM_FullRepaint(benchmark::State &state)
 {
     Scene &s = SceneOf(int(state.range(0)));
     s.canvas.ZoomToRect(Point2(0, 0), Point2(AreaW, AreaH));
+    Render(s);
+    const double cpu0 = ProcessCpuMs();
     for (auto _ : state)
         Render(s);
+    state.counters["cpu_ms"] =
+        benchmark::Counter(ProcessCpuMs() - cpu0, benchmark::Counter::kAvgIterations);
     state.counters["points"] = s.canvas.pointsDrawn;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
