@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -38,12 +39,16 @@ double ProcessCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// "cpu_ms": the processor time of a frame over all the threads that draw it, which is what
-// the user waits for on a machine whose other cores are busy.
-void BM_FullRepaint(benchmark::State &state)
+// Repaints of the whole design; keptPicture false draws every outline of every frame, as a
+// frame after an edit does. "cpu_ms": the processor time of a frame over all the threads that
+// draw it, which is what the user waits for on a machine whose other cores are busy.
+void Repaints(benchmark::State &state, bool keptPicture)
 {
     Scene &s = SceneOf(int(state.range(0)));
     s.canvas.ZoomToRect(Point2(0, 0), Point2(AreaW, AreaH));
+    const int was = s.canvas.keptPictureFromPoints;
+    if (!keptPicture)
+        s.canvas.keptPictureFromPoints = std::numeric_limits<int>::max();
     Render(s);
     const double cpu0 = ProcessCpuMs();
     for (auto _ : state)
@@ -51,7 +56,21 @@ void BM_FullRepaint(benchmark::State &state)
     state.counters["cpu_ms"] =
         benchmark::Counter(ProcessCpuMs() - cpu0, benchmark::Counter::kAvgIterations);
     state.counters["points"] = s.canvas.pointsDrawn;
+    state.counters["reused"] = s.canvas.pictureReused;
+    s.canvas.keptPictureFromPoints = was;
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_FullRepaint(benchmark::State &state)
+{
+    Repaints(state, false);
+}
+
+// A repaint with nothing changed (a window uncovered, the full-span cursor moved): the
+// outlines' picture of the frame before is taken where it is large.
+void BM_RepaintUnchanged(benchmark::State &state)
+{
+    Repaints(state, true);
 }
 
 void BM_PanStepZoomedIn(benchmark::State &state)
@@ -84,6 +103,7 @@ void BM_PointerMoveSnap(benchmark::State &state)
 }
 
 BENCHMARK(BM_FullRepaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintUnchanged)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanStepZoomedIn)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointerMoveSnap)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

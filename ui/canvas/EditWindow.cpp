@@ -66,7 +66,8 @@ bool EditWindowHost::IsActiveWindow(EditWindow &canvas)
 }
 
 EditWindow::EditWindow(QWidget *parent)
-    : QWidget(parent), keptOutlines(std::make_unique<KeptOutlines>())
+    : QWidget(parent), keptOutlines(std::make_unique<KeptOutlines>()),
+      keptPicture(std::make_unique<KeptPicture>())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);

@@ -35,6 +35,7 @@ class QPrinter;
 class Shape;
 class KeptOutlines;
 struct KeptOutline;
+struct KeptPicture;
 class ScreenOutliner;
 class UITool;
 struct OutlineSets;
@@ -140,6 +141,11 @@ public:
     // selection's outlines and the rest; a paint after a move of the selection then shifts
     // the first over the second, and the exact frame follows once the moves have paused.
     int shiftedFramesFromPoints = 400000;
+    // A wire frame that draws at least this many points keeps the picture its outlines made
+    // and what they were drawn over; a frame that would draw the same over the same takes it.
+    int keptPictureFromPoints = 400000;
+    // The last paint took its outlines' picture from the frame before.
+    bool pictureReused = false;
     // The last paint drew such a frame, its selection with the dashes at this phase.
     bool frameShifted = false;
     float shiftedDashPhase = 0.0f;
@@ -253,7 +259,10 @@ private:
     // The last flush of the wire view: in a frame of many points with a selection and nothing
     // drawn on its own, the selection's outlines go over the others' from a picture of their
     // own, and the frame is kept in its two layers.
-    void FlushLastOutlines(QPainter &painter);
+    // pictureKept: the picture kept by the last full paint may be taken.
+    void FlushLastOutlines(QPainter &painter, bool pictureKept);
+    // Marks the layers just drawn as those of the frame as it is now.
+    void MarkLayersKept();
     // A frame of a move of the selection from the kept layers; false when the move or
     // anything else since the layers were made asks for an exact frame.
     bool DrawShiftedFrame();
@@ -367,6 +376,10 @@ private:
     size_t outlineBatchesUsed = 0;
     // The screen outlines of the last frames, reused while shapes only move or restyle.
     std::unique_ptr<KeptOutlines> keptOutlines;
+    // What the last full paint's outlines made, when it was a wire frame of many points; and
+    // whether this frame's wire view has drawn anything but through the waiting outlines.
+    std::unique_ptr<KeptPicture> keptPicture;
+    bool drawnAside = false;
     QTransform aheadView; // the view of the last wire frame, for MakeOutlinesAhead
     int animationTimer = 0;
     // How long the last paint took and when it ended, on paintClock: the dashes of the

@@ -124,12 +124,13 @@ void EditWindow::paintEvent(QPaintEvent *)
     DrawRulers(p);
     if (printCut)
         printCut->Paint(p, view.view);
-    if (CurrentProject()) {
-        if (prefs.FilledView)
-            DrawFilledView(p);
-        else
-            DrawWireView(p);
-    }
+    pictureReused = false;
+    if (CurrentProject() && !prefs.FilledView)
+        DrawWireView(p);
+    else
+        keptPicture->Drop();
+    if (CurrentProject() && prefs.FilledView)
+        DrawFilledView(p);
     keptOutlines->EndFrame();
     DrawCursorAndMarks(p);
     if (tool)

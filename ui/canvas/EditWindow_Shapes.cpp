@@ -186,6 +186,10 @@ void EditWindow::DrawWireView(QPainter &painter)
     }
     const std::vector<Shape *> &shapes = expanded ? leafShapes : top;
     const size_t count = shapes.size();
+    // Only the last paint's picture may be taken: the outlines it drew may change after it.
+    const bool pictureKept = keptPicture->valid;
+    keptPicture->valid = false;
+    drawnAside = false;
     if (!prepared) {
         MakeOutlinesAhead(shapes);
     } else {
@@ -238,7 +242,7 @@ void EditWindow::DrawWireView(QPainter &painter)
         else
             DrawWireShape(painter, shapes[i], XForm::Identity, 0, false, false, true);
     }
-    FlushLastOutlines(painter);
+    FlushLastOutlines(painter, pictureKept);
     batchOutlines = false;
 }
 
@@ -429,6 +433,7 @@ OutlineSets &EditWindow::OutlinesFor(const OutlinePen &pen)
 void EditWindow::FlushOutlines(QPainter &painter)
 {
     layersPossible = false;
+    drawnAside = true;
     keptOutlines->ApplyShifts();
     std::vector<PenSets> pens;
     const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
@@ -445,18 +450,62 @@ void EditWindow::FlushOutlines(QPainter &painter)
     outlineBatchesUsed = 0;
 }
 
-void EditWindow::FlushLastOutlines(QPainter &painter)
+void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept)
 {
     // A frame of few points is drawn again faster than its layers would be kept.
-    if (!layersPossible || pointsDrawn < shiftedFramesFromPoints || backBuffer.isNull()
-        || painter.device() != &backBuffer) {
+    const bool layered = layersPossible && pointsDrawn >= shiftedFramesFromPoints
+                         && !backBuffer.isNull() && painter.device() == &backBuffer;
+    // The waiting outlines are all the wire view drew of the design, straight onto the frame.
+    const bool keep = !drawnAside && pointsDrawn >= keptPictureFromPoints && !backBuffer.isNull()
+                      && painter.device() == &backBuffer;
+    if (!keep)
+        keptPicture->Drop();
+    keptOutlines->ApplyShifts();
+    std::vector<PenSets> pens;
+    size_t split = 0;
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    if (keep) {
+        // In the order they are drawn: those of the selection last when it has a layer.
+        for (int selected = 0; selected < 2; ++selected) {
+            for (size_t i = 0; i < outlineBatchesUsed; ++i) {
+                const OutlinePen &key = outlineBatches[i].first;
+                const OutlineSets &sets = *outlineBatches[i].second;
+                if (!sets.Empty() && (!layered || key.selected == bool(selected)))
+                    pens.push_back({PenOf(key.colour, key.dash, key.dashOffset),
+                                    antialiased && !key.aliased, &sets});
+            }
+            if (!layered)
+                break;
+            if (!selected)
+                split = pens.size();
+        }
+        if (!layered)
+            split = pens.size();
+        // Nothing made or moved this frame: the points the runs point to are those of the
+        // last frame's runs at the same places.
+        if (pictureKept && outlinesMade == 0 && outlinesShifted == 0
+            && keptPicture->Same(pens, layered, split, backBuffer)) {
+            keptPicture->Restore(backBuffer);
+            keptPicture->valid = true;
+            pictureReused = true;
+            layersPossible = false;
+            if (layered)
+                MarkLayersKept();
+            for (size_t i = 0; i < outlineBatchesUsed; ++i)
+                outlineBatches[i].second->Clear();
+            outlineBatchesUsed = 0;
+            return;
+        }
+        keptPicture->Keep(pens, layered, split, backBuffer);
+    }
+    if (!layered) {
         FlushOutlines(painter);
+        if (keep)
+            keptPicture->Made(backBuffer);
         return;
     }
     layersPossible = false;
-    keptOutlines->ApplyShifts();
     std::vector<PenSets> others, selected;
-    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
     for (size_t i = 0; i < outlineBatchesUsed; ++i) {
         const OutlinePen &key = outlineBatches[i].first;
         const OutlineSets &sets = *outlineBatches[i].second;
@@ -479,24 +528,33 @@ void EditWindow::FlushLastOutlines(QPainter &painter)
             DrawOutlineSets(own, selected);
         }
         painter.drawImage(0, 0, layers.selection);
-        const MainWindowCore *core = MainWindowCore::Current();
-        const ShapeMoveLog &log = ShapeMoves();
-        layers.valid = core != nullptr;
-        layers.key = CurrentSceneKey();
-        layers.shapes = core ? core->Selection().Shapes() : QVector<Shape *>();
-        layers.listSerial = ShapeList::editSerial;
-        layers.moves = log.moves;
-        layers.total = log.total;
-        layers.dashPhase = animationCounter;
-        // The counts of the frame as drawn so far: the marks and the tool add none.
-        layers.shapesDrawn = shapesDrawn;
-        layers.pointsDrawn = pointsDrawn;
+        MarkLayersKept();
     } else {
         DrawOutlineSets(painter, selected);
+        if (keep)
+            keptPicture->Drop(); // not drawn as kept: in one pass
     }
+    if (keep && keptPicture->under.size() == backBuffer.size())
+        keptPicture->Made(backBuffer);
     for (size_t i = 0; i < outlineBatchesUsed; ++i)
         outlineBatches[i].second->Clear();
     outlineBatchesUsed = 0;
+}
+
+void EditWindow::MarkLayersKept()
+{
+    const MainWindowCore *core = MainWindowCore::Current();
+    const ShapeMoveLog &log = ShapeMoves();
+    layers.valid = core != nullptr;
+    layers.key = CurrentSceneKey();
+    layers.shapes = core ? core->Selection().Shapes() : QVector<Shape *>();
+    layers.listSerial = ShapeList::editSerial;
+    layers.moves = log.moves;
+    layers.total = log.total;
+    layers.dashPhase = animationCounter;
+    // The counts of the frame as drawn so far: the marks and the tool add none.
+    layers.shapesDrawn = shapesDrawn;
+    layers.pointsDrawn = pointsDrawn;
 }
 
 void EditWindow::DrawWireShape(QPainter &painter, Shape *shape, const XForm &inherited,
@@ -634,6 +692,7 @@ void EditWindow::DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm
     }
 
     layersPossible = false; // drawn now, among the waiting outlines
+    drawnAside = true;
     AntialiasOff aa(painter, key.aliased);
     painter.setPen(PenOf(key.colour, key.dash, key.dashOffset));
     painter.setBrush(Qt::NoBrush);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 bool OutlineBandsOff = false;
@@ -107,6 +108,16 @@ void Make(KeptOutline &k, const PathShape &outline, const QTransform &t, float t
     k.culled = outliner.culledCurves;
     k.visible = visible;
     k.box = BoxOf(k.runs.points.data(), k.runs.points.size());
+}
+
+// Asks for every line a run's points lie on: the stroker reads the last point first.
+void PrefetchPoints(const QPointF *points, int count)
+{
+    const char *first = reinterpret_cast<const char *>(points);
+    const char *last = reinterpret_cast<const char *>(points + count) - 1;
+    for (const char *at = first; at <= last; at += 64)
+        Prefetch(at);
+    Prefetch(last);
 }
 
 void DrawRun(QPainter &painter, const QPointF *points, int count)
@@ -527,10 +538,11 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
             // The points of each run lie apart from the others': those of the runs the band
             // draws next are asked for ahead.
             for (size_t i = 0; i < n && i < size_t(PointsPrefetchDistance); ++i)
-                Prefetch(entries[i].points);
+                PrefetchPoints(entries[i].points, entries[i].count);
             for (size_t i = 0; i < n; ++i) {
                 if (i + PointsPrefetchDistance < n)
-                    Prefetch(entries[i + PointsPrefetchDistance].points);
+                    PrefetchPoints(entries[i + PointsPrefetchDistance].points,
+                                   entries[i + PointsPrefetchDistance].count);
                 const Entry &e = entries[i];
                 if (e.pen != begun) {
                     begun = e.pen;
@@ -544,4 +556,91 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
     if (!RunInThreadedBlocks(size_t(bands), 1, work, 1, threads))
         for (int b = 0; b < bands; ++b)
             work(size_t(b));
+}
+
+namespace {
+
+bool SameRuns(const std::vector<OutlineSets::Run> &a, const std::vector<OutlineSets::Run> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].points != b[i].points || a[i].count != b[i].count || a[i].top != b[i].top
+            || a[i].bottom != b[i].bottom)
+            return false;
+    return true;
+}
+
+bool SamePicture(const QImage &a, const QImage &b)
+{
+    return a.size() == b.size() && a.format() == b.format() && a.bytesPerLine() == b.bytesPerLine()
+           && std::memcmp(a.constBits(), b.constBits(), size_t(a.sizeInBytes())) == 0;
+}
+
+// Makes to a copy of from, in its own memory while that has the size.
+void CopyPicture(QImage &to, const QImage &from)
+{
+    if (to.size() != from.size() || to.format() != from.format()
+        || to.bytesPerLine() != from.bytesPerLine())
+        to = QImage(from.size(), from.format());
+    if (!to.isNull())
+        std::memcpy(to.bits(), from.constBits(), size_t(from.sizeInBytes()));
+}
+
+} // namespace
+
+bool KeptPicture::Same(const std::vector<PenSets> &drawn, bool drawnLayered, size_t drawnSplit,
+                       const QImage &picture) const
+{
+    if (drawnLayered != layered || drawnSplit != split || drawn.size() != pens.size() || over.isNull())
+        return false;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const OutlineSets &a = *drawn[i].sets, &b = sets[i];
+        if (drawn[i].antialiased != antialiased[i] || !(drawn[i].pen == pens[i])
+            || a.keptPoints != b.keptPoints || a.own.ends != b.own.ends
+            || a.own.points != b.own.points || !SameRuns(a.kept, b.kept))
+            return false;
+    }
+    return SamePicture(picture, under);
+}
+
+void KeptPicture::Keep(const std::vector<PenSets> &drawn, bool drawnLayered, size_t drawnSplit,
+                       const QImage &picture)
+{
+    valid = false;
+    layered = drawnLayered;
+    split = drawnSplit;
+    pens.clear();
+    antialiased.clear();
+    sets.resize(drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        pens.push_back(drawn[i].pen);
+        antialiased.push_back(drawn[i].antialiased);
+        sets[i].own.points = drawn[i].sets->own.points;
+        sets[i].own.ends = drawn[i].sets->own.ends;
+        sets[i].kept = drawn[i].sets->kept;
+        sets[i].keptPoints = drawn[i].sets->keptPoints;
+    }
+    CopyPicture(under, picture);
+}
+
+void KeptPicture::Made(const QImage &picture)
+{
+    CopyPicture(over, picture);
+    valid = !over.isNull() && !under.isNull();
+}
+
+void KeptPicture::Restore(QImage &picture) const
+{
+    std::memcpy(picture.bits(), over.constBits(), size_t(over.sizeInBytes()));
+}
+
+void KeptPicture::Drop()
+{
+    valid = false;
+    under = QImage();
+    over = QImage();
+    pens.clear();
+    antialiased.clear();
+    std::vector<OutlineSets>().swap(sets);
 }

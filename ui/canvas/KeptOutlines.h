@@ -159,6 +159,32 @@ struct PenSets
     const OutlineSets *sets;
 };
 void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens);
+
+// The picture a frame's last outlines made, and the picture and outlines it was made from:
+// a frame that draws the same outlines (the same points, in the same places, none made or
+// moved since) with the same pens over the same picture takes it instead of drawing them.
+struct KeptPicture
+{
+    bool valid = false;
+    QImage under, over;
+    // The pens drawn: the first split plainly, the others (when layered) on a layer of
+    // their own.
+    bool layered = false;
+    std::vector<QPen> pens;
+    std::vector<bool> antialiased;
+    size_t split = 0;
+    std::vector<OutlineSets> sets;
+    // Whether pens, split so, would draw what the kept ones did over a picture equal to under.
+    bool Same(const std::vector<PenSets> &pens, bool layered, size_t split,
+              const QImage &picture) const;
+    // Keeps pens and their outlines, and under a copy of picture (before they are drawn).
+    void Keep(const std::vector<PenSets> &pens, bool layered, size_t split, const QImage &picture);
+    // Keeps a copy of picture as what the kept pens made; valid from then on.
+    void Made(const QImage &picture);
+    // Puts what the kept pens made into picture.
+    void Restore(QImage &picture) const;
+    void Drop();
+};
 // Turns the threaded bands off (tests compare both ways).
 extern bool OutlineBandsOff;
 // Leaves every outline to be made as the frame draws it (tests compare both ways).

@@ -747,6 +747,83 @@ TEST(EditWindowPicture, KeptOutlinesFollowEveryChangeOfGeometryAndView)
     }
 }
 
+// A repaint that would draw the same outlines over the same picture takes the picture its
+// outlines made the frame before; every change of the outlines, their pens or what lies under
+// them draws them again. Each picture, plain or with the selection in layers, is that of a
+// canvas that kept nothing.
+TEST(EditWindowPicture, KeptPictureOfTheOutlinesFollowsEveryChange)
+{
+    for (bool layered : {false, true}) {
+        CanvasEnvironment env;
+        env.prefs.DisplayTolerance = 0.25f;
+        env.prefs.Antialiasing = true;
+        KeptDesign design(env);
+        auto *curve = static_cast<PathShape *>(design.shapes[0]);
+        Shape *ellipse = design.shapes[1];
+        Shape *square = design.shapes.back();
+        EditWindow &canvas = env.Canvas();
+        canvas.keptPictureFromPoints = 1;
+        canvas.shiftedFramesFromPoints = layered ? 1 : 400000;
+        canvas.animationCounter = 2.0f;
+        env.core.SetSelection({ellipse, square});
+        // Fresh, with the full-span cursor where this canvas has it.
+        const auto fresh = [&] {
+            EditWindow other;
+            other.SetHost(&env.host);
+            other.resize(canvas.size());
+            other.View() = canvas.View();
+            other.animationCounter = canvas.animationCounter;
+            other.shiftedFramesFromPoints = canvas.shiftedFramesFromPoints;
+            if (env.prefs.ShowFullSpanCursor)
+                other.UpdateCursorPosition(canvas.LastCursorPosition());
+            return Grab(other);
+        };
+        struct Step
+        {
+            const char *what;
+            std::function<void()> change;
+            bool reused; // the first repaint after the change
+        };
+        const Step steps[] = {
+            {"unchanged", [] {}, true},
+            {"vertex", [&] { curve->verts.At(2).pos = Point2(100, 150); }, false},
+            {"moved", [&] { square->SetXForm(XForm::FromTranslation(Point2(3.3f, 1.1f)) * square->xform); }, false},
+            {"selection", [&] { env.core.SetSelection({ellipse}); }, false},
+            {"dashes", [&] { canvas.animationCounter += 1.0f; }, false},
+            {"colour", [&] { env.redLayer.color = QColor(0, 140, 0); }, false},
+            {"grid", [&] { env.prefs.SetGridShade(200); }, false},
+            {"antialiasing", [&] { env.prefs.Antialiasing = false; }, false},
+            {"pan", [&] { canvas.View().centreX += 7.3f; }, false},
+            {"cursor",
+             [&] {
+                 env.prefs.ShowFullSpanCursor = true;
+                 canvas.UpdateCursorPosition(Point2(120, 90));
+             },
+             true},
+        };
+        Grab(canvas);
+        for (const Step &step : steps) {
+            SCOPED_TRACE(testing::Message() << step.what << (layered ? " layered" : ""));
+            step.change();
+            const QImage first = Grab(canvas);
+            EXPECT_EQ(canvas.pictureReused, step.reused);
+            EXPECT_EQ(first, fresh());
+            const QImage again = Grab(canvas);
+            EXPECT_TRUE(canvas.pictureReused);
+            EXPECT_EQ(again, first);
+        }
+        // A picture drawn among the outlines keeps the frame from being kept.
+        BitmapShape *bitmap = GreyBitmap(20, 150);
+        ASSERT_NE(bitmap, nullptr);
+        env.Add(bitmap, &env.image);
+        for (int i = 0; i < 2; ++i) {
+            const QImage got = Grab(canvas);
+            EXPECT_FALSE(canvas.pictureReused);
+            EXPECT_EQ(got, fresh());
+        }
+    }
+}
+
 // The first frame of a design of many paths makes their outlines on several threads before
 // its walk, and so does the first frame at a new zoom; a pan shifts them. The walk then makes
 // none of its own but the curves culled off screen, and each picture is the one of outlines
