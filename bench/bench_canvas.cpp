@@ -1,6 +1,6 @@
-// The design canvas with large designs: a full repaint, one pan step while zoomed in, and
-// the snapping that runs on every pointer move, at 1 000, 10 000 and 100 000 paths of
-// 100 vertices each.
+// The design canvas with large designs: a full repaint, a repaint with nothing changed, one
+// pan step while zoomed in, and the snapping that runs on every pointer move, at 1 000,
+// 10 000 and 100 000 paths of 100 vertices each.
 #include "CanvasBenchScene.h"
 
 #include "core/base/WorkArea.h"
@@ -34,9 +34,7 @@ void Render(Scene &s)
 // The processor time of the whole process, all threads, in milliseconds.
 double ProcessCpuMs()
 {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
 }
 
 // Repaints of the whole design; keptPicture false draws every outline of every frame, as a
