@@ -10,6 +10,7 @@
 #include "core/shapes/PathShape.h"
 #include "geometry/vector/CylinderWarp.h"
 #include "geometry/vector/OverlapFinder.h"
+#include "jobs/AddressOrder.h"
 #include "jobs/CutPlan.h"
 #include "jobs/JobProtocolInfo.h"
 #include "jobs/LayerOutput.h"
@@ -188,10 +189,13 @@ bool CutBuilder::FinishCutPaths(CutPlan &plan, const FinishContext &ctx, QString
     const bool galvo = ctx.protocol && ctx.protocol->isGalvo;
     std::vector<Shape *> &output = plan.output;
 
-    // Kerf compensation and lead-ins.
+    // Kerf compensation and lead-ins. Each shape's steps read and change that shape alone:
+    // they go in the order of the shapes' addresses, which reads memory in one sweep.
+    std::vector<Shape *> byAddress = output;
+    SortByAddress(byAddress);
     OffsetBuilder builder;
     builder.quiet = true;
-    for (Shape *s : output) {
+    for (Shape *s : byAddress) {
         auto *S = IsPath(s) ? static_cast<PathShape *>(s) : nullptr;
         bool hadStart = false;
         Point2 oldStart;
@@ -257,7 +261,11 @@ bool CutBuilder::FinishCutPaths(CutPlan &plan, const FinishContext &ctx, QString
     float pulse = 0.05f;
     if (ctx.profile)
         ctx.profile->GetFloat("TabPulseWidth", pulse);
-    for (Shape *s : output) {
+    if (byAddress.size() != output.size()) {
+        byAddress = output;
+        SortByAddress(byAddress);
+    }
+    for (Shape *s : byAddress) {
         if (!IsLineShape(s))
             continue;
         auto *S = static_cast<PathShape *>(s);

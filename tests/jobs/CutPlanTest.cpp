@@ -1,9 +1,14 @@
 #include "core/shapes/GroupShape.h"
+#include "jobs/AddressOrder.h"
 #include "jobs/CutPlan.h"
 
 #include "JobFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
 
 namespace {
 
@@ -96,6 +101,54 @@ TEST(CutPlan, SortsKeepPositionsAmongEquals)
     EXPECT_EQ(plan.output, (std::vector<Shape *>{shapes[3], shapes[1], shapes[0], shapes[2]}));
     for (size_t i = 0; i < plan.output.size(); ++i)
         EXPECT_EQ(plan.output[i]->orderNumber, int(i));
+}
+
+// The address order the plan's walks and frees use: the same as a plain sort for pointers
+// close together and far apart, repeated, null, and for lists of every digit count.
+TEST(AddressOrder, SortsLikeAPlainSort)
+{
+    std::vector<std::unique_ptr<int>> heap;
+    for (int i = 0; i < 64; ++i)
+        heap.push_back(std::make_unique<int>(i));
+    static int fixed[3];
+    int local[5];
+    const std::unique_ptr<char[]> block(new char[1 << 22]);
+    std::mt19937 rng(7);
+    const auto at = [](const void *p) { return static_cast<const char *>(p); };
+    struct Case
+    {
+        const char *what;
+        std::vector<const char *> items;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty", {}});
+    cases.push_back({"one", {at(local)}});
+    cases.push_back({"sorted", {at(local), at(local + 1), at(local + 4)}});
+    cases.push_back({"repeats and null",
+                     {at(local + 2), nullptr, at(local), at(local + 2), nullptr, at(local)}});
+    Case spread{"heap, stack and static", {}};
+    for (int r = 0; r < 3; ++r) {
+        for (auto &p : heap)
+            spread.items.push_back(at(p.get()));
+        spread.items.insert(spread.items.end(), {at(fixed), at(fixed + 2), at(local + 3), nullptr});
+    }
+    std::shuffle(spread.items.begin(), spread.items.end(), rng);
+    cases.push_back(spread);
+    // Tens of thousands of odd offsets in 4 MB: 22 bits, two and a half digits.
+    Case wide{"one block, unaligned", {}};
+    std::uniform_int_distribution<int> offset(0, (1 << 22) - 1);
+    for (int i = 0; i < 40000; ++i)
+        wide.items.push_back(block.get() + offset(rng));
+    cases.push_back(wide);
+    for (Case &c : cases) {
+        std::vector<const char *> expected = c.items;
+        std::sort(expected.begin(), expected.end());
+        SortByAddress(c.items);
+        EXPECT_EQ(c.items, expected) << c.what;
+        SortDistinctByAddress(c.items);
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(c.items, expected) << c.what;
+    }
 }
 
 } // namespace
