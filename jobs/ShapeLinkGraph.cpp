@@ -347,6 +347,17 @@ void ShapeLinkGraph::Clear()
     state.clear();
 }
 
+void ShapeLinkGraph::Swap(ShapeLinkGraph &o) noexcept
+{
+    state.swap(o.state);
+    nodes.swap(o.nodes);
+    std::swap(liveCount, o.liveCount);
+    store.swap(o.store);
+    // Each ready set goes on naming its own graph's store.
+    ready.bits.swap(o.ready.bits);
+    std::swap(ready.total, o.ready.total);
+}
+
 void ShapeLinkGraph::ReadySettings(std::vector<Node *> &out) const
 {
     for (size_t w = 0; w < ready.bits.size(); ++w) {

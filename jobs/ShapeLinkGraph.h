@@ -218,6 +218,8 @@ public:
         return serial < store.size() ? &store[size_t(serial)] : nullptr;
     }
     void Clear();
+    // Exchanges every node, link and the ready set with o.
+    void Swap(ShapeLinkGraph &o) noexcept;
 
     // Every entry of the list (the nodes of the job's shapes, found beforehand; null where a
     // shape has none) is a node, and every node can be reached in some order (no cycle).

@@ -126,6 +126,40 @@ TEST(ShapeLinkGraph, ReadyNodesComeInCreationOrderAndBrokenGraphsAreErrors)
     EXPECT_TRUE(error.contains(QLatin1String("3")));
 }
 
+// A swapped graph's ready set reads its new store: the nodes come out of the other graph's
+// set, and finishing one frees its dependents there, while the emptied graph starts anew.
+TEST(ShapeLinkGraph, SwapMovesNodesLinksAndTheReadySet)
+{
+    Keys k;
+    Graph a, b;
+    a.AddLink(k[1], Graph::ShapeNode, k[0], Graph::SettingNode);
+    a.AddLink(k[2], Graph::ShapeNode, k[0], Graph::SettingNode);
+    a.AddNode(k[3], Graph::ShapeNode);
+    a.CollectReady();
+    b.AddNode(k[7], Graph::ShapeNode);
+    b.Swap(a);
+    EXPECT_EQ(b.NodeCount(), 4);
+    EXPECT_EQ(a.NodeCount(), 1);
+    EXPECT_EQ(b.FindNode(k[7]), nullptr);
+    ASSERT_NE(a.FindNode(k[7]), nullptr);
+    std::vector<const void *> ready;
+    for (Graph::Node *n : b.ready)
+        ready.push_back(n->key);
+    EXPECT_EQ(ready, (std::vector<const void *>{k[0], k[3]}));
+    std::vector<Graph::Node *> fresh;
+    b.RemoveDone(k[0], fresh);
+    ASSERT_EQ(fresh.size(), 2u);
+    EXPECT_EQ(fresh[0]->key, k[1]);
+    EXPECT_EQ(fresh[1]->key, k[2]);
+    EXPECT_TRUE(b.IsReady(b.FindNode(k[2])));
+    EXPECT_TRUE(Mirrored(b));
+    a.CollectReady();
+    ready.clear();
+    for (Graph::Node *n : a.ready)
+        ready.push_back(n->key);
+    EXPECT_EQ(ready, (std::vector<const void *>{k[7]}));
+}
+
 TEST(ShapeLinkGraph, NodeSetsFollowAnOrderedSetThroughMixedInsertsAndRemovals)
 {
     // Links made out of creation order, repeated, taken out and made again, in sets small

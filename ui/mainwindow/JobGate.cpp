@@ -538,7 +538,13 @@ void JobGate::ReleasePlan(std::unique_ptr<CutPlan> plan)
     auto alone = [](const auto &list) {
         return list.HolderCount() == 1 && !list.Pool() && list.Storage()->pools.isEmpty();
     };
-    auto lists = std::make_unique<std::pair<std::vector<VertexArray>, std::vector<PrimitiveArray>>>();
+    struct Parts
+    {
+        std::vector<VertexArray> verts;
+        std::vector<PrimitiveArray> prims;
+        ShapeLinkGraph graph; // its nodes name shapes without reading them
+    };
+    auto lists = std::make_unique<Parts>();
     // The order of the output no longer matters: in the order of the shapes' addresses both
     // this walk and the plan's deletes read memory in one sweep.
     SortByAddress(plan->output);
@@ -547,14 +553,15 @@ void JobGate::ReleasePlan(std::unique_ptr<CutPlan> plan)
             continue;
         auto *path = static_cast<PathShape *>(s);
         if (alone(path->verts))
-            lists->first.push_back(std::move(path->verts));
+            lists->verts.push_back(std::move(path->verts));
         if (alone(path->prims))
-            lists->second.push_back(std::move(path->prims));
+            lists->prims.push_back(std::move(path->prims));
     }
+    lists->graph.Swap(plan->linkGraph);
     plan.reset();
     if (releasing.joinable())
         releasing.join();
-    if (lists->first.empty() && lists->second.empty())
+    if (lists->verts.empty() && lists->prims.empty())
         return;
     releasing = std::thread([lists = std::move(lists)]() mutable { lists.reset(); });
 }

@@ -212,8 +212,9 @@ public:
     bool AdvanceAfterRotaryRun();
 
 private:
-    // Deletes a plan the gate made; the point lists of its paths that nothing else holds are
-    // freed on a worker thread (joined before the next one and with the gate).
+    // Deletes a plan the gate made; the point lists of its paths that nothing else holds and
+    // its cut-order graph are freed on a worker thread (joined before the next one and with
+    // the gate).
     void ReleasePlan(std::unique_ptr<CutPlan> plan);
     Point2 JobAnchor(const Rect2 &bounds) const;
     bool Ask(const QString &title, const QString &text, bool defaultYes) const;
