@@ -554,6 +554,8 @@ bool PathTree::RemoveNode(PathTreeNode *node)
     nodes.remove(at);
     if (node->shape)
         map.remove(node->shape);
+    if (node->detached)
+        --detachedCount;
     delete node;
     return true;
 }
@@ -572,6 +574,23 @@ void PathTree::PurgeDetached()
 {
     if (!detachedCount)
         return;
+    if (detachedCount == size_t(nodes.size())) {
+        // Every node goes, and with it every entry of the map, each of which names its node's
+        // own shape (one under no shape stays, as below): the nodes are not read but freed in
+        // the order of their addresses, and the list is emptied where it is.
+        const auto unnamed = map.constFind(nullptr);
+        const bool keep = unnamed != map.cend();
+        PathTreeNode *kept = keep ? unnamed.value() : nullptr;
+        map.clear();
+        if (keep)
+            map.insert(nullptr, kept);
+        std::sort(nodes.begin(), nodes.end());
+        for (PathTreeNode *n : qAsConst(nodes))
+            delete n;
+        nodes.clear();
+        detachedCount = 0;
+        return;
+    }
     // One pass over the list: what stays closes up, what goes is taken in list order.
     std::vector<PathTreeNode *> detached;
     detached.reserve(detachedCount);
@@ -696,6 +715,8 @@ void PathTree::RemoveShapes(const std::vector<Shape *> &shapes)
                                up->children.end());
     }
     nodes.erase(std::remove_if(nodes.begin(), nodes.end(), gone), nodes.end());
+    for (const PathTreeNode *n : qAsConst(removed))
+        detachedCount -= n->detached ? 1 : 0;
     qDeleteAll(removed);
 }
 

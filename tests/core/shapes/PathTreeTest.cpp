@@ -397,6 +397,40 @@ TEST(PathTree, PurgingDetachedNodesMatchesRemovingEachNode)
     }
 }
 
+// Detached nodes removed before the purge no longer count as detached: the purge still keeps
+// every node left undetached, and a purge of all nodes empties the tree and its map.
+TEST(PathTree, PurgeAfterRemovingDetachedNodesKeepsTheOthers)
+{
+    for (const bool many : {false, true}) {
+        SCOPED_TRACE(many ? "RemoveShapes" : "RemoveNode");
+        Fixture f;
+        f.Add(Square(0, 0, 100));
+        f.Add(Square(10, 10, 80));
+        f.Add(Square(20, 20, 40));
+        f.Add(Square(200, 0, 10));
+        PathTree t;
+        t.Build(f.list, false, false, true);
+        t.DetachNode(t.NodeOf(f.list[0]));
+        if (many)
+            t.RemoveShapes({f.list[0]});
+        else
+            ASSERT_TRUE(t.RemoveNode(t.NodeOf(f.list[0])));
+        t.DetachNode(t.NodeOf(f.list[1]));
+        t.DetachNode(t.NodeOf(f.list[2]));
+        t.PurgeDetached();
+        ASSERT_EQ(t.nodes.size(), 1);
+        EXPECT_EQ(t.nodes[0]->shape, f.list[3]);
+        EXPECT_EQ(t.map.keys(), QList<Shape *>{f.list[3]});
+        t.DetachNode(t.nodes[0]);
+        t.PurgeDetached();
+        EXPECT_TRUE(t.nodes.isEmpty());
+        EXPECT_TRUE(t.map.isEmpty());
+        // The emptied tree builds anew.
+        t.Build(f.list, false, false, true);
+        EXPECT_EQ(ParentOf(t, f.list[2]), f.list[1]);
+    }
+}
+
 // Many overlapping squares crowd each cell of the tree's grid: every parent is still the
 // smallest square that holds the child, as a search over all pairs finds it.
 TEST(PathTree, CrowdedSquaresNestAsASearchOfAllPairsFindsThem)
