@@ -255,6 +255,74 @@ void UndoMoveShape::Redo()
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
+// --- align ----------------------------------------------------------------------------------
+
+UndoAlignShapes::UndoAlignShapes(const QString &text) : name(text) {}
+
+void UndoAlignShapes::TakeMove(const UndoMoveShape &made)
+{
+    shapes.append(made.shape);
+    offsets.append(made.offset);
+    before.append(made.before);
+    after.append(made.after);
+    moved.append(made.moved);
+}
+
+void UndoAlignShapes::Move(Shape *shape, const Point2 &offset)
+{
+    const bool movable = IsMovable(shape);
+    shapes.append(shape);
+    offsets.append(offset);
+    if (movable) {
+        before.append(shape->xform);
+        shape->Translate(offset);
+        after.append(shape->xform);
+    } else {
+        before.append(XForm());
+        after.append(XForm());
+    }
+    moved.append(movable);
+    NoteMoveOf(shape, offset, movable);
+}
+
+void UndoAlignShapes::SendMoved()
+{
+    Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
+}
+
+// The group of steps undid its newest first.
+void UndoAlignShapes::Undo()
+{
+    const int n = shapes.size();
+    const Shape *const *entries = shapes.constData();
+    for (int i = n - 1; i >= 0; --i) {
+        if (i >= ShapePrefetchDistance)
+            PrefetchShape(entries[i - ShapePrefetchDistance]);
+        Shape *s = shapes.at(i);
+        const bool m = moved.at(i);
+        if (m && IsMovable(s))
+            s->SetXForm(before.at(i));
+        const Point2 &by = offsets.at(i);
+        NoteMoveOf(s, Point2(-by.x, -by.y), m);
+    }
+    SendMoved();
+}
+
+void UndoAlignShapes::Redo()
+{
+    const int n = shapes.size();
+    const Shape *const *entries = shapes.constData();
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(entries, n, i);
+        Shape *s = shapes.at(i);
+        const bool m = moved.at(i);
+        if (m && IsMovable(s))
+            s->SetXForm(after.at(i));
+        NoteMoveOf(s, offsets.at(i), m);
+    }
+    SendMoved();
+}
+
 // --- rotate ---------------------------------------------------------------------------------
 
 UndoRotateShapes::UndoRotateShapes(const QVector<Shape *> &list, float a, const Point2 &c)

@@ -72,6 +72,34 @@ public:
     XForm after;
 };
 
+// The moves of an align command in one step: each shape by its own offset, made, undone
+// and redone as the same number of UndoMoveShape steps in one group would (the same
+// transforms set, in the same order, and the same move log), without a step per shape.
+class UndoAlignShapes : public UndoNode
+{
+public:
+    explicit UndoAlignShapes(const QString &name);
+
+    QString Name() const override { return name; }
+    void Undo() override;
+    void Redo() override;
+
+    // The move an UndoMoveShape made, as the first of this step's.
+    void TakeMove(const UndoMoveShape &made);
+    // Moves the shape as an UndoMoveShape of it would, without its notices.
+    void Move(Shape *shape, const Point2 &offset);
+    // The notices of the moves made so far.
+    void SendMoved();
+    int Count() const { return shapes.size(); }
+
+    QString name;
+    QVector<Shape *> shapes;
+    QVector<Point2> offsets;
+    QVector<XForm> before; // for each entry, its shape's transform before its move
+    QVector<XForm> after;
+    QVector<bool> moved;   // movable when the move was made: before and after hold transforms
+};
+
 // Turns shapes about a centre by an angle in radians; the transforms are kept, not recomputed,
 // and the paths' bounds with them, for the undo and for the redo.
 class UndoRotateShapes : public UndoNode

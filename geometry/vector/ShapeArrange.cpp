@@ -5,6 +5,7 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeList.h"
+#include "core/shapes/ShapePrefetch.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoDeleteShapes.h"
 #include "core/undo/UndoGroupShapes.h"
@@ -43,30 +44,40 @@ void AlignShapes(UndoStack &undo, const QVector<Shape *> &selection, int mode, c
     const QVector<Shape *> list = CollectAlignShapes(selection);
     if (list.size() < 2)
         return;
-    UndoGroupScope group(undo, QCoreApplication::translate("ShapeArrange", "Align ") + variant);
+    const QString name = QCoreApplication::translate("ShapeArrange", "Align ") + variant;
+    UndoGroupScope group(undo, name);
     const float target = Edge(list.last()->Bounds(), axis, mode);
-    // A step for each shape, none of which merges; the first waits for a second, and a move
-    // of one shape alone becomes a move step of its own, as any other.
+    // Every shape by its own offset, in one step that does not merge; the first move waits
+    // for a second, and a move of one shape alone becomes a move step of its own, as any
+    // other.
     std::unique_ptr<UndoMoveShape> first;
-    bool several = false;
-    for (Shape *s : list) {
+    std::unique_ptr<UndoAlignShapes> several;
+    const int n = list.size();
+    const Shape *const *entries = list.constData();
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(entries, n, i);
+        Shape *s = list.at(i);
         const float offset = target - Edge(s->Bounds(), axis, mode);
         // Along y an exact zero move is left out; along x every shape gets its move.
         if (axis == 1 && offset == 0.0f)
             continue;
-        auto step = std::make_unique<UndoMoveShape>(s, OnAxis(axis, offset));
         if (!first && !several) {
-            first = std::move(step);
+            first = std::make_unique<UndoMoveShape>(s, OnAxis(axis, offset));
             continue;
         }
         if (first) {
-            undo.Push(first.release());
-            several = true;
+            several = std::make_unique<UndoAlignShapes>(name);
+            several->TakeMove(*first);
+            first.reset();
         }
-        undo.Push(step.release());
+        several->Move(s, OnAxis(axis, offset));
     }
-    if (first)
+    if (several) {
+        several->SendMoved();
+        undo.Push(several.release());
+    } else if (first) {
         undo.Push(new UndoMoveShapes(*first));
+    }
 }
 
 void MakeSameSize(UndoStack &undo, const QVector<Shape *> &selection, bool proportional, int axis)
@@ -93,8 +104,12 @@ QVector<Shape *> CollectAlignShapes(const QVector<Shape *> &selection)
 {
     QVector<Shape *> list, locked;
     list.reserve(selection.size() + 1);
-    for (Shape *s : selection)
+    const int n = selection.size();
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(selection.constData(), n, i);
+        Shape *s = selection.at(i);
         (s->IsLocked() ? locked : list).push_back(s);
+    }
     if (locked.size() == 1)
         list.push_back(locked.first());
     return list;
@@ -108,9 +123,12 @@ QVector<Shape *> CollectMovableShapes(const QVector<Shape *> &selection, bool lo
     list.reserve(selection.size());
     if (lockedFirst && selection.first()->IsLocked())
         list.push_back(selection.first());
-    for (Shape *s : selection)
-        if (!s->IsLocked())
-            list.push_back(s);
+    const int n = selection.size();
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(selection.constData(), n, i);
+        if (!selection.at(i)->IsLocked())
+            list.push_back(selection.at(i));
+    }
     if (lockedLast && selection.size() > 1 && selection.last()->IsLocked())
         list.push_back(selection.last());
     return list;

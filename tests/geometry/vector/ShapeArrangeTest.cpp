@@ -5,6 +5,7 @@
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoGroup.h"
+#include "core/undo/UndoTransform.h"
 #include "geometry/vector/ShapeArrange.h"
 
 #include <cmath>
@@ -72,7 +73,9 @@ TEST_F(ArrangeTest, AlignMovesToTheLastShapeAndKeepsLockedOnesInPlace)
     ExpectStep(before, QStringLiteral("Align lefts"), 0);
     ExpectBounds(free, 50, 10, 10, 10);
     ExpectBounds(locked, 50, 40, 20, 10);
-    EXPECT_EQ(CommandsInNewestStep(), 2) << "the reference's zero move is recorded too";
+    auto *moves = dynamic_cast<UndoAlignShapes *>(static_cast<UndoNode *>(Stack().undoList.head));
+    ASSERT_NE(moves, nullptr);
+    EXPECT_EQ(moves->Count(), 2) << "the reference's zero move is recorded too";
 
     // Along y only the shape that moves is recorded, so it stands alone.
     Later();
@@ -89,6 +92,117 @@ TEST_F(ArrangeTest, AlignMovesToTheLastShapeAndKeepsLockedOnesInPlace)
     Later();
     AlignShapesY(Stack(), {free, locked}, 2, QStringLiteral("tops"));
     EXPECT_EQ(UndoCount(), 3);
+}
+
+namespace {
+
+// Every shape's transform and bounds, bit for bit, and the move log's state. An undone move
+// gives the transforms back exactly; the bounds, shifted back, may differ in their last bits.
+struct Placement
+{
+    QByteArray bytes, xforms;
+    quint64 movesSince = 0, sameSinceBack = 0;
+    Point2 total;
+    QVector<Shape *> logged;
+    bool operator==(const Placement &o) const
+    {
+        return bytes == o.bytes && movesSince == o.movesSince && sameSinceBack == o.sameSinceBack
+               && total.x == o.total.x && total.y == o.total.y && logged == o.logged;
+    }
+};
+
+Placement PlacementOf(const QVector<Shape *> &shapes, quint64 movesAtStart)
+{
+    Placement p;
+    for (Shape *s : shapes) {
+        const Rect2 b = s->Bounds();
+        p.bytes.append(reinterpret_cast<const char *>(&s->xform), sizeof s->xform);
+        p.xforms.append(reinterpret_cast<const char *>(&s->xform), sizeof s->xform);
+        p.bytes.append(reinterpret_cast<const char *>(&b), sizeof b);
+    }
+    const ShapeMoveLog &log = ShapeMoves();
+    p.movesSince = log.moves - movesAtStart;
+    p.sameSinceBack = log.moves - log.sameSince;
+    p.total = log.total;
+    p.logged = log.shapes;
+    return p;
+}
+
+} // namespace
+
+// The one step of an align moves, undoes and redoes each shape exactly as a step per shape
+// in a group did: the same transforms and bounds in their last bits, and the same move log.
+TEST_F(ArrangeTest, AlignStepMatchesAStepPerShape)
+{
+    QVector<Shape *> shapes;
+    for (int i = 0; i < 7; ++i) {
+        PathShape *p = AddBox(0.1f * i + 0.3f, 1.7f * i, 3.3f + 1.1f * i, 2.9f + 1.9f * i, i == 4);
+        XForm turn;
+        XForm::SetRotation(turn, 0.37f * float(i));
+        p->SetXForm(XForm::Multiply(p->xform, turn));
+        XForm::Translate(p->xform, {1.0f / 3.0f * float(i), 0.7f});
+        p->InvalidateAll();
+        shapes.append(p);
+    }
+    shapes[2]->SetXForm(shapes[6]->xform); // a zero move along y
+    for (int axis = 0; axis < 2; ++axis)
+        for (int mode = 0; mode < 3; ++mode) {
+            SCOPED_TRACE(axis * 3 + mode);
+            // Both runs start from bounds worked out afresh, not shifted back by an undo.
+            const auto fresh = [&] {
+                for (Shape *s : shapes)
+                    s->InvalidateAll();
+            };
+            fresh();
+            Later();
+            const quint64 start = ShapeMoves().moves;
+            const Placement before = PlacementOf(shapes, start);
+            // A step per shape, as the command once made them.
+            const QVector<Shape *> list = CollectAlignShapes(shapes);
+            {
+                UndoGroupScope group(Stack(), QStringLiteral("steps"));
+                const Rect2 last = list.last()->Bounds();
+                const float target = axis == 0 ? (mode == 0 ? last.x : mode == 2 ? last.x + last.width : last.x + last.width * 0.5f)
+                                               : (mode == 0 ? last.y : mode == 2 ? last.y + last.height : last.y + last.height * 0.5f);
+                for (Shape *s : list) {
+                    const Rect2 b = s->Bounds();
+                    const float edge = axis == 0 ? (mode == 0 ? b.x : mode == 2 ? b.x + b.width : b.x + b.width * 0.5f)
+                                                 : (mode == 0 ? b.y : mode == 2 ? b.y + b.height : b.y + b.height * 0.5f);
+                    const float offset = target - edge;
+                    if (axis == 1 && offset == 0.0f)
+                        continue;
+                    Stack().Push(new UndoMoveShape(s, axis == 0 ? Point2(offset, 0) : Point2(0, offset)));
+                }
+            }
+            const Placement stepsDone = PlacementOf(shapes, start);
+            Stack().Undo();
+            const Placement stepsUndone = PlacementOf(shapes, start);
+            Stack().Redo();
+            const Placement stepsRedone = PlacementOf(shapes, start);
+            Stack().Undo();
+            EXPECT_TRUE(PlacementOf(shapes, start).xforms == before.xforms);
+
+            fresh();
+            const quint64 again = ShapeMoves().moves;
+            Later();
+            if (axis == 0)
+                AlignShapesX(Stack(), shapes, mode, QStringLiteral("x"));
+            else
+                AlignShapesY(Stack(), shapes, mode, QStringLiteral("y"));
+            EXPECT_EQ(Stack().UndoName(), axis == 0 ? QStringLiteral("Align x") : QStringLiteral("Align y"));
+            // Counted from this align's start, each as the steps' were from theirs.
+            const auto from = [&](Placement p, const Placement &ref) {
+                p.movesSince -= again - start;
+                return p == ref;
+            };
+            EXPECT_TRUE(from(PlacementOf(shapes, start), stepsDone));
+            Stack().Undo();
+            EXPECT_TRUE(from(PlacementOf(shapes, start), stepsUndone));
+            EXPECT_TRUE(PlacementOf(shapes, start).xforms == before.xforms);
+            Stack().Redo();
+            EXPECT_TRUE(from(PlacementOf(shapes, start), stepsRedone));
+            Stack().Undo();
+        }
 }
 
 TEST_F(ArrangeTest, AlignLeavesTwoLockedShapesOutAndNeedsTwoOthers)

@@ -12,6 +12,7 @@
 #include "core/shapes/TextShape.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeList.h"
+#include "core/shapes/ShapePrefetch.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoModel.h"
 #include "core/undo/UndoScale.h"
@@ -180,11 +181,11 @@ void SelectionTool::RebuildHandles(bool withCtrl)
     statusShown = true;
 
     bool movable = false;
-    for (Shape *s : selection)
-        if (!s->IsLocked()) {
-            movable = true;
-            break;
-        }
+    const int count = selection.size();
+    for (int i = 0; i < count && !movable; ++i) {
+        PrefetchShapeAhead(selection.constData(), count, i);
+        movable = !selection.at(i)->IsLocked();
+    }
     if (!movable) {
         const Point2 corners[] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
         const int codes[] = {5, 6, 10, 9};
