@@ -199,6 +199,8 @@ void UndoScaleShapes::Redo()
     selectionBefore.kept = selectionBefore.kept && exact && arrayMembers.empty();
     if (back)
         PutBackSelectionBounds(selectionAfter);
+    else
+        KeepFreshSelectionBounds();
     NoteStepDone(selectionBefore);
     Send(LE_ShapePropertiesChanged, LE_SelectionGeometryChanged);
 }
@@ -252,6 +254,8 @@ void UndoScaleShapes::Undo()
     selectionAfter.kept = selectionAfter.kept && exact;
     if (back)
         PutBackSelectionBounds(selectionBefore);
+    else
+        KeepFreshSelectionBounds();
     NoteStepDone(selectionAfter);
     Send(LE_ShapePropertiesChanged, LE_SelectionGeometryChanged);
 }

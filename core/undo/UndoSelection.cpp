@@ -52,6 +52,8 @@ void UndoChangeSelection::Redo()
 
 UndoChangeShapeLocks::UndoChangeShapeLocks(const QVector<Shape *> &list, bool on) : lock(on)
 {
+    // One pass that takes each shape whose flag differs and sets it (a shape given twice is
+    // taken once): what the redo does after.
     const int n = list.size();
     for (int i = 0; i < n; ++i) {
         PrefetchShapeAhead(list.constData(), n, i);
@@ -59,9 +61,10 @@ UndoChangeShapeLocks::UndoChangeShapeLocks(const QVector<Shape *> &list, bool on
         if (s && s->IsLocked() != lock) {
             shapes.append(s);
             wasLocked.append(s->IsLocked());
+            s->SetLocked(lock);
         }
     }
-    Redo();
+    Send(LE_ShapePropertiesChanged, LE_ShapesChanged);
 }
 
 QString UndoChangeShapeLocks::Name() const

@@ -1,8 +1,12 @@
 #include "core/undo/UndoSelectionBounds.h"
 
+#include "core/base/ThreadedBlocks.h"
+
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoSupport_p.h"
+
+#include <vector>
 
 void KeepSelectionBounds(KeptSelectionBounds &k)
 {
@@ -25,4 +29,49 @@ void PutBackSelectionBounds(const KeptSelectionBounds &k)
 {
     if (const ShapeList *list = undo_p::SelectionList())
         list->PutBackBounds(k.bounds, k.found);
+}
+
+void KeepFreshSelectionBounds()
+{
+    const ShapeList *list = undo_p::SelectionList();
+    if (!list)
+        return;
+    const QVector<Shape *> &shapes = list->Shapes();
+    const int n = shapes.size();
+    const size_t count = size_t(n);
+    Shape *const *entries = shapes.constData();
+    constexpr quint8 stale = Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty;
+    // Current bounds are read in threads; stale ones are worked out below, in order, by
+    // Bounds as the plain walk would.
+    // Kept from call to call: fresh lists would fault their pages in each time.
+    static std::vector<Rect2> rects;
+    static std::vector<quint8> kept;
+    if (count < 8192)
+        return;
+    rects.resize(count);
+    kept.resize(count);
+    if (!RunInThreadedBlocks(count, 4096, [&](size_t i) {
+            const Shape *s = entries[i];
+            const bool current = s && !(s->stateFlags & stale);
+            if (current)
+                rects[i] = s->bounds;
+            kept[i] = current;
+        }, 512))
+        return;
+    Rect2 out;
+    bool found = false;
+    for (int i = 0; i < n; ++i) {
+        Shape *s = entries[i];
+        if (!s)
+            continue;
+        const Rect2 &b = kept[size_t(i)] ? rects[size_t(i)] : s->Bounds();
+        if (!found) {
+            out = b;
+            found = true;
+        } else {
+            Rect2::Include(out, Point2(b.x, b.y));
+            Rect2::Include(out, Point2(b.Right(), b.Top()));
+        }
+    }
+    list->PutBackBounds(out, found);
 }

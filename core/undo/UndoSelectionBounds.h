@@ -25,3 +25,8 @@ void NoteStepDone(KeptSelectionBounds &kept);
 // At the start of the step that takes it back: whether the kept bounds may go back at its end.
 bool SelectionBoundsStillKept(const KeptSelectionBounds &kept);
 void PutBackSelectionBounds(const KeptSelectionBounds &kept);
+// After a step that brought the bounds of the shapes it changed up to date: the bounds of a
+// large selection, read in threads and united in the selection's order as ShapesBounds
+// unites them (the same result to the last bit), kept as current for its readers. A small
+// selection is left to its first reader.
+void KeepFreshSelectionBounds();

@@ -379,6 +379,8 @@ void UndoRotateShapes::Redo()
     selectionBefore.kept = selectionBefore.kept && exact;
     if (back)
         PutBackSelectionBounds(selectionAfter);
+    else
+        KeepFreshSelectionBounds();
     NoteStepDone(selectionBefore);
     Send(LE_GeometryEdited, LE_SelectionGeometryChanged);
 }
@@ -409,6 +411,8 @@ void UndoRotateShapes::Undo()
     selectionAfter.kept = selectionAfter.kept && exact;
     if (back)
         PutBackSelectionBounds(selectionBefore);
+    else
+        KeepFreshSelectionBounds();
     NoteStepDone(selectionAfter);
     Send(LE_GeometryEdited, LE_SelectionGeometryChanged);
 }

@@ -1,5 +1,6 @@
 #include "UndoDocFixture.h"
 
+#include "core/shapes/EllipseShape.h"
 #include "core/shapes/PathBounds.h"
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoScale.h"
@@ -390,3 +391,62 @@ TEST_F(UndoMoveSteps, ALoneStepTakenOverMergesAsAMove)
 }
 
 } // namespace
+
+// A turn or a flip of a selection large enough for its bounds to be read in threads leaves
+// them current: the same bits as a walk of its shapes finds, some of which (ellipses that a
+// flip resizes, stale paths) are worked out on the way; a later change of any shape leaves
+// them to be worked out anew.
+TEST_F(UndoTransformBounds, ALargeSelectionsBoundsAreLeftCurrentAsAWalkFindsThem)
+{
+    QVector<Shape *> all = list;
+    for (int i = 0; i < 4000; ++i) {
+        const float x = float(i % 97) * 3.1f - 40.0f, y = float(i / 97) * 2.3f + 0.37f;
+        Shape *s;
+        if (i % 400 == 0) {
+            auto *e = new EllipseShape;
+            e->radiusX = 2.5f;
+            e->radiusY = 1.25f;
+            // The first far out, so that the selection's bounds show it.
+            e->SetXForm(i == 0 ? XForm(1, 0, 0, 1, 1500.0f, 1400.0f) : XForm(1, 0, 0, 1, x, y));
+            s = e;
+        } else {
+            s = Polyline({{x, y}, {x + 1.3f, y + 0.4f}, {x + 0.6f, y + 1.9f}}, true).release();
+        }
+        s->cutSetting = CutSettingForLayer(0, false);
+        project->AddShape(s, true);
+        all.append(s);
+    }
+    for (int i = 0; i < all.size(); i += 11)
+        all[i]->InvalidateAll();
+    const std::function<UndoNode *(const QVector<Shape *> &)> makes[] = {
+        [](const QVector<Shape *> &l) { return new UndoRotateShapes(l, 0.7f, {31.5f, -9.25f}); },
+        [](const QVector<Shape *> &l) { return new UndoScaleShapes(l, -1, 1, {17.0f, 5.0f}); },
+        [](const QVector<Shape *> &l) { return new UndoScaleShapes(l, 1, -1, {-3.0f, 8.5f}); },
+    };
+    ShapeList &selection = window.Selection();
+    selection.SetShapes(all);
+    ASSERT_GE(selection.Count(), 9000);
+    auto expectCurrent = [&](const char *step) {
+        Rect2 kept, walked;
+        bool found = false;
+        ASSERT_TRUE(selection.CurrentBounds(kept, found)) << step;
+        EXPECT_TRUE(found) << step;
+        ASSERT_TRUE(ShapesBounds(selection.Shapes(), walked));
+        EXPECT_TRUE(SameBits(kept, walked)) << step;
+    };
+    for (const auto &make : makes) {
+        Stack().Push(make(all));
+        expectCurrent("do");
+        Stack().Undo();
+        expectCurrent("undo");
+        Stack().Redo();
+        expectCurrent("redo");
+        all[3]->SetXForm(XForm(1, 0, 0, 1, 500.0f, 500.0f));
+        Rect2 stale;
+        bool found = false;
+        EXPECT_FALSE(selection.CurrentBounds(stale, found)) << "after a change";
+        Stack().Undo();
+        expectCurrent("undo after a change");
+        Stack().Clear();
+    }
+}
