@@ -80,8 +80,9 @@ bool UndoScaleShapes::Processed(const Shape *s) const
 {
     if (!s || s->IsLocked())
         return false;
+    // The flag first: the kind is a virtual call.
     const bool textOnPath =
-        s->Type() == Shape::Type_Text && (s->editFlags & Shape::Edit_HasLinked);
+        (s->editFlags & Shape::Edit_HasLinked) && s->Type() == Shape::Type_Text;
     return !textOnPath || Uniform();
 }
 
