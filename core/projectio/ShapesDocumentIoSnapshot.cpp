@@ -14,6 +14,7 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeFactory.h"
+#include "core/shapes/ShapeList.h"
 
 #include <algorithm>
 #include <atomic>
@@ -262,8 +263,7 @@ std::unique_ptr<ShapesSnapshot> ShapesSnapshot::Take(const Project &project, con
 
 ShapesSnapshot::~ShapesSnapshot()
 {
-    for (Shape *clone : clones)
-        delete clone;
+    DeleteShapes(clones.data(), clones.size());
 }
 
 const QByteArray &ShapesSnapshot::Bytes()

@@ -268,6 +268,27 @@ void ShapeVectorReplace(QVector<Shape *> &list, Shape *oldShape, Shape *newShape
         newShape->SetSelected(true);
 }
 
+void DeleteShapes(Shape *const *shapes, size_t count)
+{
+    // Two steps: a shape's lines far ahead, its lists' blocks (whose holders it counts down)
+    // nearer, read only once the step before has had time to bring the shape.
+    constexpr size_t far = 40, near = 16;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + far < count)
+            if (const char *p = reinterpret_cast<const char *>(shapes[i + far])) {
+                Prefetch(p - 16); // the allocator's header
+                for (size_t at = 0; at < sizeof(PathShape); at += 64)
+                    Prefetch(p + at);
+            }
+        if (i + near < count)
+            if (const Shape *s = shapes[i + near]; s && s->Type() == Shape::Type_Path) {
+                Prefetch(static_cast<const PathShape *>(s)->verts.Storage());
+                Prefetch(static_cast<const PathShape *>(s)->prims.Storage());
+            }
+        delete shapes[i];
+    }
+}
+
 Rect2 ShapesBounds(const QVector<Shape *> &list)
 {
     Rect2 r;

@@ -92,6 +92,9 @@ private:
 bool ShapeVectorInsert(QVector<Shape *> &list, int index, Shape *shape);
 bool ShapeVectorRemoveAt(QVector<Shape *> &list, int index);
 void ShapeVectorReplace(QVector<Shape *> &list, Shape *oldShape, Shape *newShape);
+// Deletes the non-null shapes in order, asking ahead for the memory of those some steps on
+// and of their paths' lists: freeing many shapes waits mostly for their lines.
+void DeleteShapes(Shape *const *shapes, size_t count);
 // Union of the bounds of the non-null shapes; (0, 0, 0, 0) for none.
 Rect2 ShapesBounds(const QVector<Shape *> &list);
 // The same into out; false, leaving out alone, when the list holds no shape.

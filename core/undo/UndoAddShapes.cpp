@@ -4,6 +4,7 @@
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/ShapeList.h"
 #include "core/shapes/TextShape.h"
 #include "core/undo/UndoSupport_p.h"
 
@@ -28,7 +29,7 @@ UndoAddNewShapes::UndoAddNewShapes(Shape *shape, ArrayShape *array)
 UndoAddNewShapes::~UndoAddNewShapes()
 {
     if (owned)
-        qDeleteAll(shapes);
+        DeleteShapes(shapes.constData(), size_t(shapes.size()));
 }
 
 QString UndoAddNewShapes::Name() const
@@ -141,7 +142,7 @@ UndoImportShape::UndoImportShape(Shape *shape, const QString &text, ArrayShape *
 UndoImportShape::~UndoImportShape()
 {
     if (owned)
-        qDeleteAll(shapes);
+        DeleteShapes(shapes.constData(), size_t(shapes.size()));
 }
 
 void UndoImportShape::Redo()
@@ -186,8 +187,7 @@ UndoDuplicateShapes::UndoDuplicateShapes(const QVector<Shape *> &shapes)
 UndoDuplicateShapes::~UndoDuplicateShapes()
 {
     if (owned)
-        for (Shape *c : cloner.clones)
-            delete c;
+        DeleteShapes(cloner.clones.data(), cloner.clones.size());
 }
 
 void UndoDuplicateShapes::CloneAndAdd(const QVector<Shape *> &shapes, const Point2 &offset)

@@ -343,12 +343,26 @@ void LayerListPanel::RebuildCutList(bool verifyCounts)
         VerifyLayerUsage();
     std::vector<CutSetting *> used = LayerTables::Current().AssignLayerPriorities();
     CutSetting *selected = SelectedCutSetting();
-    rebuilding = true;
-    t->clear();
-    t->setIconSize(QSize(30, 20));
     auto *ruida = qobject_cast<Protocol_Ruida *>(device);
     const bool highLow = ruida && device->GetName() == QLatin1String("Ruida")
                          && (ruida->ModelIndex() == 6 || ruida->ModelIndex() == 7);
+    QStringList keys;
+    keys.reserve(int(used.size()));
+    for (CutSetting *s : used)
+        keys.append(RowKey(s, highLow));
+    // Shapes added or taken away mostly leave the layers in use as they were: rows that
+    // would be built again the same stay, with their selection.
+    if (RowsShow(used, keys)) {
+        currentSubLayer = 0;
+        RedrawQuickCutSettings();
+        if (!selected)
+            SendCutListChanged();
+        return;
+    }
+    builtRows = keys;
+    rebuilding = true;
+    t->clear();
+    t->setIconSize(QSize(30, 20));
     // The rows go in at once, then get their cells: a row added between cell widgets has
     // the view lay out every row again.
     QList<QTreeWidgetItem *> rows;
@@ -372,6 +386,60 @@ void LayerListPanel::RebuildCutList(bool verifyCounts)
     RedrawQuickCutSettings();
     if (!reselected)
         SendCutListChanged();
+}
+
+QString LayerListPanel::RowKey(CutSetting *s, bool highLowAir) const
+{
+    CutSetting *eff = Effective(s);
+    const int slot = s->layer ? s->layer->index : 0;
+    const int type = eff->Primary().type;
+    const QChar sep(0x1F);
+    QStringList parts{QString::number(quintptr(s), 16),
+                      QString::number(LayerPaletteIcons::Swatch(slot).cacheKey()),
+                      QString::number(type),
+                      QString::number(eff->subLayers.size()),
+                      Linked(s) ? QStringLiteral("L") : QStringLiteral("-"),
+                      s->name,
+                      SlotLabel(*s),
+                      CutTypeName(type),
+                      type == CutType_Tool ? QString::number(s->frame) : SpeedPowerText(*eff),
+                      QString::number(s->doOutput),
+                      QString::number(s->hide),
+                      QString::number(eff->Primary().runBlower),
+                      QString::number(s->IsTool()),
+                      QString::number(highLowAir),
+                      // The texts of the row's language.
+                      QCoreApplication::translate("MainWindow", "Multi"),
+                      QCoreApplication::translate("MainWindow", "Enable/Disable sending this layer to the laser")};
+    return parts.join(sep);
+}
+
+bool LayerListPanel::RowsShow(const std::vector<CutSetting *> &used, const QStringList &keys) const
+{
+    QTreeWidget *t = w.tvCutSettings;
+    if (builtRows != keys || t->topLevelItemCount() != int(used.size()))
+        return false;
+    const auto checked = [t](QTreeWidgetItem *item, int column, bool on) {
+        const CutCheckBox *b = CutCheckBox::InCell(t->itemWidget(item, column));
+        return b && b->isChecked() == on;
+    };
+    for (int i = 0; i < int(used.size()); ++i) {
+        QTreeWidgetItem *item = t->topLevelItem(i);
+        CutSetting *s = used[size_t(i)];
+        if (CutSettingTreeItem::SettingOf(item) != s)
+            return false;
+        const CutSetting *eff = Effective(s);
+        const int type = eff->Primary().type;
+        if (type != CutType_Tool && type != CutType_Image && eff->subLayers.size() <= 1) {
+            const auto *combo = qobject_cast<const CutComboBox *>(t->itemWidget(item, 2));
+            if (!combo || combo->currentIndex() != type)
+                return false;
+        }
+        if ((type == CutType_Tool && !checked(item, 3, s->frame)) || !checked(item, 4, s->doOutput)
+            || !checked(item, 5, !s->hide) || !checked(item, 6, eff->Primary().runBlower))
+            return false;
+    }
+    return true;
 }
 
 void LayerListPanel::UpdateCutListItem(CutSetting *s)

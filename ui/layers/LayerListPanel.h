@@ -207,6 +207,11 @@ private:
     enum class Mode { On, Off, Invert };
     void SwitchAll(Switch what, Mode mode, const QString &groupText);
     void FillRow(QTreeWidgetItem *item, CutSetting *s, bool highLowAir);
+    // What FillRow puts into a row for s, as text: equal keys give equal rows.
+    QString RowKey(CutSetting *s, bool highLowAir) const;
+    // The rows show the settings as their keys say and as they were built (no switch or
+    // kind turned since without its setting following).
+    bool RowsShow(const std::vector<CutSetting *> &used, const QStringList &keys) const;
     void SetSwitchCell(QTreeWidgetItem *item, int column, bool on, const QString &tip,
                        const QString &text = QString());
     QString SlotLabel(const CutSetting &s) const;
@@ -221,6 +226,7 @@ private:
     QPointer<Protocol> device; // the device may go at any time
     QList<QAction *> paletteActions;
     bool rebuilding = false;
+    QStringList builtRows; // the RowKey of each row at the last build
     bool quickRefresh = false;
     bool tabMovePending = false;
     bool tabChange = false;

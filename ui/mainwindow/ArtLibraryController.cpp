@@ -88,10 +88,14 @@ bool ArtLibraryController::PasteTakenShapes(const std::vector<Shape *> &shapes, 
 {
     if (shapes.empty())
         return false;
-    // The bounds that the placing and the selection ask for, worked out on several threads
-    // (each top-level shape's tree on one).
+    // The bounds that the placing and the selection ask for, and whether each path is closed
+    // (the selection's facts), worked out on several threads (each top-level shape's tree on one).
     const auto workOutBounds = [&shapes] {
-        const auto bound = [&shapes](size_t i) { shapes[i]->Bounds(); };
+        const auto bound = [&shapes](size_t i) {
+            shapes[i]->Bounds();
+            if (shapes[i]->Type() == Shape::Type_Path)
+                shapes[i]->IsClosed();
+        };
         if (!RunInThreadedBlocks(shapes.size(), 512, bound, 64)) {
             for (size_t i = 0; i < shapes.size(); ++i)
                 bound(i);

@@ -7,6 +7,7 @@
 #include "ui/layers/LayerPaletteIcons.h"
 
 #include <QHeaderView>
+#include <functional>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -303,4 +304,60 @@ TEST(LayerListPanel, IntervalFieldFollowsInchDistancesAndTakesExpressions)
     EXPECT_EQ(LayerPanelRig::UndoCount(), steps);
     EXPECT_NEAR(rig.Layer(3)->Primary().interval, 0.2f, 1e-6);
     SetDisplayUnits(0);
+}
+
+// Shapes added or taken away mostly leave the layers in use as they were: a rebuild that
+// would give the same rows keeps them and their selection; anything the rows show that
+// changed since, in the setting or in a cell, has them built again.
+TEST(LayerListPanel, ARebuildKeepsRowsThatWouldComeOutTheSame)
+{
+    struct Change
+    {
+        const char *what;
+        std::function<void(LayerPanelRig &)> apply;
+        std::function<bool(LayerPanelRig &)> shown;
+    };
+    const Change changes[] = {
+        {"name", [](LayerPanelRig &r) { r.Layer(2)->name = QStringLiteral("Renamed"); },
+         [](LayerPanelRig &r) { return r.Row(1)->text(0) == QStringLiteral("Renamed"); }},
+        {"speed", [](LayerPanelRig &r) { r.Layer(2)->Primary().speed = 123; },
+         [](LayerPanelRig &r) { return r.Row(1)->text(3).startsWith(QStringLiteral("123.0")); }},
+        {"output", [](LayerPanelRig &r) { r.Layer(2)->doOutput = !r.Layer(2)->doOutput; },
+         [](LayerPanelRig &r) { return Switch(r, 1, 4)->isChecked() == r.Layer(2)->doOutput; }},
+        {"shown", [](LayerPanelRig &r) { r.Layer(2)->hide = !r.Layer(2)->hide; },
+         [](LayerPanelRig &r) { return Switch(r, 1, 5)->isChecked() == !r.Layer(2)->hide; }},
+        {"air", [](LayerPanelRig &r) { r.Layer(2)->Primary().runBlower = !r.Layer(2)->Primary().runBlower; },
+         [](LayerPanelRig &r) { return Switch(r, 1, 6)->isChecked() == r.Layer(2)->Primary().runBlower; }},
+        {"a switch turned alone", [](LayerPanelRig &r) { Switch(r, 1, 4)->SetCheckedQuietly(!r.Layer(2)->doOutput); },
+         [](LayerPanelRig &r) { return Switch(r, 1, 4)->isChecked() == r.Layer(2)->doOutput; }},
+        {"kind chosen alone",
+         [](LayerPanelRig &r) {
+             qobject_cast<CutComboBox *>(r.w.tvCutSettings->itemWidget(r.Row(1), 2))->SetIndexQuietly(CutType_Scan);
+         },
+         [](LayerPanelRig &r) {
+             auto *combo = qobject_cast<CutComboBox *>(r.w.tvCutSettings->itemWidget(r.Row(1), 2));
+             return combo && combo->currentIndex() == r.Layer(2)->Primary().type;
+         }},
+        {"a layer more", [](LayerPanelRig &r) { r.Square(7); },
+         [](LayerPanelRig &r) { return r.Rows() == 3 && r.Row(2)->text(0) == r.Layer(7)->name; }},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.what);
+        LayerPanelRig rig;
+        rig.Square(1);
+        rig.Square(2);
+        rig.panel->RebuildCutList();
+        ASSERT_EQ(rig.Rows(), 2);
+        rig.Select(1);
+        QTreeWidgetItem *first = rig.Row(0);
+        rig.panel->RebuildCutList();
+        EXPECT_EQ(rig.Row(0), first);
+        EXPECT_EQ(rig.panel->SelectedCutSetting(), rig.Layer(2));
+
+        change.apply(rig);
+        rig.panel->RebuildCutList();
+        EXPECT_NE(rig.Row(0), first);
+        EXPECT_TRUE(change.shown(rig));
+        EXPECT_EQ(rig.panel->SelectedCutSetting(), rig.Layer(2));
+    }
 }
