@@ -5,6 +5,7 @@
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/ShapeList.h"
+#include "core/shapes/ShapePrefetch.h"
 #include "core/shapes/TextShape.h"
 #include "core/undo/UndoSupport_p.h"
 
@@ -147,8 +148,11 @@ UndoImportShape::~UndoImportShape()
 
 void UndoImportShape::Redo()
 {
-    for (Shape *s : shapes)
-        AddShape(s, true);
+    const int count = shapes.size();
+    for (int i = 0; i < count; ++i) {
+        PrefetchShapeAhead(shapes.constData(), count, i);
+        AddShape(shapes.at(i), true);
+    }
     if (targetArray) {
         targetArray->AddSources(shapes);
         targetArray->ClaimSources();
@@ -163,7 +167,10 @@ void UndoImportShape::Undo()
 {
     for (const auto &pair : linkPairs)
         RemoveLink(pair.second);
-    for (Shape *s : shapes) {
+    const int count = shapes.size();
+    for (int i = 0; i < count; ++i) {
+        PrefetchShapeAhead(shapes.constData(), count, i);
+        Shape *s = shapes.at(i);
         if (targetArray) {
             targetArray->RemoveSource(s, true);
             s->arrayUser = nullptr;

@@ -3,6 +3,7 @@
 #include "core/base/PointerSet.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/ShapePrefetch.h"
 #include "core/shapes/TextShape.h"
 #include "core/undo/UndoSupport_p.h"
 #include "core/undo/UndoText.h"
@@ -129,7 +130,11 @@ void UndoDeleteShapes::Redo()
     // Gathered, then dropped from the selection in one pass: removing each in turn costs
     // the selection's length per shape.
     PointerSet deselect(size_t(records.size()));
-    for (Record &r : records) {
+    const int count = records.size();
+    for (int i = 0; i < count; ++i) {
+        if (i + ShapePrefetchDistance < count)
+            PrefetchShape(records[i + ShapePrefetchDistance].shape);
+        Record &r = records[i];
         r.removed = false;
         // An array already taken out with its last source is skipped.
         if (!InDocument(r.shape))
@@ -154,6 +159,8 @@ void UndoDeleteShapes::Redo()
 void UndoDeleteShapes::Undo()
 {
     for (int i = records.size() - 1; i >= 0; --i) {
+        if (i >= ShapePrefetchDistance)
+            PrefetchShape(records[i - ShapePrefetchDistance].shape);
         Record &r = records[i];
         if (!r.removed)
             continue;
