@@ -128,8 +128,10 @@ void UndoDeleteShapes::Redo()
     priorities.Capture();
     selectionBefore = Selection();
     // Gathered, then dropped from the selection in one pass: removing each in turn costs
-    // the selection's length per shape.
-    PointerSet deselect(size_t(records.size()));
+    // the selection's length per shape. An empty selection (the window's Delete clears it
+    // first) needs none of it.
+    const bool deselecting = !selectionBefore.isEmpty();
+    PointerSet deselect(deselecting ? size_t(records.size()) : 0);
     const int count = records.size();
     for (int i = 0; i < count; ++i) {
         if (i + ShapePrefetchDistance < count)
@@ -143,7 +145,7 @@ void UndoDeleteShapes::Redo()
         r.pred = Prev(r.shape);
         RemoveShape(r.shape, true);
         r.removed = true;
-        if (!r.shape->IsArray())
+        if (deselecting && !r.shape->IsArray())
             deselect.Insert(r.shape);
     }
     QVector<Shape *> selection;

@@ -21,6 +21,7 @@
 #include "core/document/LayerTables.h"
 #include "core/shapes/ShapeCloner.h"
 #include "core/shapes/ShapeList.h"
+#include "core/shapes/ShapePrefetch.h"
 #include "core/state/AppState.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoDeleteShapes.h"
@@ -628,7 +629,11 @@ void EditController::DeleteSelection(bool cut)
                               : tr("Finish or cancel the current tool before Delete")))
         return;
     const QVector<Shape *> shapes = docCtx.Core().Selection().Shapes();
-    const bool locked = std::any_of(shapes.begin(), shapes.end(), [](const Shape *s) { return s->IsLocked(); });
+    bool locked = false;
+    for (int i = 0; i < shapes.size() && !locked; ++i) {
+        PrefetchShapeAhead(shapes.constData(), shapes.size(), i);
+        locked = shapes.at(i)->IsLocked();
+    }
     docCtx.Core().SetSelection({});
     ProgramUndoStack().Push(new UndoDeleteShapes(shapes, cut));
     canvasCtx.Canvas().update();
