@@ -67,9 +67,6 @@ PathShape *PathShape::Clone() const
     c->direction = direction;
     c->SetTabs(tabs, editFlags & Edit_TabsAManual);
     c->CopyBaseFrom(*this);
-    // The copy shares the lists, so what was found of their loops holds for it too.
-    constexpr quint8 loopBits = State_Closed | State_ClosedDirty | State_SingleLoop | State_SingleLoopDirty;
-    c->stateFlags = quint8((c->stateFlags & ~loopBits) | (stateFlags & loopBits));
     c->originTag = originTag;
     c->SetSelected(false);
     c->jobMarks = quint8(jobMarks & 0x0D);

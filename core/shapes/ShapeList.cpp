@@ -275,10 +275,11 @@ void DeleteShapes(Shape *const *shapes, size_t count)
     constexpr size_t far = 40, near = 16;
     for (size_t i = 0; i < count; ++i) {
         if (i + far < count)
-            if (const char *p = reinterpret_cast<const char *>(shapes[i + far])) {
-                Prefetch(p - 16); // the allocator's header
-                for (size_t at = 0; at < sizeof(PathShape); at += 64)
-                    Prefetch(p + at);
+            if (const Shape *s = shapes[i + far]) {
+                const quintptr at = quintptr(s);
+                Prefetch(reinterpret_cast<const void *>(at - 16)); // the allocator's header
+                for (quintptr line = 0; line < sizeof(PathShape); line += 64)
+                    Prefetch(reinterpret_cast<const void *>(at + line));
             }
         if (i + near < count)
             if (const Shape *s = shapes[i + near]; s && s->Type() == Shape::Type_Path) {

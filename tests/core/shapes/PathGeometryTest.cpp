@@ -441,38 +441,6 @@ TEST(PathSnap, KindsAndFlags)
     EXPECT_TRUE(s.isEmpty());
 }
 
-// A copy shares the lists, so it takes over what was found of their loops; an edit of the
-// copy finds them again and leaves the source's alone.
-TEST(PathClone, TakesTheLoopAnswersAndFindsThemAgainAfterAnEdit)
-{
-    for (const bool closed : {true, false}) {
-        SCOPED_TRACE(closed ? "closed" : "open");
-        auto p = Polyline({{0, 0}, {2, 0}, {2, 2}, {0, 2}}, closed);
-        ASSERT_EQ(p->IsClosed(), closed);
-        ASSERT_EQ(p->UpdateClosed(), closed);
-        std::unique_ptr<PathShape> c(p->Clone());
-        EXPECT_FALSE(c->stateFlags & (Shape::State_ClosedDirty | Shape::State_SingleLoopDirty));
-        EXPECT_EQ(c->IsClosed(), closed);
-        EXPECT_EQ(c->UpdateClosed(), closed);
-
-        // Opened, or closed, by the last prim: the copy finds its new answer.
-        if (closed)
-            c->prims.removeLast();
-        else
-            c->prims.append(L(c->prims.last().end, c->prims.first().start));
-        c->MarkOutlineDirty();
-        EXPECT_EQ(c->IsClosed(), !closed);
-        EXPECT_EQ(c->UpdateClosed(), !closed);
-        EXPECT_EQ(p->IsClosed(), closed);
-
-        // A copy of a path never asked copies no answer.
-        auto fresh = Polyline({{0, 0}, {2, 0}, {2, 2}}, closed);
-        std::unique_ptr<PathShape> d(fresh->Clone());
-        EXPECT_TRUE(d->stateFlags & Shape::State_ClosedDirty);
-        EXPECT_EQ(d->IsClosed(), closed);
-    }
-}
-
 TEST(PathClone, SharesListsAndCopiesTheStatedMembers)
 {
     auto p = Polyline({{0, 0}, {1, 0}, {1, 1}}, true);

@@ -7,6 +7,8 @@
 #include "core/platform/RecentDocuments.h"
 #include "core/prefs/Prefs.h"
 #include "core/projectio/SaveBackup.h"
+#include "core/document/LayerTables.h"
+#include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
 #include "core/undo/UndoStack.h"
 #include "ui/mainwindow/AutoSaveController.h"
@@ -573,4 +575,43 @@ TEST(MainWindow, PasteGoesUnderTheCursorOrBackInPlace)
     centre = rig.window->Host().Core().Selection().Shapes()[0]->Bounds().Centre();
     EXPECT_NEAR(centre.x, 100, 0.01);
     EXPECT_NEAR(centre.y, 100, 0.01);
+}
+
+// Duplicate's copies share their sources' lists and take what was found of their loops; an
+// edit of a copy finds its loops again and leaves its source's alone.
+TEST(MainWindow, DuplicateCopiesKnowTheirLoopsUntilEdited)
+{
+    WindowRig rig;
+    QVector<Shape *> sources;
+    for (const bool closed : {true, false}) {
+        auto *path = new PathShape;
+        const Point2 corners[] = {{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+        for (const Point2 &c : corners)
+            path->verts.append(Vert{c, c, c, 0});
+        for (int k = 0; k < (closed ? 4 : 3); ++k)
+            path->prims.append(Prim{PRIM_LINE, k, (k + 1) % 4});
+        path->cutSetting = CutSettingForLayer(0, false);
+        CurrentProject()->AddShape(path, true);
+        sources.append(path);
+    }
+    rig.window->Host().Core().SetSelection(sources);
+    rig.window->Form().actionDuplicate->trigger();
+    const QVector<Shape *> copies = rig.window->Host().Core().Selection().Shapes();
+    ASSERT_EQ(copies.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        auto *copy = static_cast<PathShape *>(copies[i]);
+        ASSERT_NE(copy, sources[i]);
+        EXPECT_FALSE(copy->stateFlags & Shape::State_ClosedDirty);
+        EXPECT_EQ(copy->IsClosed(), i == 0);
+        // Opened, or closed, by its last prim.
+        if (i == 0)
+            copy->prims.removeLast();
+        else
+            copy->prims.append(Prim{PRIM_LINE, 3, 0});
+        copy->MarkOutlineDirty();
+        EXPECT_EQ(copy->IsClosed(), i != 0);
+        EXPECT_EQ(copy->UpdateClosed(), i != 0);
+        EXPECT_EQ(sources[i]->IsClosed(), i == 0);
+    }
 }
