@@ -138,13 +138,7 @@ void ShapeList::SetSelectedShapes(const QVector<Shape *> &list, bool withFacts)
         }
         fresh.append(s);
         const Rect2 &b = s->Bounds();
-        if (!found) {
-            bounds = b;
-            found = true;
-        } else {
-            Rect2::Include(bounds, Point2(b.x, b.y));
-            Rect2::Include(bounds, Point2(b.Right(), b.Top()));
-        }
+        UniteShapeBounds(bounds, found, b);
         if (!withFacts)
             continue;
         if (s->arrayUser)
@@ -308,13 +302,7 @@ bool ShapesBounds(const QVector<Shape *> &list, Rect2 &out)
         if (!s)
             continue;
         const Rect2 &b = s->Bounds();
-        if (!found) {
-            out = b;
-            found = true;
-        } else {
-            Rect2::Include(out, Point2(b.x, b.y));
-            Rect2::Include(out, Point2(b.Right(), b.Top()));
-        }
+        UniteShapeBounds(out, found, b);
     }
     return found;
 }

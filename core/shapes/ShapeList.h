@@ -95,6 +95,18 @@ void ShapeVectorReplace(QVector<Shape *> &list, Shape *oldShape, Shape *newShape
 // Deletes the non-null shapes in order, asking ahead for the memory of those some steps on
 // and of their paths' lists: freeing many shapes waits mostly for their lines.
 void DeleteShapes(Shape *const *shapes, size_t count);
+// Takes b into the union out as ShapesBounds does, in the same order of steps (the first
+// rectangle whole, then each by its two corners): found says whether out holds one yet.
+inline void UniteShapeBounds(Rect2 &out, bool &found, const Rect2 &b)
+{
+    if (!found) {
+        out = b;
+        found = true;
+    } else {
+        Rect2::Include(out, Point2(b.x, b.y));
+        Rect2::Include(out, Point2(b.Right(), b.Top()));
+    }
+}
 // Union of the bounds of the non-null shapes; (0, 0, 0, 0) for none.
 Rect2 ShapesBounds(const QVector<Shape *> &list);
 // The same into out; false, leaving out alone, when the list holds no shape.

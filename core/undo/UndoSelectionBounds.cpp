@@ -65,13 +65,7 @@ void KeepFreshSelectionBounds()
         if (!s)
             continue;
         const Rect2 &b = kept[size_t(i)] ? rects[size_t(i)] : s->Bounds();
-        if (!found) {
-            out = b;
-            found = true;
-        } else {
-            Rect2::Include(out, Point2(b.x, b.y));
-            Rect2::Include(out, Point2(b.Right(), b.Top()));
-        }
+        UniteShapeBounds(out, found, b);
     }
     list->PutBackBounds(out, found);
 }
