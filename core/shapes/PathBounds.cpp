@@ -61,3 +61,9 @@ void PutBackBounds(Shape *shape, const KeptBounds &kept)
     shape->controlBounds = kept.controlBounds;
     shape->stateFlags &= quint8(~BoundsMarks);
 }
+
+void TakeLoopState(PathShape &copy, const PathShape &source)
+{
+    if (copy.prims.SharesWith(source.prims) && copy.verts.SharesWith(source.verts))
+        copy.stateFlags = quint8((copy.stateFlags & ~LoopBits) | (source.stateFlags & LoopBits));
+}

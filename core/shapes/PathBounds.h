@@ -33,6 +33,9 @@ struct KeptBounds
 KeptBounds KeepBounds(const Shape *shape);
 // After a new transform: the kept closed and single-loop state.
 void KeepLoopState(Shape *shape, const KeptBounds &kept);
+// A copy that still shares both its lists with source (made and not yet edited) takes
+// source's closed and single-loop state, which depends on the lists alone.
+void TakeLoopState(PathShape &copy, const PathShape &source);
 // After the kept transform is back: the kept bounds, when they were current, and the kept
 // closed and single-loop state.
 void PutBackBounds(Shape *shape, const KeptBounds &kept);

@@ -197,12 +197,7 @@ void UndoScaleShapes::Redo()
         MirrorArrays();
     doneBounds.resize(0);
     RefreshShapeBounds(shapes);
-    selectionBefore.kept = selectionBefore.kept && exact && arrayMembers.empty();
-    if (back)
-        PutBackSelectionBounds(selectionAfter);
-    else
-        KeepFreshSelectionBounds();
-    NoteStepDone(selectionBefore);
+    FinishSelectionBounds(selectionBefore, exact && arrayMembers.empty(), back, selectionAfter);
     Send(LE_ShapePropertiesChanged, LE_SelectionGeometryChanged);
 }
 
@@ -252,11 +247,6 @@ void UndoScaleShapes::Undo()
     keptSizes.resize(0);
     resized.resize(0);
     keptTabs.resize(0);
-    selectionAfter.kept = selectionAfter.kept && exact;
-    if (back)
-        PutBackSelectionBounds(selectionBefore);
-    else
-        KeepFreshSelectionBounds();
-    NoteStepDone(selectionAfter);
+    FinishSelectionBounds(selectionAfter, exact, back, selectionBefore);
     Send(LE_ShapePropertiesChanged, LE_SelectionGeometryChanged);
 }

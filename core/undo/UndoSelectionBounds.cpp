@@ -69,3 +69,14 @@ void KeepFreshSelectionBounds()
     }
     list->PutBackBounds(out, found);
 }
+
+void FinishSelectionBounds(KeptSelectionBounds &kept, bool exact, bool back,
+                           const KeptSelectionBounds &other)
+{
+    kept.kept = kept.kept && exact;
+    if (back)
+        PutBackSelectionBounds(other);
+    else
+        KeepFreshSelectionBounds();
+    NoteStepDone(kept);
+}

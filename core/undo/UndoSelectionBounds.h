@@ -30,3 +30,8 @@ void PutBackSelectionBounds(const KeptSelectionBounds &kept);
 // unites them (the same result to the last bit), kept as current for its readers. A small
 // selection is left to its first reader.
 void KeepFreshSelectionBounds();
+// The end of a step that kept its selection's bounds in kept: kept stays only if the step
+// was exact; the bounds other holds go back when back (SelectionBoundsStillKept at the
+// start), else fresh ones are kept; then NoteStepDone(kept).
+void FinishSelectionBounds(KeptSelectionBounds &kept, bool exact, bool back,
+                           const KeptSelectionBounds &other);

@@ -376,12 +376,7 @@ void UndoRotateShapes::Redo()
     }
     doneBounds.resize(0);
     RefreshShapeBounds(shapes);
-    selectionBefore.kept = selectionBefore.kept && exact;
-    if (back)
-        PutBackSelectionBounds(selectionAfter);
-    else
-        KeepFreshSelectionBounds();
-    NoteStepDone(selectionBefore);
+    FinishSelectionBounds(selectionBefore, exact, back, selectionAfter);
     Send(LE_GeometryEdited, LE_SelectionGeometryChanged);
 }
 
@@ -408,12 +403,7 @@ void UndoRotateShapes::Undo()
     }
     keptXForms.resize(0);
     keptBounds.resize(0);
-    selectionAfter.kept = selectionAfter.kept && exact;
-    if (back)
-        PutBackSelectionBounds(selectionBefore);
-    else
-        KeepFreshSelectionBounds();
-    NoteStepDone(selectionAfter);
+    FinishSelectionBounds(selectionAfter, exact, back, selectionBefore);
     Send(LE_GeometryEdited, LE_SelectionGeometryChanged);
 }
 

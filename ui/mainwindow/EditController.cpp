@@ -16,6 +16,7 @@
 #include "core/shapes/BitmapImaging.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/PathBounds.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/TextShape.h"
@@ -886,15 +887,11 @@ void EditController::on_actionDuplicate_triggered()
     const QVector<Shape *> &sources = docCtx.Core().Selection().Shapes();
     cloner.Clone(ToVector(sources), 0);
     // The copies share their sources' lists, unedited: what was found of their loops holds.
-    constexpr quint8 loopBits = Shape::State_Closed | Shape::State_ClosedDirty | Shape::State_SingleLoop
-                                | Shape::State_SingleLoopDirty;
     for (size_t i = 0; i < cloner.clones.size() && i < size_t(sources.size()); ++i) {
         Shape *copy = cloner.clones[i];
         const Shape *source = sources[int(i)];
-        if (copy->Type() == Shape::Type_Path && source->Type() == Shape::Type_Path
-            && static_cast<PathShape *>(copy)->prims.SharesWith(static_cast<const PathShape *>(source)->prims)
-            && static_cast<PathShape *>(copy)->verts.SharesWith(static_cast<const PathShape *>(source)->verts))
-            copy->stateFlags = quint8((copy->stateFlags & ~loopBits) | (source->stateFlags & loopBits));
+        if (copy->Type() == Shape::Type_Path && source->Type() == Shape::Type_Path)
+            TakeLoopState(*static_cast<PathShape *>(copy), *static_cast<const PathShape *>(source));
     }
     cloner.RelinkClones();
     const QVector<Shape *> clones(cloner.clones.begin(), cloner.clones.end());
