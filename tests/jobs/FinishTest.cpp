@@ -47,8 +47,9 @@ TEST(Finish, KerfOffsetsOutlinesOutAndHolesInKeepingTheirDirection)
         PathShape *out = f.At(0);
         EXPECT_NEAR(out->Bounds().width, c.width, 0.02f) << c.kerf << c.hole;
         EXPECT_GT(out->SignedArea() * before, 0.0f) << c.kerf << c.hole;
-        if (c.kerf == 0.0f)
+        if (c.kerf == 0.0f) {
             EXPECT_EQ(out->verts.size(), 4);
+        }
     }
 }
 
