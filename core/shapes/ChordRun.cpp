@@ -733,9 +733,10 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
     }
     f.in.Mirror(&f.pair[0][0]);
     f.narrow.Mirror(&f.pair[0][1]);
-    // The extent the margin holds for: twice the present one (four times once it outgrew
-    // that), so rebuilds stay few.
-    const double growth = f.cap > 0.0 ? 4.0 : 2.0;
+    // The extent the margin holds for: twice the present one; once a run outgrew that, four
+    // times it and at least 2048 tol (a margin of about 2.6 % of tol), so that a long run
+    // takes one rebuild where it would take several, each going over every inner point.
+    const bool grown = f.cap > 0.0;
     double x0 = f.lo[0], x1 = f.hi[0], y0 = f.lo[1], y1 = f.hi[1];
     for (const Point2 *p : {&m_points.back(), &extra}) {
         const double x = double(p->x) - f.ax, y = double(p->y) - f.ay;
@@ -744,7 +745,8 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         y0 = std::min(y0, y);
         y1 = std::max(y1, y);
     }
-    f.cap = growth * std::max((x1 - x0) + (y1 - y0), 64.0 * double(tol));
+    const double extent = (x1 - x0) + (y1 - y0);
+    f.cap = grown ? std::max(4.0 * extent, 2048.0 * double(tol)) : 2.0 * std::max(extent, 64.0 * double(tol));
     // As in Fits, with room for the rounding of the cones themselves.
     const double margin = 1.25 * kRoundingReach * (f.cap + double(tol));
     f.t1 = double(tol) - margin;
