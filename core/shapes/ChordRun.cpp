@@ -570,6 +570,7 @@ void ChordRun::Cone::Start(double tol)
     highList.clear();
     lowKept = highKept = 0;
     lowFresh = highFresh = true;
+    lowSettled = highSettled = Settled();
     lane[8] = lane[10] = -1.0;
     lane[12] = tt;
 }
@@ -843,6 +844,7 @@ void ChordRun::Track(bool low)
         n += size_t((x * x + y * y > c.tt) & !holds);
     }
     list.assign(out, out + n);
+    (low ? c.lowSettled : c.highSettled) = Cone::Settled();
     (low ? c.lowKept : c.highKept) = n;
     (low ? c.lowFresh : c.highFresh) = true;
     f.measured += double(inner);
@@ -865,14 +867,79 @@ void ChordRun::Prune(bool low)
     const Point2 *pts = m_points.data();
     int *out = list.data();
     size_t n = 0;
-    for (const int i : list) {
+    // The settled tangent keeps holding for the points kept: it counts those it was taken over.
+    Cone::Settled &settled = low ? c.lowSettled : c.highSettled;
+    const size_t settledEnd = settled.count;
+    for (size_t k = 0; k < list.size(); ++k) {
+        const int i = list[k];
+        if (k == settledEnd)
+            settled.count = n;
         const double x = double(pts[i].x) - f.ax, y = double(pts[i].y) - f.ay;
         const double cr = vx * y - vy * x;
         out[n] = i;
         n += size_t(!((vx * x + vy * y > 0.0) & (cr * cr <= limit)));
     }
+    if (settledEnd >= list.size())
+        settled.count = n;
     list.resize(n);
     kept = n;
+}
+
+bool ChordRun::ListSettles(bool low, double qx, double qy, double span, float tol)
+{
+    Fast &f = m_fast;
+    Cone &c = f.in;
+    Cone::Settled &s = low ? c.lowSettled : c.highSettled;
+    const std::vector<int> &list = low ? c.lowList : c.highList;
+    // Within the margin JudgeNear keeps for the extent (a little less, for the rounding of
+    // the tangents) a point measures as fitting. Taken for a somewhat larger extent, and
+    // again once the run outgrew it.
+    if (span > s.span) {
+        const double ahead = span + std::max(0.05 * span, 64.0 * double(tol));
+        s = Cone::Settled();
+        s.span = ahead;
+        s.sure = (double(tol) - kRoundingReach * (ahead + double(tol))) * (1.0 - 1e-9);
+        s.ok = s.sure > 0.0;
+    }
+    const double sure = s.sure;
+    const Point2 *pts = m_points.data();
+    for (; s.ok && s.count < list.size(); ++s.count) {
+        const Point2 &p = pts[list[s.count]];
+        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+        const double r2 = x * x + y * y;
+        // Within sure of the front: of every chord from it.
+        if (!(r2 > sure * sure))
+            continue;
+        // The tangents from the front to the circle of radius sure around p.
+        const double k = std::sqrt(r2 - sure * sure);
+        const double tx = low ? k * x + sure * y : k * x - sure * y;
+        const double ty = low ? k * y - sure * x : k * y + sure * x;
+        if (!s.any) {
+            s.any = true;
+            s.tx = tx;
+            s.ty = ty;
+            continue;
+        }
+        // All of them lie within a small angle of the side: the innermost is kept.
+        if (!(s.tx * tx + s.ty * ty > 0.0)) {
+            s.ok = false;
+            break;
+        }
+        const double turn = s.tx * ty - s.ty * tx;
+        if (low ? turn > 0.0 : turn < 0.0) {
+            s.tx = tx;
+            s.ty = ty;
+        }
+    }
+    if (!s.ok)
+        return false;
+    if (!s.any)
+        return true;
+    // q past the side lies within every listed point's cone on the other side: between its
+    // tangents when inside the innermost one. Such a point projecting onto the chord lies
+    // within sure of it; those projecting past the end are measured after (JudgeNear).
+    const double turn = s.tx * qy - s.ty * qx;
+    return s.tx * qx + s.ty * qy > 0.0 && (low ? turn >= 0.0 : turn <= 0.0);
 }
 
 CHORD_RUN_INLINE void ChordRun::NarrowFast(double x, double y, double r2, int index)
@@ -1012,6 +1079,8 @@ int ChordRun::JudgeNear(const Point2 &b, double qx, double qy, double len2, doub
                 }
                 std::vector<int> &list = low ? c.lowList : c.highList;
                 Prune(low);
+                if (ListSettles(low, qx, qy, span, tol))
+                    continue;
                 f.measured += double(list.size());
                 if (f.measured > limit) {
                     verdict = 0;

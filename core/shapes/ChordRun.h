@@ -166,6 +166,18 @@ private:
         // sides, their limits, and tt (infinite once empty).
         double *lane = nullptr;
         size_t lowKept = 0, highKept = 0; // list sizes after the last pruning
+        // Of each side's list, the tangent on that side of every listed point's cone within
+        // tolerance sure that lies innermost: the chord to an end past the side but within it
+        // passes within sure of every listed point. Taken over the first count listed points,
+        // for extents up to span.
+        struct Settled
+        {
+            size_t count = 0;
+            bool any = false, ok = true;
+            double tx = 1, ty = 0;
+            double sure = 0, span = -1;
+        };
+        Settled lowSettled, highSettled;
         bool lowFresh = true, highFresh = true; // the side did not turn since the last pruning
         void Start(double tol);
         // Points the cone at its lane and copies its state there.
@@ -275,6 +287,10 @@ private:
     // The listed points of a side that may miss the cone, pruned of those that no longer can.
     // Nothing to prune while the side did not turn: points are listed only as they miss it.
     void Prune(bool low);
+    // Whether the listed points of a side that project onto the chord to the end q (relative
+    // to the front) all lie within JudgeNear's sure tolerance of it, by the side's Settled
+    // tangent, brought up to date.
+    bool ListSettles(bool low, double qx, double qy, double span, float tol);
     // Whether the end b (q relative to the front, the old end p) that the cones leave open
     // fits: 1, 0 (undecided), -1 (does not). rInner2: the largest squared distance of the
     // inner points from the front before p joined them (with p if the cones held it already).

@@ -332,6 +332,61 @@ TEST(ChordRun, HardCasesAnswerAsTheFullScan)
     EXPECT_GT(checked, 1000);
 }
 
+// Long runs that end as a slow bend closes their chords' cones from one side, so that many
+// ends fall just past a side of the cone and are decided against the points listed there:
+// runs stop where the full rescan stops them, with tolerances exactly on deviations the scan
+// measured (and just below), on repeated points, collinear stretches, and at scales and
+// offsets where the margins differ most.
+TEST(ChordRun, EndsPastAConeSideAnswerAsTheFullScan)
+{
+    struct Input
+    {
+        const char *name;
+        float scale, offset, noise;
+        bool repeated, straightFirst;
+    } inputs[] = {
+        {"noisy bend", 1.0f, 0.0f, 0.01f, false, false},
+        {"clean bend", 1.0f, 0.0f, 0.0f, false, false},
+        {"repeated points", 1.0f, 0.0f, 0.005f, true, false},
+        {"collinear, then bending", 1.0f, 0.0f, 0.0f, false, true},
+        {"far from the origin", 1.0f, 5000.0f, 0.01f, false, false},
+        {"small scale", 1e-3f, 0.0f, 0.01f, false, false},
+        {"large scale", 1e4f, 0.0f, 0.01f, false, false},
+    };
+    std::mt19937 rng(23);
+    int rejections = 0;
+    for (const Input &in : inputs) {
+        SCOPED_TRACE(in.name);
+        std::uniform_real_distribution<float> noise(-in.noise, in.noise);
+        QVector<Point2> pts;
+        for (int i = 0; pts.size() < 3000; ++i) {
+            // Points 0.01 apart along a sine of amplitude 3 and period 314, straight for the
+            // first stretch where asked.
+            const float x = 0.01f * float(i);
+            const float bend = in.straightFirst && i < 600 ? 0.0f : 3.0f * std::sin(0.02f * x);
+            const Point2 p(in.offset + in.scale * (x + noise(rng)), in.offset + in.scale * (bend + noise(rng)));
+            pts.append(p);
+            if (in.repeated && i % 5 == 2)
+                pts.append(p);
+        }
+        for (int start = 0; start < 1500; start += 300) {
+            const float base = 0.05f * in.scale;
+            const int plain = ScanRunEnd(pts, start, base);
+            ASSERT_GT(plain, start + 100);
+            // Exactly on the deviation of a chord near the run's end, and just below it.
+            const int end = plain - 1 - int(rng() % 8u);
+            const float dev = PolylineChordDeviation(pts.mid(start, end + 1 - start));
+            for (const float tol : {base, dev, std::nextafter(dev, 0.0f)}) {
+                const int want = tol == base ? plain : ScanRunEnd(pts, start, tol);
+                for (int batch : {1, 256})
+                    ASSERT_EQ(BatchRunEnd(pts, start, tol, batch, &rejections), want)
+                        << "start " << start << " tol " << tol << " batch " << batch;
+            }
+        }
+    }
+    EXPECT_GT(rejections, 60);
+}
+
 TEST(ChordRun, ReferenceDeviation)
 {
     EXPECT_EQ(PolylineChordDeviation({}), 0.0f);
