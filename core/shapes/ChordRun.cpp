@@ -813,6 +813,41 @@ void ChordRun::Track(bool low)
     size_t n = 0;
     int i = 1;
 #ifdef __SSE2__
+    // Four points a step in float, listing every point the double test below lists (and a few
+    // it would not, which only cost a measurement): each float difference from the front is
+    // off by at most a float rounding of itself, so the distances and the offset along the
+    // side by some roundings of the largest distance from the front, err. Taken while err
+    // stays well below t, and t itself far above the float range's floor.
+    const double side = std::sqrt(vx * vx + vy * vy);
+    const double err = 16.0 * 0x1p-24 * (std::sqrt(f.rmax2) + c.t);
+    if (side > 0.0 && c.t >= 1e-15 && err <= 0.01 * c.t && std::sqrt(f.rmax2) < 1e16) {
+        const __m128 ax = _mm_set1_ps(float(f.ax)), ay = _mm_set1_ps(float(f.ay));
+        const __m128 wx = _mm_set1_ps(float(vx / side)), wy = _mm_set1_ps(float(vy / side));
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        // Held: ahead of the front by more than err, within t less err of the side's line.
+        // Far: farther than t less err from the front.
+        const __m128 ahead = _mm_set1_ps(float(err));
+        const __m128 within = _mm_set1_ps(float((c.t - err) * (1.0 - 0x1p-20)));
+        const __m128 far = _mm_set1_ps(float((c.t - err) * (c.t - err) * (1.0 - 0x1p-20)));
+        for (; i + 3 <= inner; i += 4) {
+            const __m128 a = _mm_loadu_ps(&pts[i].x), b = _mm_loadu_ps(&pts[i + 2].x);
+            const __m128 x = _mm_sub_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), ax);
+            const __m128 y = _mm_sub_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), ay);
+            const __m128 cr = _mm_and_ps(_mm_sub_ps(_mm_mul_ps(wx, y), _mm_mul_ps(wy, x)), magnitude);
+            const __m128 dot = _mm_add_ps(_mm_mul_ps(wx, x), _mm_mul_ps(wy, y));
+            const __m128 holds = _mm_and_ps(_mm_cmpgt_ps(dot, ahead), _mm_cmple_ps(cr, within));
+            const __m128 r2 = _mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y));
+            const int listed = _mm_movemask_ps(_mm_andnot_ps(holds, _mm_cmpgt_ps(r2, far)));
+            out[n] = i;
+            n += size_t(listed & 1);
+            out[n] = i + 1;
+            n += size_t((listed >> 1) & 1);
+            out[n] = i + 2;
+            n += size_t((listed >> 2) & 1);
+            out[n] = i + 3;
+            n += size_t(listed >> 3);
+        }
+    }
     {
         // Two points a step, one lane each.
         static_assert(sizeof(Point2) == 2 * sizeof(float), "two floats a point");

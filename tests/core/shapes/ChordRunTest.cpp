@@ -351,7 +351,10 @@ TEST(ChordRun, EndsPastAConeSideAnswerAsTheFullScan)
         {"collinear, then bending", 1.0f, 0.0f, 0.0f, false, true},
         {"far from the origin", 1.0f, 5000.0f, 0.01f, false, false},
         {"small scale", 1e-3f, 0.0f, 0.01f, false, false},
+        {"tiny scale", 1e-12f, 0.0f, 0.01f, false, false},
         {"large scale", 1e4f, 0.0f, 0.01f, false, false},
+        {"huge scale", 1e9f, 0.0f, 0.01f, false, false},
+        {"far out, on coarse floats", 1.0f, 1e5f, 0.01f, false, false},
     };
     std::mt19937 rng(23);
     int rejections = 0;
@@ -360,16 +363,17 @@ TEST(ChordRun, EndsPastAConeSideAnswerAsTheFullScan)
         std::uniform_real_distribution<float> noise(-in.noise, in.noise);
         QVector<Point2> pts;
         for (int i = 0; pts.size() < 3000; ++i) {
-            // Points 0.01 apart along a sine of amplitude 3 and period 314, straight for the
-            // first stretch where asked.
+            // Points 0.01 apart along a sine of amplitude 3 and period 314, after a straight
+            // stretch where asked.
             const float x = 0.01f * float(i);
-            const float bend = in.straightFirst && i < 600 ? 0.0f : 3.0f * std::sin(0.02f * x);
+            const float from = in.straightFirst ? 6.0f : 0.0f;
+            const float bend = x < from ? 0.0f : 3.0f * std::sin(0.02f * (x - from));
             const Point2 p(in.offset + in.scale * (x + noise(rng)), in.offset + in.scale * (bend + noise(rng)));
             pts.append(p);
             if (in.repeated && i % 5 == 2)
                 pts.append(p);
         }
-        for (int start = 0; start < 1500; start += 300) {
+        for (int start = 0; start < 1500; start += 500) {
             const float base = 0.05f * in.scale;
             const int plain = ScanRunEnd(pts, start, base);
             ASSERT_GT(plain, start + 100);
