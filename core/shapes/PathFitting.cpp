@@ -664,7 +664,7 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
     const int kFirstBatch = 32, kBatch = 256;
     // Records beyond about a megabyte are fetched ahead, the run taking each batch in slices.
     const bool fetch = (double(n) * sizeof(Prim) + double(verts.size()) * sizeof(Vert)) > double(1 << 20);
-    const int slice = fetch ? 64 : kBatch, kAhead = kBatch;
+    const int slice = fetch ? 128 : kBatch, kAhead = kBatch;
     std::vector<Point2> batchEnds(kBatch);
     int batch = kFirstBatch;
     bool changed = false;
