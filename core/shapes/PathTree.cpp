@@ -1,6 +1,7 @@
 #include "core/shapes/PathTree.h"
 
 #include "core/base/ProgressSink.h"
+#include "core/base/RadixSort.h"
 #include "core/base/ThreadedBlocks.h"
 #include "core/document/CutSetting.h"
 #include "core/geometry/DebugFlag.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -250,15 +252,32 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         };
         std::vector<Keyed> keyed;
         keyed.reserve(order.size());
-        for (PathTreeNode *n : order)
+        bool ordered = true; // no NaN: the bits of the areas (all at least 0) order as they do
+        for (PathTreeNode *n : order) {
             keyed.push_back({std::fabs(n->area), n->index, n});
-        std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-            if (a.area != b.area)
-                return a.area < b.area;
-            return a.index < b.index;
-        });
-        for (size_t k = 0; k < keyed.size(); ++k)
-            order[k] = keyed[k].node;
+            ordered = ordered && !std::isnan(n->area) && n->index >= 0;
+        }
+        if (ordered) {
+            // (area, index) in one key: a sort in linear time.
+            std::vector<KeyedIndex> keys;
+            keys.reserve(keyed.size());
+            for (size_t k = 0; k < keyed.size(); ++k) {
+                quint32 bits;
+                std::memcpy(&bits, &keyed[k].area, sizeof bits);
+                keys.push_back({quint64(bits) << 32 | quint32(keyed[k].index), qint32(k)});
+            }
+            RadixSortByKey(keys);
+            for (size_t k = 0; k < keys.size(); ++k)
+                order[k] = keyed[size_t(keys[k].index)].node;
+        } else {
+            std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+                if (a.area != b.area)
+                    return a.area < b.area;
+                return a.index < b.index;
+            });
+            for (size_t k = 0; k < keyed.size(); ++k)
+                order[k] = keyed[k].node;
+        }
     }
 
     // The possible parents, each shape once with the node the map gives it, by its outline's

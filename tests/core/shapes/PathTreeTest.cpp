@@ -88,6 +88,53 @@ TEST(PathTree, ConcentricSquaresNestByDepthAndMarkOddDepths)
     EXPECT_EQ(ParentOf(tree, middle), outer);
 }
 
+// The build takes the nodes smallest area first, equal areas by list position: an outline's
+// children come in that order, whichever way round each path runs (its area's sign) and
+// wherever equal or empty areas fall in the list.
+TEST(PathTree, ChildrenComeSmallestAreaFirstThenByPosition)
+{
+    struct Inner
+    {
+        float side;      // 0: a flat triangle, of no area
+        bool clockwise;
+    };
+    const std::vector<Inner> inners = {{4, false}, {2, true},  {4, true}, {0, false}, {1, false},
+                                       {2, false}, {3, true},  {1, true}, {0, true},  {4, false},
+                                       {2.5f, true}, {2.5f, false}};
+    CutSetting cs;
+    Fixture f;
+    PathShape *outer = f.Add(Square(0, 0, 1000, &cs));
+    std::vector<std::pair<float, int>> expected; // (|area|, position)
+    for (size_t i = 0; i < inners.size(); ++i) {
+        const float x = 10.0f + 20.0f * float(i), y = 500.0f, s = inners[i].side;
+        std::vector<Point2> pts;
+        if (s == 0.0f)
+            pts = {{x, y}, {x + 2, y + 2}, {x + 4, y + 4}};
+        else
+            pts = {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}};
+        if (inners[i].clockwise)
+            std::reverse(pts.begin(), pts.end());
+        PathShape *p = f.Add(Polyline(pts, true));
+        p->cutSetting = &cs;
+        expected.emplace_back(s * s, int(i) + 1);
+    }
+    std::sort(expected.begin(), expected.end());
+    PathTree tree;
+    tree.includeOpen = true;
+    ASSERT_TRUE(tree.Build(f.list, false, false, true));
+    const PathTreeNode *o = tree.NodeOf(outer);
+    ASSERT_TRUE(o);
+    std::vector<std::pair<float, int>> got;
+    for (const PathTreeNode *c : o->children)
+        got.emplace_back(std::fabs(c->area), c->index);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t k = 0; k < got.size(); ++k) {
+        EXPECT_EQ(got[k].second, expected[k].second) << "child " << k;
+        EXPECT_NEAR(got[k].first, expected[k].first, 1e-3f) << "child " << k;
+    }
+    EXPECT_LT(tree.NodeOf(f.list[1])->area * tree.NodeOf(f.list[2])->area, 0.0f);
+}
+
 TEST(PathTree, OpenPathsGetParentsButNeverChildren)
 {
     Fixture f;
