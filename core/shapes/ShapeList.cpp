@@ -1,5 +1,6 @@
 #include "core/shapes/ShapeList.h"
 
+#include "core/base/ThreadedBlocks.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
@@ -9,6 +10,7 @@
 #include <QSet>
 
 #include <set>
+#include <vector>
 
 #include <cmath>
 
@@ -97,22 +99,198 @@ void ShapeList::SetShapesWithFacts(const QVector<Shape *> &list)
         SetShapes(list);
 }
 
+namespace {
+
+// Lists this long are walked in threads: each shape's flags, bounds and facts are read where
+// it lies, and only compact results are read in order afterwards.
+constexpr size_t ThreadedListSize = 32768;
+
+// What the threaded walk found of an entry.
+enum EntryMarks : quint8 {
+    Entry_Shape = 0x01,      // not null
+    Entry_Flagged = 0x02,    // already selected when it was taken
+    Entry_Bounds = 0x04,     // its current bounds are in the rectangle list
+    Entry_PathFacts = 0x08,  // a path with a known closed state: the facts below are its own
+    Entry_Locked = 0x10,
+    Entry_OpenPath = 0x20,
+};
+
+// Clears the selected flag of the shapes (a shape listed twice is cleared by either thread);
+// false, having done nothing, for a short list.
+bool DeselectInThreads(const QVector<Shape *> &list)
+{
+    Shape *const *entries = list.constData();
+    return size_t(list.size()) >= ThreadedListSize
+           && RunInThreadedBlocks(size_t(list.size()), 4096, [&](size_t i) {
+                  if (Shape *s = entries[i])
+                      __atomic_fetch_and(&s->editFlags, quint8(~Shape::Edit_Selected), __ATOMIC_RELAXED);
+              }, 512);
+}
+
+} // namespace
+
+bool ShapeList::SelectLongList(const QVector<Shape *> &given, bool withFacts)
+{
+    const size_t count = size_t(given.size());
+    if (count < ThreadedListSize)
+        return false;
+    Shape *const *entries = given.constData();
+    // Kept from call to call: fresh lists would fault their pages in each time.
+    thread_local std::vector<Rect2> rects;
+    thread_local std::vector<quint8> marks;
+    thread_local std::vector<const ArrayShape *> users;
+    rects.resize(count);
+    marks.resize(count);
+    users.resize(count);
+    // The threads write through these: a thread's own thread_local lists are not these.
+    Rect2 *const rectAt = rects.data();
+    quint8 *const markAt = marks.data();
+    const ArrayShape **const userAt = users.data();
+    constexpr quint8 stale = Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty;
+    // The flag is set with one atomic step: of a shape listed twice, one thread finds it set.
+    if (!RunInThreadedBlocks(count, 4096, [&](size_t i) {
+            PrefetchShapeAhead(entries, int(count), int(i));
+            Shape *s = entries[i];
+            if (!s) {
+                markAt[i] = 0;
+                return;
+            }
+            quint8 m = Entry_Shape;
+            const quint8 edit =
+                __atomic_fetch_or(&s->editFlags, quint8(Shape::Edit_Selected), __ATOMIC_RELAXED);
+            if (edit & Shape::Edit_Selected)
+                m |= Entry_Flagged;
+            const quint8 state = s->stateFlags;
+            if (!(state & stale)) {
+                rectAt[i] = s->bounds;
+                m |= Entry_Bounds;
+            }
+            userAt[i] = s->arrayUser;
+            if (withFacts && !(state & Shape::State_ClosedDirty) && s->Type() == Shape::Type_Path) {
+                m |= Entry_PathFacts;
+                if (edit & Shape::Edit_Locked)
+                    m |= Entry_Locked;
+                else if (!(state & Shape::State_Closed))
+                    m |= Entry_OpenPath;
+            }
+            markAt[i] = m;
+        }, 512))
+        return false;
+    bool flagged = false, nulls = false;
+    for (size_t i = 0; i < count; ++i) {
+        flagged = flagged || (marks[i] & Entry_Flagged);
+        nulls = nulls || !(marks[i] & Entry_Shape);
+    }
+    if (flagged) {
+        SelectAgain(given);
+        return true;
+    }
+    // In order, as the plain walk: the union of the bounds, the stale ones worked out here,
+    // and the facts of the shapes the threads left.
+    QVector<Shape *> fresh;
+    if (nulls)
+        fresh.reserve(given.size());
+    Rect2 bounds;
+    bool found = false, first = true;
+    ShapeListFacts f;
+    const ArrayShape *firstArray = nullptr;
+    std::set<const ArrayShape *> arrays;
+    for (size_t i = 0; i < count; ++i) {
+        const quint8 m = marks[i];
+        if (!(m & Entry_Shape))
+            continue;
+        Shape *s = entries[i];
+        if (first) {
+            firstArray = users[i];
+            f.sameArray = firstArray != nullptr;
+            first = false;
+        }
+        if (nulls)
+            fresh.append(s);
+        UniteShapeBounds(bounds, found, (m & Entry_Bounds) ? rects[i] : s->Bounds());
+        if (!withFacts)
+            continue;
+        if (users[i])
+            arrays.insert(users[i]);
+        if (users[i] != firstArray)
+            f.sameArray = false;
+        if (m & Entry_PathFacts) {
+            const bool locked = m & Entry_Locked;
+            f.locked += locked;
+            f.movable += !locked;
+            f.unlockedOpenPaths += bool(m & Entry_OpenPath);
+            continue;
+        }
+        AddFacts(s, f);
+    }
+    if (nulls)
+        shapes.swap(fresh);
+    else
+        shapes = given;
+    PutBackBounds(bounds, found);
+    if (withFacts) {
+        f.arrays = int(arrays.size());
+        facts = f;
+        factsSerial = editSerial;
+        factsData = shapes.constData();
+    }
+    return true;
+}
+
+void ShapeList::AddFacts(Shape *s, ShapeListFacts &f)
+{
+    const int type = s->Type();
+    const bool locked = s->IsLocked();
+    const bool bitmap = type == Shape::Type_Bitmap, group = type == Shape::Type_Group;
+    const bool textOnPath = type == Shape::Type_Text && (s->editFlags & Shape::Edit_HasLinked);
+    f.locked += locked;
+    f.movable += !locked && !textOnPath;
+    f.bitmaps += bitmap;
+    f.groups += group;
+    f.unlockedGroups += group && !locked;
+    f.convertible += !locked && !group && !bitmap && type != Shape::Type_Path;
+    if (!locked && type == Shape::Type_Path && !s->IsClosed())
+        ++f.unlockedOpenPaths;
+    f.allWeldable = f.allWeldable && !bitmap && !group && s->OutlinePath() != nullptr;
+}
+
+// Every given shape's flag cleared, then each taken once, in order.
+void ShapeList::SelectAgain(const QVector<Shape *> &given)
+{
+    for (Shape *s : given)
+        if (s)
+            s->SetSelected(false);
+    QVector<Shape *> fresh;
+    fresh.reserve(given.size());
+    for (Shape *s : given) {
+        if (!s || s->IsSelected())
+            continue;
+        s->SetSelected(true);
+        fresh.append(s);
+    }
+    shapes.swap(fresh);
+}
+
 void ShapeList::SetSelectedShapes(const QVector<Shape *> &list, bool withFacts)
 {
     const QVector<Shape *> given = list; // `list` may be this list's own vector
     ++editSerial;
     const int had = shapes.size();
-    for (int i = 0; i < had; ++i) {
-        PrefetchShapeAhead(shapes.constData(), had, i);
-        if (Shape *s = shapes.at(i))
-            s->SetSelected(false);
+    if (!DeselectInThreads(shapes)) {
+        for (int i = 0; i < had; ++i) {
+            PrefetchShapeAhead(shapes.constData(), had, i);
+            if (Shape *s = shapes.at(i))
+                s->SetSelected(false);
+        }
     }
+    factsSerial = 0;
+    if (SelectLongList(given, withFacts))
+        return;
     // The selected flag marks a shape as taken, with no set of pointers. A given shape that
     // has it already is given twice or carries it from elsewhere (a copy does): then every
     // given shape's flag is cleared and the shapes are taken again. The walk gathers the
     // list's bounds as well, and its facts when asked: the handles and the action states
     // read them next.
-    factsSerial = 0;
     QVector<Shape *> fresh;
     fresh.reserve(given.size());
     bool flagged = false;
@@ -145,19 +323,7 @@ void ShapeList::SetSelectedShapes(const QVector<Shape *> &list, bool withFacts)
             arrays.insert(s->arrayUser);
         if (s->arrayUser != firstArray)
             f.sameArray = false;
-        const int type = s->Type();
-        const bool locked = s->IsLocked();
-        const bool bitmap = type == Shape::Type_Bitmap, group = type == Shape::Type_Group;
-        const bool textOnPath = type == Shape::Type_Text && (s->editFlags & Shape::Edit_HasLinked);
-        f.locked += locked;
-        f.movable += !locked && !textOnPath;
-        f.bitmaps += bitmap;
-        f.groups += group;
-        f.unlockedGroups += group && !locked;
-        f.convertible += !locked && !group && !bitmap && type != Shape::Type_Path;
-        if (!locked && type == Shape::Type_Path && !s->IsClosed())
-            ++f.unlockedOpenPaths;
-        f.allWeldable = f.allWeldable && !bitmap && !group && s->OutlinePath() != nullptr;
+        AddFacts(s, f);
     }
     if (!flagged) {
         shapes.swap(fresh);
@@ -170,17 +336,7 @@ void ShapeList::SetSelectedShapes(const QVector<Shape *> &list, bool withFacts)
         }
         return;
     }
-    for (Shape *s : given)
-        if (s)
-            s->SetSelected(false);
-    fresh.resize(0);
-    for (Shape *s : given) {
-        if (!s || s->IsSelected())
-            continue;
-        s->SetSelected(true);
-        fresh.append(s);
-    }
-    shapes.swap(fresh);
+    SelectAgain(given);
 }
 
 const ShapeListFacts *ShapeList::Facts() const

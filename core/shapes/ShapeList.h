@@ -75,6 +75,11 @@ public:
 
 private:
     void SetSelectedShapes(const QVector<Shape *> &list, bool withFacts);
+    // SetSelectedShapes of a long list, its shapes read in threads; false, having done
+    // nothing, for a short one.
+    bool SelectLongList(const QVector<Shape *> &given, bool withFacts);
+    void SelectAgain(const QVector<Shape *> &given);
+    static void AddFacts(Shape *shape, ShapeListFacts &facts);
     bool KeptBoundsCurrent() const;
 
     mutable Rect2 keptBounds;

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 TEST(ShapeListSelection, AddRemoveClearKeepSelectedFlags)
 {
@@ -115,6 +117,65 @@ TEST(ShapeListSelection, KeptBoundsFollowEveryChange)
         EXPECT_EQ(sel.Bounds(again), found) << k.name;
         EXPECT_EQ(again, kept) << k.name;
     }
+}
+
+// A selection long enough to be taken in threads takes each shape once, in order, clears
+// the flags of the shapes it lets go, and keeps the bounds the plain union gives, stale
+// bounds worked out on the way.
+TEST(ShapeListSelection, LongListsTakeTheShapesAndBoundsOfThePlainWalk)
+{
+    constexpr int n = 70000;
+    std::vector<ProbeShape> probes(n);
+    for (int i = 0; i < n; ++i) {
+        probes[size_t(i)].local = Rect2(float(i % 331) * 0.37f, float(i % 97) * -1.3f, 0.5f + float(i % 7), 1.0f);
+        if (i % 3 == 0)
+            probes[size_t(i)].Bounds(); // current; the others are stale
+    }
+    QVector<Shape *> all;
+    for (ProbeShape &p : probes)
+        all.append(&p);
+    ShapeList sel(ShapeList::Selection);
+    struct Case
+    {
+        const char *name;
+        QVector<Shape *> given;
+        QVector<Shape *> expect;
+    };
+    QVector<Shape *> withNulls = all, twice = all, firstHalf = all.mid(0, n / 2);
+    withNulls[5] = nullptr;
+    withNulls[n - 1] = nullptr;
+    twice.append(all[7]);
+    QVector<Shape *> withoutNulls = all;
+    withoutNulls.remove(n - 1);
+    withoutNulls.remove(5);
+    const Case cases[] = {
+        {"every shape", all, all},
+        {"half of them", firstHalf, firstHalf},
+        {"with nulls", withNulls, withoutNulls},
+        {"one given twice", twice, all},
+        {"every shape again", all, all},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sel.SetShapes(c.given);
+        ASSERT_EQ(sel.Shapes(), c.expect);
+        int selected = 0;
+        for (ProbeShape &p : probes)
+            selected += p.IsSelected();
+        EXPECT_EQ(selected, c.expect.size());
+        Rect2 kept, fresh;
+        ASSERT_TRUE(sel.Bounds(kept));
+        ASSERT_TRUE(ShapesBounds(sel.Shapes(), fresh));
+        EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof kept), 0);
+    }
+    // A shape that carries the flag from elsewhere is taken as well.
+    sel.Clear();
+    probes[3].SetSelected(true);
+    sel.SetShapes(all);
+    EXPECT_EQ(sel.Shapes(), all);
+    sel.Clear();
+    for (ProbeShape &p : probes)
+        ASSERT_FALSE(p.IsSelected());
 }
 
 TEST(ShapeListSelection, DestructorClearsFlagsDeletesNothing)

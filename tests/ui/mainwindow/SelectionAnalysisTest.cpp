@@ -75,6 +75,25 @@ struct Kit
         p->AddLine(Point2(0, 5), Point2(10, 5));
         return p;
     }
+    // n squares and every lineEvery-th a line, some locked, every askEvery-th with its
+    // closed state asked already, each a source of array when one is given; the shapes of
+    // mix spread among them.
+    QVector<Shape *> Many(int n, ArrayShape *array, const QVector<Shape *> &mix, int lineEvery = 5,
+                          int askEvery = 3)
+    {
+        QVector<Shape *> out;
+        for (int i = 0; i < n; ++i) {
+            PathShape *p = i % lineEvery == 0 ? Line(float(i)) : Square(float(i));
+            p->SetLocked(i % 11 == 0 && i > 0);
+            p->arrayUser = array;
+            if (i % askEvery == 0)
+                p->IsClosed();
+            out.append(p);
+            if (!mix.isEmpty() && i % (n / mix.size()) == 0 && i / (n / mix.size()) < mix.size())
+                out.append(mix[i / (n / mix.size())]);
+        }
+        return out;
+    }
     BitmapShape *Bitmap() { return Own(new BitmapShape); }
     TextShape *Text() { return Own(new TextShape); }
     template <class T> T *Own(T *shape)
@@ -236,6 +255,14 @@ TEST(SelectionAnalysis, FactsGatheredWithTheSelectionMatchTheAnalysisOfItsShapes
         {"a path of two runs", {kit.TwoRuns()}},
         {"everything", {locked, inA1, onPath, group, lockedGroup, kit.Bitmap(), kit.Line(1),
                         kit.Cubic(5), kit.Text()}},
+        // Lists long enough to be taken in threads: paths whose closed state is known and
+        // paths for which it is worked out, among the other kinds.
+        {"a long list of one array", kit.Many(40000, &kit.arrayA, {})},
+        {"a long list of paths", kit.Many(40000, nullptr, {})},
+        {"a long list of squares and one line, all asked", kit.Many(40000, nullptr, {}, 40000, 1)},
+        {"a long list of squares and two lines, all asked", kit.Many(40000, nullptr, {}, 20000, 1)},
+        {"a long mixed list", kit.Many(40000, nullptr, {locked, inA1, onPath, group, lockedGroup,
+                                                         kit.Bitmap(), kit.Text(), lockedLine, inB})},
     };
     MainWindowCore core; // after the kit: it lets go of the shapes first
     MainWindowCore::SetCurrent(&core);
