@@ -285,8 +285,20 @@ void UndoAlignShapes::Move(Shape *shape, const Point2 &offset)
     NoteMoveOf(shape, offset, movable);
 }
 
+void UndoAlignShapes::Reserve(int n)
+{
+    shapes.reserve(n);
+    offsets.reserve(n);
+    before.reserve(n);
+    after.reserve(n);
+    moved.reserve(n);
+}
+
 void UndoAlignShapes::SendMoved()
 {
+    // The moves shifted the shapes' bounds with them: read in threads, the selection's
+    // bounds are ready for the handles that the notice rebuilds.
+    KeepFreshSelectionBounds();
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 

@@ -88,7 +88,9 @@ public:
     void TakeMove(const UndoMoveShape &made);
     // Moves the shape as an UndoMoveShape of it would, without its notices.
     void Move(Shape *shape, const Point2 &offset);
-    // The notices of the moves made so far.
+    // Room for n moves, taken once.
+    void Reserve(int n);
+    // The notices of the moves made so far, with a large selection's bounds left current.
     void SendMoved();
     int Count() const { return shapes.size(); }
 

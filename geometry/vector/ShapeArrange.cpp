@@ -67,6 +67,7 @@ void AlignShapes(UndoStack &undo, const QVector<Shape *> &selection, int mode, c
         }
         if (first) {
             several = std::make_unique<UndoAlignShapes>(name);
+            several->Reserve(n - i + 1);
             several->TakeMove(*first);
             first.reset();
         }

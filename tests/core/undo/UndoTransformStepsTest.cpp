@@ -392,7 +392,7 @@ TEST_F(UndoMoveSteps, ALoneStepTakenOverMergesAsAMove)
 
 } // namespace
 
-// A turn or a flip of a selection large enough for its bounds to be read in threads leaves
+// A turn, a flip or an align of a selection large enough for its bounds to be read in threads leaves
 // them current: the same bits as a walk of its shapes finds, some of which (ellipses that a
 // flip resizes, stale paths) are worked out on the way; a later change of any shape leaves
 // them to be worked out anew.
@@ -422,6 +422,15 @@ TEST_F(UndoTransformBounds, ALargeSelectionsBoundsAreLeftCurrentAsAWalkFindsThem
         [](const QVector<Shape *> &l) { return new UndoRotateShapes(l, 0.7f, {31.5f, -9.25f}); },
         [](const QVector<Shape *> &l) { return new UndoScaleShapes(l, -1, 1, {17.0f, 5.0f}); },
         [](const QVector<Shape *> &l) { return new UndoScaleShapes(l, 1, -1, {-3.0f, 8.5f}); },
+        // An align: each shape by its own offset, the locked one left.
+        [](const QVector<Shape *> &l) {
+            auto *align = new UndoAlignShapes(QStringLiteral("Align lefts"));
+            align->Reserve(l.size());
+            for (int i = 0; i < l.size(); ++i)
+                align->Move(l[i], Point2(float(i % 13) * -0.37f, 0.0f));
+            align->SendMoved();
+            return align;
+        },
     };
     ShapeList &selection = window.Selection();
     selection.SetShapes(all);
