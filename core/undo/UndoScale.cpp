@@ -117,6 +117,9 @@ void UndoScaleShapes::Redo()
         keptXForms = UndoSpareLists<XForm>::Take(n);
     if (keptBounds.capacity() < n)
         keptBounds = UndoSpareLists<KeptBounds>::Take(n);
+    keptSizes.reserve(n);
+    resized.reserve(n);
+    keptTabs.reserve(n);
     const bool uniform = Uniform();
     for (int i = 0; i < n; ++i) {
         PrefetchShapeAhead(entries, n, i);

@@ -270,25 +270,37 @@ void MoveShapesTogether(UndoStack &undo, const QVector<Shape *> &selection, char
     }
 }
 
+namespace {
+
+bool AnyUnlocked(const QVector<Shape *> &selection)
+{
+    for (const Shape *s : selection)
+        if (s && !s->IsLocked())
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The turn and flip steps pass over the locked shapes themselves: they are given the whole
+// selection, with no list of the others made for them.
 bool FlipShapes(UndoStack &undo, const QVector<Shape *> &selection, bool horizontal,
                 const Rect2 *selectionBounds)
 {
-    const QVector<Shape *> list = CollectUnlockedShapes(selection);
-    if (list.isEmpty())
+    if (!AnyUnlocked(selection))
         return false;
     const Point2 pivot = (selectionBounds ? *selectionBounds : ShapesBounds(selection)).Centre();
-    undo.Push(new UndoScaleShapes(list, horizontal ? -1.0f : 1.0f, horizontal ? 1.0f : -1.0f, pivot));
+    undo.Push(new UndoScaleShapes(selection, horizontal ? -1.0f : 1.0f, horizontal ? 1.0f : -1.0f, pivot));
     return true;
 }
 
 bool RotateShapes(UndoStack &undo, const QVector<Shape *> &selection, float radians, bool mirrorX,
                   bool mirrorY, const Rect2 *selectionBounds)
 {
-    const QVector<Shape *> list = CollectUnlockedShapes(selection);
-    if (list.isEmpty())
+    if (!AnyUnlocked(selection))
         return false;
     const Point2 pivot = (selectionBounds ? *selectionBounds : ShapesBounds(selection)).Centre();
-    undo.Push(new UndoRotateShapes(list, mirrorX != mirrorY ? -radians : radians, pivot));
+    undo.Push(new UndoRotateShapes(selection, mirrorX != mirrorY ? -radians : radians, pivot));
     return true;
 }
 

@@ -349,6 +349,15 @@ TEST_F(ArrangeTest, FlipAndRotateTurnAboutTheWholeSelection)
     ExpectBounds(locked, 90, 0, 10, 10);
     EXPECT_FALSE(FlipShapes(Stack(), {locked}, false));
 
+    // A turn of a selection with a locked shape among the others leaves it where it is,
+    // through undo and redo.
+    before = SavedBytes();
+    ASSERT_TRUE(RotateShapes(Stack(), {a, locked, b}, 1.5707964f, false, false));
+    ExpectStep(before, QStringLiteral("Rotate Selection"), 1);
+    ExpectBounds(locked, 90, 0, 10, 10);
+    EXPECT_NEAR(a->Bounds().x, 80.0f, 1e-3); // about (85, 5)
+    EXPECT_NEAR(a->Bounds().y, -10.0f, 1e-3);
+    EXPECT_FALSE(RotateShapes(Stack(), {locked}, 1.0f, false, false));
 }
 
 TEST_F(ArrangeTest, RotationDirectionFollowsTheMirrorRule)
