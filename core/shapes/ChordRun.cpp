@@ -11,8 +11,26 @@
 
 namespace {
 
-// Relative reach of float rounding in PointSegmentDistance, with a wide safety factor.
-const double kRoundingReach = 1e-5;
+// Relative reach of float rounding in PointSegmentDistance: for float points p, a, b with
+// coordinates up to kFastLimit in a box of span S (width plus height, so |p - a|, |p - b|,
+// |b - a| <= S), the float distance lies within 16 u (D + S) + 3e-7 S of the exact one D,
+// u = 2^-24, as long as no float operation contracts into a fused one:
+// - a - p, b - a round each coordinate by at most u; the cross product's two products and
+//   their difference then lie within g4 (|qx aby| + |qy abx|) <= g4 |q| L of the exact one,
+//   g_k = k u / (1 - k u); len2 = L² (1 + g4); the quotient, the root and the product add
+//   g10 relative: the perpendicular distance lies within g10 d + g4 S (1 + g10).
+// - The dot product is off by g4 |p - a| L in the same way, so the offset t L along the chord
+//   that picks a branch by at most g4 |p - a| + g5 L <= g9 S: a branch taken in place of
+//   the exact one measures within g9 S of D (an end's distance never measures below D).
+// - An end's distance: g3 of itself. Below FLT_MIN a result may lose up to 2^-150 absolutely:
+//   with L above 1.09e-19 (else len2 leaves the float normal range and the float distance
+//   measures from a) that adds under 3e-26 <= 3e-7 L; a chord shorter than that gives the
+//   distance from a, within L of D, which reads 0 (never above D) unless |p - a| >= 3.1e-6
+//   (the length floor) lies above 1e13 L.
+// Together under 1.3e-6 (D + S). A test D + m (S + tol) <= tol then holds for the float
+// distance for m >= 1.3e-6, and so does D - m (S + tol) > tol, as
+// D (1 - 16 u) - (16 u + 3e-7) S > tol there. The reach keeps half as much again besides.
+const double kRoundingReach = 2e-6;
 // Plain passes over the inner points of a run: points per point, and points beyond that.
 const double kScanBudget = 32.0;
 const double kScanAllowance = 4096.0;
@@ -735,7 +753,7 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
     f.in.Mirror(&f.pair[0][0]);
     f.narrow.Mirror(&f.pair[0][1]);
     // The extent the margin holds for: twice the present one; once a run outgrew that, four
-    // times it and at least 2048 tol (a margin of about 2.6 % of tol), so that a long run
+    // times it and at least 2048 tol (a margin of about 0.5 % of tol), so that a long run
     // takes one rebuild where it would take several, each going over every inner point.
     const bool grown = f.cap > 0.0;
     double x0 = f.lo[0], x1 = f.hi[0], y0 = f.lo[1], y1 = f.hi[1];

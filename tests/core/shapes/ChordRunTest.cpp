@@ -391,6 +391,65 @@ TEST(ChordRun, EndsPastAConeSideAnswerAsTheFullScan)
     EXPECT_GT(rejections, 60);
 }
 
+// Tolerances between a chord's deviation measured exactly (in double, from the float points)
+// and the one the float distance measures, where the two disagree: the run's rounding margin
+// must cover the float error there or it decides such a tolerance by the double distance
+// alone. Thin runs (tolerance 1e-4 of the extent) along a slanted line make that error as
+// large as it gets against the tolerance, at extents from 1e-12 to 1e12; the zigzag widens
+// along the run, so that runs grow up to the chord each tolerance was taken from.
+TEST(ChordRun, TolerancesAtTheRoundingMarginAnswerAsTheFullScan)
+{
+    const float dirX = 0.8f, dirY = 0.6f;
+    const int n = 60;
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<float> jitter(0.97f, 1.0f);
+    int rejections = 0, disagreeing = 0;
+    for (int e = -12; e <= 12; e += 3) {
+        const double extent = std::pow(10.0, e);
+        SCOPED_TRACE(extent);
+        QVector<Point2> pts;
+        for (int i = 0; i < n; ++i) {
+            const float s = float(extent * i / n);
+            const float off = float(1e-4 * extent * (1.0 + double(i) / n)) * (i % 2 ? 1.0f : -1.0f) * jitter(rng);
+            pts.append(Point2(s * dirX - off * dirY, s * dirY + off * dirX));
+        }
+        QVector<float> tols;
+        for (int k = 3; k < n; k += 2) {
+            const Point2 a = pts[0], b = pts[k];
+            double exact = 0.0;
+            for (int i = 1; i < k; ++i) {
+                const double ux = double(b.x) - a.x, uy = double(b.y) - a.y;
+                const double px = double(pts[i].x) - a.x, py = double(pts[i].y) - a.y;
+                const double t = std::clamp((px * ux + py * uy) / (ux * ux + uy * uy), 0.0, 1.0);
+                exact = std::max(exact, std::hypot(px - t * ux, py - t * uy));
+            }
+            const float measured = PolylineChordDeviation(pts.mid(0, k + 1));
+            const float lo = std::min(measured, float(exact)), hi = std::max(measured, float(exact));
+            disagreeing += int(float(exact) != measured);
+            // Both ends, their neighbours, and the floats in between at even steps.
+            tols << std::nextafter(lo, 0.0f) << lo << hi << std::nextafter(hi, HUGE_VALF);
+            for (int j = 1; j < 8; ++j)
+                tols << lo + (hi - lo) * float(j) / 8.0f;
+        }
+        for (const float tol : tols) {
+            SCOPED_TRACE(tol);
+            // Every chord from the front asked, fitting or not.
+            ChordRun run;
+            run.Reset(pts.constData(), pts.constData() + 2);
+            for (int k = 2; k < n; ++k) {
+                ASSERT_EQ(run.FitsAppended(&pts[k], 1, tol), ScanFits(pts.mid(0, k + 1), tol)) << "point " << k;
+                run.Append(&pts[k], 1);
+            }
+            const int want = ScanRunEnd(pts, 0, tol);
+            for (int batch : {1, 7, 256})
+                ASSERT_EQ(BatchRunEnd(pts, 0, tol, batch, &rejections), want) << "batch " << batch;
+        }
+    }
+    // The float distance rounds away from the exact one on most chords.
+    EXPECT_GT(disagreeing, 150);
+    EXPECT_GT(rejections, 1000);
+}
+
 TEST(ChordRun, ReferenceDeviation)
 {
     EXPECT_EQ(PolylineChordDeviation({}), 0.0f);
