@@ -146,6 +146,9 @@ public:
     int keptPictureFromPoints = 400000;
     // The last paint took its outlines' picture from the frame before.
     bool pictureReused = false;
+    // Of the pens the last paint drew, how many it took in one from the frame before's picture
+    // of its first pens (those under its selection), drawing only the others.
+    int pensReused = 0;
     // The last paint drew such a frame, its selection with the dashes at this phase.
     bool frameShifted = false;
     float shiftedDashPhase = 0.0f;
@@ -230,6 +233,7 @@ private:
         const QPointF *run = nullptr; // its only run, when it has one
         float top = 0, bottom = 0;    // the rows of its box
         QPointF at;                   // Point: where
+        bool changed = false;         // Reuse: its outline was made or shifted this frame
     };
     // A member of a group that the walk draws as a step of its own, with what the drawing
     // of its groups gives it.
@@ -367,6 +371,7 @@ private:
     // The shapes the wire view draws this frame.
     std::vector<Shape *> drawnShapes;
     std::vector<WalkStep> walkSteps; // for the walk's shapes, by PrepareWalk
+    int outlinesMadeBeforeWalk = 0; // by MakeOutlinesAhead this frame: no pen's sets know them
     std::vector<Shape *> leafShapes; // by ExpandGroups
     std::vector<WalkLeaf> walkLeaves;
     // While set, plain outlines wait in outlineBatches (the first outlineBatchesUsed, in the

@@ -125,6 +125,7 @@ void EditWindow::paintEvent(QPaintEvent *)
     if (printCut)
         printCut->Paint(p, view.view);
     pictureReused = false;
+    pensReused = 0;
     if (CurrentProject() && !prefs.FilledView)
         DrawWireView(p);
     else

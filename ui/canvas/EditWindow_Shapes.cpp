@@ -172,6 +172,7 @@ void EditWindow::DrawWireView(QPainter &painter)
     // each time.
     std::vector<Shape *> &top = drawnShapes;
     DocumentShapesToDraw(visibleDoc, top);
+    outlinesMadeBeforeWalk = 0;
     batchOutlines = !DebugDrawing;
     const MainWindowCore *core = MainWindowCore::Current();
     layersPossible = batchOutlines && core && !core->Selection().IsEmpty();
@@ -226,6 +227,8 @@ void EditWindow::DrawWireView(QPainter &painter)
                     continue;
                 }
                 keptOutlines->Reuse(*step.kept);
+                if (step.changed)
+                    sets->changed = true;
                 if (step.runs == 1)
                     sets->Add(step.run, step.points, step.top, step.bottom);
                 else
@@ -297,6 +300,7 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
             WalkStep &step = walkSteps[i];
             step.what = WalkStep::Draw;
             step.kept = nullptr;
+            step.changed = false;
             Shape *shape = shapes[i];
             if (shape->Type() != Shape::Type_Path)
                 continue;
@@ -341,10 +345,12 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
             case KeptOutlines::Shift:
                 KeptOutlines::ShiftNow(*k, paint);
                 ++blockShifted;
+                step.changed = true;
                 break;
             case KeptOutlines::Remake:
                 KeptOutlines::MakeAgain(*k, *outline, paint, toleranceSquared, subdivide, visibleWidget);
                 ++blockRemade;
+                step.changed = true;
                 break;
             case KeptOutlines::Keep:
                 break;
@@ -413,6 +419,7 @@ void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t fr
     }
     const int made = keptOutlines->made;
     keptOutlines->MakeAhead(wanted, toleranceSquared, visibleWidget);
+    outlinesMadeBeforeWalk += keptOutlines->made - made;
     outlinesMadeAhead += keptOutlines->made - made;
     outlinesMade += keptOutlines->made - made;
 }
@@ -496,10 +503,35 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept)
             outlineBatchesUsed = 0;
             return;
         }
-        keptPicture->Keep(pens, layered, split, backBuffer);
+    }
+    // The pens under the selection drew the same outlines over the same picture the frame
+    // before: their picture is taken and only the pens after them are drawn.
+    size_t first = 0;
+    if (keep) {
+        if (pictureKept && outlinesMadeBeforeWalk == 0)
+            first = keptPicture->SameFirst(pens, backBuffer);
+        if (first > split) // into the selection, which has a layer of its own now
+            first = 0;
+        if (first > 0) {
+            keptPicture->RestoreFirst(backBuffer);
+            // What lies under the pens is the kept picture's.
+            keptPicture->Keep(pens, layered, split, keptPicture->under);
+        } else {
+            keptPicture->Keep(pens, layered, split, backBuffer);
+        }
+        pensReused = int(first);
     }
     if (!layered) {
-        FlushOutlines(painter);
+        if (first == 0) {
+            FlushOutlines(painter);
+        } else {
+            layersPossible = false;
+            drawnAside = true;
+            DrawOutlineSets(painter, std::vector<PenSets>(pens.begin() + long(first), pens.end()));
+            for (size_t i = 0; i < outlineBatchesUsed; ++i)
+                outlineBatches[i].second->Clear();
+            outlineBatchesUsed = 0;
+        }
         if (keep)
             keptPicture->Made(backBuffer);
         return;
@@ -514,7 +546,10 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept)
                 .push_back({PenOf(key.colour, key.dash, key.dashOffset),
                             antialiased && !key.aliased, &sets});
     }
-    DrawOutlineSets(painter, others);
+    // others are pens' first split, in their order.
+    DrawOutlineSets(painter, std::vector<PenSets>(others.begin() + long(first), others.end()));
+    if (keep && split < pens.size())
+        keptPicture->MadeFirst(backBuffer);
     if (layers.under.size() != backBuffer.size() || layers.under.format() != backBuffer.format())
         layers.under = QImage(backBuffer.size(), backBuffer.format());
     if (layers.selection.size() != backBuffer.size())
@@ -677,6 +712,8 @@ void EditWindow::DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm
                                                       subdivide, visibleWidget)) {
             outlinesMade += keptOutlines->made - made;
             outlinesShifted += keptOutlines->shifted - shifted;
+            if (keptOutlines->made != made || keptOutlines->shifted != shifted)
+                sets.changed = true;
             sets.Add(*k);
             pointsDrawn += int(k->runs.points.size());
             return;

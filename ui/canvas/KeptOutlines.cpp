@@ -577,9 +577,11 @@ bool SamePicture(const QImage &a, const QImage &b)
            && std::memcmp(a.constBits(), b.constBits(), size_t(a.sizeInBytes())) == 0;
 }
 
-// Makes to a copy of from, in its own memory while that has the size.
+// Makes to a copy of from (unless it is from), in its own memory while that has the size.
 void CopyPicture(QImage &to, const QImage &from)
 {
+    if (&to == &from)
+        return;
     if (to.size() != from.size() || to.format() != from.format()
         || to.bytesPerLine() != from.bytesPerLine())
         to = QImage(from.size(), from.format());
@@ -589,25 +591,42 @@ void CopyPicture(QImage &to, const QImage &from)
 
 } // namespace
 
-bool KeptPicture::Same(const std::vector<PenSets> &drawn, bool drawnLayered, size_t drawnSplit,
-                       const QImage &picture) const
+bool KeptPicture::SamePens(const std::vector<PenSets> &drawn, size_t count) const
 {
-    if (drawnLayered != layered || drawnSplit != split || drawn.size() != pens.size() || over.isNull())
-        return false;
-    for (size_t i = 0; i < drawn.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const OutlineSets &a = *drawn[i].sets, &b = sets[i];
         if (drawn[i].antialiased != antialiased[i] || !(drawn[i].pen == pens[i])
             || a.keptPoints != b.keptPoints || a.own.ends != b.own.ends
             || a.own.points != b.own.points || !SameRuns(a.kept, b.kept))
             return false;
     }
-    return SamePicture(picture, under);
+    return true;
+}
+
+bool KeptPicture::Same(const std::vector<PenSets> &drawn, bool drawnLayered, size_t drawnSplit,
+                       const QImage &picture) const
+{
+    if (drawnLayered != layered || drawnSplit != split || drawn.size() != pens.size() || over.isNull())
+        return false;
+    return SamePens(drawn, drawn.size()) && SamePicture(picture, under);
+}
+
+size_t KeptPicture::SameFirst(const std::vector<PenSets> &drawn, const QImage &picture) const
+{
+    if (split == 0 || drawn.size() < split || over.isNull()
+        || (split < pens.size() && (!middleMade || middle.isNull())))
+        return 0;
+    for (size_t i = 0; i < split; ++i)
+        if (drawn[i].sets->changed)
+            return 0;
+    return SamePens(drawn, split) && SamePicture(picture, under) ? split : 0;
 }
 
 void KeptPicture::Keep(const std::vector<PenSets> &drawn, bool drawnLayered, size_t drawnSplit,
                        const QImage &picture)
 {
     valid = false;
+    middleMade = false;
     layered = drawnLayered;
     split = drawnSplit;
     pens.clear();
@@ -622,6 +641,18 @@ void KeptPicture::Keep(const std::vector<PenSets> &drawn, bool drawnLayered, siz
         sets[i].keptPoints = drawn[i].sets->keptPoints;
     }
     CopyPicture(under, picture);
+}
+
+void KeptPicture::MadeFirst(const QImage &picture)
+{
+    CopyPicture(middle, picture);
+    middleMade = !middle.isNull();
+}
+
+void KeptPicture::RestoreFirst(QImage &picture) const
+{
+    const QImage &first = split < pens.size() ? middle : over;
+    std::memcpy(picture.bits(), first.constBits(), size_t(first.sizeInBytes()));
 }
 
 void KeptPicture::Made(const QImage &picture)
@@ -640,6 +671,8 @@ void KeptPicture::Drop()
     valid = false;
     under = QImage();
     over = QImage();
+    middle = QImage();
+    middleMade = false;
     pens.clear();
     antialiased.clear();
     std::vector<OutlineSets>().swap(sets);

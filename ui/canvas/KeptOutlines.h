@@ -132,6 +132,9 @@ struct OutlineSets
     OutlineRuns own;
     std::vector<Run> kept;
     size_t keptPoints = 0;
+    // Some kept outline of these was made or shifted this frame: its points may lie where
+    // another's did.
+    bool changed = false;
     void Add(const KeptOutline &outline);
     // A kept outline of one run, of count points within the rows top to bottom.
     void Add(const QPointF *points, int count, float top, float bottom)
@@ -145,6 +148,7 @@ struct OutlineSets
         own.Clear();
         kept.clear();
         keptPoints = 0;
+        changed = false;
     }
     size_t Points() const { return own.points.size() + keptPoints; }
 };
@@ -167,6 +171,9 @@ struct KeptPicture
 {
     bool valid = false;
     QImage under, over;
+    // The picture once the first split pens were drawn over under, when they are not all.
+    QImage middle;
+    bool middleMade = false;
     // The pens drawn: the first split plainly, the others (when layered) on a layer of
     // their own.
     bool layered = false;
@@ -179,11 +186,21 @@ struct KeptPicture
               const QImage &picture) const;
     // Keeps pens and their outlines, and under a copy of picture (before they are drawn).
     void Keep(const std::vector<PenSets> &pens, bool layered, size_t split, const QImage &picture);
+    // How many first pens of pens, none of them changed, draw what the kept split did over
+    // a picture equal to under: the kept split, or 0.
+    size_t SameFirst(const std::vector<PenSets> &pens, const QImage &picture) const;
+    // Keeps a copy of picture as what the first split pens made.
+    void MadeFirst(const QImage &picture);
+    // Puts what the first split pens made into picture.
+    void RestoreFirst(QImage &picture) const;
     // Keeps a copy of picture as what the kept pens made; valid from then on.
     void Made(const QImage &picture);
     // Puts what the kept pens made into picture.
     void Restore(QImage &picture) const;
     void Drop();
+
+private:
+    bool SamePens(const std::vector<PenSets> &pens, size_t count) const;
 };
 // Turns the threaded bands off (tests compare both ways).
 extern bool OutlineBandsOff;

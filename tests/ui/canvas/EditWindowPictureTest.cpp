@@ -824,6 +824,73 @@ TEST(EditWindowPicture, KeptPictureOfTheOutlinesFollowsEveryChange)
     }
 }
 
+// With the selection in a layer of its own, a frame whose other outlines, their pens and
+// what lies under them are those of the frame before takes their picture and draws only the
+// selection's; any change among the others draws them again. Each picture is that of a
+// canvas that kept nothing.
+TEST(EditWindowPicture, KeptPictureUnderTheSelectionFollowsEveryChange)
+{
+    CanvasEnvironment env;
+    env.prefs.DisplayTolerance = 0.25f;
+    env.prefs.Antialiasing = true;
+    KeptDesign design(env);
+    auto *curve = static_cast<PathShape *>(design.shapes[0]);
+    Shape *ellipse = design.shapes[1];
+    Shape *polygon = design.shapes[3];
+    Shape *square = design.shapes.back();
+    EditWindow &canvas = env.Canvas();
+    canvas.keptPictureFromPoints = 1;
+    canvas.shiftedFramesFromPoints = 1;
+    canvas.animationCounter = 2.0f;
+    env.core.SetSelection({curve, square});
+    const auto fresh = [&] {
+        EditWindow other;
+        other.SetHost(&env.host);
+        other.resize(canvas.size());
+        other.View() = canvas.View();
+        other.animationCounter = canvas.animationCounter;
+        other.shiftedFramesFromPoints = canvas.shiftedFramesFromPoints;
+        return Grab(other);
+    };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        bool othersKept; // the first repaint after the change takes the others' picture
+    };
+    const Step steps[] = {
+        {"dashes", [&] { canvas.animationCounter += 1.0f; }, true},
+        {"selected vertex", [&] { curve->verts.At(2).pos = Point2(100, 150); }, true},
+        {"selected moved",
+         [&] { square->SetXForm(XForm::FromTranslation(Point2(3.3f, 1.1f)) * square->xform); },
+         true},
+        {"unselected moved",
+         [&] { polygon->SetXForm(XForm::FromTranslation(Point2(-2.7f, 0.6f)) * polygon->xform); },
+         false},
+        {"selection grows", [&] { env.core.SetSelection({curve, square, ellipse}); }, false},
+        {"selected removed",
+         [&] {
+             env.core.SetSelection({curve, ellipse});
+             env.project->RemoveShape(square, true);
+         },
+         true},
+        {"unselected colour", [&] { env.blueLayer.color = QColor(0, 140, 0); }, false},
+        {"grid", [&] { env.prefs.SetGridShade(200); }, false},
+        {"nothing selected", [&] { env.core.SetSelection({}); }, false},
+        {"selected again", [&] { env.core.SetSelection({ellipse}); }, false},
+        {"dashes again", [&] { canvas.animationCounter += 1.0f; }, true},
+    };
+    Grab(canvas);
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const QImage first = Grab(canvas);
+        EXPECT_EQ(canvas.pensReused > 0, step.othersKept);
+        EXPECT_EQ(first, fresh());
+    }
+    delete square;
+}
+
 // The first frame of a design of many paths makes their outlines on several threads before
 // its walk, and so does the first frame at a new zoom; a pan shifts them. The walk then makes
 // none of its own but the curves culled off screen, and each picture is the one of outlines
