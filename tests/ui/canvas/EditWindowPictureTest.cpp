@@ -867,6 +867,10 @@ TEST(EditWindowPicture, KeptPictureUnderTheSelectionFollowsEveryChange)
         {"unselected moved",
          [&] { polygon->SetXForm(XForm::FromTranslation(Point2(-2.7f, 0.6f)) * polygon->xform); },
          false},
+        // Its outline keeps its place among the runs and its rows: only its points moved.
+        {"unselected moved sideways",
+         [&] { polygon->SetXForm(XForm::FromTranslation(Point2(4.1f, 0)) * polygon->xform); },
+         false},
         {"selection grows", [&] { env.core.SetSelection({curve, square, ellipse}); }, false},
         {"selected removed",
          [&] {
