@@ -8,8 +8,11 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 
 bool OutlineBandsOff = false;
@@ -41,6 +44,11 @@ constexpr size_t MinOutlinesPerThread = 512;
 constexpr unsigned MaxMakeThreads = 16;
 // The room for points an outline's scratch keeps between outlines.
 constexpr size_t MaxScratchPoints = 65536;
+// The outlines' points are kept in blocks of this many bytes; an outline that would take more
+// than a quarter of one has a block of its own.
+constexpr size_t RunsBlockBytes = 65536;
+// Entries are added in blocks of this many.
+constexpr size_t EntriesPerBlock = 512;
 
 // The box of the finite points; an empty one when there are none.
 QRectF BoxOf(const QPointF *points, size_t count)
@@ -85,8 +93,7 @@ void Make(KeptOutline &k, const PathShape &outline, const QTransform &t, float t
     outliner.straightToleranceSquared = StraightToleranceSquared;
     outliner.visible = visible;
     outliner.Outline(outline, subdivide, true);
-    k.runs.points.assign(scratch.points.cbegin(), scratch.points.cend());
-    k.runs.ends.assign(scratch.ends.cbegin(), scratch.ends.cend());
+    k.runs.Assign(scratch);
     // A scratch a large outline grew lets its room go.
     if (scratch.points.capacity() > MaxScratchPoints) {
         std::vector<QPointF>().swap(scratch.points);
@@ -150,6 +157,172 @@ PenSets BandPen(const PenSets &shared)
 
 } // namespace
 
+struct KeptRuns::Block
+{
+    std::atomic<size_t> users; // the outlines in it, and the thread that fills it
+    size_t size, used;         // bytes after the header
+    unsigned char *Bytes() { return reinterpret_cast<unsigned char *>(this + 1); }
+};
+
+namespace {
+
+static_assert(sizeof(KeptRuns::Block) % alignof(QPointF) == 0, "points follow the header");
+
+KeptRuns::Block *NewRunsBlock(size_t size)
+{
+    void *memory = std::malloc(sizeof(KeptRuns::Block) + size);
+    if (!memory)
+        throw std::bad_alloc();
+    auto *block = new (memory) KeptRuns::Block;
+    block->users.store(1, std::memory_order_relaxed);
+    block->size = size;
+    block->used = 0;
+    return block;
+}
+
+void LetGo(KeptRuns::Block *block)
+{
+    if (block && block->users.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block->~Block();
+        std::free(block);
+    }
+}
+
+// The block this thread fills; let go when the thread ends.
+struct FilledBlock
+{
+    KeptRuns::Block *block = nullptr;
+    ~FilledBlock() { LetGo(block); }
+};
+thread_local FilledBlock filled;
+
+} // namespace
+
+KeptRuns &KeptRuns::operator=(KeptRuns &&other) noexcept
+{
+    if (this != &other) {
+        Clear();
+        points = other.points;
+        ends = other.ends;
+        block = other.block;
+        other.points = View<QPointF>();
+        other.ends = View<int>();
+        other.block = nullptr;
+    }
+    return *this;
+}
+
+void KeptRuns::Clear()
+{
+    LetGo(block);
+    block = nullptr;
+    points = View<QPointF>();
+    ends = View<int>();
+}
+
+void KeptRuns::Assign(const OutlineRuns &from)
+{
+    Clear();
+    const size_t pointBytes = from.points.size() * sizeof(QPointF);
+    const size_t endBytes = from.ends.size() * sizeof(int);
+    // Whole points, so that the next outline's points start aligned.
+    const size_t bytes = (pointBytes + endBytes + sizeof(QPointF) - 1) / sizeof(QPointF) * sizeof(QPointF);
+    if (bytes == 0)
+        return;
+    Block *into;
+    if (bytes > RunsBlockBytes / 4) {
+        into = NewRunsBlock(bytes);
+    } else {
+        if (!filled.block || filled.block->size - filled.block->used < bytes) {
+            LetGo(filled.block);
+            filled.block = nullptr;
+            filled.block = NewRunsBlock(RunsBlockBytes);
+        }
+        into = filled.block;
+        into->users.fetch_add(1, std::memory_order_relaxed);
+    }
+    unsigned char *at = into->Bytes() + into->used;
+    into->used += bytes;
+    block = into;
+    std::memcpy(at, from.points.data(), pointBytes);
+    if (endBytes)
+        std::memcpy(at + pointBytes, from.ends.data(), endBytes);
+    points.first = reinterpret_cast<QPointF *>(at);
+    points.count = from.points.size();
+    ends.first = reinterpret_cast<int *>(at + pointBytes);
+    ends.count = from.ends.size();
+}
+
+namespace {
+
+size_t HashOf(const Shape *shape, unsigned bits)
+{
+    return size_t((quint64(reinterpret_cast<quintptr>(shape)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+} // namespace
+
+KeptOutline *KeptOutlines::Lookup(const Shape *shape) const
+{
+    if (table.empty())
+        return nullptr;
+    const size_t mask = table.size() - 1;
+    for (size_t i = HashOf(shape, tableBits);; i = (i + 1) & mask) {
+        const Slot &slot = table[i];
+        if (slot.shape == shape)
+            return slot.outline;
+        if (!slot.shape)
+            return nullptr;
+    }
+}
+
+void KeptOutlines::Insert(KeptOutline *outline)
+{
+    const size_t mask = table.size() - 1;
+    size_t i = HashOf(outline->shape, tableBits);
+    while (table[i].shape)
+        i = (i + 1) & mask;
+    table[i] = Slot{outline->shape, outline};
+}
+
+void KeptOutlines::Rebuild(size_t more)
+{
+    unsigned bits = 10;
+    while ((size_t(1) << bits) < 2 * (live + more))
+        ++bits;
+    if (bits == tableBits && more == 0 && !table.empty()) {
+        // The same size: only the entries let go of leave.
+        std::fill(table.begin(), table.end(), Slot{nullptr, nullptr});
+    } else {
+        tableBits = bits;
+        table.assign(size_t(1) << bits, Slot{nullptr, nullptr});
+    }
+    for (const std::unique_ptr<KeptOutline[]> &block : entries)
+        for (size_t i = 0; i < EntriesPerBlock; ++i)
+            if (block[i].shape)
+                Insert(&block[i]);
+}
+
+KeptOutline &KeptOutlines::Entry(Shape *shape)
+{
+    if (KeptOutline *found = Lookup(shape))
+        return *found;
+    if (2 * (live + 1) > table.size())
+        Rebuild(live + 1);
+    if (spare.empty()) {
+        entries.emplace_back(new KeptOutline[EntriesPerBlock]);
+        KeptOutline *block = entries.back().get();
+        for (size_t i = EntriesPerBlock; i-- > 0;)
+            spare.push_back(&block[i]);
+    }
+    KeptOutline *k = spare.back();
+    spare.pop_back();
+    k->shape = shape;
+    Insert(k);
+    ++live;
+    return *k;
+}
+
 const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
                                      const QTransform &t, float toleranceSquared, bool subdivide,
                                      const QRectF &visible)
@@ -159,8 +332,7 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
         found = lastOrder[next++];
         PrefetchAhead();
     } else {
-        found = &kept[shape];
-        found->shape = shape;
+        found = &Entry(shape);
         if (found->frame + 1 == frame)
             next = found->position + 1;
     }
@@ -197,10 +369,9 @@ KeptOutline *KeptOutlines::Find(const Shape *shape, size_t &position)
 {
     if (position < lastOrder.size() && lastOrder[position]->shape == shape)
         return lastOrder[position++];
-    const auto it = kept.find(shape);
-    if (it == kept.end())
+    KeptOutline *found = Lookup(shape);
+    if (!found)
         return nullptr;
-    KeptOutline *found = &it->second;
     if (found->frame + 1 == frame)
         position = found->position + 1;
     return found;
@@ -248,14 +419,21 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
                              const QRectF &visible)
 {
     // The entries are found or added here; only their outlines are made on the threads.
-    kept.reserve(kept.size() + wanted.size());
+    if (2 * (live + wanted.size()) > table.size())
+        Rebuild(wanted.size());
     std::vector<std::pair<KeptOutline *, const Ahead *>> making;
     making.reserve(wanted.size());
-    for (const Ahead &a : wanted) {
-        KeptOutline &k = kept[a.shape];
-        k.shape = a.shape;
-        // What Get keeps, or shifts, as it is.
-        if (SameForm(k, *a.outline, a.transform, toleranceSquared, a.subdivide)
+    // The table's slots lie apart: those of the shapes some places on are asked for ahead.
+    const size_t mask = table.size() - 1;
+    for (size_t i = 0; i < wanted.size() && i < PrefetchDistance; ++i)
+        Prefetch(&table[HashOf(wanted[i].shape, tableBits) & mask]);
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        const Ahead &a = wanted[i];
+        if (i + PrefetchDistance < wanted.size())
+            Prefetch(&table[HashOf(wanted[i + PrefetchDistance].shape, tableBits) & mask]);
+        KeptOutline &k = Entry(a.shape);
+        // What Get keeps, or shifts, as it is (a new entry was made for no lists).
+        if (k.verts != ~quint64(0) && SameForm(k, *a.outline, a.transform, toleranceSquared, a.subdivide)
             && (!k.culled || (k.dx == a.transform.dx() && k.dy == a.transform.dy() && k.visible == visible)))
             continue;
         making.emplace_back(&k, &a);
@@ -281,7 +459,7 @@ void KeptOutlines::PrefetchAhead() const
         Prefetch(far + sizeof(KeptOutline) - 1);
     }
     if (next + PrefetchDistance < lastOrder.size()) {
-        const OutlineRuns &runs = lastOrder[next + PrefetchDistance]->runs;
+        const KeptRuns &runs = lastOrder[next + PrefetchDistance]->runs;
         Prefetch(runs.points.data());
         Prefetch(runs.ends.data());
     }
@@ -315,19 +493,39 @@ void KeptOutlines::EndFrame()
         }
         reusedUnmarked = false;
     }
-    if (kept.size() > 2 * order.size() + 1024) {
-        for (auto it = kept.begin(); it != kept.end();) {
-            if (it->second.frame != frame)
-                it = kept.erase(it);
-            else
-                ++it;
+    if (live > 2 * order.size() + 1024) {
+        // In the order the entries lie, block by block: a block none of whose entries is
+        // left goes.
+        spare.clear();
+        size_t kept = 0;
+        for (size_t b = 0; b < entries.size();) {
+            KeptOutline *block = entries[b].get();
+            size_t left = 0;
+            for (size_t i = 0; i < EntriesPerBlock; ++i) {
+                KeptOutline &k = block[i];
+                if (k.shape && k.frame != frame)
+                    k = KeptOutline();
+                left += k.shape != nullptr;
+            }
+            if (left == 0) {
+                entries[b] = std::move(entries.back());
+                entries.pop_back();
+                continue;
+            }
+            for (size_t i = EntriesPerBlock; i-- > 0;)
+                if (!block[i].shape)
+                    spare.push_back(&block[i]);
+            kept += left;
+            ++b;
         }
+        live = kept;
+        Rebuild(0);
     }
 }
 
 void OutlineSets::Add(const KeptOutline &outline)
 {
-    const OutlineRuns &runs = outline.runs;
+    const KeptRuns &runs = outline.runs;
     const float top = float(outline.box.top()), bottom = float(outline.box.bottom());
     int start = 0;
     for (int end : runs.ends) {

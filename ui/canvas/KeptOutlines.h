@@ -8,13 +8,51 @@
 #include <QTransform>
 #include <QtGlobal>
 
-#include <unordered_map>
+#include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class PathShape;
 class QImage;
 class QPainter;
 class Shape;
+
+// The points and run ends of a kept outline, in blocks of memory shared by the outlines made
+// after one another on a thread and given back when the last of them lets go: outlines made
+// and dropped by the hundred thousand cost few allocations and frees.
+class KeptRuns
+{
+public:
+    template <class T> struct View
+    {
+        T *first = nullptr;
+        size_t count = 0;
+        T *data() const { return first; }
+        size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        T *begin() const { return first; }
+        T *end() const { return first + count; }
+        T &operator[](size_t i) const { return first[i]; }
+    };
+    View<QPointF> points;
+    View<int> ends; // the end of each run in points
+
+    KeptRuns() = default;
+    KeptRuns(const KeptRuns &) = delete;
+    KeptRuns &operator=(const KeptRuns &) = delete;
+    KeptRuns(KeptRuns &&other) noexcept { *this = std::move(other); }
+    KeptRuns &operator=(KeptRuns &&other) noexcept;
+    ~KeptRuns() { Clear(); }
+    // A copy of from's points and ends, in room taken on this thread.
+    void Assign(const OutlineRuns &from);
+    void Clear();
+
+    struct Block;
+
+private:
+    Block *block = nullptr;
+};
 
 // A shape's outline in widget pixels as the canvas last drew it, and what it was made for.
 struct KeptOutline
@@ -32,7 +70,7 @@ struct KeptOutline
     quint32 frame = 0;   // the last frame that drew it
     size_t position = 0; // in that frame's order
     QPointF shift;       // still to be added to the points (ApplyShifts)
-    OutlineRuns runs;
+    KeptRuns runs;
 };
 
 // The canvas's outlines of the shapes it drew, kept from frame to frame: a shape whose
@@ -92,7 +130,7 @@ public:
     // many (a first frame of a large design, a new zoom), so that the frame's Gets find them
     // made. The outlines are only read meanwhile.
     void MakeAhead(const std::vector<Ahead> &wanted, float toleranceSquared, const QRectF &visible);
-    size_t Count() const { return kept.size(); }
+    size_t Count() const { return live; }
     // Moves the points of the outlines Get shifted, on several threads when there are many:
     // before anything reads them.
     void ApplyShifts();
@@ -108,7 +146,23 @@ private:
     static constexpr size_t PrefetchDistance = 16;
     void PrefetchAhead() const;
 
-    std::unordered_map<const Shape *, KeptOutline> kept;
+    // The entries, in blocks that stay where they are (the orders and the walk point into
+    // them), with those no shape has; and an open table from shapes to entries.
+    struct Slot
+    {
+        const Shape *shape;
+        KeptOutline *outline;
+    };
+    KeptOutline *Lookup(const Shape *shape) const;
+    KeptOutline &Entry(Shape *shape); // found or added
+    // Makes the table room for live entries and more, and fills it with them.
+    void Rebuild(size_t more);
+    void Insert(KeptOutline *outline);
+    std::vector<std::unique_ptr<KeptOutline[]>> entries;
+    std::vector<KeptOutline *> spare;
+    std::vector<Slot> table; // a power of two in size, at most half full
+    unsigned tableBits = 0;
+    size_t live = 0;
     std::vector<KeptOutline *> shifting;
     // The outlines in the order this frame and the last drew them: frames mostly draw the
     // same shapes in the same order, so the next outline is found without a lookup.

@@ -1059,6 +1059,88 @@ TEST(EditWindowPicture, AWalkFoundAheadOnThreadsShowsEveryChangeInPlace)
     }
 }
 
+// Kept outlines dropped when their shapes leave the frame, made again for the same shapes
+// put back, made anew for some while others made beside them stay, and for new shapes that
+// may lie where deleted ones did: each picture is that of a canvas that kept nothing.
+TEST(EditWindowPicture, OutlinesDroppedAndMadeAgainMatchAFreshCanvas)
+{
+    CanvasEnvironment env;
+    env.prefs.DisplayTolerance = 0.25f;
+    std::vector<Shape *> rings;
+    const auto addRings = [&](float dx) {
+        for (int i = 0; i < 90; ++i)
+            for (int j = 0; j < 60; ++j)
+                rings.push_back(env.Add(RingShape(10.0f + dx + 3.0f * float(i), 10.0f + 3.0f * float(j),
+                                                  (i + j) % 9 ? 1.2f : 0.1f, (i * 7 + j) % 5 == 0),
+                                        (i + j) % 3 ? &env.cut : &env.scan));
+    };
+    addRings(0.0f);
+    EditWindow &canvas = env.Canvas();
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        int madeAtLeast, madeAtMost;
+    };
+    const Step steps[] = {
+        {"first frame", [] {}, 3000, 1 << 30},
+        {"all taken away",
+         [&] {
+             for (Shape *r : rings)
+                 env.project->RemoveShape(r, false);
+         },
+         0, 0},
+        {"all put back",
+         [&] {
+             for (Shape *r : rings)
+                 env.project->AddShape(r, false);
+         },
+         3000, 1 << 30},
+        {"every other turned",
+         [&] {
+             for (size_t k = 0; k < rings.size(); k += 2) {
+                 XForm xf = rings[k]->xform;
+                 XForm::Rotate(xf, 0.02f);
+                 rings[k]->SetXForm(xf);
+             }
+         },
+         1500, 3500},
+        {"most deleted",
+         [&] {
+             std::vector<Shape *> left;
+             for (size_t k = 0; k < rings.size(); ++k) {
+                 if (k % 4 == 3) {
+                     left.push_back(rings[k]);
+                     continue;
+                 }
+                 env.project->RemoveShape(rings[k], false);
+                 delete rings[k];
+             }
+             rings.swap(left);
+         },
+         0, 0},
+        {"new ones added", [&] { addRings(1.0f); }, 3000, 1 << 30},
+        {"all moved",
+         [&] {
+             for (Shape *r : rings)
+                 r->Translate(Point2(2.5f, 1.5f));
+         },
+         0, 0},
+        {"unchanged", [] {}, 0, 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const QImage got = Grab(canvas);
+        EXPECT_GE(canvas.outlinesMade, step.madeAtLeast);
+        EXPECT_LE(canvas.outlinesMade, step.madeAtMost);
+        EXPECT_EQ(got, Fresh(env, canvas));
+        // Drawn again with nothing changed in between: from the outlines as they are kept.
+        EXPECT_EQ(Grab(canvas), got);
+        EXPECT_EQ(canvas.outlinesMade, 0);
+    }
+}
+
 // A design of a few groups of many members is walked member by member, as the groups'
 // drawing would go: a group's turn, its selection (the members' dashes), a member's edit
 // and a group off screen each give the picture of the walk through the groups alone.
