@@ -50,6 +50,103 @@ constexpr size_t RunsBlockBytes = 65536;
 // Entries are added in blocks of this many.
 constexpr size_t EntriesPerBlock = 512;
 
+} // namespace
+
+struct KeptRuns::Block
+{
+    std::atomic<size_t> users; // the outlines in it, and the thread that fills it
+    size_t size, used;         // bytes after the header
+    unsigned char *Bytes() { return reinterpret_cast<unsigned char *>(this + 1); }
+};
+
+namespace {
+
+static_assert(sizeof(KeptRuns::Block) % alignof(QPointF) == 0, "points follow the header");
+
+KeptRuns::Block *NewRunsBlock(size_t size)
+{
+    void *memory = std::malloc(sizeof(KeptRuns::Block) + size);
+    if (!memory)
+        throw std::bad_alloc();
+    auto *block = new (memory) KeptRuns::Block;
+    block->users.store(1, std::memory_order_relaxed);
+    block->size = size;
+    block->used = 0;
+    return block;
+}
+
+void LetGo(KeptRuns::Block *block)
+{
+    if (block && block->users.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block->~Block();
+        std::free(block);
+    }
+}
+
+// The block this thread fills; let go when the thread ends.
+struct FilledBlock
+{
+    KeptRuns::Block *block = nullptr;
+    ~FilledBlock() { LetGo(block); }
+};
+thread_local FilledBlock filled;
+
+// Bytes (a whole number of points) in a block this thread fills, or in one of their own
+// when they are many; into is the block, with one user more.
+unsigned char *TakeRoom(size_t bytes, KeptRuns::Block *&into)
+{
+    if (bytes > RunsBlockBytes / 4) {
+        into = NewRunsBlock(bytes);
+    } else {
+        if (!filled.block || filled.block->size - filled.block->used < bytes) {
+            LetGo(filled.block);
+            filled.block = nullptr;
+            filled.block = NewRunsBlock(RunsBlockBytes);
+        }
+        into = filled.block;
+        into->users.fetch_add(1, std::memory_order_relaxed);
+    }
+    unsigned char *at = into->Bytes() + into->used;
+    into->used += bytes;
+    return at;
+}
+
+} // namespace
+
+// What Make makes of an outline, as KeptOutline holds it.
+struct FormerOutline::State
+{
+    quint64 verts, vertWrites, prims, primWrites;
+    double m11, m12, m21, m22, dx, dy;
+    float toleranceSquared;
+    bool subdivide, culled;
+    QRectF visible, box;
+    KeptRuns runs;
+};
+
+FormerOutline &FormerOutline::operator=(FormerOutline &&other) noexcept
+{
+    if (this != &other) {
+        Clear();
+        state = other.state;
+        block = other.block;
+        other.state = nullptr;
+        other.block = nullptr;
+    }
+    return *this;
+}
+
+void FormerOutline::Clear()
+{
+    if (state)
+        state->~State();
+    LetGo(block);
+    state = nullptr;
+    block = nullptr;
+}
+
+namespace {
+
 // The box of the finite points; an empty one when there are none.
 QRectF BoxOf(const QPointF *points, size_t count)
 {
@@ -83,9 +180,79 @@ bool SameForm(const KeptOutline &k, const PathShape &outline, const QTransform &
 // Makes k the outline of outline under t. The points are flattened into scratch, whose room
 // is that of the outline's every vertex, and k keeps a copy just their size: most outlines
 // thin to a few points.
+// Swaps what k was made from and of with former's.
+void SwapMade(KeptOutline &k, FormerOutline::State &former)
+{
+    std::swap(k.verts, former.verts);
+    std::swap(k.vertWrites, former.vertWrites);
+    std::swap(k.prims, former.prims);
+    std::swap(k.primWrites, former.primWrites);
+    std::swap(k.m11, former.m11);
+    std::swap(k.m12, former.m12);
+    std::swap(k.m21, former.m21);
+    std::swap(k.m22, former.m22);
+    std::swap(k.dx, former.dx);
+    std::swap(k.dy, former.dy);
+    std::swap(k.toleranceSquared, former.toleranceSquared);
+    std::swap(k.subdivide, former.subdivide);
+    std::swap(k.culled, former.culled);
+    std::swap(k.visible, former.visible);
+    std::swap(k.box, former.box);
+    std::swap(k.runs, former.runs);
+}
+
+// Gives k its former outline when Make would make that one again (or, for one that culled
+// nothing, one that differs from it by a move, which is shifted): the current one becomes
+// the former.
+bool TakeFormer(KeptOutline &k, const PathShape &outline, const QTransform &t,
+                float toleranceSquared, bool subdivide, const QRectF &visible)
+{
+    FormerOutline::State *f = k.former.state;
+    if (!f)
+        return false;
+    const PathListStorage *verts = outline.verts.Storage(), *prims = outline.prims.Storage();
+    const bool sameForm = f->verts == (verts ? verts->id : 0) && f->vertWrites == (verts ? verts->writes : 0)
+                          && f->prims == (prims ? prims->id : 0) && f->primWrites == (prims ? prims->writes : 0)
+                          && f->m11 == t.m11() && f->m12 == t.m12() && f->m21 == t.m21()
+                          && f->m22 == t.m22() && f->toleranceSquared == toleranceSquared
+                          && f->subdivide == subdivide;
+    const bool samePlace = f->dx == t.dx() && f->dy == t.dy();
+    if (!sameForm || (f->culled && !(samePlace && f->visible == visible)))
+        return false;
+    SwapMade(k, *f);
+    if (!samePlace) {
+        const QPointF d(t.dx() - k.dx, t.dy() - k.dy);
+        for (QPointF &p : k.runs.points)
+            p += d;
+        k.box.translate(d);
+        k.dx = t.dx();
+        k.dy = t.dy();
+    }
+    return true;
+}
+
+// Keeps what k was made of as its former outline.
+void KeepFormer(KeptOutline &k)
+{
+    if (k.verts == ~quint64(0))
+        return;
+    if (!k.former.state) {
+        KeptRuns::Block *block = nullptr;
+        void *room = TakeRoom((sizeof(FormerOutline::State) + sizeof(QPointF) - 1) / sizeof(QPointF)
+                                  * sizeof(QPointF),
+                              block);
+        k.former.state = new (room) FormerOutline::State{};
+        k.former.block = block;
+    }
+    SwapMade(k, *k.former.state);
+}
+
 void Make(KeptOutline &k, const PathShape &outline, const QTransform &t, float toleranceSquared,
           bool subdivide, const QRectF &visible, OutlineRuns &scratch)
 {
+    if (TakeFormer(k, outline, t, toleranceSquared, subdivide, visible))
+        return;
+    KeepFormer(k);
     scratch.Clear();
     ScreenOutliner outliner(&scratch);
     outliner.transform = t;
@@ -157,47 +324,6 @@ PenSets BandPen(const PenSets &shared)
 
 } // namespace
 
-struct KeptRuns::Block
-{
-    std::atomic<size_t> users; // the outlines in it, and the thread that fills it
-    size_t size, used;         // bytes after the header
-    unsigned char *Bytes() { return reinterpret_cast<unsigned char *>(this + 1); }
-};
-
-namespace {
-
-static_assert(sizeof(KeptRuns::Block) % alignof(QPointF) == 0, "points follow the header");
-
-KeptRuns::Block *NewRunsBlock(size_t size)
-{
-    void *memory = std::malloc(sizeof(KeptRuns::Block) + size);
-    if (!memory)
-        throw std::bad_alloc();
-    auto *block = new (memory) KeptRuns::Block;
-    block->users.store(1, std::memory_order_relaxed);
-    block->size = size;
-    block->used = 0;
-    return block;
-}
-
-void LetGo(KeptRuns::Block *block)
-{
-    if (block && block->users.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        block->~Block();
-        std::free(block);
-    }
-}
-
-// The block this thread fills; let go when the thread ends.
-struct FilledBlock
-{
-    KeptRuns::Block *block = nullptr;
-    ~FilledBlock() { LetGo(block); }
-};
-thread_local FilledBlock filled;
-
-} // namespace
-
 KeptRuns &KeptRuns::operator=(KeptRuns &&other) noexcept
 {
     if (this != &other) {
@@ -229,21 +355,7 @@ void KeptRuns::Assign(const OutlineRuns &from)
     const size_t bytes = (pointBytes + endBytes + sizeof(QPointF) - 1) / sizeof(QPointF) * sizeof(QPointF);
     if (bytes == 0)
         return;
-    Block *into;
-    if (bytes > RunsBlockBytes / 4) {
-        into = NewRunsBlock(bytes);
-    } else {
-        if (!filled.block || filled.block->size - filled.block->used < bytes) {
-            LetGo(filled.block);
-            filled.block = nullptr;
-            filled.block = NewRunsBlock(RunsBlockBytes);
-        }
-        into = filled.block;
-        into->users.fetch_add(1, std::memory_order_relaxed);
-    }
-    unsigned char *at = into->Bytes() + into->used;
-    into->used += bytes;
-    block = into;
+    unsigned char *at = TakeRoom(bytes, block);
     std::memcpy(at, from.points.data(), pointBytes);
     if (endBytes)
         std::memcpy(at + pointBytes, from.ends.data(), endBytes);

@@ -54,6 +54,24 @@ private:
     Block *block = nullptr;
 };
 
+// The outline a shape had before its last one was made, and what it was made for: taken back
+// when the shape comes back to it (an undo of a turn, a zoom back), instead of being made again.
+class FormerOutline
+{
+public:
+    struct State;
+    FormerOutline() = default;
+    FormerOutline(const FormerOutline &) = delete;
+    FormerOutline &operator=(const FormerOutline &) = delete;
+    FormerOutline(FormerOutline &&other) noexcept { *this = std::move(other); }
+    FormerOutline &operator=(FormerOutline &&other) noexcept;
+    ~FormerOutline() { Clear(); }
+    void Clear();
+
+    State *state = nullptr;          // in the room of block
+    KeptRuns::Block *block = nullptr;
+};
+
 // A shape's outline in widget pixels as the canvas last drew it, and what it was made for.
 struct KeptOutline
 {
@@ -71,6 +89,7 @@ struct KeptOutline
     size_t position = 0; // in that frame's order
     QPointF shift;       // still to be added to the points (ApplyShifts)
     KeptRuns runs;
+    FormerOutline former;
 };
 
 // The canvas's outlines of the shapes it drew, kept from frame to frame: a shape whose

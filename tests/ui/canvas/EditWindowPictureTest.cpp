@@ -1141,6 +1141,81 @@ TEST(EditWindowPicture, OutlinesDroppedAndMadeAgainMatchAFreshCanvas)
     }
 }
 
+// An outline made again keeps the one before it, which a shape that comes back to what it was
+// (a turn undone and redone, a zoom back, with a pan) takes back; a shape whose lists were
+// edited in place since, or whose culled curves would move, has its outline made anew. Each
+// picture is that of a canvas that kept nothing.
+TEST(EditWindowPicture, FormerOutlinesComeBackOnlyForWhatTheyWereMadeOf)
+{
+    CanvasEnvironment env;
+    env.prefs.DisplayTolerance = 0.25f;
+    std::vector<Shape *> shapes;
+    for (int i = 0; i < 90; ++i)
+        for (int j = 0; j < 60; ++j)
+            shapes.push_back(env.Add(RingShape(10.0f + 3.0f * float(i), 10.0f + 3.0f * float(j),
+                                               (i + j) % 9 ? 1.2f : 0.1f, (i * 7 + j) % 5 == 0),
+                                     (i + j) % 3 ? &env.cut : &env.scan));
+    // Curves that reach past the canvas's edges: their outlines leave out what lies off it.
+    for (int k = 0; k < 3; ++k)
+        shapes.push_back(env.Add(RingShape(150.0f, 100.0f, 200.0f + 40.0f * float(k), true), &env.cut));
+    auto *edited = static_cast<PathShape *>(shapes[1001]);
+    std::vector<XForm> placed;
+    for (Shape *s : shapes)
+        placed.push_back(s->xform);
+    const auto turn = [&](float by) {
+        for (size_t k = 0; k < shapes.size(); ++k) {
+            XForm xf = placed[k];
+            if (by != 0.0f)
+                XForm::Rotate(xf, by);
+            shapes[k]->SetXForm(xf);
+        }
+    };
+    EditWindow &canvas = env.Canvas();
+    const QImage start = Grab(canvas);
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"turned", [&] { turn(0.02f); }},
+        {"turned back", [&] { turn(0.0f); }},
+        {"turned again", [&] { turn(0.02f); }},
+        {"edited in place and turned back",
+         [&] {
+             edited->verts.At(2).pos = Point2(1.5f, 0.4f);
+             turn(0.0f);
+         }},
+        {"zoom", [&] { canvas.View().zoom *= 1.25f; }},
+        {"zoom back", [&] { canvas.View().zoom /= 1.25f; }},
+        // Close up, where curves off the canvas are left out of the outlines.
+        {"zoom in", [&] { canvas.View().zoom *= 4.0f; }},
+        {"turned", [&] { turn(0.02f); }},
+        {"turned back and panned",
+         [&] {
+             turn(0.0f);
+             canvas.View().centreY += 40.0f;
+         }},
+        {"turned and panned back",
+         [&] {
+             turn(0.02f);
+             canvas.View().centreY -= 40.0f;
+         }},
+        {"zoom out", [&] { canvas.View().zoom /= 4.0f; }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const QImage got = Grab(canvas);
+        EXPECT_GT(picture::Inked(got, Region, Background), 5000);
+        EXPECT_EQ(got, Fresh(env, canvas));
+        EXPECT_EQ(Grab(canvas), got);
+        EXPECT_EQ(canvas.outlinesMade, 0);
+    }
+    // Back where it started, but for the vertex moved in place.
+    EXPECT_NE(Grab(canvas), start);
+}
+
 // A design of a few groups of many members is walked member by member, as the groups'
 // drawing would go: a group's turn, its selection (the members' dashes), a member's edit
 // and a group off screen each give the picture of the walk through the groups alone.

@@ -1,0 +1,117 @@
+#include "core/shapes/PathShape.h"
+#include "ui/canvas/KeptOutlines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr float Tolerance = 0.0625f;
+const QRectF Visible(0, 0, 800, 600);
+
+// A closed ring of n cubic arcs or n lines around (cx, cy).
+std::unique_ptr<PathShape> Ring(float cx, float cy, float r, int n, bool curved)
+{
+    auto path = std::make_unique<PathShape>();
+    QVector<Vert> verts(n);
+    QVector<Prim> prims;
+    const float step = float(2 * M_PI) / float(n);
+    const float handle = r * 4.0f / 3.0f * std::tan(step / 4.0f);
+    for (int k = 0; k < n; ++k) {
+        const float a = step * float(k), c = std::cos(a), s = std::sin(a);
+        verts[k].pos = Point2(cx + r * c, cy + r * s);
+        verts[k].out = Point2(cx + r * c - handle * s, cy + r * s + handle * c);
+        verts[k].in = Point2(cx + r * c + handle * s, cy + r * s - handle * c);
+        prims.append(Prim{curved ? PRIM_CUBIC : PRIM_LINE, k, (k + 1) % n});
+    }
+    path->verts = verts;
+    path->prims = prims;
+    path->InvalidateAll();
+    return path;
+}
+
+struct Made
+{
+    std::vector<QPointF> points;
+    std::vector<int> ends;
+    QRectF box;
+    bool operator==(const Made &o) const
+    {
+        return points == o.points && ends == o.ends && box == o.box;
+    }
+};
+
+Made Of(const KeptOutline &k)
+{
+    return Made{std::vector<QPointF>(k.runs.points.begin(), k.runs.points.end()),
+                std::vector<int>(k.runs.ends.begin(), k.runs.ends.end()), k.box};
+}
+
+// The outline of path under t from outlines that kept nothing.
+Made Fresh(PathShape &path, const QTransform &t)
+{
+    KeptOutlines fresh;
+    fresh.BeginFrame();
+    const KeptOutline *k = fresh.Get(&path, path, t, Tolerance, true, Visible);
+    EXPECT_NE(k, nullptr);
+    return k ? Of(*k) : Made();
+}
+
+} // namespace
+
+// Frame after frame the kept outlines of a large ring of curves, partly off the picture, and
+// of a small ring of lines go back and forth between turns, moves and edits in place: what
+// they hold after each (kept, shifted, made again or taken back from the one made before) is
+// to the last bit what outlines that kept nothing make.
+TEST(KeptOutlines, EveryOutlineIsWhatAFreshOneWouldBe)
+{
+    std::unique_ptr<PathShape> big = Ring(0, 0, 420, 48, true), small = Ring(0, 0, 30, 40, false);
+    PathShape *paths[] = {big.get(), small.get()};
+    const QTransform placed = QTransform::fromTranslate(430, 310);
+    QTransform turned = placed;
+    turned.rotate(17.0);
+    struct Step
+    {
+        const char *what;
+        QTransform t;
+        std::function<void()> edit;
+    };
+    const Step steps[] = {
+        {"first", placed, {}},
+        {"unchanged", placed, {}},
+        {"turned", turned, {}},
+        {"turned back", placed, {}},
+        {"turned again", turned, {}},
+        {"moved back", placed * QTransform::fromTranslate(150.5, -95.25), {}},
+        {"turned in place", turned, {}},
+        {"back where it was before the move", placed, {}},
+        {"edited in place and turned",
+         turned,
+         [&] {
+             for (PathShape *p : paths)
+                 p->verts.At(3).pos = Point2(p->verts.At(3).pos.x * 0.8f, p->verts.At(3).pos.y);
+         }},
+        {"turned back after the edit", placed, {}},
+        {"moved", placed * QTransform::fromTranslate(-120.0, 70.75), {}},
+    };
+    KeptOutlines kept;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.edit)
+            step.edit();
+        kept.BeginFrame();
+        const KeptOutline *got[2];
+        for (size_t i = 0; i < 2; ++i) {
+            got[i] = kept.Get(paths[i], *paths[i], step.t, Tolerance, true, Visible);
+            ASSERT_NE(got[i], nullptr);
+        }
+        kept.ApplyShifts(); // the points of shifted outlines are moved here
+        EXPECT_EQ(Of(*got[0]), Fresh(*big, step.t)) << "curves";
+        EXPECT_EQ(Of(*got[1]), Fresh(*small, step.t)) << "lines";
+        kept.EndFrame();
+    }
+}
