@@ -414,9 +414,42 @@ bool ShapesSnapshot::TakeShapes(Project &target, std::vector<Shape *> &out)
     }
     temp.FinishRead(sharing);
     temp.ApplyMirror();
+    const size_t first = out.size();
     while (Shape *shape = temp.FirstShape()) {
         temp.RemoveShape(shape, false);
         out.push_back(shape);
     }
+    BoundShapes(out.data() + first, out.size() - first);
     return true;
+}
+
+void ShapesSnapshot::BoundShapes(Shape *const *shapes, size_t count)
+{
+    const Prefs *prefs = Prefs::Singleton();
+    const bool nowMirrorX = prefs && prefs->MirrorX, nowMirrorY = prefs && prefs->MirrorY;
+    const bool reuse = kept.size() == count && keptMirrorX == nowMirrorX && keptMirrorY == nowMirrorY;
+    if (!reuse)
+        kept.assign(count, KeptShape{});
+    keptMirrorX = nowMirrorX;
+    keptMirrorY = nowMirrorY;
+    // The same lists under the same transform have the same bounds; any other shape (a
+    // group, or a path whose transform differs) is worked out and kept for the next take.
+    const auto bound = [&](size_t i) {
+        Shape *shape = shapes[i];
+        KeptShape &own = kept[i];
+        const bool path = shape->Type() == Shape::Type_Path;
+        if (reuse && path && own.bounds.current && std::memcmp(&own.xform, &shape->xform, sizeof(XForm)) == 0) {
+            PutBackBounds(shape, own.bounds);
+            return;
+        }
+        shape->Bounds();
+        if (path)
+            static_cast<PathShape *>(shape)->IsClosed();
+        own.xform = shape->xform;
+        own.bounds = KeepBounds(shape);
+    };
+    if (!RunInThreadedBlocks(count, 512, bound, 64)) {
+        for (size_t i = 0; i < count; ++i)
+            bound(i);
+    }
 }

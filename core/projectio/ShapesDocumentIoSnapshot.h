@@ -2,6 +2,7 @@
 
 #include "core/geometry/PathRecords.h"
 #include "core/geometry/XForm.h"
+#include "core/shapes/PathBounds.h"
 
 #include <QByteArray>
 #include <QVector>
@@ -69,6 +70,19 @@ private:
     };
     std::unordered_map<const PathShape *, ReadForm> readForms;
     std::unordered_map<const Shape *, XForm> readXForms;
+    // The bounds and loop state of the top-level shapes of the last take, with the transform
+    // they were worked out for and the mirror settings of that take: a later take under the
+    // same settings gives the same shapes, which take them over instead of walking their
+    // vertices again.
+    struct KeptShape
+    {
+        XForm xform;
+        KeptBounds bounds;
+    };
+    std::vector<KeptShape> kept;
+    bool keptMirrorX = false, keptMirrorY = false;
+    // Works the bounds and loop state of the shapes out, or takes those kept for them.
+    void BoundShapes(Shape *const *shapes, size_t count);
 };
 
 namespace shapesdocument {

@@ -265,6 +265,41 @@ TEST_F(ShapesSnapshotTest, TakenShapesAreThoseOfTheDocument)
     }
 }
 
+// Every take gives shapes whose bounds, control bounds and closed state are those of their
+// own geometry, also a take under the settings of the one before it (which reuses what that
+// one worked out) after its shapes were moved, and a take after the mirror setting changed.
+TEST_F(ShapesSnapshotTest, EveryTakeBoundsItsOwnShapes)
+{
+    const std::vector<Shape *> selection = BuildSelection();
+    std::unique_ptr<ShapesSnapshot> snapshot = ShapesSnapshot::Take(src, selection);
+    ASSERT_TRUE(snapshot);
+    const QByteArray bytes = snapshot->Bytes();
+    Project dst;
+    CurrentProject() = &dst;
+    int round = 0;
+    for (const bool mirrorX : {false, false, true, true, false}) {
+        SCOPED_TRACE(round++);
+        prefs->MirrorX = mirrorX;
+        std::vector<Shape *> read, taken;
+        ASSERT_TRUE(TakeShapesFromDocument(bytes, dst, read));
+        ASSERT_TRUE(snapshot->TakeShapes(dst, taken));
+        ASSERT_EQ(read.size(), taken.size());
+        for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i]->Bounds(), taken[i]->Bounds()) << i;
+            EXPECT_EQ(read[i]->ControlBounds(), taken[i]->ControlBounds()) << i;
+            EXPECT_EQ(read[i]->IsClosedArea(), taken[i]->IsClosedArea()) << i;
+            // The taken ones move on, as pasted shapes do; the next take is not theirs.
+            taken[i]->Translate(Point2(7.5f, -3.25f));
+            EXPECT_NE(read[i]->Bounds(), taken[i]->Bounds()) << i;
+        }
+        for (Shape *s : read)
+            delete s;
+        for (Shape *s : taken)
+            delete s;
+    }
+    CurrentProject() = &src;
+}
+
 // What the copies cannot stand for is written at once by the caller: other kinds of shapes,
 // links, a power scale, a shape inside a group, an empty path, the "kxpt2" form; paths whose
 // prims name missing vertices are taken through the document.
