@@ -938,19 +938,31 @@ void EditController::UpdateClipboardActions()
     inputs.oneWithGaps = OneShapeWithGaps(docCtx.Core().Selection().Shapes());
     inputs.canApplyCrop = CanApplyCropPath(docCtx.Core().Selection().Shapes());
     inputs.layerSelected = layerCtx.LayerRowChosen();
-    QHash<QString, QObject *> byName;
-    for (QAction *a : ctx.Window().findChildren<QAction *>())
-        byName.insert(a->objectName(), a);
+    // The edit bar's widgets come before actions of the same name.
+    QHash<QString, QWidget *> widgets;
     for (QWidget *w : editBarCtx.SelectionEditWidgets())
         if (w)
-            byName.insert(w->objectName(), w);
+            widgets.insert(w->objectName(), w);
     for (const ActionState &state : SelectionActionStates(summary, inputs)) {
-        QObject *target = byName.value(QLatin1String(state.name));
-        if (auto *action = qobject_cast<QAction *>(target))
-            action->setEnabled(state.enabled);
-        else if (auto *widget = qobject_cast<QWidget *>(target))
+        const QString name = QLatin1String(state.name);
+        if (QWidget *widget = widgets.value(name))
             widget->setEnabled(state.enabled);
+        else if (QAction *action = ActionNamed(name))
+            action->setEnabled(state.enabled);
     }
+}
+
+QAction *EditController::ActionNamed(const QString &name)
+{
+    auto it = actionsByName.constFind(name);
+    if (it != actionsByName.constEnd() && !it->isNull())
+        return it->data();
+    if (it != actionsByName.constEnd() || actionsByName.isEmpty()) {
+        actionsByName.clear();
+        for (QAction *a : ctx.Window().findChildren<QAction *>())
+            actionsByName.insert(a->objectName(), a);
+    }
+    return actionsByName.value(name).data();
 }
 
 // --- shape locks ---

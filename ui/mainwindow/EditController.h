@@ -14,7 +14,9 @@
 #include "ui/mainwindow/context/WindowStatus.h"
 #include "ui/mainwindow/context/WindowTools.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QHash>
 #include <QPoint>
 #include <QPointer>
 #include <QVector>
@@ -137,6 +139,11 @@ private:
     // False, saying so in the status line, while the canvas tool is busy or refuses commands.
     bool ToolAllowsChange(const QString &refusal);
     void DropReadAside();
+    // The window's action of that name, from a table made once (again when one of its
+    // actions is gone); null when there is none.
+    QAction *ActionNamed(const QString &name);
+
+    QHash<QString, QPointer<QAction>> actionsByName;
 
     QVector<Shape *> internalClipboard; // owned copies
     QPointer<QMimeData> systemClipboardData; // what CopySelection last gave the system's clipboard

@@ -84,6 +84,36 @@ TEST(SelectionFields, ShowTheSelectionAndAreEnabledOnlyWithOne)
     EXPECT_NEAR(rig.Size().FirstEntry()->value(), 50, 1e-3); // keeps its last values
 }
 
+// The selection's action states reach the window's actions by name: across selections, and
+// an action made again under the name of one that is gone.
+TEST(SelectionFields, ActionStatesFollowTheSelectionAndReachAnActionMadeAgain)
+{
+    BarRig rig;
+    QAction *duplicate = rig.window->Form().actionDuplicate;
+    EditController &edits = rig.window->Host().Edits();
+    edits.UpdateClipboardActions();
+    EXPECT_FALSE(duplicate->isEnabled());
+    rig.Load(kBarSvg);
+    EXPECT_TRUE(duplicate->isEnabled());
+    rig.window->Host().Core().SetSelection({});
+    EXPECT_FALSE(duplicate->isEnabled());
+
+    QAction *group = rig.window->Form().actionGroup;
+    const QString name = group->objectName();
+    QWidget *parent = group->parentWidget();
+    delete group;
+    rig.window->Form().actionGroup = nullptr;
+    auto *again = new QAction(parent);
+    again->setObjectName(name);
+    edits.UpdateClipboardActions();
+    EXPECT_FALSE(again->isEnabled()); // nothing selected
+    ASSERT_TRUE(edits.ImportFile(rig.Write("second.svg", kUprightSvg), Point2(150, 150), true, false));
+    rig.window->Form().actionSelect_All->trigger();
+    ASSERT_EQ(rig.window->Host().Core().Selection().Shapes().size(), 2);
+    EXPECT_TRUE(again->isEnabled());
+    EXPECT_TRUE(duplicate->isEnabled());
+}
+
 TEST(SelectionFields, SizeAndScaleAboutTheAnchorAsOneUndoStep)
 {
     BarRig rig;
