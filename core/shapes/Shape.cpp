@@ -6,9 +6,77 @@
 
 #include <mutex>
 
-std::atomic<int> Shape::liveCount{0};
+ShapeLiveCount Shape::liveCount;
 int Shape::residentCount = 0;
 EditSerial Shape::editSerial;
+
+namespace {
+
+// One thread's count; only its thread writes it.
+struct LiveSlot
+{
+    std::atomic<int> count{0};
+    LiveSlot *next = nullptr;
+    LiveSlot *prev = nullptr;
+};
+
+// Plain data, so that shapes freed as the program ends still find them.
+std::mutex liveSlotsLock;
+LiveSlot *liveSlots = nullptr;
+std::atomic<int> endedThreadsCount{0}; // counts of threads that ended, and of shapes after
+
+thread_local LiveSlot *ownSlot = nullptr;
+thread_local bool ownSlotGone = false;
+
+// Folds the thread's count into the ended threads' as the thread ends.
+struct LiveSlotKeeper
+{
+    ~LiveSlotKeeper()
+    {
+        std::lock_guard<std::mutex> lock(liveSlotsLock);
+        if (ownSlot) {
+            endedThreadsCount.fetch_add(ownSlot->count.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            (ownSlot->prev ? ownSlot->prev->next : liveSlots) = ownSlot->next;
+            if (ownSlot->next)
+                ownSlot->next->prev = ownSlot->prev;
+            delete ownSlot;
+            ownSlot = nullptr;
+        }
+        ownSlotGone = true;
+    }
+};
+thread_local LiveSlotKeeper ownSlotKeeper;
+
+} // namespace
+
+void ShapeLiveCount::Add(int change)
+{
+    if (!ownSlot) {
+        if (ownSlotGone) {
+            endedThreadsCount.fetch_add(change, std::memory_order_relaxed);
+            return;
+        }
+        (void)&ownSlotKeeper; // its end folds the slot in
+        auto *slot = new LiveSlot;
+        std::lock_guard<std::mutex> lock(liveSlotsLock);
+        slot->next = liveSlots;
+        if (liveSlots)
+            liveSlots->prev = slot;
+        liveSlots = slot;
+        ownSlot = slot;
+    }
+    std::atomic<int> &count = ownSlot->count;
+    count.store(count.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
+}
+
+ShapeLiveCount::operator int() const
+{
+    std::lock_guard<std::mutex> lock(liveSlotsLock);
+    int sum = endedThreadsCount.load(std::memory_order_relaxed);
+    for (const LiveSlot *slot = liveSlots; slot; slot = slot->next)
+        sum += slot->count.load(std::memory_order_relaxed);
+    return sum;
+}
 
 namespace {
 // Readings on two threads must not see the count before the other's fold of the mark.
@@ -35,12 +103,12 @@ const char *const kTypeNames[Shape::Type_Count] = {
 
 Shape::Shape()
 {
-    ++liveCount;
+    liveCount.Add(1);
 }
 
 Shape::~Shape()
 {
-    --liveCount;
+    liveCount.Add(-1);
 }
 
 QString Shape::TypeNameOf(int type)

@@ -83,6 +83,16 @@ private:
     mutable quint64 count = 0;
 };
 
+// The number of live shapes, read as an int. Each thread counts the shapes it makes and frees
+// on a line of its own: threads that copy many shapes at once would otherwise all wait on one
+// shared counter. A reading sums the threads' counts.
+class ShapeLiveCount
+{
+public:
+    operator int() const;
+    void Add(int change);
+};
+
 // Abstract base of every design object. Derived data (bounds, control bounds, closed state,
 // outline, inverse transform, tabs) is cached behind the dirty bits of stateFlags and
 // refreshed by the first reader that finds it stale. A change sets the marks, then runs
@@ -267,7 +277,7 @@ public:
 
     // Live shapes of every kind, outline paths and generated copies included (shapes may be
     // made on other threads, as when a project file is read).
-    static std::atomic<int> liveCount;
+    static ShapeLiveCount liveCount;
     // Of those, the ones meant to live as long as the program (templates such as the text
     // tool's settings): no project's leftovers.
     static int residentCount;

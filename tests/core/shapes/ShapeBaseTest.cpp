@@ -11,6 +11,8 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -59,6 +61,34 @@ TEST(ShapeBase, NewShapeDefaultsAndLiveCount)
     EXPECT_TRUE(s->tabs.isEmpty());
     EXPECT_TRUE(s->altTabs.isEmpty());
     delete static_cast<Shape *>(s);
+    EXPECT_EQ(Shape::liveCount, before);
+}
+
+// The count holds across threads: shapes made on threads that have ended, freed on another
+// thread than the one that made them, and made and freed on many threads at once.
+TEST(ShapeBase, LiveCountHoldsAcrossThreads)
+{
+    const int before = Shape::liveCount;
+    std::vector<Shape *> made(8 * 500, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&made, t] {
+            for (int i = 0; i < 500; ++i) {
+                delete static_cast<Shape *>(new ProbeShape); // made and freed here
+                made[size_t(t * 500 + i)] = new ProbeShape;
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(Shape::liveCount, before + 4000);
+    std::thread freeing([&made] {
+        for (size_t i = 0; i < made.size(); i += 2)
+            delete made[i];
+    });
+    freeing.join();
+    EXPECT_EQ(Shape::liveCount, before + 2000);
+    for (size_t i = 1; i < made.size(); i += 2)
+        delete made[i];
     EXPECT_EQ(Shape::liveCount, before);
 }
 
