@@ -1,6 +1,7 @@
 #include "core/shapes/ShapeCloner.h"
 
 #include "core/base/Prefetch.h"
+#include "core/base/ThreadedBlocks.h"
 #include "core/document/Project.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
@@ -107,8 +108,15 @@ void ShapeCloner::Clone(const std::vector<Shape *> &shapes, qint32 step)
                 paths.push_back(static_cast<PathShape *>(s));
         project->PrepareToPool(paths);
     }
+    // Many paths are copied on a few threads first (a copy reads its source and shares its
+    // lists); the pooling and the rest follow here in order.
+    std::vector<Shape *> made(input.size(), nullptr);
+    RunInThreadedBlocks(input.size(), 1024, [&](size_t i) {
+        if (input[i]->Type() == Shape::Type_Path)
+            made[i] = input[i]->Clone();
+    }, 256);
     // Sources lie apart in memory: a source's lines are asked for far ahead, its lists'
-    // blocks (which the copy counts up and the pooling reads) nearer.
+    // blocks (which the pooling reads) nearer.
     constexpr size_t far = 32, near = 12;
     for (size_t i = 0; i < input.size(); ++i) {
         if (i + far < input.size()) {
@@ -122,7 +130,7 @@ void ShapeCloner::Clone(const std::vector<Shape *> &shapes, qint32 step)
                 Prefetch(static_cast<const PathShape *>(ahead)->prims.Storage());
             }
         Shape *s = input[i];
-        Shape *c = s->Clone();
+        Shape *c = made[i] ? made[i] : s->Clone();
         clones.push_back(c);
         AppendPostOrder(c);
         if (step != 0)

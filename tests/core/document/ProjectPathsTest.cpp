@@ -147,34 +147,40 @@ TEST(ProjectPaths, PoolHitIsConfirmedByContents)
     pool.Clear();
 }
 
-// A duplicate of many paths digests their lists ahead on threads; each copy still shares its
-// source's block and equal sources one block between them.
+// A duplicate of many paths digests their lists ahead on threads (and, of more, copies them
+// on threads too); each copy still shares its source's block and equal sources one block
+// between them, and the copies come in the order of their sources.
 TEST(ProjectPaths, ClonesOfManyPathsShareTheBlocksOfTheirSources)
 {
-    CutSetting cs;
-    Project p;
-    p.SetPoolSharing(true);
-    std::vector<Shape *> sources;
-    for (int i = 0; i < 900; ++i) {
-        PathShape *s = Square(&cs, 1.0f + float(i % 3));
-        p.AddShape(s, true);
-        sources.push_back(s);
+    for (const int count : {900, 5000}) {
+        SCOPED_TRACE(count);
+        CutSetting cs;
+        Project p;
+        p.SetPoolSharing(true);
+        std::vector<Shape *> sources;
+        for (int i = 0; i < count; ++i) {
+            PathShape *s = Square(&cs, 1.0f + float(i % 3));
+            s->orderNumber = i;
+            p.AddShape(s, true);
+            sources.push_back(s);
+        }
+        ShapeCloner cloner;
+        cloner.project = &p;
+        cloner.Clone(sources, 0);
+        ASSERT_EQ(cloner.clones.size(), sources.size());
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const auto *source = static_cast<PathShape *>(sources[i]);
+            const auto *copy = static_cast<PathShape *>(cloner.clones[i]);
+            EXPECT_EQ(copy->orderNumber, source->orderNumber) << i;
+            EXPECT_TRUE(copy->verts.SharesWith(source->verts)) << i;
+            EXPECT_TRUE(copy->prims.SharesWith(source->prims)) << i;
+            EXPECT_TRUE(source->verts.SharesWith(static_cast<PathShape *>(sources[i % 3])->verts)) << i;
+        }
+        EXPECT_EQ(p.vertPool.Count(), 3);
+        EXPECT_EQ(p.primPool.Count(), 1);
+        for (Shape *c : cloner.clones)
+            delete c;
     }
-    ShapeCloner cloner;
-    cloner.project = &p;
-    cloner.Clone(sources, 0);
-    ASSERT_EQ(cloner.clones.size(), sources.size());
-    for (size_t i = 0; i < sources.size(); ++i) {
-        const auto *source = static_cast<PathShape *>(sources[i]);
-        const auto *copy = static_cast<PathShape *>(cloner.clones[i]);
-        EXPECT_TRUE(copy->verts.SharesWith(source->verts)) << i;
-        EXPECT_TRUE(copy->prims.SharesWith(source->prims)) << i;
-        EXPECT_TRUE(source->verts.SharesWith(static_cast<PathShape *>(sources[i % 3])->verts)) << i;
-    }
-    EXPECT_EQ(p.vertPool.Count(), 3);
-    EXPECT_EQ(p.primPool.Count(), 1);
-    for (Shape *c : cloner.clones)
-        delete c;
 }
 
 // A copy that holds a pooled block is pooled as it is; once either holder is edited, pooling
