@@ -1,6 +1,5 @@
 #include "core/shapes/ShapeCloner.h"
 
-#include "core/base/Prefetch.h"
 #include "core/base/ThreadedBlocks.h"
 #include "core/document/Project.h"
 #include "core/shapes/BitmapShape.h"
@@ -115,20 +114,7 @@ void ShapeCloner::Clone(const std::vector<Shape *> &shapes, qint32 step)
         if (input[i]->Type() == Shape::Type_Path)
             made[i] = input[i]->Clone();
     }, 256);
-    // Sources lie apart in memory: a source's lines are asked for far ahead, its lists'
-    // blocks (which the pooling reads) nearer.
-    constexpr size_t far = 32, near = 12;
     for (size_t i = 0; i < input.size(); ++i) {
-        if (i + far < input.size()) {
-            const quintptr at = quintptr(input[i + far]);
-            for (quintptr line = 0; line < sizeof(PathShape); line += 64)
-                Prefetch(reinterpret_cast<const void *>(at + line));
-        }
-        if (i + near < input.size())
-            if (const Shape *ahead = input[i + near]; ahead->Type() == Shape::Type_Path) {
-                Prefetch(static_cast<const PathShape *>(ahead)->verts.Storage());
-                Prefetch(static_cast<const PathShape *>(ahead)->prims.Storage());
-            }
         Shape *s = input[i];
         Shape *c = made[i] ? made[i] : s->Clone();
         clones.push_back(c);
