@@ -13,7 +13,7 @@ EditSerial Shape::editSerial;
 namespace {
 
 // One thread's count; only its thread writes it.
-struct LiveSlot
+struct alignas(64) LiveSlot
 {
     std::atomic<int> count{0};
     LiveSlot *next = nullptr;

@@ -43,7 +43,7 @@ void Detach(R &r)
         if (!s->IsArray() || static_cast<ArrayShape *>(s)->sources.isEmpty())
             return;
         auto *array = static_cast<ArrayShape *>(s);
-        ReleasedArray released{array, array->sources, {}};
+        ReleasedArray released{array, array->sources, {}, {}, {}};
         for (Shape *src : array->sources)
             released.users.append(src->arrayUser);
         r.arrays.append(released);
