@@ -228,13 +228,17 @@ bool ShapeList::SelectLongList(const QVector<Shape *> &given, bool withFacts)
     else
         shapes = given;
     PutBackBounds(bounds, found);
-    if (withFacts) {
-        f.arrays = int(arrays.size());
-        facts = f;
-        factsSerial = editSerial;
-        factsData = shapes.constData();
-    }
+    if (withFacts)
+        KeepFacts(f, arrays.size());
     return true;
+}
+
+void ShapeList::KeepFacts(ShapeListFacts &f, size_t arrays)
+{
+    f.arrays = int(arrays);
+    facts = f;
+    factsSerial = editSerial;
+    factsData = shapes.constData();
 }
 
 void ShapeList::AddFacts(Shape *s, ShapeListFacts &f)
@@ -328,12 +332,8 @@ void ShapeList::SetSelectedShapes(const QVector<Shape *> &list, bool withFacts)
     if (!flagged) {
         shapes.swap(fresh);
         PutBackBounds(bounds, found);
-        if (withFacts) {
-            f.arrays = int(arrays.size());
-            facts = f;
-            factsSerial = editSerial;
-            factsData = shapes.constData();
-        }
+        if (withFacts)
+            KeepFacts(f, arrays.size());
         return;
     }
     SelectAgain(given);

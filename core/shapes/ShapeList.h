@@ -80,6 +80,8 @@ private:
     bool SelectLongList(const QVector<Shape *> &given, bool withFacts);
     void SelectAgain(const QVector<Shape *> &given);
     static void AddFacts(Shape *shape, ShapeListFacts &facts);
+    // Keeps f, with its count of arrays, as the facts of the list as it is now.
+    void KeepFacts(ShapeListFacts &f, size_t arrays);
     bool KeptBoundsCurrent() const;
 
     mutable Rect2 keptBounds;

@@ -220,14 +220,8 @@ bool TakeFormer(KeptOutline &k, const PathShape &outline, const QTransform &t,
     if (!sameForm || (f->culled && !(samePlace && f->visible == visible)))
         return false;
     SwapMade(k, *f);
-    if (!samePlace) {
-        const QPointF d(t.dx() - k.dx, t.dy() - k.dy);
-        for (QPointF &p : k.runs.points)
-            p += d;
-        k.box.translate(d);
-        k.dx = t.dx();
-        k.dy = t.dy();
-    }
+    if (!samePlace)
+        KeptOutlines::ShiftNow(k, t);
     return true;
 }
 
