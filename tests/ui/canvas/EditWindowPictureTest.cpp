@@ -439,7 +439,7 @@ TEST(EditWindowPicture, SelectionDashesRunWithTheTimer)
     const float start = canvas.animationCounter;
     // A few ticks, however slowly a loaded machine runs the timer.
     QTest::qWait(650);
-    QTest::qWaitFor([&] { return canvas.animationCounter - start >= 3; }, 10000);
+    (void)QTest::qWaitFor([&] { return canvas.animationCounter - start >= 3; }, 10000);
     canvas.removeEventFilter(&counter);
     const int ticks = int(canvas.animationCounter - start);
     EXPECT_GE(ticks, 3);
@@ -529,7 +529,7 @@ TEST(EditWindowPicture, LayerColoursFadeFlashAndShareAPriority)
     canvas.FlashLayer(&env.cut, 2);
     EXPECT_EQ(at(edge), qRgb(255, 255, 255));
     // The flash ends on its timer and the layer's colour comes back.
-    QTest::qWaitFor([&] { return at(edge) == qRgb(255, 0, 0); }, 10000);
+    (void)QTest::qWaitFor([&] { return at(edge) == qRgb(255, 0, 0); }, 10000);
     EXPECT_EQ(at(edge), qRgb(255, 0, 0));
     Q_UNUSED(line);
 }
@@ -751,6 +751,25 @@ TEST(EditWindowPicture, KeptOutlinesFollowEveryChangeOfGeometryAndView)
 // outlines made the frame before; every change of the outlines, their pens or what lies under
 // them draws them again. Each picture, plain or with the selection in layers, is that of a
 // canvas that kept nothing.
+namespace {
+
+// What a canvas that kept nothing draws in canvas's place: its view, dash phase and layering,
+// with the full-span cursor where canvas has it.
+QImage FreshPicture(CanvasEnvironment &env, EditWindow &canvas)
+{
+    EditWindow other;
+    other.SetHost(&env.host);
+    other.resize(canvas.size());
+    other.View() = canvas.View();
+    other.animationCounter = canvas.animationCounter;
+    other.shiftedFramesFromPoints = canvas.shiftedFramesFromPoints;
+    if (env.prefs.ShowFullSpanCursor)
+        other.UpdateCursorPosition(canvas.LastCursorPosition());
+    return Grab(other);
+}
+
+} // namespace
+
 TEST(EditWindowPicture, KeptPictureOfTheOutlinesFollowsEveryChange)
 {
     for (bool layered : {false, true}) {
@@ -766,18 +785,7 @@ TEST(EditWindowPicture, KeptPictureOfTheOutlinesFollowsEveryChange)
         canvas.shiftedFramesFromPoints = layered ? 1 : 400000;
         canvas.animationCounter = 2.0f;
         env.core.SetSelection({ellipse, square});
-        // Fresh, with the full-span cursor where this canvas has it.
-        const auto fresh = [&] {
-            EditWindow other;
-            other.SetHost(&env.host);
-            other.resize(canvas.size());
-            other.View() = canvas.View();
-            other.animationCounter = canvas.animationCounter;
-            other.shiftedFramesFromPoints = canvas.shiftedFramesFromPoints;
-            if (env.prefs.ShowFullSpanCursor)
-                other.UpdateCursorPosition(canvas.LastCursorPosition());
-            return Grab(other);
-        };
+        const auto fresh = [&] { return FreshPicture(env, canvas); };
         struct Step
         {
             const char *what;
@@ -843,15 +851,7 @@ TEST(EditWindowPicture, KeptPictureUnderTheSelectionFollowsEveryChange)
     canvas.shiftedFramesFromPoints = 1;
     canvas.animationCounter = 2.0f;
     env.core.SetSelection({curve, square});
-    const auto fresh = [&] {
-        EditWindow other;
-        other.SetHost(&env.host);
-        other.resize(canvas.size());
-        other.View() = canvas.View();
-        other.animationCounter = canvas.animationCounter;
-        other.shiftedFramesFromPoints = canvas.shiftedFramesFromPoints;
-        return Grab(other);
-    };
+    const auto fresh = [&] { return FreshPicture(env, canvas); };
     struct Step
     {
         const char *what;
@@ -1051,10 +1051,12 @@ TEST(EditWindowPicture, AWalkFoundAheadOnThreadsShowsEveryChangeInPlace)
         EXPECT_EQ(got, alone) << step.what;
         EXPECT_GT(points, 40000) << step.what;
         EXPECT_EQ(got != before, step.changesPicture) << step.what;
-        if (std::string(step.what) == "unchanged")
+        if (std::string(step.what) == "unchanged") {
             EXPECT_EQ(canvas.outlinesMade, 0);
-        if (std::string(step.what) == "all turned")
+        }
+        if (std::string(step.what) == "all turned") {
             EXPECT_GT(canvas.outlinesMadeAhead, 3000);
+        }
         before = got;
     }
 }
