@@ -943,21 +943,24 @@ void EditController::UpdateClipboardActions()
     for (QWidget *w : editBarCtx.SelectionEditWidgets())
         if (w)
             widgets.insert(w->objectName(), w);
+    bool listed = false;
     for (const ActionState &state : SelectionActionStates(summary, inputs)) {
         const QString name = QLatin1String(state.name);
         if (QWidget *widget = widgets.value(name))
             widget->setEnabled(state.enabled);
-        else if (QAction *action = ActionNamed(name))
+        else if (QAction *action = ActionNamed(name, listed))
             action->setEnabled(state.enabled);
     }
 }
 
-QAction *EditController::ActionNamed(const QString &name)
+QAction *EditController::ActionNamed(const QString &name, bool &listed)
 {
     auto it = actionsByName.constFind(name);
     if (it != actionsByName.constEnd() && !it->isNull())
         return it->data();
-    if (it != actionsByName.constEnd() || actionsByName.isEmpty()) {
+    // Gone, or not there yet: the window's actions are listed again, once per update.
+    if (!listed) {
+        listed = true;
         actionsByName.clear();
         for (QAction *a : ctx.Window().findChildren<QAction *>())
             actionsByName.insert(a->objectName(), a);

@@ -139,9 +139,10 @@ private:
     // False, saying so in the status line, while the canvas tool is busy or refuses commands.
     bool ToolAllowsChange(const QString &refusal);
     void DropReadAside();
-    // The window's action of that name, from a table made once (again when one of its
-    // actions is gone); null when there is none.
-    QAction *ActionNamed(const QString &name);
+    // The window's action of that name, from a table kept between updates; a name it lacks,
+    // or whose action is gone, lists the window's actions again unless listed says this
+    // update already did. Null when there is none.
+    QAction *ActionNamed(const QString &name, bool &listed);
 
     QHash<QString, QPointer<QAction>> actionsByName;
 
