@@ -1379,8 +1379,54 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
     // holds; one whose ray passes within that tolerance of all four corners does so of
     // every point of the box (the points near a ray form a convex set). Both sets of
     // directions are convex: the corners' directions in both bound every end's.
-    const double ca[4] = {a0, a0, a1, a1}, cc[4] = {c0, c1, c0, c1};
     const double ntt = nc.tt;
+#ifdef __SSE2__
+    {
+        // The corners (a0, c0), (a0, c1) in one vector, (a1, c0), (a1, c1) in another; each
+        // test as the loop below makes it. A corner is within its tolerance of its own ray
+        // when the ray exists, and two corners test each other with the same cross and dot
+        // products: the six pairs take three vectors.
+        const __m128d va0 = _mm_set1_pd(a0), va1 = _mm_set1_pd(a1), vc = _mm_set_pd(c1, c0);
+        const __m128d zero = _mm_setzero_pd();
+        if (nc.any) {
+            const __m128d vex = _mm_set1_pd(ex), vey = _mm_set1_pd(ey);
+            const __m128d ux = _mm_set1_pd(nc.ux), uy = _mm_set1_pd(nc.uy), lx = _mm_set1_pd(nc.lx),
+                          ly = _mm_set1_pd(nc.ly), hx = _mm_set1_pd(nc.hx), hy = _mm_set1_pd(nc.hy);
+            auto contained = [&](__m128d va) {
+                const __m128d qx = _mm_sub_pd(_mm_mul_pd(va, vex), _mm_mul_pd(vc, vey));
+                const __m128d qy = _mm_add_pd(_mm_mul_pd(va, vey), _mm_mul_pd(vc, vex));
+                const __m128d ahead = _mm_cmpgt_pd(_mm_add_pd(_mm_mul_pd(ux, qx), _mm_mul_pd(uy, qy)), zero);
+                const __m128d low = _mm_cmpge_pd(_mm_sub_pd(_mm_mul_pd(lx, qy), _mm_mul_pd(ly, qx)), zero);
+                const __m128d high = _mm_cmpge_pd(_mm_sub_pd(_mm_mul_pd(qx, hy), _mm_mul_pd(qy, hx)), zero);
+                return _mm_and_pd(ahead, _mm_and_pd(low, high));
+            };
+            if (nc.empty || _mm_movemask_pd(_mm_and_pd(contained(va0), contained(va1))) != 3)
+                return false;
+        }
+        const __m128d vtt = _mm_set1_pd(ntt);
+        const __m128d s01 = _mm_add_pd(_mm_mul_pd(va0, va0), _mm_mul_pd(vc, vc));
+        const __m128d s23 = _mm_add_pd(_mm_mul_pd(va1, va1), _mm_mul_pd(vc, vc));
+        const __m128d l01 = _mm_mul_pd(vtt, s01), l23 = _mm_mul_pd(vtt, s23);
+        __m128d good = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(s01, zero), _mm_cmpgt_pd(s23, zero)),
+                                  _mm_and_pd(_mm_cmpge_pd(l01, zero), _mm_cmpge_pd(l23, zero)));
+        // Corner m against corner k: am ck - cm ak across, am ak + cm ck along.
+        auto pairs = [&](__m128d am, __m128d cm, __m128d ak, __m128d ck, __m128d lm, __m128d lk) {
+            const __m128d cr = _mm_sub_pd(_mm_mul_pd(am, ck), _mm_mul_pd(cm, ak));
+            const __m128d dot = _mm_add_pd(_mm_mul_pd(am, ak), _mm_mul_pd(cm, ck));
+            const __m128d cr2 = _mm_mul_pd(cr, cr);
+            good = _mm_and_pd(good, _mm_and_pd(_mm_cmpgt_pd(dot, zero),
+                                               _mm_and_pd(_mm_cmple_pd(cr2, lm), _mm_cmple_pd(cr2, lk))));
+        };
+        const __m128d vc0 = _mm_set1_pd(c0), vc1 = _mm_set1_pd(c1), vcr = _mm_set_pd(c0, c1);
+        // (0, 1) and (2, 3); (0, 2) and (1, 3); (0, 3) and (1, 2).
+        pairs(_mm_set_pd(a1, a0), vc0, _mm_set_pd(a1, a0), vc1, _mm_unpacklo_pd(l01, l23), _mm_unpackhi_pd(l01, l23));
+        pairs(va0, vc, va1, vc, l01, l23);
+        pairs(va0, vc, va1, vcr, l01, _mm_shuffle_pd(l23, l23, 1));
+        if (_mm_movemask_pd(good) != 3)
+            return false;
+    }
+#else
+    const double ca[4] = {a0, a0, a1, a1}, cc[4] = {c0, c1, c0, c1};
     for (int m = 0; m < 4; ++m) {
         const double am = ca[m], cm = cc[m];
         if (!nc.Contains(am * ex - cm * ey, am * ey + cm * ex))
@@ -1392,6 +1438,7 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
                 return false;
         }
     }
+#endif
     // Every end fits: the inner points join as the appending loop would have them, the cones
     // taking the latest first (the far points narrow them, the near ones then mostly pass).
     const int back = int(m_points.size()) - 1;
