@@ -752,9 +752,9 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
     }
     f.in.Mirror(&f.pair[0][0]);
     f.narrow.Mirror(&f.pair[0][1]);
-    // The extent the margin holds for: twice the present one; once a run outgrew that, four
-    // times it and at least 2048 tol (a margin of about 0.5 % of tol), so that a long run
-    // takes one rebuild where it would take several, each going over every inner point.
+    // The extent the margin holds for: at least 2048 tol (a margin of about 0.5 % of tol) and
+    // twice the present one, or four times it once a run outgrew that, so that most runs take
+    // no rebuild (each goes over every inner point) and a long one takes few.
     const bool grown = f.cap > 0.0;
     double x0 = f.lo[0], x1 = f.hi[0], y0 = f.lo[1], y1 = f.hi[1];
     for (const Point2 *p : {&m_points.back(), &extra}) {
@@ -765,7 +765,7 @@ bool ChordRun::BuildFast(float tol, const Point2 &extra)
         y1 = std::max(y1, y);
     }
     const double extent = (x1 - x0) + (y1 - y0);
-    f.cap = grown ? std::max(4.0 * extent, 2048.0 * double(tol)) : 2.0 * std::max(extent, 64.0 * double(tol));
+    f.cap = std::max((grown ? 4.0 : 2.0) * extent, 2048.0 * double(tol));
     // As in Fits, with room for the rounding of the cones themselves.
     const double margin = 1.25 * kRoundingReach * (f.cap + double(tol));
     f.t1 = double(tol) - margin;
