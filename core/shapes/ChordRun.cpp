@@ -14,7 +14,8 @@ namespace {
 // Relative reach of float rounding in PointSegmentDistance: for float points p, a, b with
 // coordinates up to kFastLimit in a box of span S (width plus height, so |p - a|, |p - b|,
 // |b - a| <= S), the float distance lies within 16 u (D + S) + 3e-7 S of the exact one D,
-// u = 2^-24, as long as no float operation contracts into a fused one:
+// u = 2^-24, as long as no float operation contracts into a fused one (x86-64 built without
+// -march has no fused multiply-add to contract into):
 // - a - p, b - a round each coordinate by at most u; the cross product's two products and
 //   their difference then lie within g4 (|qx aby| + |qy abx|) <= g4 |q| L of the exact one,
 //   g_k = k u / (1 - k u); len2 = L² (1 + g4); the quotient, the root and the product add

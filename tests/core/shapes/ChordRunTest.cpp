@@ -450,6 +450,103 @@ TEST(ChordRun, TolerancesAtTheRoundingMarginAnswerAsTheFullScan)
     EXPECT_GT(rejections, 1000);
 }
 
+// Long runs, most of whose ends are taken in blocks (a box of ends tested at its corners
+// against the cones), on lists where the corner tests are tightest: points exactly at the
+// tolerance from the line, collinear runs along an axis and against it, every point repeated,
+// and coordinates huge, far out or tiny. Each run stops where the full rescan stops it, at the
+// plain tolerance, exactly on a deviation the scan measured near its end, and just below.
+TEST(ChordRun, BlocksOfEndsAnswerAsTheFullScan)
+{
+    struct Input
+    {
+        const char *name;
+        float dirX, dirY;  // along the run
+        float amplitude;   // of a zigzag across it, in tol (each side)
+        float bend;        // across, times the square of the distance along
+        float scale, offset;
+        bool repeated;
+        float noise; // in both coordinates, against a spacing of 0.01
+    } inputs[] = {
+        {"zigzag exactly the tolerance wide", 1.0f, 0.0f, 0.5f, 0.0f, 1.0f, 0.0f, false, 0.0f},
+        {"slanted zigzag the tolerance wide", 0.6f, 0.8f, 0.5f, 0.0f, 1.0f, 0.0f, false, 0.0f},
+        {"bent zigzag", 1.0f, 0.0f, 0.3f, 2e-3f, 1.0f, 0.0f, false, 0.0f},
+        {"collinear along y, then bending", 0.0f, 1.0f, 0.0f, 2e-3f, 1.0f, 0.0f, false, 0.0f},
+        {"collinear against x, then bending", -1.0f, 0.0f, 0.0f, 2e-3f, 1.0f, 0.0f, false, 0.0f},
+        {"every point repeated", 0.8f, -0.6f, 0.3f, 2e-3f, 1.0f, 0.0f, true, 0.0f},
+        {"noise as large as the spacing", 1.0f, 0.0f, 0.0f, 2e-3f, 1.0f, 0.0f, false, 0.01f},
+        {"noisy and repeated", 0.6f, 0.8f, 0.0f, 2e-3f, 1.0f, 0.0f, true, 0.01f},
+        {"huge coordinates", 1.0f, 0.0f, 0.3f, 2e-3f, 1e9f, 0.0f, false, 0.005f},
+        {"far from the origin", 0.6f, 0.8f, 0.3f, 2e-3f, 1.0f, 3e4f, false, 0.005f},
+        {"tiny coordinates", 1.0f, 0.0f, 0.3f, 2e-3f, 1e-20f, 0.0f, false, 0.005f},
+    };
+    std::mt19937 rng(31);
+    const float base = 0.05f;
+    struct List
+    {
+        const char *name;
+        QVector<Point2> pts;
+        float scale;
+    };
+    QVector<List> lists;
+    // Collinear, with one point ahead along the line by over tol past the next (or twice tol,
+    // the line then walking back past it in small steps), after some hundreds of points.
+    for (const bool walkBack : {false, true}) {
+        for (const int at : {333, 350}) {
+            QVector<Point2> pts;
+            for (int i = 0; i < at; ++i)
+                pts.append(Point2(0.01f * float(i), 0.0f));
+            const float x = pts.last().x;
+            if (walkBack) {
+                for (int k = 0; k < 60; ++k)
+                    pts.append(Point2(x + 0.1f - 0.002f * float(k), 0.0f));
+            } else {
+                pts.append(Point2(x + 0.0702f, 0.0f));
+                pts.append(Point2(x + 0.01f, 0.0f));
+            }
+            while (pts.size() < 1500)
+                pts.append(Point2(pts.last().x + 0.01f, 0.0f));
+            lists.append({walkBack ? "collinear, walking back past a point ahead" : "collinear, a point ahead", pts, 1.0f});
+        }
+    }
+    for (const Input &in : inputs) {
+        // Points 0.01 apart along the run, alternating sides across it.
+        std::uniform_real_distribution<float> noise(-in.noise, in.noise);
+        QVector<Point2> pts;
+        for (int i = 0; pts.size() < 2500; ++i) {
+            const float t = 0.01f * float(i) + noise(rng);
+            const float bend = t < 2.0f ? 0.0f : in.bend * (t - 2.0f) * (t - 2.0f);
+            const float across = (i % 2 ? 1.0f : -1.0f) * in.amplitude * base + bend + noise(rng);
+            const Point2 p(in.offset + in.scale * (t * in.dirX - across * in.dirY),
+                           in.offset + in.scale * (t * in.dirY + across * in.dirX));
+            pts.append(p);
+            if (in.repeated)
+                pts.append(p);
+        }
+        lists.append({in.name, pts, in.scale});
+    }
+    int runs = 0, rejections = 0;
+    for (const List &in : lists) {
+        SCOPED_TRACE(in.name);
+        const QVector<Point2> &pts = in.pts;
+        for (int start = 0; start < 1200; start += 600) {
+            const float tol = base * in.scale;
+            const int plain = ScanRunEnd(pts, start, tol);
+            const int end = std::max(start + 2, plain - 1 - int(unsigned(start) % 5u));
+            const float dev = PolylineChordDeviation(pts.mid(start, end + 1 - start));
+            for (const float t : {tol, dev, std::nextafter(dev, 0.0f)}) {
+                const int want = t == tol ? plain : ScanRunEnd(pts, start, t);
+                for (int batch : {7, 32, 128, 256})
+                    ASSERT_EQ(BatchRunEnd(pts, start, t, batch, &rejections), want)
+                        << "start " << start << " tol " << t << " batch " << batch;
+                runs += int(want > start + 200);
+            }
+        }
+    }
+    // Most runs are long enough for the blocks to take their ends.
+    EXPECT_GT(runs, 30);
+    EXPECT_GT(rejections, 20);
+}
+
 TEST(ChordRun, ReferenceDeviation)
 {
     EXPECT_EQ(PolylineChordDeviation({}), 0.0f);
