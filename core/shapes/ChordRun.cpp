@@ -47,7 +47,8 @@ const float kFastLimit = 1e15f;
 
 inline bool Representable(const Point2 &p)
 {
-    return (std::fabs(p.x) <= kFastLimit) & (std::fabs(p.y) <= kFastLimit);
+    const bool x = std::fabs(p.x) <= kFastLimit, y = std::fabs(p.y) <= kFastLimit;
+    return x & y;
 }
 
 // Point2::Length reads a float square below 1e-11 as no length at all: a distance up to

@@ -198,7 +198,9 @@ private:
             // While no point is far the limits are negative and nothing holds.
             const double cl = wlx * py - wly * px, ch = whx * py - why * px;
             const double dl = wlx * px + wly * py, dh = whx * px + why * py;
-            return !((std::min(dl, dh) > 0.0) & (std::max(cl * cl - wlLimit, ch * ch - whLimit) <= 0.0));
+            const bool ahead = std::min(dl, dh) > 0.0;
+            const bool inside = std::max(cl * cl - wlLimit, ch * ch - whLimit) <= 0.0;
+            return !(ahead & inside);
         }
         bool Holds(double px, double py, double vx, double vy) const
         {
