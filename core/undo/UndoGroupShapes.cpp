@@ -1,7 +1,5 @@
 #include "core/undo/UndoGroupShapes.h"
 
-#include "core/base/PointerSet.h"
-
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
@@ -11,6 +9,7 @@
 #include "core/undo/UndoLinks_p.h"
 #include "core/undo/UndoSupport_p.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -121,37 +120,50 @@ private:
 
 // --- group ----------------------------------------------------------------------------------
 
-UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes) : group(new GroupShape)
+UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes, Pick pick)
+    : group(new GroupShape)
 {
-    PointerSet seen(size_t(shapes.size()));
+    // One walk gathers the members in order and the linked partners that go before them. A
+    // shape given twice is left to the first Redo, which keeps the first of its entries.
+    const bool unlockedOnly = pick == Pick::Unlocked;
+    QVector<Shape *> partners;
     std::unordered_set<ArrayShape *> arrays;
     members.reserve(shapes.size());
-    auto take = [&](Shape *s) {
-        if (s && InDocument(s) && seen.Insert(s) && !s->IsLocked())
-            members.append({nullptr, s, s->xform, s->arrayUser, -1});
-    };
-    for (int i = 0; i < shapes.size(); ++i) {
-        PrefetchShapeAhead(shapes.constData(), shapes.size(), i);
+    auto member = [](Shape *s) -> Member { return {nullptr, s, s->xform, s->arrayUser, -1}; };
+    const int n = shapes.size();
+    for (int i = 0; i < n; ++i) {
+        PrefetchShapeAhead(shapes.constData(), n, i);
         Shape *s = shapes[i];
-        if (!s)
+        if (!s || (unlockedOnly && s->IsLocked()))
             continue;
-        if (IsTextOnPath(s))
-            take(static_cast<TextShape *>(s)->followedPath);
-        else if ((s->editFlags & Shape::Edit_Linked) && s->owner)
-            take(s->owner);
+        if (IsTextOnPath(s)) {
+            if (Shape *path = static_cast<TextShape *>(s)->followedPath)
+                partners.append(path);
+        } else if ((s->editFlags & Shape::Edit_Linked) && s->owner) {
+            partners.append(s->owner);
+        }
         if (s->arrayUser)
             arrays.insert(s->arrayUser);
+        if (!s->IsLocked() && InDocument(s))
+            members.append(member(s));
     }
-    for (int i = 0; i < shapes.size(); ++i) {
-        PrefetchShapeAhead(shapes.constData(), shapes.size(), i);
-        if (i + ShapePrefetchDistance < shapes.size())
-            seen.PrefetchFor(shapes[i + ShapePrefetchDistance]);
-        take(shapes[i]);
+    if (!partners.isEmpty()) {
+        QVector<Member> all;
+        all.reserve(partners.size() + members.size());
+        for (Shape *p : qAsConst(partners))
+            if (!p->IsLocked() && InDocument(p))
+                all.append(member(p));
+        all.append(members);
+        members.swap(all);
     }
     // An array grouped with its own sources cannot take the group as a source: the group
     // would repeat itself.
-    if (arrays.size() == 1 && !seen.Contains(*arrays.begin()))
-        commonArray = *arrays.begin();
+    if (arrays.size() == 1) {
+        ArrayShape *array = *arrays.begin();
+        const bool listed = shapes.contains(array) && !(unlockedOnly && array->IsLocked());
+        if (!InDocument(array) || !(listed || partners.contains(array)))
+            commonArray = array;
+    }
     Redo();
 }
 
@@ -182,10 +194,21 @@ void UndoGroupShapes::Redo()
     KeptBounds kept;
     if (!atOnce)
         kept.Reserve(members.size());
-    for (int i = 0; i < members.size(); ++i) {
-        if (i + ShapePrefetchDistance < members.size())
-            PrefetchShape(members[i + ShapePrefetchDistance].shape);
-        Member &m = members[i];
+    // The first run lets go of the later entries of a shape given twice: the first has
+    // taken it out of the document.
+    const bool sift = !sifted;
+    int dropped = 0;
+    Member *const list = members.data();
+    const int listed = members.size();
+    for (int i = 0; i < listed; ++i) {
+        if (i + ShapePrefetchDistance < listed)
+            PrefetchShape(list[i + ShapePrefetchDistance].shape);
+        Member &m = list[i];
+        if (sift && !InDocument(m.shape)) {
+            m.shape = nullptr;
+            ++dropped;
+            continue;
+        }
         const KeptBounds::Entry entry = KeptBounds::Take(m.shape);
         m.pred = Prev(m.shape);
         RemoveShape(m.shape, false);
@@ -202,6 +225,11 @@ void UndoGroupShapes::Redo()
             kept.AddPut(entry);
         }
     }
+    if (dropped)
+        members.erase(std::remove_if(members.begin(), members.end(),
+                                     [](const Member &m) { return !m.shape; }),
+                      members.end());
+    sifted = true;
     if (commonArray) {
         commonArray->AddSource(group, true, false);
         group->arrayUser = commonArray;

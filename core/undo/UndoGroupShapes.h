@@ -17,7 +17,10 @@ class Shape;
 class UndoGroupShapes : public UndoNode
 {
 public:
-    explicit UndoGroupShapes(const QVector<Shape *> &shapes);
+    // Which of the given shapes are candidates: all, or only the unlocked ones (as if the
+    // locked ones had been left out of the list).
+    enum class Pick { Given, Unlocked };
+    explicit UndoGroupShapes(const QVector<Shape *> &shapes, Pick pick = Pick::Given);
     ~UndoGroupShapes() override;
 
     QString Name() const override;
@@ -37,6 +40,7 @@ public:
     QVector<Member> members;
     ArrayShape *commonArray = nullptr;
     bool owned = true;
+    bool sifted = false; // members hold each shape once, all of them in the document
     QVector<Shape *> selectionBefore;
     QVector<undo_p::ReleasedArray> arraysBefore;
 };

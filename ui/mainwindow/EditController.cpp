@@ -34,7 +34,6 @@
 #include "translators/ImportProgress.h"
 #include "translators/Translator.h"
 #include "translators/TranslatorRegistry.h"
-#include "geometry/vector/ShapeArrange.h"
 #include "ui/canvas/CanvasToolModes.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/tools/UITool.h"
@@ -902,10 +901,14 @@ void EditController::on_actionDuplicate_triggered()
 
 void EditController::on_actionGroup_triggered()
 {
-    const QVector<Shape *> list = ShapeArrange::CollectUnlockedShapes(docCtx.Core().Selection().Shapes());
-    if (list.size() < 2)
+    // Two unlocked shapes are enough to know it runs: the command leaves the locked ones out.
+    const QVector<Shape *> selection = docCtx.Core().Selection().Shapes();
+    int unlocked = 0;
+    for (int i = 0; i < selection.size() && unlocked < 2; ++i)
+        unlocked += !selection[i]->IsLocked();
+    if (unlocked < 2)
         return;
-    ProgramUndoStack().Push(new UndoGroupShapes(list));
+    ProgramUndoStack().Push(new UndoGroupShapes(selection, UndoGroupShapes::Pick::Unlocked));
 }
 
 void EditController::on_actionUngroup_triggered()

@@ -200,3 +200,85 @@ TEST_F(UndoRegroup, MembersGetTheMarksOfTheirGroupsInvalidation)
         EXPECT_EQ(s->stateFlags & stale, stale) << s->TypeName().toStdString();
     }
 }
+
+// A shape listed twice, a text and its path both listed, and a shape of another group: the
+// group takes the partners first (the text's path, then the path's text), then each listed
+// top-level shape once, in order; undo and redo give back the same two documents.
+TEST_F(UndoRegroup, GroupTakesEachShapeOnceAndPartnersFirst)
+{
+    PathShape *a = Square(0, 0);
+    PathShape *path = Square(10, 0);
+    TextShape *text = TextOn(path);
+    PathShape *b = Square(20, 0);
+    auto *other = new GroupShape;
+    PathShape *nested = Square(30, 0, 0, false);
+    other->AddChild(nested, true);
+    project->AddShape(other, true);
+    const QByteArray start = SavedBytes();
+    auto *command = new UndoGroupShapes({a, text, a, nested, path, b, nullptr, b});
+    Stack().Push(command);
+    QVector<Shape *> order;
+    for (Shape *c = command->group->FirstChild(); c; c = GroupShape::NextSibling(c))
+        order.append(c);
+    EXPECT_EQ(order, (QVector<Shape *>{path, text, a, b}));
+    EXPECT_EQ(command->members.size(), 4);
+    EXPECT_EQ(nested->parent, other);
+    const QByteArray grouped = SavedBytes();
+    for (int round = 0; round < 2; ++round) {
+        Stack().Undo();
+        EXPECT_TRUE(SavedBytes() == start) << FirstDifference(SavedBytes(), start);
+        Stack().Redo();
+        EXPECT_TRUE(SavedBytes() == grouped) << FirstDifference(SavedBytes(), grouped);
+    }
+}
+
+// Picking the unlocked shapes of a list groups exactly as the list without its locked
+// shapes: a locked text brings no path, a locked source or array does not count.
+TEST_F(UndoRegroup, UnlockedPickGroupsAsTheListWithoutLockedShapes)
+{
+    PathShape *path = Square(0, 0);
+    TextShape *text = TextOn(path);
+    PathShape *free1 = Square(10, 0);
+    PathShape *free2 = Square(20, 0);
+    PathShape *s1 = Square(30, 0);
+    PathShape *s2 = Square(40, 0);
+    auto *array = new ArrayShape;
+    array->AddSources({s1, s2});
+    project->AddShape(array, true);
+    PathShape *locked = Square(50, 0);
+    struct Case
+    {
+        const char *name;
+        QVector<Shape *> list;
+        std::vector<Shape *> toLock;
+    };
+    const std::vector<Case> cases{
+        {"locked text", {text, free1, free2}, {text}},
+        {"locked source", {s1, s2, free1}, {s1}},
+        {"locked array", {array, s1, free1}, {array}},
+        {"locked partner path", {text, path, free1}, {path}},
+        {"given twice", {free1, locked, free2, free1}, {locked}},
+    };
+    for (const Case &c : cases) {
+        for (Shape *s : c.toLock)
+            s->SetLocked(true);
+        QVector<Shape *> unlocked;
+        for (Shape *s : c.list)
+            if (!s->IsLocked())
+                unlocked.append(s);
+        const QByteArray start = SavedBytes();
+        Stack().Push(new UndoGroupShapes(unlocked));
+        const QByteArray wanted = SavedBytes();
+        Stack().Undo();
+        ASSERT_TRUE(SavedBytes() == start) << c.name;
+        Stack().Push(new UndoGroupShapes(c.list, UndoGroupShapes::Pick::Unlocked));
+        EXPECT_TRUE(SavedBytes() == wanted) << c.name << "\n" << FirstDifference(SavedBytes(), wanted);
+        Stack().Undo();
+        EXPECT_TRUE(SavedBytes() == start) << c.name << "\n" << FirstDifference(SavedBytes(), start);
+        Stack().Redo();
+        EXPECT_TRUE(SavedBytes() == wanted) << c.name;
+        Stack().Undo();
+        for (Shape *s : c.toLock)
+            s->SetLocked(false);
+    }
+}
