@@ -1,5 +1,7 @@
 #include "core/undo/UndoGroupShapes.h"
 
+#include "core/base/ThreadedBlocks.h"
+
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
@@ -48,18 +50,29 @@ public:
             || (s->editFlags & Shape::Edit_HasLinked)
             || (s->stateFlags & (Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty)))
             return {};
-        return {s, s->FullTransform(), s->bounds, s->controlBounds, s->stateFlags};
+        // At the top level the full transform is the shape's own.
+        return {s, s->parent ? s->FullTransform() : s->xform, s->bounds, s->controlBounds,
+                s->stateFlags};
     }
     // After the shape's lists and transform changed; false when its bounds must be
     // recomputed.
     static bool Put(const Entry &e)
     {
+        return e.shape && PutAt(e, e.shape->FullTransform());
+    }
+    // Put of a shape whose parent is a top-level group of full transform groupFull: the
+    // product FullTransform makes, without its walk.
+    static bool PutUnder(const Entry &e, const XForm &groupFull)
+    {
+        return e.shape && PutAt(e, XForm::Multiply(e.shape->xform, groupFull));
+    }
+
+private:
+    static bool PutAt(const Entry &e, const XForm &full)
+    {
         constexpr quint8 bits = Shape::State_Closed | Shape::State_ClosedDirty
                                 | Shape::State_SingleLoop | Shape::State_SingleLoopDirty
                                 | Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty;
-        if (!e.shape)
-            return false;
-        const XForm full = e.shape->FullTransform();
         if (std::memcmp(&full, &e.full, sizeof full) != 0)
             return false;
         e.shape->bounds = e.bounds;
@@ -68,11 +81,13 @@ public:
         return true;
     }
 
+public:
     void Reserve(int n) { kept.reserve(size_t(n)); }
     // Kept for Restore.
     void Add(const Entry &e) { kept.push_back(e); }
     // Put at once, in order with the others.
     void AddPut(const Entry &e) { Count(e, Put(e)); }
+    void AddPutUnder(const Entry &e, const XForm &groupFull) { Count(e, PutUnder(e, groupFull)); }
     // Put for every shape Add kept, in order.
     void Restore()
     {
@@ -123,36 +138,68 @@ private:
 UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes, Pick pick)
     : group(new GroupShape)
 {
-    // One walk gathers the members in order and the linked partners that go before them. A
-    // shape given twice is left to the first Redo, which keeps the first of its entries.
+    // Each given shape is read once, a long list in threads: its member entry and marks go
+    // into lists in its place, and the members are gathered from them in order. Linked
+    // partners go before the members; a shape given twice is left to the first Redo, which
+    // keeps the first of its entries.
+    enum : quint8 { Candidate = 0x01, Kept = 0x02, Linked = 0x04, InArray = 0x08 };
     const bool unlockedOnly = pick == Pick::Unlocked;
+    const int n = shapes.size();
+    Shape *const *given = shapes.constData();
+    members.resize(n);
+    thread_local std::vector<quint8> marks; // kept from call to call, as its pages
+    marks.resize(size_t(n));
+    Member *const entry = members.data();
+    quint8 *const markAt = marks.data();
+    const auto read = [&](size_t i) {
+        PrefetchShapeAhead(given, n, int(i));
+        Shape *s = given[i];
+        if (!s || (unlockedOnly && s->IsLocked())) {
+            markAt[i] = 0;
+            return;
+        }
+        quint8 m = Candidate;
+        if (IsTextOnPath(s) || ((s->editFlags & Shape::Edit_Linked) && s->owner))
+            m |= Linked;
+        if (s->arrayUser)
+            m |= InArray;
+        if (!s->IsLocked() && InDocument(s))
+            m |= Kept;
+        entry[i] = {nullptr, s, s->xform, s->arrayUser, -1};
+        markAt[i] = m;
+    };
+    if (!RunInThreadedBlocks(size_t(n), 4096, read, 512))
+        for (int i = 0; i < n; ++i)
+            read(size_t(i));
     QVector<Shape *> partners;
     std::unordered_set<ArrayShape *> arrays;
-    members.reserve(shapes.size());
-    auto member = [](Shape *s) -> Member { return {nullptr, s, s->xform, s->arrayUser, -1}; };
-    const int n = shapes.size();
+    int count = 0;
     for (int i = 0; i < n; ++i) {
-        PrefetchShapeAhead(shapes.constData(), n, i);
-        Shape *s = shapes[i];
-        if (!s || (unlockedOnly && s->IsLocked()))
-            continue;
-        if (IsTextOnPath(s)) {
-            if (Shape *path = static_cast<TextShape *>(s)->followedPath)
-                partners.append(path);
-        } else if ((s->editFlags & Shape::Edit_Linked) && s->owner) {
-            partners.append(s->owner);
+        const quint8 m = markAt[i];
+        if (m & Linked) {
+            Shape *s = given[i];
+            if (IsTextOnPath(s)) {
+                if (Shape *path = static_cast<TextShape *>(s)->followedPath)
+                    partners.append(path);
+            } else {
+                partners.append(s->owner);
+            }
         }
-        if (s->arrayUser)
-            arrays.insert(s->arrayUser);
-        if (!s->IsLocked() && InDocument(s))
-            members.append(member(s));
+        if (m & InArray)
+            arrays.insert(entry[i].arrayUser);
+        if (m & Kept) {
+            if (count != i)
+                entry[count] = entry[i];
+            ++count;
+        }
     }
+    members.resize(count);
     if (!partners.isEmpty()) {
         QVector<Member> all;
         all.reserve(partners.size() + members.size());
         for (Shape *p : qAsConst(partners))
             if (!p->IsLocked() && InDocument(p))
-                all.append(member(p));
+                all.append({nullptr, p, p->xform, p->arrayUser, -1});
         all.append(members);
         members.swap(all);
     }
@@ -198,6 +245,8 @@ void UndoGroupShapes::Redo()
     // taken it out of the document.
     const bool sift = !sifted;
     int dropped = 0;
+    const bool groupAtTop = !group->parent;
+    const XForm groupFull = group->xform;
     Member *const list = members.data();
     const int listed = members.size();
     for (int i = 0; i < listed; ++i) {
@@ -222,7 +271,10 @@ void UndoGroupShapes::Redo()
             kept.Add(entry);
         } else if (added) {
             GroupShape::InvalidateChild(m.shape);
-            kept.AddPut(entry);
+            if (groupAtTop)
+                kept.AddPutUnder(entry, groupFull);
+            else
+                kept.AddPut(entry);
         }
     }
     if (dropped)
@@ -305,15 +357,12 @@ UndoUngroupShapes::UndoUngroupShapes(const QVector<Shape *> &list, bool withSele
         if (dup)
             continue;
         groups.append({g, nullptr, -1});
-        children.reserve(children.size() + g->children.count);
+        children.reserve(children.capacity() + g->children.count);
         if ((g->editFlags & Shape::Edit_Linked) && g->owner
             && g->owner->Type() == Shape::Type_Bitmap)
             maskOwners.insert(g, static_cast<BitmapShape *>(g->owner));
-        for (MinNode *n = g->children.head; n; n = n->next) {
-            auto *c = static_cast<Shape *>(n);
-            children.append({c, c->xform, g, g->arrayUser});
-        }
     }
+    // The children are listed by the first Redo, in the walk that moves them.
     Redo();
 }
 
@@ -361,13 +410,10 @@ void UndoUngroupShapes::Redo()
     const bool putAtOnce = arraysBefore.isEmpty();
     KeptBounds kept;
     if (!putAtOnce)
-        kept.Reserve(children.size());
+        kept.Reserve(children.capacity());
     QVector<Shape *> selection;
-    selection.reserve(children.size());
-    for (int i = 0; i < children.size(); ++i) {
-        if (i + ShapePrefetchDistance < children.size())
-            PrefetchShape(children[i + ShapePrefetchDistance].child);
-        const Child &c = children[i];
+    selection.reserve(children.capacity());
+    const auto lift = [&](const Child &c) {
         const KeptBounds::Entry entry = KeptBounds::Take(c.child);
         c.group->RemoveChild(c.child, false);
         if (!IsTextOnPath(c.child))
@@ -381,6 +427,27 @@ void UndoUngroupShapes::Redo()
             kept.Add(entry);
         if (!c.child->IsArray())
             selection.append(c.child);
+    };
+    if (!listed) {
+        // Each next child asked for while this one moves: the walk waits less for the list.
+        for (const GroupPlace &p : groups) {
+            GroupShape *g = p.group;
+            for (MinNode *n = g->children.head; n;) {
+                MinNode *next = n->next;
+                PrefetchShape(static_cast<Shape *>(next));
+                auto *c = static_cast<Shape *>(n);
+                children.append({c, c->xform, g, g->arrayUser});
+                lift(children.last());
+                n = next;
+            }
+        }
+        listed = true;
+    } else {
+        for (int i = 0; i < children.size(); ++i) {
+            if (i + ShapePrefetchDistance < children.size())
+                PrefetchShape(children[i + ShapePrefetchDistance].child);
+            lift(children[i]);
+        }
     }
     for (const GroupPlace &p : groups) {
         p.group->InvalidateAll();

@@ -75,6 +75,7 @@ public:
     QHash<GroupShape *, BitmapShape *> maskOwners;
     bool select;
     bool owned = false;
+    bool listed = false; // children holds the groups' children, as the first Redo found them
     QVector<Shape *> selectionBefore;
     QVector<undo_p::ReleasedArray> arraysBefore;
 };

@@ -282,3 +282,47 @@ TEST_F(UndoRegroup, UnlockedPickGroupsAsTheListWithoutLockedShapes)
             s->SetLocked(false);
     }
 }
+
+// Ungrouping several groups, one listed twice, one locked, one a source of an array: the
+// children come out group by group in their order, and do, undo and redo twice over give
+// the same two documents.
+TEST_F(UndoRegroup, UngroupListsEachGroupsChildrenInOrder)
+{
+    auto grouped = [&](std::initializer_list<Shape *> shapes) {
+        auto *g = new GroupShape;
+        for (Shape *s : shapes)
+            g->AddChild(s, true);
+        project->AddShape(g, true);
+        return g;
+    };
+    PathShape *a = Square(0, 0, 0, false), *b = Square(10, 0, 0, false);
+    PathShape *c = Square(20, 0, 0, false), *d = Square(30, 0, 0, false);
+    PathShape *e = Square(40, 0, 0, false);
+    GroupShape *first = grouped({a, b});
+    first->SetXForm(XForm(0, 1, -1, 0, 5, 5));
+    GroupShape *second = grouped({c, d});
+    auto *array = new ArrayShape;
+    array->AddSources({second});
+    project->AddShape(array, true);
+    GroupShape *locked = grouped({e});
+    locked->SetLocked(true);
+    const QByteArray start = SavedBytes();
+    auto *command = new UndoUngroupShapes({second, first, locked, second}, true);
+    Stack().Push(command);
+    QVector<Shape *> order;
+    for (const UndoUngroupShapes::Child &child : command->children)
+        order.append(child.child);
+    EXPECT_EQ(order, (QVector<Shape *>{c, d, a, b}));
+    EXPECT_EQ(window.Selection().Shapes(), order);
+    EXPECT_EQ(e->parent, locked);
+    const QByteArray done = SavedBytes();
+    for (int round = 0; round < 2; ++round) {
+        Stack().Undo();
+        EXPECT_TRUE(SavedBytes() == start) << FirstDifference(SavedBytes(), start);
+        EXPECT_EQ(a->parent, first);
+        EXPECT_EQ(c->parent, second);
+        Stack().Redo();
+        EXPECT_TRUE(SavedBytes() == done) << FirstDifference(SavedBytes(), done);
+        ExpectAllFresh(order, "redo");
+    }
+}
