@@ -50,26 +50,15 @@ public:
             || (s->editFlags & Shape::Edit_HasLinked)
             || (s->stateFlags & (Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty)))
             return {};
-        // At the top level the full transform is the shape's own.
-        return {s, s->parent ? s->FullTransform() : s->xform, s->bounds, s->controlBounds,
-                s->stateFlags};
+        return {s, FullOf(s), s->bounds, s->controlBounds, s->stateFlags};
     }
     // After the shape's lists and transform changed; false when its bounds must be
     // recomputed.
     static bool Put(const Entry &e)
     {
-        return e.shape && PutAt(e, e.shape->FullTransform());
-    }
-    // Put of a shape whose parent is a top-level group of full transform groupFull: the
-    // product FullTransform makes, without its walk.
-    static bool PutUnder(const Entry &e, const XForm &groupFull)
-    {
-        return e.shape && PutAt(e, XForm::Multiply(e.shape->xform, groupFull));
-    }
-
-private:
-    static bool PutAt(const Entry &e, const XForm &full)
-    {
+        if (!e.shape)
+            return false;
+        const XForm full = FullOf(e.shape);
         constexpr quint8 bits = Shape::State_Closed | Shape::State_ClosedDirty
                                 | Shape::State_SingleLoop | Shape::State_SingleLoopDirty
                                 | Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty;
@@ -81,13 +70,11 @@ private:
         return true;
     }
 
-public:
     void Reserve(int n) { kept.reserve(size_t(n)); }
     // Kept for Restore.
     void Add(const Entry &e) { kept.push_back(e); }
     // Put at once, in order with the others.
     void AddPut(const Entry &e) { Count(e, Put(e)); }
-    void AddPutUnder(const Entry &e, const XForm &groupFull) { Count(e, PutUnder(e, groupFull)); }
     // Put for every shape Add kept, in order.
     void Restore()
     {
@@ -111,6 +98,17 @@ public:
     }
 
 private:
+    // Shape::FullTransform, the same products in the same order, without its call at the top
+    // level or in a top-level group (all that regrouping moves between).
+    static XForm FullOf(const Shape *s)
+    {
+        const Shape *p = s->parent;
+        if (!p)
+            return s->xform;
+        if (!p->parent)
+            return XForm::Multiply(s->xform, p->xform);
+        return s->FullTransform();
+    }
     // The union as GroupShape::UpdateBounds makes it: the first child's, then each one's.
     void Count(const Entry &e, bool wasPut)
     {
@@ -245,8 +243,6 @@ void UndoGroupShapes::Redo()
     // taken it out of the document.
     const bool sift = !sifted;
     int dropped = 0;
-    const bool groupAtTop = !group->parent;
-    const XForm groupFull = group->xform;
     Member *const list = members.data();
     const int listed = members.size();
     for (int i = 0; i < listed; ++i) {
@@ -271,10 +267,7 @@ void UndoGroupShapes::Redo()
             kept.Add(entry);
         } else if (added) {
             GroupShape::InvalidateChild(m.shape);
-            if (groupAtTop)
-                kept.AddPutUnder(entry, groupFull);
-            else
-                kept.AddPut(entry);
+            kept.AddPut(entry);
         }
     }
     if (dropped)
