@@ -170,7 +170,7 @@ UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes, Pick pick)
         for (int i = 0; i < n; ++i)
             read(size_t(i));
     QVector<Shape *> partners;
-    std::unordered_set<ArrayShape *> arrays;
+    std::unordered_set<ArrayShape *> arrays, keptArrays;
     int count = 0;
     for (int i = 0; i < n; ++i) {
         const quint8 m = markAt[i];
@@ -183,8 +183,11 @@ UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes, Pick pick)
                 partners.append(s->owner);
             }
         }
-        if (m & InArray)
+        if (m & InArray) {
             arrays.insert(entry[i].arrayUser);
+            if ((m & Kept) && keptArrays.insert(entry[i].arrayUser).second)
+                memberArrays.append(entry[i].arrayUser);
+        }
         if (m & Kept) {
             if (count != i)
                 entry[count] = entry[i];
@@ -195,11 +198,17 @@ UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes, Pick pick)
     if (!partners.isEmpty()) {
         QVector<Member> all;
         all.reserve(partners.size() + members.size());
-        for (Shape *p : qAsConst(partners))
-            if (!p->IsLocked() && InDocument(p))
-                all.append({nullptr, p, p->xform, p->arrayUser, -1});
+        QVector<ArrayShape *> partnerArrays;
+        for (Shape *p : qAsConst(partners)) {
+            if (p->IsLocked() || !InDocument(p))
+                continue;
+            all.append({nullptr, p, p->xform, p->arrayUser, -1});
+            if (p->arrayUser)
+                partnerArrays.append(p->arrayUser);
+        }
         all.append(members);
         members.swap(all);
+        memberArrays = partnerArrays + memberArrays;
     }
     // An array grouped with its own sources cannot take the group as a source: the group
     // would repeat itself.
@@ -228,9 +237,7 @@ void UndoGroupShapes::Redo()
     selectionBefore = Selection();
     {
         QVector<ArrayShape *> arrays{commonArray};
-        for (const Member &m : members)
-            if (m.arrayUser)
-                arrays.append(m.arrayUser);
+        arrays += memberArrays;
         arraysBefore = SnapshotArrays(arrays);
     }
     // Without arrays each member gets the group's invalidation and its bounds back in the
@@ -378,9 +385,8 @@ void UndoUngroupShapes::Redo()
         QVector<ArrayShape *> arrays;
         for (const GroupPlace &p : groups)
             arrays.append(p.group->arrayUser);
-        for (const Child &c : children)
-            if (c.arrayUser)
-                arrays.append(c.arrayUser);
+        for (const GroupPlace &p : groups)
+            arrays.append(p.childrenArray);
         arraysBefore = SnapshotArrays(arrays);
     }
     for (GroupPlace &p : groups) {
@@ -423,8 +429,10 @@ void UndoUngroupShapes::Redo()
     };
     if (!listed) {
         // Each next child asked for while this one moves: the walk waits less for the list.
-        for (const GroupPlace &p : groups) {
+        for (GroupPlace &p : groups) {
             GroupShape *g = p.group;
+            if (g->children.head)
+                p.childrenArray = g->arrayUser;
             for (MinNode *n = g->children.head; n;) {
                 MinNode *next = n->next;
                 PrefetchShape(static_cast<Shape *>(next));

@@ -39,6 +39,7 @@ public:
     GroupShape *group;
     QVector<Member> members;
     ArrayShape *commonArray = nullptr;
+    QVector<ArrayShape *> memberArrays; // the members' arrays, each once, in their order
     bool owned = true;
     bool sifted = false; // members hold each shape once, all of them in the document
     QVector<Shape *> selectionBefore;
@@ -68,6 +69,7 @@ public:
         GroupShape *group = nullptr;
         Shape *pred = nullptr;
         int sourceIndex = -1;
+        ArrayShape *childrenArray = nullptr; // the children's array, when it has children
     };
 
     QVector<GroupPlace> groups;

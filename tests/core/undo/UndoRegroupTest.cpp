@@ -326,3 +326,35 @@ TEST_F(UndoRegroup, UngroupListsEachGroupsChildrenInOrder)
         ExpectAllFresh(order, "redo");
     }
 }
+
+// Members from two arrays and a partner path that is a source of a third: every array gets
+// its sources back on undo, and redo after undo gives the grouped document again.
+TEST_F(UndoRegroup, GroupOfSourcesOfSeveralArraysUndoesAndRedoes)
+{
+    auto arrayOf = [&](std::initializer_list<Shape *> sources) {
+        auto *array = new ArrayShape;
+        array->AddSources(QVector<Shape *>(sources));
+        project->AddShape(array, true);
+        return array;
+    };
+    PathShape *a1 = Square(0, 0), *a2 = Square(10, 0), *b1 = Square(20, 0);
+    PathShape *path = Square(30, 0), *other = Square(40, 0);
+    TextShape *text = TextOn(path);
+    ArrayShape *first = arrayOf({a1, a2});
+    ArrayShape *second = arrayOf({b1});
+    ArrayShape *third = arrayOf({path, other});
+    const QByteArray start = SavedBytes();
+    Stack().Push(new UndoGroupShapes({a1, b1, text}));
+    EXPECT_EQ(first->sources, QVector<Shape *>{a2});
+    EXPECT_TRUE(second->sources.isEmpty());
+    EXPECT_EQ(third->sources, QVector<Shape *>{other});
+    const QByteArray grouped = SavedBytes();
+    for (int round = 0; round < 2; ++round) {
+        Stack().Undo();
+        EXPECT_EQ(first->sources, (QVector<Shape *>{a1, a2}));
+        EXPECT_EQ(third->sources, (QVector<Shape *>{path, other}));
+        EXPECT_TRUE(SavedBytes() == start) << FirstDifference(SavedBytes(), start);
+        Stack().Redo();
+        EXPECT_TRUE(SavedBytes() == grouped) << FirstDifference(SavedBytes(), grouped);
+    }
+}
