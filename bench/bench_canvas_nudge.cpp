@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 
 namespace {
@@ -57,17 +58,23 @@ struct Rig
     Ui_MainWindow &form;
 };
 
+// "action_ms": the command's own time, before its repaint.
 void BM_SelectAllRepaint(benchmark::State &state)
 {
     Rig rig(int(state.range(0)));
+    double actionMs = 0;
+    QElapsedTimer clock;
     for (auto _ : state) {
+        clock.start();
         rig.form.actionSelect_All->trigger();
+        actionMs += clock.nsecsElapsed() / 1e6;
         rig.Show();
         state.PauseTiming();
         rig.Escape();
         rig.Show();
         state.ResumeTiming();
     }
+    state.counters["action_ms"] = benchmark::Counter(actionMs, benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     rig.Count(state);
 }
