@@ -4,9 +4,112 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <thread>
 #include <vector>
+
+namespace threadedblocks {
+
+// Helper threads kept from call to call: a thread waiting to be woken starts on a busy
+// machine long before a new one would, and calls that follow one another closely (the
+// steps of one frame) find them still spinning. One call at a time uses them.
+class HelperPool
+{
+public:
+    static HelperPool &Shared()
+    {
+        static HelperPool pool;
+        return pool;
+    }
+    HelperPool(const HelperPool &) = delete;
+    HelperPool &operator=(const HelperPool &) = delete;
+    ~HelperPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+            generation.fetch_add(1, std::memory_order_release);
+        }
+        wake.notify_all();
+        for (std::thread &t : threads)
+            t.join();
+    }
+
+    // Calls job(arg) on up to helpers of the pool's threads while this thread calls it too,
+    // and returns once every helper that began it has ended; false, having done nothing,
+    // while another call has the pool. A helper that wakes after this thread's own call has
+    // ended leaves the job alone: job must need no helper to finish.
+    bool Run(unsigned helpers, void (*job)(void *), void *arg)
+    {
+        if (busy.exchange(true, std::memory_order_acquire))
+            return false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            while (threads.size() < helpers)
+                threads.emplace_back([this] { Serve(); });
+            this->job = job;
+            this->arg = arg;
+            wanted = helpers;
+            started = 0;
+            finished = 0;
+            generation.fetch_add(1, std::memory_order_release);
+        }
+        wake.notify_all();
+        job(arg);
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wanted = started; // none joins from now on
+            ended.wait(lock, [this] { return finished == started; });
+        }
+        busy.store(false, std::memory_order_release);
+        return true;
+    }
+
+private:
+    HelperPool() = default;
+
+    void Serve()
+    {
+        unsigned seen = generation.load(std::memory_order_acquire);
+        for (;;) {
+            // A short spin first: the next call of a frame comes within microseconds.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+            while (generation.load(std::memory_order_acquire) == seen
+                   && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [&] { return generation.load(std::memory_order_relaxed) != seen; });
+            seen = generation.load(std::memory_order_relaxed);
+            if (stop)
+                return;
+            if (started >= wanted)
+                continue;
+            ++started;
+            void (*const call)(void *) = job;
+            void *const with = arg;
+            lock.unlock();
+            call(with);
+            lock.lock();
+            if (++finished == started)
+                ended.notify_one();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake, ended;
+    std::vector<std::thread> threads;
+    std::atomic<unsigned> generation{0};
+    std::atomic<bool> busy{false};
+    void (*job)(void *) = nullptr;
+    void *arg = nullptr;
+    unsigned wanted = 0, started = 0, finished = 0;
+    bool stop = false;
+};
+
+} // namespace threadedblocks
 
 // Calls work(i) for every i below count on up to most threads (this one among them; no more
 // than the machine has), when there are at least perThread items for each of two threads;
@@ -31,6 +134,12 @@ bool RunInThreadedBlocks(size_t count, size_t perThread, const Work &work, size_
                 work(i);
         }
     };
+    using Run = decltype(run);
+    if (threadedblocks::HelperPool::Shared().Run(
+            unsigned(threads - 1), [](void *r) { (*static_cast<const Run *>(r))(); },
+            const_cast<void *>(static_cast<const void *>(&run))))
+        return true;
+    // Another call has the pool (another thread's, or one from within work).
     std::vector<std::thread> pool;
     for (size_t t = 1; t < threads; ++t)
         pool.emplace_back(run);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include <mutex>
 #include <set>
@@ -59,4 +60,37 @@ TEST(ThreadedBlocks, EachItemOnceOnAtMostTheThreadsAllowed)
     const Worked few = Count(30, 16, 64, 8);
     EXPECT_FALSE(few.ran);
     EXPECT_EQ(std::count(few.done.begin(), few.done.end(), 0), 30);
+}
+
+// The helper threads are kept between calls and one call has them at a time: calls from
+// several threads at once, calls from within work and many calls in a row each work every
+// item once, and every call has returned only when its items are done.
+TEST(ThreadedBlocks, CallsAtOnceNestedAndInARowEachWorkEveryItemOnce)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one processor";
+    constexpr size_t Outer = 64, Inner = 500;
+    std::vector<std::atomic<int>> cells(Outer * Inner);
+    const auto nested = [&] {
+        EXPECT_TRUE(RunInThreadedBlocks(
+            Outer, 1,
+            [&](size_t i) {
+                EXPECT_TRUE(RunInThreadedBlocks(
+                    Inner, 16, [&](size_t j) { cells[i * Inner + j].fetch_add(1); }, 8, 4));
+            },
+            1, 4));
+    };
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 3; ++t)
+        callers.emplace_back(nested);
+    for (std::thread &t : callers)
+        t.join();
+    for (size_t k = 0; k < cells.size(); ++k)
+        ASSERT_EQ(cells[k].load(), 3) << k;
+
+    std::vector<int> done(1000);
+    for (int round = 1; round <= 200; ++round) {
+        ASSERT_TRUE(RunInThreadedBlocks(done.size(), 1, [&](size_t i) { ++done[i]; }, 3, 16));
+        ASSERT_EQ(std::count(done.begin(), done.end(), round), long(done.size())) << round;
+    }
 }
