@@ -206,7 +206,7 @@ bool EditWindow::DrawShiftedFrame()
     const QPointF shift = view.view.map(QPointF(by.x, by.y)) - view.view.map(QPointF(0, 0));
     if (!std::isfinite(shift.x()) || !std::isfinite(shift.y()))
         return false;
-    std::memcpy(backBuffer.bits(), layers.under.constBits(), size_t(layers.under.sizeInBytes()));
+    CopyPictureBytes(backBuffer, layers.under);
     QPainter p(&backBuffer);
     p.drawImage(QPoint(int(std::lround(shift.x())), int(std::lround(shift.y()))), layers.selection);
     if (CanvasPrefs().Antialiasing)
@@ -294,7 +294,7 @@ void EditWindow::DrawBackgroundAndGrid(QImage &target)
         p.end();
         gridKey = key;
     }
-    std::memcpy(target.bits(), gridCache.constBits(), size_t(gridCache.sizeInBytes()));
+    CopyPictureBytes(target, gridCache);
 }
 
 void EditWindow::DrawGrid(QPainter &p)

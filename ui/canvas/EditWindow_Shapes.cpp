@@ -555,14 +555,14 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept)
     if (layers.selection.size() != backBuffer.size())
         layers.selection = QImage(backBuffer.size(), QImage::Format_ARGB32_Premultiplied);
     if (!layers.under.isNull() && !layers.selection.isNull()) {
-        std::memcpy(layers.under.bits(), backBuffer.constBits(), size_t(backBuffer.sizeInBytes()));
-        layers.selection.fill(Qt::transparent);
+        CopyPictureBytes(layers.under, backBuffer);
+        FillPicture(layers.selection, 0);
         {
             QPainter own(&layers.selection);
             own.setRenderHint(QPainter::Antialiasing, antialiased);
             DrawOutlineSets(own, selected);
         }
-        painter.drawImage(0, 0, layers.selection);
+        DrawPictureOver(painter, layers.selection);
         MarkLayersKept();
     } else {
         DrawOutlineSets(painter, selected);

@@ -35,7 +35,7 @@ constexpr int BandsPerThread = 2;
 // The work of drawing one run besides its points', in points.
 constexpr double RunWork = 16.0;
 // Runs a thread sorts into the bands, at least.
-constexpr size_t RunsPerSlice = 32768;
+constexpr size_t RunsPerSlice = 8192;
 // Runs ahead whose points a band asks for while it draws.
 constexpr int PointsPrefetchDistance = 8;
 // Outlines made ahead on threads: each thread is given at least this many, and no more
@@ -641,6 +641,24 @@ void OutlineSets::Add(const KeptOutline &outline)
     keptPoints += runs.points.size();
 }
 
+namespace {
+
+// The picture painter draws onto when it draws plainly (identity transform, no clip, full
+// opacity, source over), or null.
+QImage *PlainPicture(QPainter &painter)
+{
+    QPaintDevice *device = painter.device();
+    QImage *image = device && device->devType() == QInternal::Image ? static_cast<QImage *>(device)
+                                                                    : nullptr;
+    const bool plain = image && !image->isNull() && image->devicePixelRatio() == 1.0
+                       && painter.transform().isIdentity() && !painter.hasClipping()
+                       && painter.opacity() == 1.0
+                       && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    return plain ? image : nullptr;
+}
+
+} // namespace
+
 void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
 {
     size_t points = 0;
@@ -648,15 +666,9 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
         points += p.sets->Points();
     if (points == 0)
         return;
-    QPaintDevice *device = painter.device();
-    QImage *image = device && device->devType() == QInternal::Image ? static_cast<QImage *>(device)
-                                                                    : nullptr;
+    QImage *image = PlainPicture(painter);
     const unsigned threads = std::min(MaxBandThreads, std::max(1u, std::thread::hardware_concurrency()));
-    const bool plain = image && !image->isNull() && image->devicePixelRatio() == 1.0
-                       && painter.transform().isIdentity() && !painter.hasClipping()
-                       && painter.opacity() == 1.0
-                       && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
-    if (!plain || OutlineBandsOff || threads < 2 || points < MinPointsForBands) {
+    if (!image || OutlineBandsOff || threads < 2 || points < MinPointsForBands) {
         const bool was = painter.testRenderHint(QPainter::Antialiasing);
         for (const PenSets &p : pens) {
             Begin(painter, p);
@@ -714,7 +726,7 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
         std::vector<size_t> starts; // per band, where its entries begin; one more at the end
         std::vector<Entry> entries;
     };
-    // Sorting is light work: a few threads, each with many runs (starting one costs more
+    // Sorting is light work: threads with some thousands of runs each (waking one costs more
     // than its share of a small frame).
     const size_t slices = std::max<size_t>(1, std::min<size_t>(threads, total / RunsPerSlice + 1));
     // Calls visit(run, pen) for the runs from begin to end of all, in order.
@@ -864,6 +876,74 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
 
 namespace {
 
+// Pictures smaller than this are copied, filled and drawn over on this thread alone.
+constexpr size_t MinBytesForPictureBands = 1 << 20;
+// Rows of bytes a thread copies or fills at a time, about.
+constexpr size_t PictureBandBytes = 128 * 1024;
+constexpr unsigned MaxPictureThreads = 8;
+
+// Calls rows(y0, y1) for bands of picture's rows that together make all of them, on several
+// threads when the picture is large; false when it was left to the caller.
+template <class Rows> bool InPictureBands(const QImage &picture, const Rows &rows)
+{
+    const size_t bytes = size_t(picture.sizeInBytes());
+    const int h = picture.height();
+    if (OutlineBandsOff || bytes < MinBytesForPictureBands || h < 2)
+        return false;
+    const int perBand = std::max(1, int(PictureBandBytes / size_t(picture.bytesPerLine())));
+    const size_t bands = size_t((h + perBand - 1) / perBand);
+    return RunInThreadedBlocks(bands, 1, [&](size_t b) {
+        const int y0 = int(b) * perBand;
+        rows(y0, std::min(h, y0 + perBand));
+    }, 1, MaxPictureThreads);
+}
+
+} // namespace
+
+void CopyPictureBytes(QImage &to, const QImage &from)
+{
+    uchar *into = to.bits();
+    const uchar *bits = from.constBits();
+    const size_t line = size_t(from.bytesPerLine());
+    if (!InPictureBands(from, [&](int y0, int y1) {
+            std::memcpy(into + size_t(y0) * line, bits + size_t(y0) * line, size_t(y1 - y0) * line);
+        }))
+        std::memcpy(into, bits, size_t(from.sizeInBytes()));
+}
+
+void FillPicture(QImage &picture, quint32 value)
+{
+    uchar *bits = picture.bits();
+    const size_t line = size_t(picture.bytesPerLine());
+    const int w = picture.width();
+    if (picture.depth() != 32 || !InPictureBands(picture, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::fill_n(reinterpret_cast<quint32 *>(bits + size_t(y) * line), w, value);
+        }))
+        picture.fill(value);
+}
+
+void DrawPictureOver(QPainter &painter, const QImage &over)
+{
+    QImage *onto = PlainPicture(painter);
+    if (onto && onto->size() == over.size() && over.devicePixelRatio() == 1.0) {
+        uchar *bits = onto->bits();
+        const int w = onto->width(), h = onto->height();
+        const qsizetype line = onto->bytesPerLine();
+        const QImage::Format format = onto->format();
+        if (InPictureBands(*onto, [&](int y0, int y1) {
+                // The whole picture, as the outlines' bands.
+                QImage whole(bits, w, h, int(line), format);
+                QPainter band(&whole);
+                band.drawImage(QPoint(0, y0), over, QRect(0, y0, w, y1 - y0));
+            }))
+            return;
+    }
+    painter.drawImage(0, 0, over);
+}
+
+namespace {
+
 bool SameRuns(const std::vector<OutlineSets::Run> &a, const std::vector<OutlineSets::Run> &b)
 {
     if (a.size() != b.size())
@@ -890,7 +970,7 @@ void CopyPicture(QImage &to, const QImage &from)
         || to.bytesPerLine() != from.bytesPerLine())
         to = QImage(from.size(), from.format());
     if (!to.isNull())
-        std::memcpy(to.bits(), from.constBits(), size_t(from.sizeInBytes()));
+        CopyPictureBytes(to, from);
 }
 
 } // namespace
@@ -956,7 +1036,7 @@ void KeptPicture::MadeFirst(const QImage &picture)
 void KeptPicture::RestoreFirst(QImage &picture) const
 {
     const QImage &first = split < pens.size() ? middle : over;
-    std::memcpy(picture.bits(), first.constBits(), size_t(first.sizeInBytes()));
+    CopyPictureBytes(picture, first);
 }
 
 void KeptPicture::Made(const QImage &picture)
@@ -967,7 +1047,7 @@ void KeptPicture::Made(const QImage &picture)
 
 void KeptPicture::Restore(QImage &picture) const
 {
-    std::memcpy(picture.bits(), over.constBits(), size_t(over.sizeInBytes()));
+    CopyPictureBytes(picture, over);
 }
 
 void KeptPicture::Drop()

@@ -236,6 +236,13 @@ struct PenSets
     const OutlineSets *sets;
 };
 void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens);
+// A frame's whole-picture steps, on several threads in bands of rows when the picture is
+// large: to becomes a copy of from (of the same size, format and row length); picture is
+// filled with one premultiplied value; painter draws over at the origin (in bands when it
+// draws plainly onto a picture, as DrawOutlineSets).
+void CopyPictureBytes(QImage &to, const QImage &from);
+void FillPicture(QImage &picture, quint32 value);
+void DrawPictureOver(QPainter &painter, const QImage &over);
 
 // The picture a frame's last outlines made, and the picture and outlines it was made from:
 // a frame that draws the same outlines (the same points, in the same places, none made or

@@ -1284,13 +1284,15 @@ TEST(EditWindowPicture, GroupsOfManyMembersAreWalkedMemberByMember)
 }
 
 // Many outlines are drawn on several threads, each clipped to its band of rows; the picture
-// is the one a single pass gives, to a pixel.
+// is the one a single pass gives, to a pixel. So is the selection's own layer, copied, cleared
+// and drawn over the rest in bands of rows.
 TEST(EditWindowPicture, OutlinesDrawnInBandsMatchOnePass)
 {
-    // Antialiased or not, a selection dashed or not; over the whole canvas, or crowded into
-    // a strip of it, which the bands' rows follow.
-    for (int mode : {0, 1, 2, 3, 4, 7}) {
+    // Antialiased or not, a selection dashed or not, on a layer of its own or not; over the
+    // whole canvas, or crowded into a strip of it, which the bands' rows follow.
+    for (int mode : {0, 1, 2, 3, 4, 7, 2 | 8, 7 | 8}) {
         const bool antialiased = mode & 1;
+        const bool layered = mode & 8;
         const int rows = mode >= 4 ? 13 : 40;
         CanvasEnvironment env;
         env.prefs.Antialiasing = antialiased;
@@ -1310,12 +1312,15 @@ TEST(EditWindowPicture, OutlinesDrawnInBandsMatchOnePass)
         env.core.SetSelection(some);
         EditWindow &canvas = env.Canvas();
         canvas.animationCounter = 3.0f;
+        if (layered)
+            canvas.shiftedFramesFromPoints = 0;
         const QImage bands = Grab(canvas);
         EXPECT_GT(canvas.pointsDrawn, 40000);
         OutlineBandsOff = true;
         const QImage one = Grab(canvas);
         OutlineBandsOff = false;
-        EXPECT_EQ(bands, one) << "antialiased " << antialiased << ", selected " << (mode >= 2);
+        EXPECT_EQ(bands, one) << "antialiased " << antialiased << ", selected " << (mode >= 2)
+                              << ", layered " << layered;
     }
 }
 
