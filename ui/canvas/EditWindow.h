@@ -182,6 +182,9 @@ private:
     void DrawBackgroundAndGrid(QImage &target);
     void DrawOriginMark(QPainter &painter);
     void DrawRulers(QPainter &painter);
+    // The pixels between the rulers' labels before their spacing is halved or doubled to fit,
+    // with s their spacing in mm then; 0 when there are no labels to draw.
+    double RulerStepPixels(double &s) const;
     void DrawCursorAndMarks(QPainter &painter);
     void DrawWireView(QPainter &painter);
     void DrawFilledView(QPainter &painter);
@@ -317,6 +320,20 @@ private:
     };
     QImage gridCache;
     GridKey gridKey;
+    // The grid with the work area's edge, the origin mark and the rulers drawn over it, as
+    // last drawn with no camera picture among them, and what it was drawn for.
+    struct BackdropKey
+    {
+        GridKey grid;
+        bool mirrorX = false, mirrorY = false, galvo = false, antialiased = false;
+        float zoom = 0.0f;
+        QFont font;
+        bool operator==(const BackdropKey &o) const;
+    };
+    QImage backdrop;
+    BackdropKey backdropKey;
+    bool backdropKept = false;
+    BackdropKey CurrentBackdropKey() const;
     // What the grid's picture for a frame of that size is drawn for now.
     GridKey CurrentGridKey(const QSize &size) const;
     // What a frame's picture under the marks and the tool was drawn for, besides the grid's;

@@ -99,29 +99,60 @@ void EditWindow::paintEvent(QPaintEvent *)
     exactRedraw.stop();
     layers.valid = false;
     BeginFrame(width(), height(), false);
-    if (cameraBackground && cameraOpacity == 1.0f) {
-        backBuffer.fill(QColor(backgroundGrey, backgroundGrey, backgroundGrey));
+    // With no camera picture among them, the grid, the work area's edge, the origin mark and
+    // the rulers are the kept backdrop's while they are drawn for the same.
+    const bool backdropUsed = !cameraBackground;
+    const BackdropKey backdropNow = backdropUsed ? CurrentBackdropKey() : BackdropKey();
+    QPainter p;
+    if (backdropUsed && backdropKept && backdrop.size() == backBuffer.size()
+        && backdrop.format() == backBuffer.format() && backdropNow == backdropKey) {
+        CopyPictureBytes(backBuffer, backdrop);
+        p.begin(&backBuffer);
+        // The painter as drawing them leaves it.
+        p.setPen(QPen(QColor(112, 64, 64, 255), 0));
+        p.setBrush(Qt::NoBrush);
+        if (prefs.Antialiasing)
+            p.setRenderHint(QPainter::Antialiasing, true);
+        double step = 0.0;
+        if (RulerStepPixels(step) > 0.0) {
+            p.setPen(QColor(130, 130, 130, 255));
+            p.setFont(font());
+        }
     } else {
-        DrawBackgroundAndGrid(backBuffer);
-    }
-    QPainter p(&backBuffer);
-    if (cameraBackground && cameraOpacity == 1.0f) {
-        DrawCameraBackground(p);
+        if (cameraBackground && cameraOpacity == 1.0f) {
+            backBuffer.fill(QColor(backgroundGrey, backgroundGrey, backgroundGrey));
+        } else {
+            DrawBackgroundAndGrid(backBuffer);
+        }
+        p.begin(&backBuffer);
+        if (cameraBackground && cameraOpacity == 1.0f) {
+            DrawCameraBackground(p);
+            p.setTransform(view.view);
+            DrawGrid(p);
+        }
         p.setTransform(view.view);
-        DrawGrid(p);
+        const Point2 area = ProgramWorkArea().SizeA();
+        p.setPen(QPen(QColor(0, 0, 0, 255), 0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(0, 0, area.x, area.y));
+        p.resetTransform();
+        DrawOriginMark(p);
+        if (prefs.Antialiasing)
+            p.setRenderHint(QPainter::Antialiasing, true);
+        if (cameraBackground && cameraOpacity != 1.0f)
+            DrawCameraBackground(p);
+        DrawRulers(p);
+        backdropKept = false;
+        if (backdropUsed) {
+            if (backdrop.size() != backBuffer.size() || backdrop.format() != backBuffer.format())
+                backdrop = QImage(backBuffer.size(), backBuffer.format());
+            if (!backdrop.isNull()) {
+                CopyPictureBytes(backdrop, backBuffer);
+                backdropKey = backdropNow;
+                backdropKept = true;
+            }
+        }
     }
-    p.setTransform(view.view);
-    const Point2 area = ProgramWorkArea().SizeA();
-    p.setPen(QPen(QColor(0, 0, 0, 255), 0));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(0, 0, area.x, area.y));
-    p.resetTransform();
-    DrawOriginMark(p);
-    if (prefs.Antialiasing)
-        p.setRenderHint(QPainter::Antialiasing, true);
-    if (cameraBackground && cameraOpacity != 1.0f)
-        DrawCameraBackground(p);
-    DrawRulers(p);
     if (printCut)
         printCut->Paint(p, view.view);
     pictureReused = false;
@@ -240,6 +271,26 @@ void EditWindow::DrawCameraBackground(QPainter &p)
     p.drawPixmap(QRectF(-bg->halfWidth, -bg->halfHeight, 2 * bg->halfWidth, 2 * bg->halfHeight),
                  pixmap, QRectF(pixmap.rect()));
     p.restore();
+}
+
+bool EditWindow::BackdropKey::operator==(const BackdropKey &o) const
+{
+    return grid == o.grid && mirrorX == o.mirrorX && mirrorY == o.mirrorY && galvo == o.galvo
+           && antialiased == o.antialiased && zoom == o.zoom && font == o.font;
+}
+
+EditWindow::BackdropKey EditWindow::CurrentBackdropKey() const
+{
+    Prefs &prefs = CanvasPrefs();
+    BackdropKey key;
+    key.grid = CurrentGridKey(size());
+    key.mirrorX = prefs.MirrorX;
+    key.mirrorY = prefs.MirrorY;
+    key.galvo = IsGalvoDevice();
+    key.antialiased = prefs.Antialiasing;
+    key.zoom = view.zoom;
+    key.font = font();
+    return key;
 }
 
 bool EditWindow::GridKey::operator==(const GridKey &o) const
@@ -365,14 +416,20 @@ void EditWindow::DrawOriginMark(QPainter &p)
     p.setBrush(Qt::NoBrush);
 }
 
+double EditWindow::RulerStepPixels(double &s) const
+{
+    s = std::max(CanvasPrefs().GridSpacing(), 0.05f);
+    const double px = std::fabs(view.view.map(QPointF(s, 0)).x() - view.view.map(QPointF(0, 0)).x());
+    return px > 0.0 && std::isfinite(px) ? px : 0.0;
+}
+
 void EditWindow::DrawRulers(QPainter &p)
 {
-    Prefs &prefs = CanvasPrefs();
     const bool inches = ShowsInches();
     const double b = inches ? 50.8 : 50.0;
-    double s = std::max(prefs.GridSpacing(), 0.05f);
-    double px = std::fabs(view.view.map(QPointF(s, 0)).x() - view.view.map(QPointF(0, 0)).x());
-    if (!(px > 0.0) || !std::isfinite(px))
+    double s = 0.0;
+    double px = RulerStepPixels(s);
+    if (px == 0.0)
         return;
     // Each pass changes px by a factor of two, so both loops end within a few hundred steps
     // for any finite zoom; the count keeps them finite even then.

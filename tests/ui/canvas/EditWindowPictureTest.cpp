@@ -315,7 +315,8 @@ TEST(EditWindowPicture, MinorGridLinesReachTheMidpointGreyAtLargeSteps)
 
 // The grid is drawn once per view and kept: after each change of the view, the widget's
 // size, the work area or a grid setting, a repaint of a canvas that has already painted
-// matches the first paint of a new canvas in that state, to a pixel.
+// matches the first paint of a new canvas in that state, to a pixel; so do the kept rulers,
+// edge and origin mark over it.
 TEST(EditWindowPicture, KeptGridFollowsEveryChangeOfViewAndSettings)
 {
     CanvasEnvironment env;
@@ -340,6 +341,10 @@ TEST(EditWindowPicture, KeptGridFollowsEveryChangeOfViewAndSettings)
         {"zoom", [&] { canvas.View().zoom = 7.0f; }},
         {"pan", [&] { canvas.View().centreX = 150; }},
         {"mirror", [&] { env.prefs.MirrorX = !env.prefs.MirrorX; }},
+        {"mirror y", [&] { env.prefs.MirrorY = !env.prefs.MirrorY; }},
+        {"inches", [&] { env.prefs.SetUnits(2); }},
+        {"aliased", [&] { env.prefs.Antialiasing = false; }},
+        {"font", [&] { canvas.setFont(QFont(canvas.font().family(), 15)); }},
         {"area", [&] { ProgramWorkArea().SetSizeA(Point2(250, 180)); }},
         {"size", [&] { canvas.resize(700, 500); }},
         {"no grid", [&] { env.prefs.SetGridShade(255); env.prefs.ShowCenterCross = false; }},
@@ -351,6 +356,7 @@ TEST(EditWindowPicture, KeptGridFollowsEveryChangeOfViewAndSettings)
         EditWindow fresh;
         fresh.SetHost(&env.host);
         fresh.resize(canvas.size());
+        fresh.setFont(canvas.font());
         fresh.View() = canvas.View();
         EXPECT_EQ(Grab(fresh), kept) << step.what;
     }
