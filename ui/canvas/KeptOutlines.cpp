@@ -725,6 +725,12 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
     {
         std::vector<size_t> starts; // per band, where its entries begin; one more at the end
         std::vector<Entry> entries;
+        // Per run, the first and last bands it reaches (none when first is after last).
+        struct Span
+        {
+            quint16 first, last;
+        };
+        std::vector<Span> spans;
     };
     // Sorting is light work: threads with some thousands of runs each (waking one costs more
     // than its share of a small frame).
@@ -782,12 +788,15 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
     for (int b = 0; b < bands; ++b)
         for (int r = bandStart[size_t(b)]; r < bandStart[size_t(b) + 1]; ++r)
             bandOfRow[size_t(r)] = b;
-    const auto bandTop = [&](int b) { return float(bandStart[size_t(b)]) - float(BandMargin); };
-    const auto bandBottom = [&](int b) {
-        return float(bandStart[size_t(b) + 1]) + float(BandMargin);
-    };
+    // The rows a run may reach a band from.
+    std::vector<float> bandTop(static_cast<size_t>(bands)), bandBottom(static_cast<size_t>(bands));
+    for (int b = 0; b < bands; ++b) {
+        bandTop[size_t(b)] = float(bandStart[size_t(b)]) - float(BandMargin);
+        bandBottom[size_t(b)] = float(bandStart[size_t(b) + 1]) + float(BandMargin);
+    }
     const auto reaches = [&](const OutlineSets::Run &run, int b) {
-        return run.bottom >= run.top && run.bottom >= bandTop(b) && run.top <= bandBottom(b);
+        return run.bottom >= run.top && run.bottom >= bandTop[size_t(b)]
+               && run.top <= bandBottom[size_t(b)];
     };
 
     // Kept between frames; a reference, since the threads would each see their own.
@@ -812,21 +821,33 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
             b0 = bandOfRow[size_t(std::max(0.0, std::min(t, double(h - 1))))];
             b1 = bandOfRow[size_t(std::max(0.0, std::min(u, double(h - 1))))];
         };
-        const auto each = [&](auto visit) {
-            forRuns(begin, end, [&](const OutlineSets::Run &run, unsigned pen) {
-                int b0, b1;
-                range(run, b0, b1);
-                for (int b = b0; b <= b1; ++b)
-                    if (reaches(run, b))
-                        visit(b, Entry{run.points, run.count, pen});
-            });
-        };
-        each([&](int b, const Entry &) { ++slice.starts[size_t(b) + 1]; });
+        // The bands a run reaches are one after another: they are found once, counted, and
+        // the run then put into each.
+        slice.spans.resize(end - begin);
+        size_t k = 0;
+        forRuns(begin, end, [&](const OutlineSets::Run &run, unsigned) {
+            int b0, b1;
+            range(run, b0, b1);
+            int first = b1 + 1, last = b1;
+            for (int b = b0; b <= b1; ++b)
+                if (reaches(run, b)) {
+                    first = std::min(first, b);
+                    last = b;
+                    ++slice.starts[size_t(b) + 1];
+                }
+            slice.spans[k++] = first <= last ? Slice::Span{quint16(first), quint16(last)}
+                                             : Slice::Span{1, 0};
+        });
         for (size_t b = 1; b <= size_t(bands); ++b)
             slice.starts[b] += slice.starts[b - 1];
         slice.entries.resize(slice.starts[size_t(bands)]);
         std::vector<size_t> at(slice.starts.begin(), slice.starts.end() - 1);
-        each([&](int b, const Entry &e) { slice.entries[at[size_t(b)]++] = e; });
+        k = 0;
+        forRuns(begin, end, [&](const OutlineSets::Run &run, unsigned pen) {
+            const Slice::Span span = slice.spans[k++];
+            for (int b = span.first; b <= span.last; ++b)
+                slice.entries[at[size_t(b)]++] = Entry{run.points, run.count, pen};
+        });
     };
     if (!RunInThreadedBlocks(slices, 1, sortSlice, 1, threads))
         for (size_t i = 0; i < slices; ++i)
