@@ -19,24 +19,15 @@ namespace threadedblocks {
 class HelperPool
 {
 public:
+    // Made once and never taken down: calls from the destructors of other statics find it
+    // still there, and the waiting threads end with the process.
     static HelperPool &Shared()
     {
-        static HelperPool pool;
-        return pool;
+        static HelperPool *const pool = new HelperPool;
+        return *pool;
     }
     HelperPool(const HelperPool &) = delete;
     HelperPool &operator=(const HelperPool &) = delete;
-    ~HelperPool()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stop = true;
-            generation.fetch_add(1, std::memory_order_release);
-        }
-        wake.notify_all();
-        for (std::thread &t : threads)
-            t.join();
-    }
 
     // Calls job(arg) on up to helpers of the pool's threads while this thread calls it too,
     // and returns once every helper that began it has ended; false, having done nothing,
@@ -48,8 +39,10 @@ public:
             return false;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            while (threads.size() < helpers)
-                threads.emplace_back([this] { Serve(); });
+            // A thread started now takes part in this call too.
+            const unsigned before = generation.load(std::memory_order_relaxed);
+            for (; threadCount < helpers; ++threadCount)
+                std::thread([this, before] { Serve(before); }).detach();
             this->job = job;
             this->arg = arg;
             wanted = helpers;
@@ -71,9 +64,8 @@ public:
 private:
     HelperPool() = default;
 
-    void Serve()
+    void Serve(unsigned seen)
     {
-        unsigned seen = generation.load(std::memory_order_acquire);
         for (;;) {
             // A short spin first: the next call of a frame comes within microseconds.
             const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
@@ -83,8 +75,6 @@ private:
             std::unique_lock<std::mutex> lock(mutex);
             wake.wait(lock, [&] { return generation.load(std::memory_order_relaxed) != seen; });
             seen = generation.load(std::memory_order_relaxed);
-            if (stop)
-                return;
             if (started >= wanted)
                 continue;
             ++started;
@@ -100,13 +90,12 @@ private:
 
     std::mutex mutex;
     std::condition_variable wake, ended;
-    std::vector<std::thread> threads;
+    unsigned threadCount = 0;
     std::atomic<unsigned> generation{0};
     std::atomic<bool> busy{false};
     void (*job)(void *) = nullptr;
     void *arg = nullptr;
     unsigned wanted = 0, started = 0, finished = 0;
-    bool stop = false;
 };
 
 } // namespace threadedblocks
