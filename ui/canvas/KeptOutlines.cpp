@@ -42,6 +42,9 @@ constexpr int PointsPrefetchDistance = 8;
 // threads than this are started (the work waits mostly for the shapes' memory).
 constexpr size_t MinOutlinesPerThread = 512;
 constexpr unsigned MaxMakeThreads = 16;
+// Outlines to be made ahead, at least, for which the last frame's are looked through for
+// some to share: the look reads every one of them.
+constexpr size_t MinOutlinesToShare = 512;
 // The room for points an outline's scratch keeps between outlines.
 constexpr size_t MaxScratchPoints = 65536;
 // The outlines' points are kept in blocks of this many bytes; an outline that would take more
@@ -325,9 +328,11 @@ KeptRuns &KeptRuns::operator=(KeptRuns &&other) noexcept
         points = other.points;
         ends = other.ends;
         block = other.block;
+        shared.store(other.shared.load(std::memory_order_relaxed), std::memory_order_relaxed);
         other.points = View<QPointF>();
         other.ends = View<int>();
         other.block = nullptr;
+        other.shared.store(false, std::memory_order_relaxed);
     }
     return *this;
 }
@@ -336,8 +341,59 @@ void KeptRuns::Clear()
 {
     LetGo(block);
     block = nullptr;
+    shared.store(false, std::memory_order_relaxed);
     points = View<QPointF>();
     ends = View<int>();
+}
+
+void KeptRuns::Share(KeptRuns &with)
+{
+    if (&with == this)
+        return;
+    Clear();
+    if (with.block)
+        with.block->users.fetch_add(1, std::memory_order_relaxed);
+    block = with.block;
+    points = with.points;
+    ends = with.ends;
+    shared.store(true, std::memory_order_relaxed);
+    with.shared.store(true, std::memory_order_relaxed);
+}
+
+void KeptRuns::Shift(const QPointF &by)
+{
+    if (!shared.load(std::memory_order_relaxed) || points.empty()) {
+        for (QPointF &p : points)
+            p += by;
+        return;
+    }
+    KeptRuns moved;
+    moved.AssignShifted(*this, by);
+    *this = std::move(moved);
+}
+
+void KeptRuns::AssignShifted(const KeptRuns &from, const QPointF &by)
+{
+    if (&from == this) {
+        Shift(by);
+        return;
+    }
+    Clear();
+    const size_t pointBytes = from.points.size() * sizeof(QPointF);
+    const size_t endBytes = from.ends.size() * sizeof(int);
+    const size_t bytes = (pointBytes + endBytes + sizeof(QPointF) - 1) / sizeof(QPointF) * sizeof(QPointF);
+    if (bytes == 0)
+        return;
+    unsigned char *at = TakeRoom(bytes, block);
+    auto *to = reinterpret_cast<QPointF *>(at);
+    for (size_t i = 0; i < from.points.size(); ++i)
+        to[i] = from.points[i] + by;
+    if (endBytes)
+        std::memcpy(at + pointBytes, from.ends.data(), endBytes);
+    points.first = to;
+    points.count = from.points.size();
+    ends.first = reinterpret_cast<int *>(at + pointBytes);
+    ends.count = from.ends.size();
 }
 
 void KeptRuns::Assign(const OutlineRuns &from)
@@ -504,8 +560,7 @@ void KeptOutlines::MakeAgain(KeptOutline &k, const PathShape &outline, const QTr
 void KeptOutlines::ShiftNow(KeptOutline &k, const QTransform &t)
 {
     const QPointF d(t.dx() - k.dx, t.dy() - k.dy);
-    for (QPointF &p : k.runs.points)
-        p += d;
+    k.runs.Shift(d);
     k.box.translate(d);
     k.dx = t.dx();
     k.dy = t.dy();
@@ -544,6 +599,8 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
             continue;
         making.emplace_back(&k, &a);
     }
+    if (making.size() >= MinOutlinesToShare && !lastOrder.empty())
+        ShareMade(making, toleranceSquared, visible);
     const auto make = [&](size_t i) {
         static thread_local OutlineRuns own;
         const Ahead &a = *making[i].second;
@@ -554,6 +611,85 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
             Make(*making[i].first, *making[i].second->outline, making[i].second->transform,
                  toleranceSquared, making[i].second->subdivide, visible, scratch);
     made += int(making.size());
+}
+
+void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>> &making,
+                             float toleranceSquared, const QRectF &visible)
+{
+    // One outline for each vertex list: many shapes may share one (a pooled list), and
+    // their slots would make long runs.
+    unsigned bits = 10;
+    while ((size_t(1) << bits) < 2 * lastOrder.size())
+        ++bits;
+    forms.assign(size_t(1) << bits, Form{0, nullptr});
+    const size_t mask = forms.size() - 1;
+    const auto slotOf = [bits](quint64 id) {
+        return size_t((id * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    };
+    for (size_t i = 0; i < lastOrder.size(); ++i) {
+        if (i + PrefetchDistance < lastOrder.size())
+            Prefetch(lastOrder[i + PrefetchDistance]);
+        KeptOutline *k = lastOrder[i];
+        const quint64 id = k->verts;
+        size_t at = slotOf(id);
+        while (forms[at].outline && forms[at].verts != id)
+            at = (at + 1) & mask;
+        if (!forms[at].outline)
+            forms[at] = Form{id, k};
+    }
+    // On threads: each new entry is written by one, the outlines it takes from are only read
+    // (but for their runs' count of users and mark of being shared).
+    std::vector<char> taken(making.size(), 0);
+    const auto share = [&](size_t i) {
+        KeptOutline &k = *making[i].first;
+        if (k.verts != ~quint64(0))
+            return;
+        const Ahead &a = *making[i].second;
+        const PathListStorage *verts = a.outline->verts.Storage();
+        const quint64 id = verts ? verts->id : 0;
+        size_t at = slotOf(id);
+        while (forms[at].outline && forms[at].verts != id)
+            at = (at + 1) & mask;
+        KeptOutline *from = forms[at].outline;
+        // The outline as it is, or moved as Get would move it (not one whose move waits).
+        if (!from || !from->shift.isNull()
+            || Judge(*from, *a.outline, a.transform, toleranceSquared, a.subdivide, visible) == Remake)
+            return;
+        k.verts = from->verts;
+        k.vertWrites = from->vertWrites;
+        k.prims = from->prims;
+        k.primWrites = from->primWrites;
+        k.m11 = from->m11;
+        k.m12 = from->m12;
+        k.m21 = from->m21;
+        k.m22 = from->m22;
+        k.dx = from->dx;
+        k.dy = from->dy;
+        k.toleranceSquared = from->toleranceSquared;
+        k.subdivide = from->subdivide;
+        k.culled = from->culled;
+        k.visible = from->visible;
+        const QPointF by(a.transform.dx() - from->dx, a.transform.dy() - from->dy);
+        if (by.isNull()) {
+            k.box = from->box;
+            k.runs.Share(from->runs);
+        } else {
+            k.dx = a.transform.dx();
+            k.dy = a.transform.dy();
+            k.box = from->box.translated(by);
+            k.runs.AssignShifted(from->runs, by);
+        }
+        taken[i] = 1;
+    };
+    if (!RunInThreadedBlocks(making.size(), MinOutlinesPerThread, share, 64, MaxMakeThreads))
+        for (size_t i = 0; i < making.size(); ++i)
+            share(i);
+    size_t left = 0;
+    for (size_t i = 0; i < making.size(); ++i)
+        if (!taken[i])
+            making[left++] = making[i];
+    shared += int(making.size() - left);
+    making.resize(left);
 }
 
 void KeptOutlines::PrefetchAhead() const
@@ -575,9 +711,7 @@ void KeptOutlines::ApplyShifts()
 {
     const auto shift = [this](size_t i) {
         KeptOutline &k = *shifting[i];
-        const QPointF d = k.shift;
-        for (QPointF &p : k.runs.points)
-            p += d;
+        k.runs.Shift(k.shift);
         k.shift = QPointF();
     };
     if (!RunInThreadedBlocks(shifting.size(), 2048, shift))
@@ -599,7 +733,9 @@ void KeptOutlines::EndFrame()
         }
         reusedUnmarked = false;
     }
-    if (live > 2 * order.size() + 1024) {
+    // An outline the last frame drew stays through one frame that does not draw it: the
+    // undo of a delete, soon after it, finds the outlines of the shapes it puts back.
+    if (live > 2 * order.size() + 1024 && live > order.size() + lastOrder.size()) {
         // In the order the entries lie, block by block: a block none of whose entries is
         // left goes.
         spare.clear();
@@ -609,7 +745,7 @@ void KeptOutlines::EndFrame()
             size_t left = 0;
             for (size_t i = 0; i < EntriesPerBlock; ++i) {
                 KeptOutline &k = block[i];
-                if (k.shape && k.frame != frame)
+                if (k.shape && k.frame + 1 < frame)
                     k = KeptOutline();
                 left += k.shape != nullptr;
             }

@@ -8,6 +8,7 @@
 #include <QTransform>
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -46,12 +47,19 @@ public:
     ~KeptRuns() { Clear(); }
     // A copy of from's points and ends, in room taken on this thread.
     void Assign(const OutlineRuns &from);
+    // The points and ends of with, not copied: both hold them until one is moved (Shift).
+    void Share(KeptRuns &with);
+    // Adds by to every point; shared points are copied into room taken on this thread first.
+    void Shift(const QPointF &by);
+    // A copy of from's points moved by by, and its ends, in room taken on this thread.
+    void AssignShifted(const KeptRuns &from, const QPointF &by);
     void Clear();
 
     struct Block;
 
 private:
     Block *block = nullptr;
+    std::atomic<bool> shared{false}; // another outline may hold the same points
 };
 
 // The outline a shape had before its last one was made, and what it was made for: taken back
@@ -153,17 +161,29 @@ public:
     // Moves the points of the outlines Get shifted, on several threads when there are many:
     // before anything reads them.
     void ApplyShifts();
-    // Drops the outlines of shapes not drawn for a while once they outnumber those drawn.
+    // Drops the outlines that neither this frame nor the last drew, once the outlines not
+    // drawn outnumber those drawn.
     void EndFrame();
 
-    // What Get did, for tests and benchmarks.
-    int made = 0, shifted = 0, reused = 0;
+    // What Get did, for tests and benchmarks; shared: outlines MakeAhead took from another
+    // shape's kept one (not counted in made).
+    int made = 0, shifted = 0, reused = 0, shared = 0;
 
 private:
     // Frames mostly draw the outlines of the last in its order: the memory of those the next
     // Gets will read is asked for ahead (the entries first, then the points they hold).
     static constexpr size_t PrefetchDistance = 16;
     void PrefetchAhead() const;
+    // Gives the new entries of making that a last frame's outline of the same lists serves as
+    // it is or moved (a paste, a duplicate) that outline's points, and leaves them out.
+    void ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>> &making,
+                   float toleranceSquared, const QRectF &visible);
+    struct Form
+    {
+        quint64 verts;
+        KeptOutline *outline;
+    };
+    std::vector<Form> forms; // the last frame's outlines by vertex list (ShareMade)
 
     // The entries, in blocks that stay where they are (the orders and the walk point into
     // them), with those no shape has; and an open table from shapes to entries.

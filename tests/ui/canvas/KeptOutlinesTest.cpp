@@ -115,3 +115,96 @@ TEST(KeptOutlines, EveryOutlineIsWhatAFreshOneWouldBe)
         kept.EndFrame();
     }
 }
+
+// Copies that share their sources' lists (as duplicates do), made ahead in place or moved,
+// take their sources' kept points instead of being made; a culled outline is only taken where
+// it lies. Moving, editing and zooming the sources and the copies afterwards leaves every
+// outline, frame after frame, to the last bit what outlines that kept nothing make.
+TEST(KeptOutlines, CopiesMadeAheadTakeTheirSourcesOutlinesAndStayTheirOwn)
+{
+    struct Placed
+    {
+        std::unique_ptr<PathShape> path;
+        QTransform t;
+    };
+    std::vector<Placed> sources, copies;
+    // Small rings that stay within the picture wherever they are moved (a ring moved partly off
+    // it keeps the curves a fresh one would leave out).
+    for (int i = 0; i < 600; ++i)
+        sources.push_back({Ring(0, 0, 10, 24, i % 3 == 0),
+                           QTransform::fromTranslate(40 + 28 * (i % 24), 40 + 20 * (i / 24))});
+    // Two large rings of curves that reach past the picture: their outlines are culled.
+    for (int i = 0; i < 2; ++i)
+        sources.push_back({Ring(0, 0, 420, 48, true), QTransform::fromTranslate(430, 310)});
+    for (size_t i = 0; i < sources.size(); ++i) {
+        auto copy = std::make_unique<PathShape>();
+        copy->verts = sources[i].path->verts;
+        copy->prims = sources[i].path->prims;
+        // Every other copy, and the second large one, moved.
+        const bool moved = i % 2 == 1;
+        copies.push_back({std::move(copy), sources[i].t * (moved ? QTransform::fromTranslate(40.5, -20.25)
+                                                                 : QTransform())});
+    }
+    const auto moveAll = [](std::vector<Placed> &all, double dx, double dy) {
+        for (Placed &p : all)
+            p.t = p.t * QTransform::fromTranslate(dx, dy);
+    };
+    const auto zoomAll = [&](double by) {
+        for (std::vector<Placed> *all : {&sources, &copies})
+            for (Placed &p : *all)
+                p.t = p.t * QTransform::fromScale(by, by);
+    };
+    const auto edit = [](PathShape &path) {
+        path.verts.At(3).pos = Point2(path.verts.At(3).pos.x * 0.8f, path.verts.At(3).pos.y);
+    };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        bool copiesDrawn, copiesAhead;
+    };
+    const Step steps[] = {
+        {"sources alone", [] {}, false, false},
+        {"copies made ahead", [] {}, true, true},
+        {"sources moved", [&] { moveAll(sources, -10.5, 6.75); }, true, false},
+        {"copies moved", [&] { moveAll(copies, 5.25, 3.5); }, true, false},
+        {"a source edited in place", [&] { edit(*sources[5].path); }, true, false},
+        {"a copy edited in place", [&] { edit(*copies[8].path); }, true, false},
+        {"zoomed", [&] { zoomAll(1.5); }, true, false},
+        {"zoomed back", [&] { zoomAll(1.0 / 1.5); }, true, false},
+    };
+    KeptOutlines kept;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const int made = kept.made, shared = kept.shared;
+        kept.BeginFrame();
+        if (step.copiesAhead) {
+            std::vector<KeptOutlines::Ahead> wanted;
+            for (Placed &c : copies)
+                wanted.push_back({c.path.get(), c.path.get(), c.t, true});
+            kept.MakeAhead(wanted, Tolerance, Visible);
+            // All but the moved culled one.
+            EXPECT_EQ(kept.shared - shared, int(copies.size()) - 1);
+            EXPECT_EQ(kept.made - made, 1);
+        }
+        std::vector<std::pair<const KeptOutline *, Placed *>> got;
+        for (std::vector<Placed> *all : {&sources, &copies}) {
+            if (all == &copies && !step.copiesDrawn)
+                continue;
+            for (Placed &p : *all) {
+                got.emplace_back(kept.Get(p.path.get(), *p.path, p.t, Tolerance, true, Visible), &p);
+                ASSERT_NE(got.back().first, nullptr);
+            }
+        }
+        kept.ApplyShifts();
+        if (step.copiesAhead) {
+            EXPECT_EQ(kept.made - made, 1) << "nothing more is made as the copies are drawn";
+        }
+        int wrong = 0;
+        for (const auto &g : got)
+            wrong += !(Of(*g.first) == Fresh(*g.second->path, g.second->t));
+        EXPECT_EQ(wrong, 0);
+        kept.EndFrame();
+    }
+}

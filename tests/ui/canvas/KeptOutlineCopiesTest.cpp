@@ -1,0 +1,149 @@
+#include "CanvasFixture.h"
+#include "PictureCompare.h"
+
+#include "core/shapes/ShapeCloner.h"
+#include "core/undo/UndoAddShapes.h"
+#include "core/undo/UndoDeleteShapes.h"
+#include "ui/canvas/KeptOutlines.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QRgb Background = qRgb(248, 248, 248);
+const QRect Region(72, 72, 656, 456);
+
+QImage Grab(EditWindow &canvas)
+{
+    return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The same canvas state drawn by a canvas that keeps no outlines yet, each made as it is drawn.
+QImage Fresh(CanvasEnvironment &env, EditWindow &canvas)
+{
+    EditWindow fresh;
+    fresh.SetHost(&env.host);
+    fresh.resize(canvas.size());
+    fresh.View() = canvas.View();
+    fresh.animationCounter = canvas.animationCounter;
+    fresh.shiftedFramesFromPoints = canvas.shiftedFramesFromPoints;
+    WalkAheadOff = true;
+    OutlinesAheadOff = true;
+    const QImage picture = Grab(fresh);
+    WalkAheadOff = false;
+    OutlinesAheadOff = false;
+    return picture;
+}
+
+// Enough rings that a frame of new ones makes their outlines ahead on threads.
+std::vector<Shape *> AddRings(CanvasEnvironment &env)
+{
+    std::vector<Shape *> rings;
+    for (int i = 0; i < 90; ++i)
+        for (int j = 0; j < 60; ++j)
+            rings.push_back(env.Add(RingShape(10.0f + 3.0f * float(i), 10.0f + 3.0f * float(j), 1.2f,
+                                              (i * 7 + j) % 5 == 0),
+                                    (i + j) % 3 ? &env.cut : &env.scan));
+    return rings;
+}
+
+// Copies of shapes as Duplicate makes them (sharing their lists), moved by offset, entered
+// as one step.
+std::vector<Shape *> Duplicate(CanvasEnvironment &env, const std::vector<Shape *> &sources, Point2 offset)
+{
+    ShapeCloner cloner;
+    cloner.project = env.project.get();
+    cloner.Clone(sources, 0);
+    cloner.RelinkClones();
+    std::vector<Shape *> clones = cloner.clones;
+    cloner.clones.clear();
+    if (offset.x != 0.0f || offset.y != 0.0f)
+        for (Shape *c : clones)
+            c->Translate(offset);
+    ProgramUndoStack().Push(
+        new UndoImportShape(QVector<Shape *>(clones.begin(), clones.end()), QStringLiteral("Duplicate"), nullptr));
+    return clones;
+}
+
+} // namespace
+
+// Duplicates drawn first take their sources' outlines (in place, or moved) instead of having
+// theirs made; editing a copy or its source, moving a copy, zooming, the undo, the redo and
+// the copies' freeing each give the picture of a canvas that kept nothing.
+TEST(KeptOutlineCopies, DuplicatesDrawnFromTheirSourcesOutlinesMatchAFreshCanvas)
+{
+    CanvasEnvironment env;
+    env.prefs.DisplayTolerance = 0.25f;
+    const std::vector<Shape *> rings = AddRings(env);
+    EditWindow &canvas = env.Canvas();
+    Grab(canvas);
+    std::vector<Shape *> clones;
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        int mostMade; // -1: any number
+    };
+    const Step steps[] = {
+        {"duplicated in place", [&] { clones = Duplicate(env, rings, Point2(0, 0)); }, 0},
+        {"a copy edited", [&] { static_cast<PathShape *>(clones[0])->verts.At(3).pos = Point2(150, 100); }, 1},
+        {"its source edited", [&] { static_cast<PathShape *>(rings[1])->verts.At(2).pos = Point2(100, 150); }, 1},
+        {"a copy moved", [&] { clones[2]->Translate(Point2(20.37f, 10.21f)); }, 0},
+        {"undone", [&] { ProgramUndoStack().Undo(); }, 0},
+        {"redone", [&] { ProgramUndoStack().Redo(); }, 0},
+        {"zoomed", [&] { canvas.View().zoom *= 1.25f; }, -1},
+        {"zoomed back", [&] { canvas.View().zoom /= 1.25f; }, -1},
+        {"duplicated and moved", [&] { clones = Duplicate(env, rings, Point2(3.25f, 1.75f)); }, 0},
+        {"that copy edited", [&] { static_cast<PathShape *>(clones[4])->verts.At(1).pos = Point2(120, 90); }, 1},
+        {"both undone and freed",
+         [&] {
+             ProgramUndoStack().Undo();
+             ProgramUndoStack().Undo();
+             ProgramUndoStack().Clear();
+         },
+         0},
+        // The new copies may lie where freed ones did.
+        {"duplicated after the freeing", [&] { clones = Duplicate(env, rings, Point2(1.5f, 0)); }, -1},
+        {"one of those edited", [&] { static_cast<PathShape *>(clones[9])->verts.At(1).pos = Point2(90, 120); }, 1},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const QImage got = Grab(canvas);
+        if (step.mostMade >= 0) {
+            EXPECT_LE(canvas.outlinesMade, step.mostMade);
+        }
+        EXPECT_GT(picture::Inked(got, Region, Background), 3000);
+        EXPECT_EQ(got, Fresh(env, canvas));
+    }
+}
+
+// The outlines of deleted shapes stay through the frame that no longer draws them: an undo
+// right after draws them without making any, one after more frames makes them again; both
+// show the design as a canvas that kept nothing does, also for a shape edited while it was out.
+TEST(KeptOutlineCopies, ShapesPutBackByAnUndoAreDrawnFromOutlinesKeptOrMadeAgain)
+{
+    for (bool late : {false, true}) {
+        SCOPED_TRACE(late ? "late" : "soon");
+        CanvasEnvironment env;
+        env.prefs.DisplayTolerance = 0.25f;
+        const std::vector<Shape *> rings = AddRings(env);
+        EditWindow &canvas = env.Canvas();
+        Grab(canvas);
+        ProgramUndoStack().Push(new UndoDeleteShapes(QVector<Shape *>(rings.begin(), rings.end()), false));
+        EXPECT_EQ(picture::Inked(Grab(canvas), Region, Background), 0);
+        if (late)
+            Grab(canvas);
+        static_cast<PathShape *>(rings[7])->verts.At(1).pos = Point2(150, 100);
+        ProgramUndoStack().Undo();
+        const QImage got = Grab(canvas);
+        if (late)
+            EXPECT_GT(canvas.outlinesMade, 3000);
+        else
+            EXPECT_EQ(canvas.outlinesMade, 1);
+        EXPECT_GT(picture::Inked(got, Region, Background), 3000);
+        EXPECT_EQ(got, Fresh(env, canvas));
+    }
+}
