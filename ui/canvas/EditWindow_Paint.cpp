@@ -8,6 +8,7 @@
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/state/AppState.h"
+#include "core/undo/UndoStack.h"
 #include "core/undo/UndoTransform.h"
 #include "geometry/vector/PrintCutRegistration.h"
 #include "ui/canvas/CanvasPrefs.h"
@@ -163,7 +164,7 @@ void EditWindow::paintEvent(QPaintEvent *)
         keptPicture->Drop();
     if (CurrentProject() && prefs.FilledView)
         DrawFilledView(p);
-    keptOutlines->EndFrame();
+    keptOutlines->EndFrame(ProgramUndoStack().CanUndo());
     DrawCursorAndMarks(p);
     if (tool)
         tool->Paint(p);

@@ -720,7 +720,7 @@ void KeptOutlines::ApplyShifts()
     shifting.clear();
 }
 
-void KeptOutlines::EndFrame()
+void KeptOutlines::EndFrame(bool undrawnMayComeBack)
 {
     ApplyShifts();
     if (reusedUnmarked) {
@@ -733,9 +733,9 @@ void KeptOutlines::EndFrame()
         }
         reusedUnmarked = false;
     }
-    // An outline the last frame drew stays through one frame that does not draw it: the
-    // undo of a delete, soon after it, finds the outlines of the shapes it puts back.
-    if (live > 2 * order.size() + 1024 && live > order.size() + lastOrder.size()) {
+    // The undo of a delete, soon after it, finds the outlines of the shapes it puts back.
+    const quint32 oldest = undrawnMayComeBack ? frame - 1 : frame;
+    if (live > 2 * order.size() + 1024 && (!undrawnMayComeBack || live > order.size() + lastOrder.size())) {
         // In the order the entries lie, block by block: a block none of whose entries is
         // left goes.
         spare.clear();
@@ -745,7 +745,7 @@ void KeptOutlines::EndFrame()
             size_t left = 0;
             for (size_t i = 0; i < EntriesPerBlock; ++i) {
                 KeptOutline &k = block[i];
-                if (k.shape && k.frame + 1 < frame)
+                if (k.shape && k.frame < oldest)
                     k = KeptOutline();
                 left += k.shape != nullptr;
             }

@@ -161,9 +161,10 @@ public:
     // Moves the points of the outlines Get shifted, on several threads when there are many:
     // before anything reads them.
     void ApplyShifts();
-    // Drops the outlines that neither this frame nor the last drew, once the outlines not
-    // drawn outnumber those drawn.
-    void EndFrame();
+    // Drops the outlines not drawn, once they outnumber those drawn: those the last frame
+    // drew stay through this one when undrawn may come back (an undo could put their
+    // shapes back).
+    void EndFrame(bool undrawnMayComeBack = false);
 
     // What Get did, for tests and benchmarks; shared: outlines MakeAhead took from another
     // shape's kept one (not counted in made).
