@@ -7,6 +7,8 @@
 #include "core/geometry/LineIntersect.h"
 #include "core/prefs/Prefs.h"
 
+#include <algorithm>
+
 namespace {
 
 // Grows rect by the flattened cubic unless both controls already lie inside it; the
@@ -39,36 +41,70 @@ void PathShape::UpdateBounds()
     ComputePathBounds(*this, bounds, controlBounds);
 }
 
+namespace {
+
+// Rect2::Include to the last bit, with the choice made by selects instead of a jump: the
+// points of a path leave the rectangle too irregularly for a branch to be foreseen.
+inline void IncludeSelect(Rect2 &r, const Point2 &p)
+{
+    const float right = r.x + r.width;
+    const float bottom = r.y + r.height;
+    const bool inside = (r.x <= p.x) & (p.x <= right) & (r.y <= p.y) & (p.y <= bottom);
+    const float nx = std::min(r.x, p.x);
+    const float ny = std::min(r.y, p.y);
+    const float nw = std::max(p.x, right) - nx;
+    const float nh = std::max(p.y, bottom) - ny;
+    r.x = inside ? r.x : nx;
+    r.y = inside ? r.y : ny;
+    r.width = inside ? r.width : nw;
+    r.height = inside ? r.height : nh;
+}
+
+} // namespace
+
 void ComputePathBounds(const PathShape &path, Rect2 &bounds, Rect2 &controlBounds)
 {
     const XForm xf = path.FullTransform();
     const VertexArray &verts = path.verts;
-    bounds = verts.isEmpty() ? Rect2() : Rect2::FromPoint(xf.Map(verts[0].pos));
-    controlBounds = bounds;
+    Rect2 b = verts.isEmpty() ? Rect2() : Rect2::FromPoint(xf.Map(verts[0].pos));
     const Vert *v = verts.constData();
     const Prim *pr = path.prims.constData();
     const int n = path.prims.size();
+    // Up to the first cubic both rectangles take the same points: one is worked out.
+    int i = 0;
+    for (; i < n; ++i) {
+        const Prim &p = pr[i];
+        if (p.kind == PRIM_CUBIC)
+            break;
+        IncludeSelect(b, xf.Map(v[p.start].pos));
+        // A line's end that the next prim starts from is included by that prim, next.
+        if (i + 1 < n && pr[i + 1].start == p.end)
+            continue;
+        IncludeSelect(b, xf.Map(v[p.end].pos));
+    }
+    Rect2 c = b;
     float tol = -1.0f;
     QVector<Point2> flat;
-    for (int i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
         const Prim &p = pr[i];
         const Point2 p0 = xf.Map(v[p.start].pos);
-        Rect2::Include(bounds, p0);
-        Rect2::Include(controlBounds, p0);
-        // A line's end that the next prim starts from is included by that prim, next.
+        Rect2::Include(b, p0);
+        Rect2::Include(c, p0);
         if (p.kind != PRIM_CUBIC && i + 1 < n && pr[i + 1].start == p.end)
             continue;
         const Point2 p1 = xf.Map(v[p.end].pos);
-        Rect2::Include(bounds, p1);
-        Rect2::Include(controlBounds, p1);
+        Rect2::Include(b, p1);
+        Rect2::Include(c, p1);
         if (p.kind != PRIM_CUBIC)
             continue;
         const Point2 c0 = xf.Map(v[p.start].out);
         const Point2 c1 = xf.Map(v[p.end].in);
-        Rect2::Include(controlBounds, c0);
-        Rect2::Include(controlBounds, c1);
-        IncludeCubic(bounds, p0, c0, c1, p1, tol, flat);
+        Rect2::Include(c, c0);
+        Rect2::Include(c, c1);
+        IncludeCubic(b, p0, c0, c1, p1, tol, flat);
     }
+    bounds = b;
+    controlBounds = c;
 }
 
 void PathShape::AddOutputBounds(const XForm &extra, Rect2 &rect, bool &found, bool ignoreOutput,
