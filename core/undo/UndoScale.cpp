@@ -1,11 +1,14 @@
 #include "core/undo/UndoScale.h"
 
 #include "core/shapes/ArrayShape.h"
+#include "core/document/CutSetting.h"
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/PolygonShape.h"
 #include "core/shapes/RectShape.h"
 #include "core/shapes/ShapePrefetch.h"
+#include "core/shapes/TabGenerator.h"
 #include "core/shapes/TextShape.h"
+#include "core/undo/UndoPathsInThreads.h"
 #include "core/undo/UndoSelectionBounds.h"
 #include "core/undo/UndoSpareLists.h"
 #include "core/undo/UndoSupport_p.h"
@@ -36,10 +39,25 @@ bool RadiiOf(Shape *s, float *&rx, float *&ry)
     }
 }
 
+// A path whose EffectiveTabs finds its layer's tabs off: it returns none and changes
+// nothing, and a step may leave it uncalled.
+bool TabsOff(const Shape *s)
+{
+    const CutSetting *layer = s->cutSetting;
+    return layer
+           && ((!layer->tabSnapshotValid && !layer->HasCutSubLayer())
+               || !TabRulesOf(*layer, s->UsesTabListB()).tabsEnabled);
+}
+
+bool AloneWithTabsOff(const Shape *s)
+{
+    return undo_threads::AloneInThread(s) && TabsOff(s);
+}
+
 } // namespace
 
 UndoScaleShapes::UndoScaleShapes(const QVector<Shape *> &list, float x, float y, const Point2 &c)
-    : sx(x), sy(y), centre(c), shapes(list)
+    : sx(x), sy(y), centre(c), shapes(list), sharesOut(undo_threads::SharesOut(shapes))
 {
     SetFlags();
     Redo();
@@ -121,85 +139,123 @@ void UndoScaleShapes::Redo()
     resized.reserve(n);
     keptTabs.reserve(n);
     const bool uniform = Uniform();
-    for (int i = 0; i < n; ++i) {
-        PrefetchShapeAhead(entries, n, i);
-        Shape *s = shapes.at(i);
-        if (!Processed(s))
-            continue;
-        if (mirror && s->arrayUser)
-            arrayMembers[s->arrayUser].insert(s);
-        keptXForms.append(s->xform);
-        keptBounds.append(KeepBounds(s));
-        exact = exact && keptBounds.last().path && keptBounds.last().current;
-        bool didResize = false;
-        std::pair<float, float> size{0.0f, 0.0f};
-        const int type = s->Type();
-        if (type == Shape::Type_Ellipse || type == Shape::Type_Rect || type == Shape::Type_Text
-            || type == Shape::Type_Polygon) {
-            float theta = 0.0f, shear = 0.0f;
-            Point2 t, scale;
-            XForm::Decompose(s->xform, theta, t, scale, shear);
-            const bool aligned = std::fabs(shear) < 1e-5f
-                                 && std::fabs(std::fmod(theta * 57.29578f, 90.0f)) < 1e-5f;
-            const bool unrotated = std::fabs(theta) < 0.1f || std::fabs(theta) > 3.14f;
-            if (uniform || aligned) {
-                float *rx = nullptr, *ry = nullptr;
-                if (RadiiOf(s, rx, ry)) {
-                    size = {*rx, *ry};
-                    if (unrotated) {
-                        *rx = std::fabs(sx) * *rx;
-                        *ry = std::fabs(sy) * *ry;
-                    } else {
-                        *rx = std::fabs(sy) * *rx;
-                        *ry = std::fabs(sx) * *ry;
-                    }
-                    s->MarkOutlineDirty();
-                    didResize = true;
-                } else if (type == Shape::Type_Text && uniform
-                           && !static_cast<TextShape *>(s)->fontMissing) {
-                    auto *text = static_cast<TextShape *>(s);
-                    const float f = unrotated ? sy : sx;
-                    size = {f, text->height};
-                    text->height = std::fabs(f) * text->height;
-                    if (text->bend) {
-                        text->bendHandleX *= f;
-                        text->bendHandleY *= f;
-                    }
-                    s->MarkOutlineDirty();
-                    didResize = true;
-                }
+    const auto processed = [this](const Shape *s) { return Processed(s); };
+    undo_threads::Plan plan;
+    const bool threads = sharesOut && undo_threads::Share(shapes, plan, processed, AloneWithTabsOff);
+    if (threads) {
+        // Paths only, none resized, their tabs off: each as below, its bounds worked out
+        // while it is at hand.
+        keptXForms.resize(plan.movable);
+        keptBounds.resize(plan.movable);
+        keptSizes.resize(plan.movable);
+        resized.resize(plan.movable);
+        keptTabs.resize(plan.movable);
+        XForm *xforms = keptXForms.data();
+        KeptBounds *bounds = keptBounds.data();
+        const KeptBounds *done = doneBounds.constData();
+        const int doneCount = doneBounds.size();
+        exact = undo_threads::RunPlan(shapes, plan, [&](Shape *s, int k, undo_threads::Layers &layers, bool &ok) {
+            if (!Processed(s)) {
+                undo_threads::RefreshPath(s);
+                return false;
             }
-        }
-        keptSizes.append(size);
-        resized.append(didResize);
-        XForm nx = s->xform;
-        XForm::Translate(nx, {-centre.x, -centre.y});
-        if (didResize) {
-            nx.dx *= sx;
-            nx.dy *= sy;
-            XForm::Translate(nx, centre);
-            if (sx < 0) {
-                nx.m11 = -nx.m11;
-                nx.m21 = -nx.m21;
-            }
-            if (sy < 0) {
-                nx.m12 = -nx.m12;
-                nx.m22 = -nx.m22;
-            }
-        } else {
+            xforms[k] = s->xform;
+            KeptBounds &kept = bounds[k];
+            kept = KeepBounds(s);
+            ok = ok && kept.path && kept.current;
+            XForm nx = s->xform;
+            XForm::Translate(nx, {-centre.x, -centre.y});
             XForm::ScaleXY(nx, sx, sy);
             XForm::Translate(nx, centre);
+            undo_threads::SetXFormAlone(s, nx, layers);
+            KeepLoopState(s, kept);
+            if (k < doneCount)
+                PutBackBounds(s, done[k]);
+            undo_threads::RefreshPath(s);
+            return true;
+        });
+    } else {
+        for (int i = 0; i < n; ++i) {
+            PrefetchShapeAhead(entries, n, i);
+            Shape *s = shapes.at(i);
+            if (!Processed(s))
+                continue;
+            if (mirror && s->arrayUser)
+                arrayMembers[s->arrayUser].insert(s);
+            keptXForms.append(s->xform);
+            keptBounds.append(KeepBounds(s));
+            exact = exact && keptBounds.last().path && keptBounds.last().current;
+            bool didResize = false;
+            std::pair<float, float> size{0.0f, 0.0f};
+            const int type = s->Type();
+            if (type == Shape::Type_Ellipse || type == Shape::Type_Rect || type == Shape::Type_Text
+                || type == Shape::Type_Polygon) {
+                float theta = 0.0f, shear = 0.0f;
+                Point2 t, scale;
+                XForm::Decompose(s->xform, theta, t, scale, shear);
+                const bool aligned = std::fabs(shear) < 1e-5f
+                                     && std::fabs(std::fmod(theta * 57.29578f, 90.0f)) < 1e-5f;
+                const bool unrotated = std::fabs(theta) < 0.1f || std::fabs(theta) > 3.14f;
+                if (uniform || aligned) {
+                    float *rx = nullptr, *ry = nullptr;
+                    if (RadiiOf(s, rx, ry)) {
+                        size = {*rx, *ry};
+                        if (unrotated) {
+                            *rx = std::fabs(sx) * *rx;
+                            *ry = std::fabs(sy) * *ry;
+                        } else {
+                            *rx = std::fabs(sy) * *rx;
+                            *ry = std::fabs(sx) * *ry;
+                        }
+                        s->MarkOutlineDirty();
+                        didResize = true;
+                    } else if (type == Shape::Type_Text && uniform
+                               && !static_cast<TextShape *>(s)->fontMissing) {
+                        auto *text = static_cast<TextShape *>(s);
+                        const float f = unrotated ? sy : sx;
+                        size = {f, text->height};
+                        text->height = std::fabs(f) * text->height;
+                        if (text->bend) {
+                            text->bendHandleX *= f;
+                            text->bendHandleY *= f;
+                        }
+                        s->MarkOutlineDirty();
+                        didResize = true;
+                    }
+                }
+            }
+            keptSizes.append(size);
+            resized.append(didResize);
+            XForm nx = s->xform;
+            XForm::Translate(nx, {-centre.x, -centre.y});
+            if (didResize) {
+                nx.dx *= sx;
+                nx.dy *= sy;
+                XForm::Translate(nx, centre);
+                if (sx < 0) {
+                    nx.m11 = -nx.m11;
+                    nx.m21 = -nx.m21;
+                }
+                if (sy < 0) {
+                    nx.m12 = -nx.m12;
+                    nx.m22 = -nx.m22;
+                }
+            } else {
+                XForm::ScaleXY(nx, sx, sy);
+                XForm::Translate(nx, centre);
+            }
+            s->SetXForm(nx);
+            KeepLoopState(s, keptBounds.last());
+            if (keptXForms.size() <= doneBounds.size())
+                PutBackBounds(s, doneBounds[keptXForms.size() - 1]);
+            keptTabs.append(s->EffectiveTabs(false, false));
         }
-        s->SetXForm(nx);
-        KeepLoopState(s, keptBounds.last());
-        if (keptXForms.size() <= doneBounds.size())
-            PutBackBounds(s, doneBounds[keptXForms.size() - 1]);
-        keptTabs.append(s->EffectiveTabs(false, false));
     }
     if (mirror)
         MirrorArrays();
     doneBounds.resize(0);
-    RefreshShapeBounds(shapes);
+    if (!threads)
+        RefreshShapeBounds(shapes);
     FinishSelectionBounds(selectionBefore, exact && arrayMembers.empty(), back, selectionAfter);
     Send(LE_ShapePropertiesChanged, LE_SelectionGeometryChanged);
 }
@@ -214,34 +270,55 @@ void UndoScaleShapes::Undo()
         doneBounds = UndoSpareLists<KeptBounds>::Take(keptXForms.size());
     const int n = shapes.size();
     const Shape *const *entries = shapes.constData();
-    int k = 0;
-    for (int i = 0; i < n; ++i) {
-        PrefetchShapeAhead(entries, n, i);
-        Shape *s = shapes.at(i);
-        if (!Processed(s) || k >= keptXForms.size())
-            continue;
-        doneBounds.append(KeepBounds(s));
-        exact = exact && doneBounds.last().path && doneBounds.last().current;
-        if (resized[k]) {
-            float *rx = nullptr, *ry = nullptr;
-            if (RadiiOf(s, rx, ry)) {
-                *rx = keptSizes[k].first;
-                *ry = keptSizes[k].second;
-            } else if (s->Type() == Shape::Type_Text) {
-                auto *text = static_cast<TextShape *>(s);
-                text->height = keptSizes[k].second;
-                if (text->bend && keptSizes[k].first != 0.0f) {
-                    text->bendHandleX *= 1.0f / keptSizes[k].first;
-                    text->bendHandleY *= 1.0f / keptSizes[k].first;
+    const auto processed = [this](const Shape *s) { return Processed(s); };
+    undo_threads::Plan plan;
+    if (sharesOut && undo_threads::Share(shapes, plan, processed, AloneWithTabsOff)
+        && plan.movable == keptXForms.size()) {
+        // Paths only, none resized, their tabs off (no tabs to put back): each as below.
+        doneBounds.resize(plan.movable);
+        KeptBounds *done = doneBounds.data();
+        const XForm *xforms = keptXForms.constData();
+        const KeptBounds *bounds = keptBounds.constData();
+        exact = undo_threads::RunPlan(shapes, plan, [&](Shape *s, int k, undo_threads::Layers &layers, bool &ok) {
+            if (!Processed(s))
+                return false;
+            done[k] = KeepBounds(s);
+            ok = ok && done[k].path && done[k].current;
+            undo_threads::SetXFormAlone(s, xforms[k], layers);
+            s->xform = xforms[k];
+            PutBackBounds(s, bounds[k]);
+            return true;
+        }) && exact;
+    } else {
+        int k = 0;
+        for (int i = 0; i < n; ++i) {
+            PrefetchShapeAhead(entries, n, i);
+            Shape *s = shapes.at(i);
+            if (!Processed(s) || k >= keptXForms.size())
+                continue;
+            doneBounds.append(KeepBounds(s));
+            exact = exact && doneBounds.last().path && doneBounds.last().current;
+            if (resized[k]) {
+                float *rx = nullptr, *ry = nullptr;
+                if (RadiiOf(s, rx, ry)) {
+                    *rx = keptSizes[k].first;
+                    *ry = keptSizes[k].second;
+                } else if (s->Type() == Shape::Type_Text) {
+                    auto *text = static_cast<TextShape *>(s);
+                    text->height = keptSizes[k].second;
+                    if (text->bend && keptSizes[k].first != 0.0f) {
+                        text->bendHandleX *= 1.0f / keptSizes[k].first;
+                        text->bendHandleY *= 1.0f / keptSizes[k].first;
+                    }
                 }
+                s->MarkOutlineDirty();
             }
-            s->MarkOutlineDirty();
+            if (s->ActiveTabsManual() && !s->EffectiveTabs(false, false).isEmpty())
+                s->SetTabs(keptTabs[k], true);
+            RestoreXForm(s, keptXForms[k]);
+            PutBackBounds(s, keptBounds[k]);
+            ++k;
         }
-        if (s->ActiveTabsManual() && !s->EffectiveTabs(false, false).isEmpty())
-            s->SetTabs(keptTabs[k], true);
-        RestoreXForm(s, keptXForms[k]);
-        PutBackBounds(s, keptBounds[k]);
-        ++k;
     }
     if (mirror)
         MirrorArrays();

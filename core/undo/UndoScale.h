@@ -44,6 +44,7 @@ public:
     bool mirror = false;
     std::map<ArrayShape *, std::set<Shape *>> arrayMembers;
     KeptSelectionBounds selectionBefore, selectionAfter;
+    bool sharesOut = false; // done in threads (undo_threads::SharesOut)
 
 private:
     void SetFlags();

@@ -4,12 +4,14 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/ShapePrefetch.h"
 #include "core/undo/UndoClock.h"
+#include "core/undo/UndoPathsInThreads.h"
 #include "core/undo/UndoShapeSet.h"
 #include "core/undo/UndoSpareLists.h"
 #include "core/undo/UndoSupport_p.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -302,11 +304,105 @@ void UndoAlignShapes::SendMoved()
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
+bool UndoAlignShapes::MoveInThreads(const QVector<Shape *> &list,
+                                    const std::function<Point2(Shape *)> &offsetOf, bool skipZeroY)
+{
+    if (!shapes.isEmpty() || !undo_threads::SharesOut(list))
+        return false;
+    // The offsets first, and how many moves each block makes.
+    const size_t n = size_t(list.size());
+    const size_t blocks = (n + undo_threads::Plan::Block - 1) / undo_threads::Plan::Block;
+    std::vector<Point2> by(n);
+    std::vector<quint8> kept(n);
+    std::vector<int> first(blocks + 1, 0);
+    std::vector<quint8> alone(blocks, 1);
+    Shape *const *entries = list.constData();
+    const auto measure = [&](size_t b) {
+        const size_t end = std::min(n, (b + 1) * undo_threads::Plan::Block);
+        int count = 0;
+        for (size_t i = b * undo_threads::Plan::Block; i < end; ++i) {
+            PrefetchShapeAhead(entries, int(end), int(i));
+            Shape *s = entries[i];
+            if (!s || s->IsLocked() || !undo_threads::AloneInThread(s)) {
+                alone[b] = 0;
+                return;
+            }
+            by[i] = offsetOf(s);
+            kept[i] = !(skipZeroY && by[i].y == 0.0f);
+            count += kept[i];
+        }
+        first[b + 1] = count;
+    };
+    if (!RunInThreadedBlocks(blocks, 4, measure, 1))
+        return false;
+    for (size_t b = 0; b < blocks; ++b) {
+        if (!alone[b])
+            return false;
+        first[b + 1] += first[b];
+    }
+    const int total = first[blocks];
+    if (total < 2)
+        return false;
+    shapes.resize(total);
+    offsets.resize(total);
+    before.resize(total);
+    after.resize(total);
+    moved.resize(total);
+    Shape **shapeAt = shapes.data();
+    Point2 *offsetAt = offsets.data();
+    XForm *beforeAt = before.data();
+    XForm *afterAt = after.data();
+    bool *movedAt = moved.data();
+    std::vector<undo_threads::Layers> layers(blocks);
+    const auto move = [&](size_t b) {
+        const size_t end = std::min(n, (b + 1) * undo_threads::Plan::Block);
+        int k = first[b];
+        for (size_t i = b * undo_threads::Plan::Block; i < end; ++i) {
+            if (!kept[i])
+                continue;
+            Shape *s = entries[i];
+            shapeAt[k] = s;
+            offsetAt[k] = by[i];
+            beforeAt[k] = s->xform;
+            undo_threads::TranslateAlone(s, by[i], layers[b]);
+            afterAt[k] = s->xform;
+            movedAt[k] = true;
+            ++k;
+        }
+    };
+    if (!RunInThreadedBlocks(blocks, 1, move, 1, 12))
+        for (size_t b = 0; b < blocks; ++b)
+            move(b);
+    undo_threads::MarkLayersChanged(layers);
+    // Of a run of moves of distinct shapes the log keeps the count and the last move.
+    moveLog.moves += quint64(total - 2);
+    NoteMoveOf(shapeAt[total - 2], offsetAt[total - 2], true);
+    NoteMoveOf(shapeAt[total - 1], offsetAt[total - 1], true);
+    sharedOut = true;
+    return true;
+}
+
 // The group of steps undid its newest first.
 void UndoAlignShapes::Undo()
 {
     const int n = shapes.size();
     const Shape *const *entries = shapes.constData();
+    if (sharedOut) {
+        // Each shape named once: the order of the moves shows in the log alone.
+        undo_threads::RunSteps(size_t(n), [&](size_t i, undo_threads::Layers &layers) {
+            PrefetchShapeAhead(entries, n, int(i));
+            Shape *s = shapes.at(int(i));
+            if (!moved.at(int(i)) || !IsMovable(s))
+                return false;
+            undo_threads::SetXFormAlone(s, before.at(int(i)), layers);
+            return true;
+        });
+        moveLog.moves += quint64(n - 2);
+        for (int i : {1, 0})
+            NoteMoveOf(shapes.at(i), Point2(-offsets.at(i).x, -offsets.at(i).y), moved.at(i));
+        SendMoved();
+        return;
+    }
     for (int i = n - 1; i >= 0; --i) {
         if (i >= ShapePrefetchDistance)
             PrefetchShape(entries[i - ShapePrefetchDistance]);
@@ -324,6 +420,21 @@ void UndoAlignShapes::Redo()
 {
     const int n = shapes.size();
     const Shape *const *entries = shapes.constData();
+    if (sharedOut) {
+        undo_threads::RunSteps(size_t(n), [&](size_t i, undo_threads::Layers &layers) {
+            PrefetchShapeAhead(entries, n, int(i));
+            Shape *s = shapes.at(int(i));
+            if (!moved.at(int(i)) || !IsMovable(s))
+                return false;
+            undo_threads::SetXFormAlone(s, after.at(int(i)), layers);
+            return true;
+        });
+        moveLog.moves += quint64(n - 2);
+        for (int i : {n - 2, n - 1})
+            NoteMoveOf(shapes.at(i), offsets.at(i), moved.at(i));
+        SendMoved();
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         PrefetchShapeAhead(entries, n, i);
         Shape *s = shapes.at(i);
@@ -337,8 +448,26 @@ void UndoAlignShapes::Redo()
 
 // --- rotate ---------------------------------------------------------------------------------
 
+namespace {
+
+XForm Turned(const XForm &xf, const XForm &turn, const Point2 &centre)
+{
+    XForm t = xf;
+    XForm::Translate(t, {-centre.x, -centre.y});
+    t = XForm::Multiply(t, turn);
+    XForm::Translate(t, centre);
+    return t;
+}
+
+bool Movable(const Shape *s)
+{
+    return IsMovable(s);
+}
+
+} // namespace
+
 UndoRotateShapes::UndoRotateShapes(const QVector<Shape *> &list, float a, const Point2 &c)
-    : centre(c), angle(a), shapes(list)
+    : centre(c), angle(a), shapes(list), sharesOut(undo_threads::SharesOut(shapes))
 {
     Redo();
 }
@@ -369,25 +498,51 @@ void UndoRotateShapes::Redo()
     if (keptBounds.capacity() < n)
         keptBounds = UndoSpareLists<KeptBounds>::Take(n);
     bool exact = true; // every shape turned a path with its bounds kept
-    for (int i = 0; i < n; ++i) {
-        PrefetchShapeAhead(entries, n, i);
-        Shape *s = shapes.at(i);
-        if (!IsMovable(s))
-            continue;
-        keptXForms.append(s->xform);
-        keptBounds.append(KeepBounds(s));
-        exact = exact && keptBounds.last().path && keptBounds.last().current;
-        XForm t = s->xform;
-        XForm::Translate(t, {-centre.x, -centre.y});
-        t = XForm::Multiply(t, turn);
-        XForm::Translate(t, centre);
-        s->SetXForm(t);
-        KeepLoopState(s, keptBounds.last());
-        if (keptXForms.size() <= doneBounds.size())
-            PutBackBounds(s, doneBounds[keptXForms.size() - 1]);
+    // Which shapes are movable and alone changes through steps of the history only: the
+    // plan holds while this step is in it.
+    if (sharesOut && !planned)
+        planned = undo_threads::Share(shapes, plan, Movable, undo_threads::AloneInThread);
+    if (planned) {
+        // Each shape as below, its bounds worked out while it is at hand.
+        keptXForms.resize(plan.movable);
+        keptBounds.resize(plan.movable);
+        XForm *xforms = keptXForms.data();
+        KeptBounds *bounds = keptBounds.data();
+        const KeptBounds *done = doneBounds.constData();
+        const int doneCount = doneBounds.size();
+        exact = undo_threads::RunPlan(shapes, plan, [&](Shape *s, int k, undo_threads::Layers &layers, bool &ok) {
+            if (!IsMovable(s)) {
+                undo_threads::RefreshPath(s);
+                return false;
+            }
+            xforms[k] = s->xform;
+            KeptBounds &kept = bounds[k];
+            kept = KeepBounds(s);
+            ok = ok && kept.path && kept.current;
+            undo_threads::SetXFormAlone(s, Turned(s->xform, turn, centre), layers);
+            KeepLoopState(s, kept);
+            if (k < doneCount)
+                PutBackBounds(s, done[k]);
+            undo_threads::RefreshPath(s);
+            return true;
+        });
+    } else {
+        for (int i = 0; i < n; ++i) {
+            PrefetchShapeAhead(entries, n, i);
+            Shape *s = shapes.at(i);
+            if (!IsMovable(s))
+                continue;
+            keptXForms.append(s->xform);
+            keptBounds.append(KeepBounds(s));
+            exact = exact && keptBounds.last().path && keptBounds.last().current;
+            s->SetXForm(Turned(s->xform, turn, centre));
+            KeepLoopState(s, keptBounds.last());
+            if (keptXForms.size() <= doneBounds.size())
+                PutBackBounds(s, doneBounds[keptXForms.size() - 1]);
+        }
+        RefreshShapeBounds(shapes);
     }
     doneBounds.resize(0);
-    RefreshShapeBounds(shapes);
     FinishSelectionBounds(selectionBefore, exact, back, selectionAfter);
     Send(LE_GeometryEdited, LE_SelectionGeometryChanged);
 }
@@ -402,15 +557,31 @@ void UndoRotateShapes::Undo()
     const int n = shapes.size();
     const Shape *const *entries = shapes.constData();
     bool exact = true;
-    int k = 0;
-    for (int i = 0; i < n; ++i) {
-        PrefetchShapeAhead(entries, n, i);
-        Shape *s = shapes.at(i);
-        if (IsMovable(s) && k < keptXForms.size()) {
-            doneBounds.append(KeepBounds(s));
-            exact = exact && doneBounds.last().path && doneBounds.last().current;
-            s->SetXForm(keptXForms[k]);
-            PutBackBounds(s, keptBounds[k++]);
+    if (planned && plan.movable == keptXForms.size()) {
+        doneBounds.resize(plan.movable);
+        KeptBounds *done = doneBounds.data();
+        const XForm *xforms = keptXForms.constData();
+        const KeptBounds *bounds = keptBounds.constData();
+        exact = undo_threads::RunPlan(shapes, plan, [&](Shape *s, int k, undo_threads::Layers &layers, bool &ok) {
+            if (!IsMovable(s))
+                return false;
+            done[k] = KeepBounds(s);
+            ok = ok && done[k].path && done[k].current;
+            undo_threads::SetXFormAlone(s, xforms[k], layers);
+            PutBackBounds(s, bounds[k]);
+            return true;
+        });
+    } else {
+        int k = 0;
+        for (int i = 0; i < n; ++i) {
+            PrefetchShapeAhead(entries, n, i);
+            Shape *s = shapes.at(i);
+            if (IsMovable(s) && k < keptXForms.size()) {
+                doneBounds.append(KeepBounds(s));
+                exact = exact && doneBounds.last().path && doneBounds.last().current;
+                s->SetXForm(keptXForms[k]);
+                PutBackBounds(s, keptBounds[k++]);
+            }
         }
     }
     keptXForms.resize(0);

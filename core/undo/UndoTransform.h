@@ -5,10 +5,13 @@
 #include "core/shapes/PathBounds.h"
 #include "core/shapes/VertexArray.h"
 #include "core/undo/UndoNode.h"
+#include "core/undo/UndoPathsInThreads.h"
 #include "core/undo/UndoSelectionBounds.h"
 
 #include <QString>
 #include <QVector>
+
+#include <functional>
 
 class PathShape;
 class Shape;
@@ -90,6 +93,12 @@ public:
     void Move(Shape *shape, const Point2 &offset);
     // Room for n moves, taken once.
     void Reserve(int n);
+    // The moves of every shape of the list by offsetOf(shape) each, as Move of one after the
+    // other makes them (an exact zero along y left out when skipZeroY), in threads: for the
+    // selection's own long list of paths, unlocked. False, having moved nothing, for any
+    // other list, or one that leaves fewer than two moves, or when moves were made before.
+    bool MoveInThreads(const QVector<Shape *> &list, const std::function<Point2(Shape *)> &offsetOf,
+                       bool skipZeroY);
     // The notices of the moves made so far, with a large selection's bounds left current.
     void SendMoved();
     int Count() const { return shapes.size(); }
@@ -100,6 +109,7 @@ public:
     QVector<XForm> before; // for each entry, its shape's transform before its move
     QVector<XForm> after;
     QVector<bool> moved;   // movable when the move was made: before and after hold transforms
+    bool sharedOut = false; // made by MoveInThreads: undone and redone in threads too
 };
 
 // Turns shapes about a centre by an angle in radians; the transforms are kept, not recomputed,
@@ -121,6 +131,9 @@ public:
     QVector<KeptBounds> keptBounds;
     QVector<KeptBounds> doneBounds; // taken by the undo, for the redo
     KeptSelectionBounds selectionBefore, selectionAfter;
+    bool sharesOut = false; // done in threads (undo_threads::SharesOut)
+    bool planned = false;   // plan made
+    undo_threads::Plan plan;
 };
 
 // Shears shapes about a centre: x' = x + kx*y, y' = ky*x + y.

@@ -9,6 +9,7 @@
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoDeleteShapes.h"
 #include "core/undo/UndoGroupShapes.h"
+#include "core/undo/UndoPathsInThreads.h"
 #include "core/undo/UndoScale.h"
 #include "core/undo/UndoSelection.h"
 #include "core/undo/UndoStack.h"
@@ -22,6 +23,8 @@
 
 namespace ShapeArrange {
 namespace {
+
+using undo_threads::NoneLocked;
 
 float MinEdge(const Rect2 &r, int axis) { return axis == 0 ? r.x : r.y; }
 float Size(const Rect2 &r, int axis) { return axis == 0 ? r.width : r.height; }
@@ -41,12 +44,22 @@ Point2 OnAxis(int axis, float value)
 void AlignShapes(UndoStack &undo, const QVector<Shape *> &selection, int mode, const QString &variant,
                  int axis)
 {
-    const QVector<Shape *> list = CollectAlignShapes(selection);
+    // None locked: the list is the selection itself, which a long one is moved in threads by.
+    const QVector<Shape *> list = NoneLocked(selection) ? selection : CollectAlignShapes(selection);
     if (list.size() < 2)
         return;
     const QString name = QCoreApplication::translate("ShapeArrange", "Align ") + variant;
     UndoGroupScope group(undo, name);
     const float target = Edge(list.last()->Bounds(), axis, mode);
+    {
+        auto threaded = std::make_unique<UndoAlignShapes>(name);
+        const auto offsetOf = [&](Shape *s) { return OnAxis(axis, target - Edge(s->Bounds(), axis, mode)); };
+        if (threaded->MoveInThreads(list, offsetOf, axis == 1)) {
+            threaded->SendMoved();
+            undo.Push(threaded.release());
+            return;
+        }
+    }
     // Every shape by its own offset, in one step that does not merge; the first move waits
     // for a second, and a move of one shape alone becomes a move step of its own, as any
     // other.

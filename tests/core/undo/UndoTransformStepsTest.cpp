@@ -1,8 +1,10 @@
 #include "UndoDocFixture.h"
 
+#include "core/document/CutSetting.h"
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/PathBounds.h"
 #include "core/shapes/ShapeList.h"
+#include "core/undo/UndoPathsInThreads.h"
 #include "core/undo/UndoScale.h"
 #include "core/undo/UndoTransform.h"
 
@@ -268,6 +270,152 @@ TEST_F(UndoTransformBounds, TheSelectionsBoundsGoBackOnlyWhenNothingElseChanged)
         Stack().Clear();
         selection.Clear();
     }
+}
+
+// What a shape holds after a step, read as it is (a stale cache left stale).
+struct RawState
+{
+    XForm xform;
+    Rect2 bounds, controlBounds;
+    quint8 state = 0, edit = 0;
+};
+
+// The threads' transform setter against Shape::SetXForm on copies of one path: the same
+// transform, caches and marks, its layer noted instead of marked.
+TEST_F(UndoTransformBounds, ATransformSetInAThreadLeavesThePathAsSetXFormDoes)
+{
+    const XForm start = XForm(0.8f, 0.6f, -0.6f, 0.8f, 13.25f, -7.5f);
+    const struct
+    {
+        const char *name;
+        XForm next;
+        bool stale;
+    } cases[] = {
+        {"moved", XForm(0.8f, 0.6f, -0.6f, 0.8f, 14.0f, -9.125f), false},
+        {"moved with stale bounds", XForm(0.8f, 0.6f, -0.6f, 0.8f, 14.0f, -9.125f), true},
+        {"turned", XForm(0.6f, 0.8f, -0.8f, 0.6f, 13.25f, -7.5f), false},
+        {"set again", start, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Shape> a(paths[2]->Clone()), b(paths[2]->Clone());
+        for (Shape *s : {a.get(), b.get()}) {
+            s->cutSetting = CutSettingForLayer(1, false);
+            s->SetXForm(start);
+            s->Bounds();
+            if (c.stale)
+                s->stateFlags |= Shape::State_BoundsDirty;
+            s->ClearChanged();
+        }
+        a->SetXForm(c.next);
+        EXPECT_TRUE(a->cutSetting->changed);
+        a->cutSetting->changed = false;
+        undo_threads::Layers layers;
+        undo_threads::SetXFormAlone(b.get(), c.next, layers);
+        EXPECT_FALSE(b->cutSetting->changed);
+        ASSERT_EQ(layers.seen.size(), 1u);
+        EXPECT_EQ(layers.seen[0], b->cutSetting);
+        EXPECT_TRUE(SameBits(a->xform, b->xform));
+        EXPECT_EQ(a->stateFlags, b->stateFlags);
+        EXPECT_EQ(a->editFlags, b->editFlags);
+        EXPECT_TRUE(SameBits(a->bounds, b->bounds));
+        EXPECT_TRUE(SameBits(a->controlBounds, b->controlBounds));
+    }
+}
+
+// A turn or flip of the selection's own long list is shared out in threads; a copy of the
+// list is walked a shape at a time. Both leave every shape with the same transform, caches
+// and marks, the same layers marked changed, and the edit serial moved on, through the do,
+// the undo and the redo.
+TEST_F(UndoTransformBounds, ASelectionsOwnListInThreadsChangesEveryShapeAsAWalkInOrder)
+{
+    QVector<Shape *> all = list;
+    for (int i = 0; i < 4000; ++i) {
+        const float x = float(i % 97) * 3.1f - 40.0f, y = float(i / 97) * 2.3f + 0.37f;
+        std::unique_ptr<PathShape> p = Polyline({{x, y}, {x + 1.3f, y + 0.4f}, {x + 0.6f, y + 1.9f}}, i % 2);
+        p->cutSetting = CutSettingForLayer(2 + i % 2, false);
+        all.append(p.get());
+        project->AddShape(p.release(), true);
+    }
+    for (int i = 0; i < all.size(); i += 13)
+        all[i]->InvalidateAll();
+    all[20]->SetLocked(true);
+    ShapeList &selection = window.Selection();
+    selection.SetShapes(all);
+    ASSERT_GE(selection.Count(), 9000);
+    std::vector<CutSetting *> layers;
+    for (int l = 0; l < 4; ++l)
+        layers.push_back(CutSettingForLayer(l, false));
+    auto look = [&] {
+        std::vector<RawState> out;
+        for (Shape *s : all)
+            out.push_back({s->xform, s->bounds, s->controlBounds, s->stateFlags, s->editFlags});
+        for (CutSetting *layer : layers)
+            out.push_back({XForm(), Rect2(), Rect2(), quint8(layer->changed), 0});
+        return out;
+    };
+    auto expectSame = [](const std::vector<RawState> &a, const std::vector<RawState> &b, const char *step) {
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            ASSERT_TRUE(SameBits(a[i].xform, b[i].xform)) << step << ": entry " << i;
+            ASSERT_TRUE(SameBits(a[i].bounds, b[i].bounds)) << step << ": entry " << i;
+            ASSERT_TRUE(SameBits(a[i].controlBounds, b[i].controlBounds)) << step << ": entry " << i;
+            ASSERT_EQ(a[i].state, b[i].state) << step << ": entry " << i;
+            ASSERT_EQ(a[i].edit, b[i].edit) << step << ": entry " << i;
+        }
+    };
+    // Each step of do, undo, redo and undo: what it left, and whether the edit serial moved.
+    auto run = [&](const std::function<UndoNode *(const QVector<Shape *> &)> &make, const QVector<Shape *> &given) {
+        std::vector<std::vector<RawState>> seen;
+        std::vector<bool> moved;
+        const std::function<void()> steps[] = {
+            [&] { Stack().Push(make(given)); }, [&] { Stack().Undo(); }, [&] { Stack().Redo(); },
+            [&] { Stack().Undo(); }};
+        for (const auto &step : steps) {
+            for (Shape *s : all)
+                s->ClearChanged();
+            for (CutSetting *layer : layers)
+                layer->changed = false;
+            const quint64 serial = Shape::editSerial;
+            step();
+            moved.push_back(Shape::editSerial != serial);
+            seen.push_back(look());
+        }
+        Stack().Clear();
+        return std::make_pair(seen, moved);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<UndoNode *(const QVector<Shape *> &)> make;
+    } cases[] = {
+        {"quarter turn", [](const QVector<Shape *> &l) { return new UndoRotateShapes(l, 1.5707964f, {301.5f, 299.25f}); }},
+        {"odd turn", [](const QVector<Shape *> &l) { return new UndoRotateShapes(l, 0.3f, {-12.0f, 7.5f}); }},
+        {"no turn", [](const QVector<Shape *> &l) { return new UndoRotateShapes(l, 0.0f, {0.1f, 0.7f}); }},
+        {"flip horizontal", [](const QVector<Shape *> &l) { return new UndoScaleShapes(l, -1, 1, {17.0f, 5.0f}); }},
+        {"flip vertical", [](const QVector<Shape *> &l) { return new UndoScaleShapes(l, 1, -1, {-3.0f, 8.5f}); }},
+    };
+    const char *const stepNames[] = {"do", "undo", "redo", "undo again"};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<RawState> start = look();
+        const auto threaded = run(c.make, selection.Shapes());
+        QVector<Shape *> copy;
+        for (Shape *s : selection.Shapes())
+            copy.append(s);
+        const auto walked = run(c.make, copy);
+        for (size_t i = 0; i < 4; ++i) {
+            expectSame(threaded.first[i], walked.first[i], stepNames[i]);
+            EXPECT_TRUE(threaded.second[i]) << stepNames[i];
+            EXPECT_TRUE(walked.second[i]) << stepNames[i];
+        }
+        for (CutSetting *layer : layers)
+            EXPECT_TRUE(layer->changed);
+        std::vector<RawState> end = look();
+        for (int i = 0; i < all.size(); ++i) // the caches aside, as they started
+            ASSERT_TRUE(SameBits(end[size_t(i)].xform, start[size_t(i)].xform)) << i;
+    }
+    selection.Clear();
 }
 
 } // namespace

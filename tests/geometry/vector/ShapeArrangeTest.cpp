@@ -2,6 +2,7 @@
 // apart, checked on the document and its undo history.
 #include "OperationUndoFixture.h"
 
+#include "core/document/CutSetting.h"
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoGroup.h"
@@ -9,6 +10,7 @@
 #include "geometry/vector/ShapeArrange.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace ShapeArrange;
 
@@ -203,6 +205,84 @@ TEST_F(ArrangeTest, AlignStepMatchesAStepPerShape)
             EXPECT_TRUE(from(PlacementOf(shapes, start), stepsRedone));
             Stack().Undo();
         }
+}
+
+// An align of the selection's own long list is made, undone and redone in threads; the same
+// align of a copy of the list, a shape at a time. Both leave every shape with the same
+// transform, caches and marks to the last bit, the same move log and the same layers marked.
+TEST_F(ArrangeTest, AlignOfTheSelectionsOwnLongListMatchesOneOfACopy)
+{
+    QVector<Shape *> shapes;
+    for (int i = 0; i < 9000; ++i) {
+        const float x = float(i % 89) * 1.37f, y = float(i / 89) * 0.91f;
+        PathShape *p = AddBox(x, y, x + 0.3f + float(i % 7) * 0.2f, y + 0.5f);
+        if (i % 3 == 0) {
+            XForm turn;
+            XForm::SetRotation(turn, 0.01f * float(i % 50));
+            p->SetXForm(XForm::Multiply(p->xform, turn));
+        }
+        p->cutSetting = CutSettingForLayer(i % 3, false);
+        shapes.append(p);
+    }
+    shapes[100]->SetXForm(shapes.last()->xform); // zero moves along y
+    shapes[7000]->SetXForm(shapes.last()->xform);
+    ShapeList &selection = window.Selection();
+    selection.SetShapes(shapes);
+    struct Seen
+    {
+        QByteArray raw;
+        Placement placement;
+    };
+    const auto look = [&](quint64 start) {
+        Seen seen;
+        for (Shape *s : shapes) {
+            seen.raw.append(reinterpret_cast<const char *>(&s->bounds), sizeof s->bounds);
+            seen.raw.append(char(s->stateFlags));
+            seen.raw.append(char(s->editFlags));
+        }
+        for (int l = 0; l < 3; ++l)
+            seen.raw.append(char(CutSettingForLayer(l, false)->changed));
+        seen.placement = PlacementOf(shapes, start);
+        return seen;
+    };
+    for (int axis = 0; axis < 2; ++axis)
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(axis * 3 + mode);
+            const auto run = [&](const QVector<Shape *> &given) {
+                for (Shape *s : shapes)
+                    s->InvalidateAll();
+                Later();
+                const quint64 start = ShapeMoves().moves;
+                std::vector<Seen> out;
+                const std::function<void()> steps[] = {
+                    [&] {
+                        if (axis == 0)
+                            AlignShapesX(Stack(), given, mode, QStringLiteral("x"));
+                        else
+                            AlignShapesY(Stack(), given, mode, QStringLiteral("y"));
+                    },
+                    [&] { Stack().Undo(); }, [&] { Stack().Redo(); }, [&] { Stack().Undo(); }};
+                for (const auto &step : steps) {
+                    for (Shape *s : shapes)
+                        s->ClearChanged();
+                    step();
+                    out.push_back(look(start));
+                }
+                Stack().Clear();
+                return out;
+            };
+            const std::vector<Seen> threaded = run(selection.Shapes());
+            QVector<Shape *> copy;
+            for (Shape *s : selection.Shapes())
+                copy.append(s);
+            const std::vector<Seen> walked = run(copy);
+            for (size_t i = 0; i < walked.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_TRUE(threaded[i].raw == walked[i].raw);
+                EXPECT_TRUE(threaded[i].placement == walked[i].placement);
+            }
+        }
+    selection.Clear();
 }
 
 TEST_F(ArrangeTest, AlignLeavesTwoLockedShapesOutAndNeedsTwoOthers)

@@ -1,0 +1,106 @@
+#include "core/undo/UndoPathsInThreads.h"
+
+#include "core/document/CutSetting.h"
+#include "core/shapes/PathBounds.h"
+#include "core/shapes/PathShape.h"
+#include "core/shapes/ShapeList.h"
+#include "core/undo/UndoSupport_p.h"
+
+#include <atomic>
+
+namespace undo_threads {
+
+namespace {
+
+constexpr int ThreadedSize = 8192;
+constexpr quint8 BoundsMarks = Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty;
+
+} // namespace
+
+bool SharesOut(const QVector<Shape *> &shapes)
+{
+    const ShapeList *selection = undo_p::SelectionList();
+    return shapes.size() >= ThreadedSize && selection
+           && selection->Shapes().constData() == shapes.constData();
+}
+
+bool AloneInThread(const Shape *s)
+{
+    return !s->parent && !s->arrayUser && !(s->editFlags & Shape::Edit_Linked)
+           && s->Type() == Shape::Type_Path;
+}
+
+void SetXFormAlone(Shape *s, const XForm &xf, Layers &layers)
+{
+    // Shape::SetXForm of such a path step by step, but for the two marks that every thread's
+    // shapes share, the edit serial and the layer's changed mark: set once by the caller,
+    // they cost no wait for one line of memory on each shape.
+    const XForm &was = s->xform;
+    const Point2 offset(xf.dx - was.dx, xf.dy - was.dy);
+    const bool shift = xf.m11 == was.m11 && xf.m12 == was.m12 && xf.m21 == was.m21 && xf.m22 == was.m22
+                       && (offset.x != 0.0f || offset.y != 0.0f) && !(s->stateFlags & BoundsMarks)
+                       && !(s->editFlags & Shape::Edit_HasLinked);
+    s->xform = xf;
+    s->stateFlags |= Shape::PlacementMarks;
+    s->editFlags |= Shape::Edit_Changed;
+    layers.Add(s->cutSetting);
+    if (shift) {
+        s->bounds.x += offset.x;
+        s->bounds.y += offset.y;
+        s->controlBounds.x += offset.x;
+        s->controlBounds.y += offset.y;
+        s->stateFlags &= quint8(~BoundsMarks);
+    }
+}
+
+void TranslateAlone(Shape *s, const Point2 &offset, Layers &layers)
+{
+    // Shape::Translate of such a path step by step, the shared marks aside (SetXFormAlone).
+    const bool shift = (offset.x != 0.0f || offset.y != 0.0f) && !(s->stateFlags & BoundsMarks)
+                       && !(s->editFlags & Shape::Edit_HasLinked);
+    XForm::Translate(s->xform, offset);
+    s->bounds.x += offset.x;
+    s->bounds.y += offset.y;
+    s->stateFlags |= Shape::PlacementMarks;
+    s->editFlags |= Shape::Edit_Changed;
+    layers.Add(s->cutSetting);
+    if (shift) {
+        s->controlBounds.x += offset.x;
+        s->controlBounds.y += offset.y;
+        s->stateFlags &= quint8(~BoundsMarks);
+    }
+}
+
+bool NoneLocked(const QVector<Shape *> &shapes)
+{
+    const size_t n = size_t(shapes.size());
+    if (n < size_t(ThreadedSize))
+        return false;
+    Shape *const *entries = shapes.constData();
+    std::atomic<bool> locked{false};
+    return RunInThreadedBlocks(n, 4096, [&](size_t i) {
+               PrefetchShapeAhead(entries, int(n), int(i));
+               if (entries[i] && entries[i]->IsLocked())
+                   locked.store(true, std::memory_order_relaxed);
+           }, 512)
+           && !locked.load();
+}
+
+void RefreshPath(Shape *s)
+{
+    if (s && (s->stateFlags & BoundsMarks) && s->Type() == Shape::Type_Path) {
+        ComputePathBounds(*static_cast<const PathShape *>(s), s->bounds, s->controlBounds);
+        s->stateFlags &= quint8(~BoundsMarks);
+    }
+}
+
+void MarkLayersChanged(const std::vector<Layers> &layers, bool changed)
+{
+    if (changed)
+        ++Shape::editSerial;
+    for (const Layers &block : layers)
+        for (CutSetting *layer : block.seen)
+            layer->changed = true;
+}
+
+} // namespace undo_threads

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "core/base/ThreadedBlocks.h"
+#include "core/geometry/Point2.h"
+#include "core/geometry/XForm.h"
+#include "core/shapes/ShapePrefetch.h"
+
+#include <QVector>
+
+#include <algorithm>
+#include <vector>
+
+class CutSetting;
+class Shape;
+
+// Transform steps of a long list of paths done in threads, a block of shapes to each: each
+// shape's own changes are those a walk of the list in order makes, and the paths' bounds are
+// worked out on the way, their shapes read once.
+namespace undo_threads {
+
+// Whether the list may be shared out: long enough for threads, and the selection's own list
+// (each shape named once), read when a step is made.
+bool SharesOut(const QVector<Shape *> &shapes);
+
+// The layers whose changed mark the shapes of one block would have set.
+struct Layers
+{
+    std::vector<CutSetting *> seen;
+    void Add(CutSetting *layer)
+    {
+        if (layer && std::find(seen.begin(), seen.end(), layer) == seen.end())
+            seen.push_back(layer);
+    }
+};
+
+// Shape::SetXForm of a path that Share found alone, on a thread: all of it but the edit
+// serial and the changed mark of the shape's layer, which is noted in layers instead.
+void SetXFormAlone(Shape *s, const XForm &xf, Layers &layers);
+// Shape::Translate of such a path, on a thread, with the same two marks left to the caller.
+void TranslateAlone(Shape *s, const Point2 &offset, Layers &layers);
+// Whether no shape of a long list is locked, read in threads; false for a short list too.
+bool NoneLocked(const QVector<Shape *> &shapes);
+// The path's stale bounds worked out, as RefreshShapeBounds does.
+void RefreshPath(Shape *s);
+// The edit serial moved on (when changed) and the noted layers marked changed.
+void MarkLayersChanged(const std::vector<Layers> &layers, bool changed = true);
+
+// work(i, layers) for every i below count, in threads a block of Plan::Block at a time (on
+// this thread alone when there are too few); work returns whether it changed its shape.
+// Then the layers noted are marked and the edit serial moves on, as MarkLayersChanged.
+template <class Work>
+void RunSteps(size_t count, const Work &work);
+
+// A walk of shapes in blocks of Block: for each, the number of movable shapes before it.
+struct Plan
+{
+    static constexpr size_t Block = 512;
+    std::vector<int> firstMovable;
+    std::vector<Layers> layers;
+    std::vector<quint8> exact;
+    int movable = 0;
+};
+
+// Whether the shape is a path of the top level that tells no array and no linked shape of
+// its changes: its transform touches that shape alone.
+bool AloneInThread(const Shape *s);
+
+// Counts the movable shapes (movable(s)) of each block in threads. False, with nothing
+// counted, for a short list, or when a movable one is not alone(s) (AloneInThread and
+// whatever else the step needs).
+template <class Movable, class Alone>
+bool Share(const QVector<Shape *> &shapes, Plan &plan, const Movable &movable, const Alone &alone);
+
+// step(shape, k, layers, exact) for every entry, k the number of movable shapes before it,
+// in threads; a step returns whether its shape was a movable one, and clears exact when
+// that shape gave no current bounds of a path to keep. Afterwards every noted layer is
+// marked changed and the edit serial moved on; returns whether no step cleared exact.
+template <class Step>
+bool RunPlan(const QVector<Shape *> &shapes, Plan &plan, const Step &step);
+
+template <class Movable, class Alone>
+bool Share(const QVector<Shape *> &shapes, Plan &plan, const Movable &movable, const Alone &alone)
+{
+    const size_t n = size_t(shapes.size());
+    const size_t blocks = (n + Plan::Block - 1) / Plan::Block;
+    plan.firstMovable.assign(blocks + 1, 0);
+    int *counts = plan.firstMovable.data();
+    Shape *const *entries = shapes.constData();
+    std::vector<quint8> ok(blocks, 1);
+    quint8 *okAt = ok.data();
+    if (!RunInThreadedBlocks(blocks, 4, [&](size_t b) {
+            const size_t end = std::min(n, (b + 1) * Plan::Block);
+            int count = 0;
+            for (size_t i = b * Plan::Block; i < end; ++i) {
+                PrefetchShapeAhead(entries, int(end), int(i));
+                const Shape *s = entries[i];
+                if (!movable(s))
+                    continue;
+                ++count;
+                if (!alone(s))
+                    okAt[b] = 0;
+            }
+            counts[b + 1] = count;
+        }, 1))
+        return false;
+    for (size_t b = 0; b < blocks; ++b) {
+        if (!ok[b])
+            return false;
+        counts[b + 1] += counts[b];
+    }
+    plan.movable = counts[blocks];
+    plan.layers.assign(blocks, Layers());
+    plan.exact.assign(blocks, 1);
+    return true;
+}
+
+template <class Step>
+bool RunPlan(const QVector<Shape *> &shapes, Plan &plan, const Step &step)
+{
+    const size_t n = size_t(shapes.size());
+    const size_t blocks = plan.layers.size();
+    plan.layers.assign(blocks, Layers());
+    Shape *const *entries = shapes.constData();
+    Layers *layersAt = plan.layers.data();
+    quint8 *exactAt = plan.exact.data();
+    const int *first = plan.firstMovable.data();
+    const auto run = [&](size_t b) {
+        const size_t end = std::min(n, (b + 1) * Plan::Block);
+        int k = first[b];
+        bool exact = true;
+        for (size_t i = b * Plan::Block; i < end; ++i) {
+            PrefetchShapeAhead(entries, int(end), int(i));
+            Shape *s = entries[i];
+            if (step(s, k, layersAt[b], exact))
+                ++k;
+        }
+        exactAt[b] = exact;
+    };
+    // The walk waits for memory more than for arithmetic: more threads than usual pay.
+    if (!RunInThreadedBlocks(blocks, 1, run, 1, 12))
+        for (size_t b = 0; b < blocks; ++b)
+            run(b);
+    MarkLayersChanged(plan.layers, plan.movable > 0);
+    return std::all_of(plan.exact.begin(), plan.exact.end(), [](quint8 e) { return e != 0; });
+}
+
+template <class Work>
+void RunSteps(size_t count, const Work &work)
+{
+    const size_t blocks = (count + Plan::Block - 1) / Plan::Block;
+    std::vector<Layers> layers(blocks);
+    std::vector<quint8> changed(blocks, 0);
+    const auto run = [&](size_t b) {
+        const size_t end = std::min(count, (b + 1) * Plan::Block);
+        for (size_t i = b * Plan::Block; i < end; ++i)
+            if (work(i, layers[b]))
+                changed[b] = 1;
+    };
+    if (!RunInThreadedBlocks(blocks, 1, run, 1, 12))
+        for (size_t b = 0; b < blocks; ++b)
+            run(b);
+    MarkLayersChanged(layers, std::find(changed.begin(), changed.end(), 1) != changed.end());
+}
+
+} // namespace undo_threads
