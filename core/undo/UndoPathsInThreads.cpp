@@ -12,7 +12,8 @@ namespace undo_threads {
 
 namespace {
 
-constexpr int ThreadedSize = 8192;
+// Below this the threads cost more to start than they save, the more so on a busy machine.
+constexpr int ThreadedSize = 20000;
 constexpr quint8 BoundsMarks = Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty;
 
 } // namespace

@@ -330,7 +330,7 @@ TEST_F(UndoTransformBounds, ATransformSetInAThreadLeavesThePathAsSetXFormDoes)
 TEST_F(UndoTransformBounds, ASelectionsOwnListInThreadsChangesEveryShapeAsAWalkInOrder)
 {
     QVector<Shape *> all = list;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 16000; ++i) {
         const float x = float(i % 97) * 3.1f - 40.0f, y = float(i / 97) * 2.3f + 0.37f;
         std::unique_ptr<PathShape> p = Polyline({{x, y}, {x + 1.3f, y + 0.4f}, {x + 0.6f, y + 1.9f}}, i % 2);
         p->cutSetting = CutSettingForLayer(2 + i % 2, false);
@@ -342,7 +342,7 @@ TEST_F(UndoTransformBounds, ASelectionsOwnListInThreadsChangesEveryShapeAsAWalkI
     all[20]->SetLocked(true);
     ShapeList &selection = window.Selection();
     selection.SetShapes(all);
-    ASSERT_GE(selection.Count(), 9000);
+    ASSERT_GE(selection.Count(), 20000);
     std::vector<CutSetting *> layers;
     for (int l = 0; l < 4; ++l)
         layers.push_back(CutSettingForLayer(l, false));

@@ -213,7 +213,7 @@ TEST_F(ArrangeTest, AlignStepMatchesAStepPerShape)
 TEST_F(ArrangeTest, AlignOfTheSelectionsOwnLongListMatchesOneOfACopy)
 {
     QVector<Shape *> shapes;
-    for (int i = 0; i < 9000; ++i) {
+    for (int i = 0; i < 20500; ++i) {
         const float x = float(i % 89) * 1.37f, y = float(i / 89) * 0.91f;
         PathShape *p = AddBox(x, y, x + 0.3f + float(i % 7) * 0.2f, y + 0.5f);
         if (i % 3 == 0) {
@@ -225,7 +225,7 @@ TEST_F(ArrangeTest, AlignOfTheSelectionsOwnLongListMatchesOneOfACopy)
         shapes.append(p);
     }
     shapes[100]->SetXForm(shapes.last()->xform); // zero moves along y
-    shapes[7000]->SetXForm(shapes.last()->xform);
+    shapes[17000]->SetXForm(shapes.last()->xform);
     ShapeList &selection = window.Selection();
     selection.SetShapes(shapes);
     struct Seen
