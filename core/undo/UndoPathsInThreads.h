@@ -22,9 +22,18 @@ namespace undo_threads {
 // (each shape named once), read when a step is made.
 bool SharesOut(const QVector<Shape *> &shapes);
 
-// The layers whose changed mark the shapes of one block would have set.
+// The layers whose changed mark the shapes of one block would have set. Room for a few is
+// taken by the thread that makes them, so that the threads that add them allocate nothing.
 struct Layers
 {
+    Layers() { seen.reserve(8); }
+    Layers(const Layers &o) : Layers() { seen = o.seen; }
+    Layers &operator=(const Layers &o)
+    {
+        seen.reserve(std::max<size_t>(8, o.seen.size()));
+        seen = o.seen;
+        return *this;
+    }
     std::vector<CutSetting *> seen;
     void Add(CutSetting *layer)
     {
