@@ -178,6 +178,112 @@ private:
 };
 } // namespace
 
+const ShapeNodeMap::Slot *ShapeNodeMap::Find(const Shape *key) const
+{
+    if (table.empty())
+        return nullptr;
+    for (size_t i = Home(key);; i = (i + 1) & mask) {
+        const Slot &s = table[i];
+        if (s.key == key)
+            return &s;
+        if (!s.key)
+            return nullptr;
+    }
+}
+
+void ShapeNodeMap::insert(Shape *key, PathTreeNode *node)
+{
+    if (!key) {
+        hasNull = true;
+        nullValue = node;
+        return;
+    }
+    if (2 * (count + 1) > table.size())
+        Rehash(std::max<size_t>(16, 2 * table.size()));
+    for (size_t i = Home(key);; i = (i + 1) & mask) {
+        Slot &s = table[i];
+        if (s.key == key) {
+            s.node = node;
+            return;
+        }
+        if (!s.key) {
+            s = {key, node};
+            ++count;
+            return;
+        }
+    }
+}
+
+int ShapeNodeMap::remove(const Shape *key)
+{
+    if (!key) {
+        const bool had = hasNull;
+        hasNull = false;
+        nullValue = nullptr;
+        return had ? 1 : 0;
+    }
+    const Slot *found = Find(key);
+    if (!found)
+        return 0;
+    // The entries after the gap that could sit in it move back into it, so that every entry
+    // stays reachable from its home without a marker for removed entries.
+    size_t gap = size_t(found - table.data());
+    for (size_t j = (gap + 1) & mask; table[j].key; j = (j + 1) & mask) {
+        const size_t home = Home(table[j].key);
+        // Whether home lies cyclically in (gap, j]: then the entry stays.
+        const bool stays = gap < j ? (home > gap && home <= j) : (home > gap || home <= j);
+        if (!stays) {
+            table[gap] = table[j];
+            gap = j;
+        }
+    }
+    table[gap] = {nullptr, nullptr};
+    --count;
+    return 1;
+}
+
+QList<Shape *> ShapeNodeMap::keys() const
+{
+    QList<Shape *> out;
+    out.reserve(size());
+    if (hasNull)
+        out.append(nullptr);
+    for (const Slot &s : table)
+        if (s.key)
+            out.append(s.key);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void ShapeNodeMap::clear()
+{
+    std::vector<Slot>().swap(table);
+    mask = 0;
+    count = 0;
+    hasNull = false;
+    nullValue = nullptr;
+}
+
+void ShapeNodeMap::reserve(size_t n)
+{
+    size_t want = 16;
+    while (want < 2 * n)
+        want *= 2;
+    if (want > table.size())
+        Rehash(want);
+}
+
+void ShapeNodeMap::Rehash(size_t size)
+{
+    std::vector<Slot> old(size, Slot{nullptr, nullptr});
+    old.swap(table);
+    mask = size - 1;
+    count = 0;
+    for (const Slot &s : old)
+        if (s.key)
+            insert(s.key, s.node);
+}
+
 PathTree::~PathTree()
 {
     Clear();
@@ -189,9 +295,31 @@ void PathTree::Clear()
     built.clear();
     builtOrder.clear();
     detachedCount = 0;
-    qDeleteAll(nodes);
     nodes.clear();
     map.clear();
+    blocks.clear();
+    blockUsed = blockSize = 0;
+}
+
+void PathTree::ReserveNodes(size_t count)
+{
+    if (blockSize - blockUsed >= count || count == 0)
+        return;
+    blocks.emplace_back(new PathTreeNode[count]);
+    blockUsed = 0;
+    blockSize = count;
+}
+
+PathTreeNode *PathTree::NewNode()
+{
+    if (blockUsed == blockSize)
+        ReserveNodes(std::max<size_t>(64, blockSize));
+    return &blocks.back()[blockUsed++];
+}
+
+void PathTree::DropNode(PathTreeNode *node)
+{
+    *node = PathTreeNode();
 }
 
 bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool skipFillParents,
@@ -212,8 +340,10 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
     std::vector<PathTreeNode *> order;
     const int first = nodes.size();
     nodes.reserve(nodes.size() + shapes.size());
+    ReserveNodes(size_t(shapes.size()));
+    map.reserve(size_t(map.size()) + size_t(shapes.size()));
     for (int i = 0; i < shapes.size(); ++i) {
-        auto *node = new PathTreeNode;
+        PathTreeNode *node = NewNode();
         node->index = i;
         nodes.append(node);
         Shape *s = shapes[i];
@@ -529,8 +659,10 @@ void PathTree::Copy(const PathTree &source)
     QHash<const PathTreeNode *, PathTreeNode *> twin;
     twin.reserve(source.nodes.size());
     nodes.reserve(source.nodes.size());
+    ReserveNodes(size_t(source.nodes.size()));
     for (const PathTreeNode *s : source.nodes) {
-        auto *n = new PathTreeNode(*s);
+        PathTreeNode *n = NewNode();
+        *n = *s;
         n->detached = false;
         nodes.append(n);
         twin.insert(s, n);
@@ -540,10 +672,9 @@ void PathTree::Copy(const PathTree &source)
         for (PathTreeNode *&c : n->children)
             c = twin.value(c, nullptr);
     }
-    // A copy of the source map keeps its shape; only the values change (no rebalancing).
+    // A copy of the source map keeps its slots; only the nodes change.
     map = source.map;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        it.value() = twin.value(it.value(), nullptr);
+    map.ForEachNode([&](PathTreeNode *&n) { n = twin.value(n, nullptr); });
     qCDebug(lcKerfXpert).noquote() << QStringLiteral("PathTree::Copy: << ")
                               + QString::number(double(timer.nsecsElapsed() / 1000) / 1000.0)
                               + QStringLiteral("ms");
@@ -575,7 +706,7 @@ bool PathTree::RemoveNode(PathTreeNode *node)
         map.remove(node->shape);
     if (node->detached)
         --detachedCount;
-    delete node;
+    DropNode(node);
     return true;
 }
 
@@ -595,25 +726,22 @@ void PathTree::PurgeDetached()
         return;
     if (detachedCount == size_t(nodes.size())) {
         // Every node goes, and with it every entry of the map, each of which names its node's
-        // own shape (one under no shape stays, as below): the nodes are not read but freed in
-        // the order of their addresses, and the list is emptied where it is.
-        const auto unnamed = map.constFind(nullptr);
-        const bool keep = unnamed != map.cend();
-        PathTreeNode *kept = keep ? unnamed.value() : nullptr;
+        // own shape (one under no shape stays, as below): no node is left in the blocks, which
+        // go whole without reading the nodes, and the list is emptied where it is.
+        const bool keep = map.contains(nullptr);
+        PathTreeNode *kept = map.value(nullptr);
         map.clear();
         if (keep)
             map.insert(nullptr, kept);
-        std::sort(nodes.begin(), nodes.end());
-        for (PathTreeNode *n : qAsConst(nodes))
-            delete n;
         nodes.clear();
+        blocks.clear();
+        blockUsed = blockSize = 0;
         detachedCount = 0;
         return;
     }
     // One pass over the list: what stays closes up, what goes is taken in list order.
     std::vector<PathTreeNode *> detached;
     detached.reserve(detachedCount);
-    size_t withShape = 0;
     PathTreeNode **list = nodes.data();
     const int count = nodes.size();
     int kept = 0;
@@ -624,37 +752,21 @@ void PathTree::PurgeDetached()
             continue;
         }
         detached.push_back(n);
-        withShape += n->shape ? 1 : 0;
     }
     nodes.resize(kept);
-    DropShapes(detached, withShape);
+    DropShapes(detached);
     for (PathTreeNode *n : detached)
-        delete n;
+        DropNode(n);
     detachedCount = 0;
 }
 
-void PathTree::DropShapes(const std::vector<PathTreeNode *> &gone, size_t withShape)
+void PathTree::DropShapes(const std::vector<PathTreeNode *> &gone)
 {
-    // An entry goes when its node goes: the map made anew from the others in key order, each
-    // insert at the end. Each dropped key is one gone node's shape; where some gone shape is
-    // not dropped that way (a shape on two nodes), its key is removed after.
-    QMap<Shape *, PathTreeNode *> rest;
-    size_t dropped = 0;
-    for (auto it = map.cbegin(), end = map.cend(); it != end; ++it) {
-        Shape *s = it.key();
-        PathTreeNode *n = it.value();
-        if (s && n && n->detached && n->shape == s)
-            ++dropped;
-        else
-            rest.insert(rest.cend(), s, n);
+    // The key of each gone node's shape goes, also where a shape on two nodes names the other.
+    for (const PathTreeNode *n : gone) {
+        if (n->shape)
+            map.remove(n->shape);
     }
-    if (dropped != withShape) {
-        for (const PathTreeNode *n : gone) {
-            if (n->shape)
-                rest.remove(n->shape);
-        }
-    }
-    map.swap(rest);
 }
 
 bool PathTree::ShapesUnique() const
@@ -736,7 +848,8 @@ void PathTree::RemoveShapes(const std::vector<Shape *> &shapes)
     nodes.erase(std::remove_if(nodes.begin(), nodes.end(), gone), nodes.end());
     for (const PathTreeNode *n : qAsConst(removed))
         detachedCount -= n->detached ? 1 : 0;
-    qDeleteAll(removed);
+    for (PathTreeNode *n : qAsConst(removed))
+        DropNode(n);
 }
 
 bool PathTree::ReplaceShape(Shape *oldShape, Shape *newShape)

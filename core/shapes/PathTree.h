@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QMap>
+#include <QList>
 #include <QVector>
 
+#include <memory>
 #include <vector>
 
 class CutSetting;
@@ -29,9 +30,65 @@ struct PathTreeNode
     bool IsPolygon() const { return flags & Polygon; }
 };
 
+// The node of each shape in one table of open slots, without an allocation per entry; the
+// names are those of QMap, whose part it plays. keys() are in ascending order.
+class ShapeNodeMap
+{
+public:
+    PathTreeNode *value(const Shape *key, PathTreeNode *fallback = nullptr) const
+    {
+        if (!key)
+            return hasNull ? nullValue : fallback;
+        const Slot *s = Find(key);
+        return s ? s->node : fallback;
+    }
+    bool contains(const Shape *key) const { return key ? Find(key) != nullptr : hasNull; }
+    // Sets the node of key, replacing one it had.
+    void insert(Shape *key, PathTreeNode *node);
+    // The number of entries removed, 0 or 1.
+    int remove(const Shape *key);
+    int size() const { return int(count) + (hasNull ? 1 : 0); }
+    bool isEmpty() const { return size() == 0; }
+    QList<Shape *> keys() const;
+    void clear();
+    // Room for n entries in all without a rehash.
+    void reserve(size_t n);
+    // f(node) for the node of each entry, which f may change.
+    template <typename F>
+    void ForEachNode(F f)
+    {
+        if (hasNull)
+            f(nullValue);
+        for (Slot &s : table)
+            if (s.key)
+                f(s.node);
+    }
+
+private:
+    struct Slot
+    {
+        Shape *key;
+        PathTreeNode *node;
+    };
+    size_t Home(const Shape *key) const
+    {
+        return size_t((quint64(reinterpret_cast<quintptr>(key)) * 0x9E3779B97F4A7C15ull) >> 20)
+               & mask;
+    }
+    const Slot *Find(const Shape *key) const;
+    void Rehash(size_t size);
+
+    std::vector<Slot> table;   // a power of two of them, at most half full; key null: free
+    size_t mask = 0;
+    size_t count = 0;          // of the table's slots in use
+    bool hasNull = false;      // the entry of no shape, kept apart
+    PathTreeNode *nullValue = nullptr;
+};
+
 // Which path lies directly inside which closed path, for one list of shapes: the parent of
 // a node is the enclosing closed path of smallest absolute area that the layer rules allow.
-// Owns its nodes, never the shapes or paths.
+// Owns its nodes, never the shapes or paths. The nodes sit in blocks, a build's in one block
+// in list order; a removed node's place is given back only when the tree is cleared.
 class PathTree
 {
 public:
@@ -85,7 +142,7 @@ public:
     bool includeOpen = false; // open paths may be parents
 
     QVector<PathTreeNode *> nodes; // one per list entry, in list order
-    QMap<Shape *, PathTreeNode *> map;
+    ShapeNodeMap map;
 
 private:
     // Depths from every top node down, the paths' depth marks cleared at the tops first.
@@ -93,10 +150,19 @@ private:
     void SetDepths(PathTreeNode *node);
     // Takes the node out of the nesting: out of its parent's children, which take its own.
     void Unlink(PathTreeNode *node);
-    // The map without the shapes of the nodes that go (gone, withShape of them with a shape).
-    void DropShapes(const std::vector<PathTreeNode *> &gone, size_t withShape);
+    // The map without the shapes of the nodes that go.
+    void DropShapes(const std::vector<PathTreeNode *> &gone);
 
     size_t detachedCount = 0; // nodes marked detached, until the purge
+
+    // Room for count more nodes in one block.
+    void ReserveNodes(size_t count);
+    PathTreeNode *NewNode();
+    // A node gone from the tree: its lists are let go, its place stays in its block.
+    static void DropNode(PathTreeNode *node);
+    std::vector<std::unique_ptr<PathTreeNode[]>> blocks;
+    size_t blockUsed = 0;   // of the last block
+    size_t blockSize = 0;
 
     // What the last build read of each node (in node order), for Reindex.
     struct Built

@@ -789,3 +789,61 @@ TEST(PathTree, NodesOfAnyListIsNodeOfEachShape)
     ASSERT_FALSE(tree.ShapesUnique());
     check(inOrder, "with a shape on two nodes");
 }
+
+// The shape-to-node table against std::map through runs of inserts, replacements and
+// removals: keys packed close together (many sharing a home slot), few keys at many places
+// (a table of 16 slots, whose runs often wrap round its end) and the null key, with removals
+// from the middle of runs.
+TEST(ShapeNodeMap, AgreesWithAnOrderedMapThroughInsertsAndRemovals)
+{
+    struct Run
+    {
+        int keys;       // distinct shape addresses used
+        size_t stride;  // bytes between them
+        size_t offset;  // of the first
+        int steps;
+    };
+    std::vector<Run> runs = {{24, 1, 0, 2000}, {300, 8, 0, 3000}, {3000, 64, 0, 20000},
+                             {5000, 4096, 0, 20000}};
+    for (size_t at = 0; at < 64; ++at)
+        runs.push_back({2 + int(at % 7), 1 + 8 * (at % 3), 4096 * at, 300});
+    static std::vector<char> space(5000 * 4096 + 1);
+    unsigned seed = 1;
+    for (const Run &r : runs) {
+        SCOPED_TRACE(testing::Message() << r.keys << " keys from " << r.offset);
+        ShapeNodeMap map;
+        std::map<Shape *, PathTreeNode *> want;
+        std::mt19937 rng(seed++);
+        auto key = [&](int i) -> Shape * {
+            return i == 0 ? nullptr
+                          : reinterpret_cast<Shape *>(space.data() + r.offset + size_t(i) * r.stride);
+        };
+        auto node = [&](int i) { return reinterpret_cast<PathTreeNode *>(space.data() + size_t(i)); };
+        for (int step = 0; step < r.steps; ++step) {
+            const int k = int(rng() % unsigned(r.keys + 1));
+            // Mostly inserts at first, then mostly removals, so that the table fills and empties.
+            const bool grow = rng() % 100 < (step < r.steps / 2 ? 70u : 30u);
+            if (grow) {
+                map.insert(key(k), node(step));
+                want[key(k)] = node(step);
+            } else {
+                ASSERT_EQ(map.remove(key(k)), int(want.erase(key(k))));
+            }
+            if (r.keys < 100 || step % 97 == 0 || step == r.steps - 1) {
+                ASSERT_EQ(map.size(), int(want.size()));
+                QList<Shape *> keys;
+                for (const auto &kv : want) {
+                    keys.append(kv.first);
+                    ASSERT_TRUE(map.contains(kv.first));
+                    ASSERT_EQ(map.value(kv.first), kv.second);
+                }
+                ASSERT_EQ(map.keys(), keys);
+                for (int i = 0; i <= r.keys; ++i)
+                    ASSERT_EQ(map.value(key(i), node(1)), want.count(key(i)) ? want[key(i)] : node(1));
+            }
+        }
+        map.clear();
+        EXPECT_TRUE(map.isEmpty());
+        EXPECT_EQ(map.value(key(1)), nullptr);
+    }
+}
