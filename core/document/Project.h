@@ -126,6 +126,9 @@ public:
     void UpdatePathShapeRefs();
     // Registers one path's primitive and vertex lists when sharing is on.
     void PoolPathLists(PathShape *path);
+    // Whether PoolPathLists would leave the path as it is; reads only, so on any thread while
+    // nothing is pooled.
+    bool PathListsPooled(const PathShape &path) const;
     // Works out the digests of the paths' lists ahead, on a few threads when there are many,
     // so that PoolPathLists for them only looks them up.
     void PrepareToPool(const std::vector<PathShape *> &paths) const;

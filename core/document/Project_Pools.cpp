@@ -137,3 +137,8 @@ void Project::PoolPathLists(PathShape *path)
     path->prims.Intern(&primPool, -1);
     path->verts.Intern(&vertPool, -1);
 }
+
+bool Project::PathListsPooled(const PathShape &path) const
+{
+    return !poolSharing || (path.prims.InternedIn(&primPool) && path.verts.InternedIn(&vertPool));
+}

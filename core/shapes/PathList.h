@@ -159,6 +159,18 @@ public:
     }
     bool IsSharable() const { return !d || !d->unsharable; }
     const PathListStorage *Storage() const { return d; }
+    // Whether Intern(p, -1) would change nothing: the list names p and p names its block.
+    // Only reads, so many lists may be asked at once while none is pooled or released.
+    bool InternedIn(const PathDataCache *p) const
+    {
+        if (!d || pool != p)
+            return false;
+        for (const PathDataCache *named : d->pools) {
+            if (named == p)
+                return true;
+        }
+        return false;
+    }
 
     // MD5 of the contents (empty for an empty list), cached in the block until it changes.
     QByteArray Digest() const

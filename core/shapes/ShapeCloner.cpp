@@ -69,10 +69,28 @@ void ShapeCloner::Clone(const std::vector<Shape *> &shapes, qint32 step)
         if (s)
             input.push_back(s);
     }
+    // Many paths are copied on a few threads first (a copy reads its source and shares its
+    // lists), which also see whether the source's lists are pooled already; the partners, the
+    // pooling and the rest follow here in order.
+    enum : quint8 { NotCopied, CopiedPath, PooledPath };
+    std::vector<Shape *> made(input.size(), nullptr);
+    std::vector<quint8> copied(input.size(), NotCopied);
+    RunInThreadedBlocks(input.size(), 1024, [&](size_t i) {
+        Shape *s = input[i];
+        if (s->Type() != Shape::Type_Path)
+            return;
+        made[i] = s->Clone();
+        // A copy shares a pooled block and names its source's pool: nothing to pool.
+        copied[i] = !project || project->PathListsPooled(*static_cast<const PathShape *>(s)) ? PooledPath : CopiedPath;
+    }, 256);
+
     // Partners are completed transitively: a partner that holds a link itself brings its
-    // own partner, so no clone is left pointing at a source.
+    // own partner, so no clone is left pointing at a source. A path holds no link.
     bool linked = false;
+    const size_t listed = input.size();
     for (size_t i = 0; i < input.size(); ++i) {
+        if (i < listed && copied[i] != NotCopied)
+            continue;
         std::vector<Shape *> partners;
         ForEachDeep(input[i], [&partners](Shape *s) {
             if (Shape *p = LinkPartner(s))
@@ -84,6 +102,8 @@ void ShapeCloner::Clone(const std::vector<Shape *> &shapes, qint32 step)
                 input.push_back(p);
         }
     }
+    made.resize(input.size(), nullptr);
+    copied.resize(input.size(), NotCopied);
 
     clones.clear();
     sourceIndex.clear();
@@ -102,21 +122,26 @@ void ShapeCloner::Clone(const std::vector<Shape *> &shapes, qint32 step)
 
     if (project) {
         std::vector<PathShape *> paths;
-        for (Shape *s : input)
-            if (s->Type() == Shape::Type_Path)
-                paths.push_back(static_cast<PathShape *>(s));
+        for (size_t i = 0; i < input.size(); ++i)
+            if (copied[i] == CopiedPath || (copied[i] == NotCopied && input[i]->Type() == Shape::Type_Path))
+                paths.push_back(static_cast<PathShape *>(input[i]));
         project->PrepareToPool(paths);
     }
-    // Many paths are copied on a few threads first (a copy reads its source and shares its
-    // lists); the pooling and the rest follow here in order.
-    std::vector<Shape *> made(input.size(), nullptr);
-    RunInThreadedBlocks(input.size(), 1024, [&](size_t i) {
-        if (input[i]->Type() == Shape::Type_Path)
-            made[i] = input[i]->Clone();
-    }, 256);
+    clones.reserve(input.size());
     for (size_t i = 0; i < input.size(); ++i) {
         Shape *s = input[i];
-        Shape *c = made[i] ? made[i] : s->Clone();
+        if (copied[i] != NotCopied) {
+            // A path: no children, no variable text.
+            Shape *c = made[i];
+            clones.push_back(c);
+            cloneOrder.push_back(c);
+            if (copied[i] == CopiedPath) {
+                project->PoolPathLists(static_cast<PathShape *>(s));
+                project->PoolPathLists(static_cast<PathShape *>(c));
+            }
+            continue;
+        }
+        Shape *c = s->Clone();
         clones.push_back(c);
         AppendPostOrder(c);
         if (step != 0)

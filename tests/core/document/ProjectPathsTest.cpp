@@ -4,6 +4,7 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/ShapeCloner.h"
+#include "core/shapes/ShapeList.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,68 @@ TEST(ProjectPaths, ClonesOfManyPathsShareTheBlocksOfTheirSources)
         EXPECT_EQ(p.primPool.Count(), 1);
         for (Shape *c : cloner.clones)
             delete c;
+    }
+}
+
+// A second duplicate, with some sources edited since the first (out of the pool), some never
+// pooled and one that shares a pooled block without naming the pool: every source and copy
+// ends as pooling it would leave it, each copy on its source's block.
+TEST(ProjectPaths, ClonesOfPartlyPooledPathsEndPooled)
+{
+    for (const int count : {900, 5000}) {
+        SCOPED_TRACE(count);
+        CutSetting cs;
+        Project p;
+        p.SetPoolSharing(true);
+        std::vector<Shape *> sources;
+        for (int i = 0; i < count; ++i) {
+            PathShape *s = Square(&cs, 1.0f + float(i % 3));
+            p.AddShape(s, true);
+            sources.push_back(s);
+        }
+        {
+            ShapeCloner first;
+            first.project = &p;
+            first.Clone(sources, 0);
+            DeleteShapes(first.clones.data(), first.clones.size());
+        }
+        // Copied before its source was pooled: the block is named, the copy's list names no pool.
+        PathShape *named = Square(&cs, 5.0f);
+        p.AddShape(named, true);
+        auto *unnamed = static_cast<PathShape *>(named->Clone());
+        p.PoolPathLists(named);
+        p.AddShape(unnamed, true);
+        sources.insert(sources.begin() + count / 2, unnamed);
+        for (int i = 0; i < count; i += 7) {
+            auto *s = static_cast<PathShape *>(sources[size_t(i)]);
+            if (s != unnamed)
+                s->verts.At(1).pos.x += 20.0f + float(i % 2);
+        }
+        for (int i = 3; i < count; i += 11) {
+            PathShape *fresh = Square(&cs, 7.0f);
+            p.AddShape(fresh, true);
+            sources.insert(sources.begin() + i, fresh);
+        }
+        ASSERT_NE(unnamed->verts.Pool(), &p.vertPool);
+
+        ShapeCloner cloner;
+        cloner.project = &p;
+        cloner.Clone(sources, 0);
+        ASSERT_EQ(cloner.clones.size(), sources.size());
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const auto *source = static_cast<PathShape *>(sources[i]);
+            const auto *copy = static_cast<PathShape *>(cloner.clones[i]);
+            EXPECT_TRUE(copy->verts.SharesWith(source->verts)) << i;
+            EXPECT_TRUE(copy->prims.SharesWith(source->prims)) << i;
+            EXPECT_TRUE(p.PathListsPooled(*source)) << i;
+            EXPECT_TRUE(p.PathListsPooled(*copy)) << i;
+            EXPECT_TRUE(p.vertPool.Contains(source->verts.Digest())) << i;
+        }
+        EXPECT_EQ(unnamed->verts.Pool(), &p.vertPool);
+        // Three sizes, two edits of each, the fresh squares, the named one.
+        EXPECT_EQ(p.vertPool.Count(), 11);
+        EXPECT_EQ(p.primPool.Count(), 1);
+        DeleteShapes(cloner.clones.data(), cloner.clones.size());
     }
 }
 
