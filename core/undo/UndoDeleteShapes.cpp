@@ -23,10 +23,21 @@ void ForEachInTree(Shape *s, F &&f)
             ForEachInTree(static_cast<Shape *>(n), f);
 }
 
+// A shape outside any group, link or array: nothing to detach or put back.
+bool Plain(const Shape *s)
+{
+    if (s->arrayUser || (s->editFlags & (Shape::Edit_Linked | Shape::Edit_HasLinked)))
+        return false;
+    const int type = s->Type();
+    return type != Shape::Type_Group && type != Shape::Type_Array;
+}
+
 // Links and array memberships leave with the shape; an array lets its sources go.
 template <class R>
 void Detach(R &r)
 {
+    if (r.links.isEmpty() && r.memberships.isEmpty() && r.arrays.isEmpty() && Plain(r.shape))
+        return;
     r.links = CollectLinks(r.shape);
     for (const LinkPair &p : r.links)
         Unlink(p);
@@ -92,14 +103,15 @@ void DeleteOwnedArrays(const QVector<R> &records)
 UndoDeleteShapes::UndoDeleteShapes(const QVector<Shape *> &shapes, bool isCut) : cut(isCut)
 {
     PointerSet taken(size_t(shapes.size()));
-    records.reserve(shapes.size());
+    // Made in place: a record appended is copied, its lists with it.
+    records.resize(shapes.size());
+    int count = 0;
     for (Shape *s : shapes) {
         if (!s || s->IsLocked() || !taken.Insert(s))
             continue;
-        Record r;
-        r.shape = s;
-        records.append(r);
+        records[count++].shape = s;
     }
+    records.resize(count);
     Redo();
 }
 

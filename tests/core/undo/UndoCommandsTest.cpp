@@ -398,6 +398,44 @@ TEST_F(UndoCommands, DeleteTakesEachListedShapeOnceAndLeavesTheRest)
     EXPECT_EQ(Order(), (QVector<Shape *>{locked}));
 }
 
+// Each redo of a delete detaches what its shapes hold then: a path deleted with nothing
+// linked and given a text before the redo leaves the text on the redo and takes it back on
+// the next undo; with the text gone again before a further redo, nothing is put back twice.
+TEST_F(UndoCommands, RedoOfADeleteDetachesWhatItsShapesHoldThen)
+{
+    PathShape *path = Square(0, 0);
+    PathShape *plain = Square(10, 0);
+    const QVector<Shape *> order = Order();
+    Stack().Push(new UndoDeleteShapes(QVector<Shape *>{path, plain}, false));
+    Stack().Undo();
+    TextShape *text = TextOn(path);
+    const QByteArray linked = SavedBytes();
+    Stack().Redo();
+    EXPECT_EQ(text->followedPath, nullptr);
+    EXPECT_FALSE(path->editFlags & Shape::Edit_Linked);
+    EXPECT_EQ(project->LinkCount(), 0);
+    Stack().Undo();
+    EXPECT_EQ(text->followedPath, path);
+    EXPECT_EQ(project->LinkedShape(text), path);
+    EXPECT_TRUE(SavedBytes() == linked);
+
+    // The text taken away by hand, unlinked, between undo and redo.
+    project->RemoveShapeLink(text);
+    text->followedPath = nullptr;
+    text->editFlags &= quint8(~Shape::Edit_HasLinked);
+    path->owner = nullptr;
+    path->editFlags &= quint8(~Shape::Edit_Linked);
+    project->RemoveShape(text, true);
+    delete text;
+    const QByteArray alone = SavedBytes();
+    Stack().Redo();
+    Stack().Undo();
+    EXPECT_EQ(Order(), order);
+    EXPECT_EQ(path->owner, nullptr);
+    EXPECT_EQ(project->LinkCount(), 0);
+    EXPECT_TRUE(SavedBytes() == alone);
+}
+
 TEST_F(UndoCommands, DeletingAnArrayOrItsLastSourceRestoresBoth)
 {
     PathShape *a = Square(0, 0);
