@@ -54,6 +54,28 @@ void SetXFormAlone(Shape *s, const XForm &xf, Layers &layers)
     }
 }
 
+void StepKeeping(Shape *s, const XForm &xf, XForm &keptXForm, KeptBounds &kept,
+                 const KeptBounds *done, Layers &layers, bool &exact)
+{
+    keptXForm = s->xform;
+    kept = KeepBounds(s);
+    exact = exact && kept.path && kept.current;
+    SetXFormAlone(s, xf, layers);
+    KeepLoopState(s, kept);
+    if (done)
+        PutBackBounds(s, *done);
+    RefreshPath(s);
+}
+
+void StepBack(Shape *s, const XForm &keptXForm, const KeptBounds &kept, KeptBounds &done,
+              Layers &layers, bool &exact)
+{
+    done = KeepBounds(s);
+    exact = exact && done.path && done.current;
+    SetXFormAlone(s, keptXForm, layers);
+    PutBackBounds(s, kept);
+}
+
 void TranslateAlone(Shape *s, const Point2 &offset, Layers &layers)
 {
     // Shape::Translate of such a path step by step, the shared marks aside (SetXFormAlone).

@@ -12,6 +12,7 @@
 
 class CutSetting;
 class Shape;
+struct KeptBounds;
 
 // Transform steps of a long list of paths done in threads, a block of shapes to each: each
 // shape's own changes are those a walk of the list in order makes, and the paths' bounds are
@@ -45,6 +46,15 @@ struct Layers
 // Shape::SetXForm of a path that Share found alone, on a thread: all of it but the edit
 // serial and the changed mark of the shape's layer, which is noted in layers instead.
 void SetXFormAlone(Shape *s, const XForm &xf, Layers &layers);
+// One step of such a path on a thread: its transform and bounds kept in keptXForm and kept,
+// xf set, its loop state carried over, and the bounds of an earlier doing (done, when not
+// null) put back; exact is cleared when it gave no current bounds to keep.
+void StepKeeping(Shape *s, const XForm &xf, XForm &keptXForm, KeptBounds &kept,
+                 const KeptBounds *done, Layers &layers, bool &exact);
+// The undo of such a step on a thread: the bounds now kept in done, the kept transform set
+// back and the kept bounds put back.
+void StepBack(Shape *s, const XForm &keptXForm, const KeptBounds &kept, KeptBounds &done,
+              Layers &layers, bool &exact);
 // Shape::Translate of such a path, on a thread, with the same two marks left to the caller.
 void TranslateAlone(Shape *s, const Point2 &offset, Layers &layers);
 // Whether no shape of a long list is locked, read in threads; false for a short list too.

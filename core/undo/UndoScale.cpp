@@ -159,19 +159,12 @@ void UndoScaleShapes::Redo()
                 undo_threads::RefreshPath(s);
                 return false;
             }
-            xforms[k] = s->xform;
-            KeptBounds &kept = bounds[k];
-            kept = KeepBounds(s);
-            ok = ok && kept.path && kept.current;
             XForm nx = s->xform;
             XForm::Translate(nx, {-centre.x, -centre.y});
             XForm::ScaleXY(nx, sx, sy);
             XForm::Translate(nx, centre);
-            undo_threads::SetXFormAlone(s, nx, layers);
-            KeepLoopState(s, kept);
-            if (k < doneCount)
-                PutBackBounds(s, done[k]);
-            undo_threads::RefreshPath(s);
+            undo_threads::StepKeeping(s, nx, xforms[k], bounds[k], k < doneCount ? done + k : nullptr,
+                                      layers, ok);
             return true;
         });
     } else {
@@ -282,11 +275,7 @@ void UndoScaleShapes::Undo()
         exact = undo_threads::RunPlan(shapes, plan, [&](Shape *s, int k, undo_threads::Layers &layers, bool &ok) {
             if (!Processed(s))
                 return false;
-            done[k] = KeepBounds(s);
-            ok = ok && done[k].path && done[k].current;
-            undo_threads::SetXFormAlone(s, xforms[k], layers);
-            s->xform = xforms[k];
-            PutBackBounds(s, bounds[k]);
+            undo_threads::StepBack(s, xforms[k], bounds[k], done[k], layers, ok);
             return true;
         }) && exact;
     } else {

@@ -382,6 +382,21 @@ bool UndoAlignShapes::MoveInThreads(const QVector<Shape *> &list,
     return true;
 }
 
+void UndoAlignShapes::SetInThreads(const QVector<XForm> &xforms)
+{
+    const int n = shapes.size();
+    const Shape *const *entries = shapes.constData();
+    undo_threads::RunSteps(size_t(n), [&](size_t i, undo_threads::Layers &layers) {
+        PrefetchShapeAhead(entries, n, int(i));
+        Shape *s = shapes.at(int(i));
+        if (!moved.at(int(i)) || !IsMovable(s))
+            return false;
+        undo_threads::SetXFormAlone(s, xforms.at(int(i)), layers);
+        return true;
+    });
+    moveLog.moves += quint64(n - 2);
+}
+
 // The group of steps undid its newest first.
 void UndoAlignShapes::Undo()
 {
@@ -389,15 +404,7 @@ void UndoAlignShapes::Undo()
     const Shape *const *entries = shapes.constData();
     if (sharedOut) {
         // Each shape named once: the order of the moves shows in the log alone.
-        undo_threads::RunSteps(size_t(n), [&](size_t i, undo_threads::Layers &layers) {
-            PrefetchShapeAhead(entries, n, int(i));
-            Shape *s = shapes.at(int(i));
-            if (!moved.at(int(i)) || !IsMovable(s))
-                return false;
-            undo_threads::SetXFormAlone(s, before.at(int(i)), layers);
-            return true;
-        });
-        moveLog.moves += quint64(n - 2);
+        SetInThreads(before);
         for (int i : {1, 0})
             NoteMoveOf(shapes.at(i), Point2(-offsets.at(i).x, -offsets.at(i).y), moved.at(i));
         SendMoved();
@@ -421,15 +428,7 @@ void UndoAlignShapes::Redo()
     const int n = shapes.size();
     const Shape *const *entries = shapes.constData();
     if (sharedOut) {
-        undo_threads::RunSteps(size_t(n), [&](size_t i, undo_threads::Layers &layers) {
-            PrefetchShapeAhead(entries, n, int(i));
-            Shape *s = shapes.at(int(i));
-            if (!moved.at(int(i)) || !IsMovable(s))
-                return false;
-            undo_threads::SetXFormAlone(s, after.at(int(i)), layers);
-            return true;
-        });
-        moveLog.moves += quint64(n - 2);
+        SetInThreads(after);
         for (int i : {n - 2, n - 1})
             NoteMoveOf(shapes.at(i), offsets.at(i), moved.at(i));
         SendMoved();
@@ -515,15 +514,8 @@ void UndoRotateShapes::Redo()
                 undo_threads::RefreshPath(s);
                 return false;
             }
-            xforms[k] = s->xform;
-            KeptBounds &kept = bounds[k];
-            kept = KeepBounds(s);
-            ok = ok && kept.path && kept.current;
-            undo_threads::SetXFormAlone(s, Turned(s->xform, turn, centre), layers);
-            KeepLoopState(s, kept);
-            if (k < doneCount)
-                PutBackBounds(s, done[k]);
-            undo_threads::RefreshPath(s);
+            undo_threads::StepKeeping(s, Turned(s->xform, turn, centre), xforms[k], bounds[k],
+                                      k < doneCount ? done + k : nullptr, layers, ok);
             return true;
         });
     } else {
@@ -565,10 +557,7 @@ void UndoRotateShapes::Undo()
         exact = undo_threads::RunPlan(shapes, plan, [&](Shape *s, int k, undo_threads::Layers &layers, bool &ok) {
             if (!IsMovable(s))
                 return false;
-            done[k] = KeepBounds(s);
-            ok = ok && done[k].path && done[k].current;
-            undo_threads::SetXFormAlone(s, xforms[k], layers);
-            PutBackBounds(s, bounds[k]);
+            undo_threads::StepBack(s, xforms[k], bounds[k], done[k], layers, ok);
             return true;
         });
     } else {

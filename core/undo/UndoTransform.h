@@ -101,6 +101,9 @@ public:
                        bool skipZeroY);
     // The notices of the moves made so far, with a large selection's bounds left current.
     void SendMoved();
+    // Every movable entry of a list made by MoveInThreads set to its transform in xforms, in
+    // threads, the moves of all but the last two counted in the log.
+    void SetInThreads(const QVector<XForm> &xforms);
     int Count() const { return shapes.size(); }
 
     QString name;

@@ -378,41 +378,35 @@ void KeptRuns::AssignShifted(const KeptRuns &from, const QPointF &by)
         Shift(by);
         return;
     }
-    Clear();
-    const size_t pointBytes = from.points.size() * sizeof(QPointF);
-    const size_t endBytes = from.ends.size() * sizeof(int);
-    const size_t bytes = (pointBytes + endBytes + sizeof(QPointF) - 1) / sizeof(QPointF) * sizeof(QPointF);
-    if (bytes == 0)
-        return;
-    unsigned char *at = TakeRoom(bytes, block);
-    auto *to = reinterpret_cast<QPointF *>(at);
+    QPointF *to = TakeRuns(from.points.size(), from.ends.data(), from.ends.size());
     for (size_t i = 0; i < from.points.size(); ++i)
         to[i] = from.points[i] + by;
-    if (endBytes)
-        std::memcpy(at + pointBytes, from.ends.data(), endBytes);
-    points.first = to;
-    points.count = from.points.size();
-    ends.first = reinterpret_cast<int *>(at + pointBytes);
-    ends.count = from.ends.size();
 }
 
 void KeptRuns::Assign(const OutlineRuns &from)
 {
+    QPointF *to = TakeRuns(from.points.size(), from.ends.data(), from.ends.size());
+    if (!from.points.empty())
+        std::memcpy(to, from.points.data(), from.points.size() * sizeof(QPointF));
+}
+
+QPointF *KeptRuns::TakeRuns(size_t pointCount, const int *endsFrom, size_t endCount)
+{
     Clear();
-    const size_t pointBytes = from.points.size() * sizeof(QPointF);
-    const size_t endBytes = from.ends.size() * sizeof(int);
+    const size_t pointBytes = pointCount * sizeof(QPointF);
+    const size_t endBytes = endCount * sizeof(int);
     // Whole points, so that the next outline's points start aligned.
     const size_t bytes = (pointBytes + endBytes + sizeof(QPointF) - 1) / sizeof(QPointF) * sizeof(QPointF);
     if (bytes == 0)
-        return;
+        return nullptr;
     unsigned char *at = TakeRoom(bytes, block);
-    std::memcpy(at, from.points.data(), pointBytes);
     if (endBytes)
-        std::memcpy(at + pointBytes, from.ends.data(), endBytes);
+        std::memcpy(at + pointBytes, endsFrom, endBytes);
     points.first = reinterpret_cast<QPointF *>(at);
-    points.count = from.points.size();
+    points.count = pointCount;
     ends.first = reinterpret_cast<int *>(at + pointBytes);
-    ends.count = from.ends.size();
+    ends.count = endCount;
+    return points.first;
 }
 
 namespace {

@@ -58,6 +58,10 @@ public:
     struct Block;
 
 private:
+    // Room for pointCount points (left to the caller) and a copy of the ends, taken on this
+    // thread in place of what this held; null when both are empty.
+    QPointF *TakeRuns(size_t pointCount, const int *endsFrom, size_t endCount);
+
     Block *block = nullptr;
     std::atomic<bool> shared{false}; // another outline may hold the same points
 };

@@ -148,6 +148,23 @@ TEST(ProjectPaths, PoolHitIsConfirmedByContents)
     pool.Clear();
 }
 
+namespace {
+
+// count squares added to p, of three sizes in turn, each numbered by its place.
+std::vector<Shape *> AddSquaresOfThreeSizes(Project &p, CutSetting &cs, int count)
+{
+    std::vector<Shape *> squares;
+    for (int i = 0; i < count; ++i) {
+        PathShape *s = Square(&cs, 1.0f + float(i % 3));
+        s->orderNumber = i;
+        p.AddShape(s, true);
+        squares.push_back(s);
+    }
+    return squares;
+}
+
+} // namespace
+
 // A duplicate of many paths digests their lists ahead on threads (and, of more, copies them
 // on threads too); each copy still shares its source's block and equal sources one block
 // between them, and the copies come in the order of their sources.
@@ -158,13 +175,7 @@ TEST(ProjectPaths, ClonesOfManyPathsShareTheBlocksOfTheirSources)
         CutSetting cs;
         Project p;
         p.SetPoolSharing(true);
-        std::vector<Shape *> sources;
-        for (int i = 0; i < count; ++i) {
-            PathShape *s = Square(&cs, 1.0f + float(i % 3));
-            s->orderNumber = i;
-            p.AddShape(s, true);
-            sources.push_back(s);
-        }
+        std::vector<Shape *> sources = AddSquaresOfThreeSizes(p, cs, count);
         ShapeCloner cloner;
         cloner.project = &p;
         cloner.Clone(sources, 0);
@@ -194,12 +205,7 @@ TEST(ProjectPaths, ClonesOfPartlyPooledPathsEndPooled)
         CutSetting cs;
         Project p;
         p.SetPoolSharing(true);
-        std::vector<Shape *> sources;
-        for (int i = 0; i < count; ++i) {
-            PathShape *s = Square(&cs, 1.0f + float(i % 3));
-            p.AddShape(s, true);
-            sources.push_back(s);
-        }
+        std::vector<Shape *> sources = AddSquaresOfThreeSizes(p, cs, count);
         {
             ShapeCloner first;
             first.project = &p;

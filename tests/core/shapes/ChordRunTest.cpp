@@ -1,3 +1,5 @@
+#include "FitGeometry.h"
+
 #include "core/geometry/Distance.h"
 #include "core/shapes/ChordRun.h"
 
@@ -492,19 +494,7 @@ TEST(ChordRun, BlocksOfEndsAnswerAsTheFullScan)
     // the line then walking back past it in small steps), after some hundreds of points.
     for (const bool walkBack : {false, true}) {
         for (const int at : {333, 350}) {
-            QVector<Point2> pts;
-            for (int i = 0; i < at; ++i)
-                pts.append(Point2(0.01f * float(i), 0.0f));
-            const float x = pts.last().x;
-            if (walkBack) {
-                for (int k = 0; k < 60; ++k)
-                    pts.append(Point2(x + 0.1f - 0.002f * float(k), 0.0f));
-            } else {
-                pts.append(Point2(x + 0.0702f, 0.0f));
-                pts.append(Point2(x + 0.01f, 0.0f));
-            }
-            while (pts.size() < 1500)
-                pts.append(Point2(pts.last().x + 0.01f, 0.0f));
+            const QVector<Point2> pts = fittest::LineWithAPointAhead(at, walkBack, 1500);
             lists.append({walkBack ? "collinear, walking back past a point ahead" : "collinear, a point ahead", pts, 1.0f});
         }
     }

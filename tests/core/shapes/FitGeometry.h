@@ -16,6 +16,27 @@
 
 namespace fittest {
 
+// A straight line of points 0.01 apart along x with one point ahead after the first at: just
+// over 0.07 past the next, or (walking back) 0.1 ahead with the line then walking back past
+// it in small steps; length points in all.
+inline QVector<Point2> LineWithAPointAhead(int at, bool walkBack, int length)
+{
+    QVector<Point2> pts;
+    for (int i = 0; i < at; ++i)
+        pts.append(Point2(0.01f * float(i), 0.0f));
+    const float x = pts.last().x;
+    if (walkBack) {
+        for (int k = 0; k < 60; ++k)
+            pts.append(Point2(x + 0.1f - 0.002f * float(k), 0.0f));
+    } else {
+        pts.append(Point2(x + 0.0702f, 0.0f));
+        pts.append(Point2(x + 0.01f, 0.0f));
+    }
+    while (pts.size() < length)
+        pts.append(Point2(pts.last().x + 0.01f, 0.0f));
+    return pts;
+}
+
 struct Lists
 {
     QVector<Vert> verts;

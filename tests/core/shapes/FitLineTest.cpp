@@ -355,19 +355,7 @@ TEST(FitLine, LongRunsEndWhereThePlainRuleEnds)
     for (int at = 300; at < 364; ++at) {
         for (const bool walkBack : {false, true}) {
             SCOPED_TRACE(testing::Message() << "point ahead at " << at << (walkBack ? ", walking back" : ""));
-            QVector<Point2> pts;
-            for (int i = 0; i < at; ++i)
-                pts.append(Point2(0.01f * float(i), 0.0f));
-            const float x = pts.last().x;
-            if (walkBack) {
-                for (int k = 0; k < 60; ++k)
-                    pts.append(Point2(x + 0.1f - 0.002f * float(k), 0.0f));
-            } else {
-                pts.append(Point2(x + 0.0702f, 0.0f));
-                pts.append(Point2(x + 0.01f, 0.0f));
-            }
-            while (pts.size() < 600)
-                pts.append(Point2(pts.last().x + 0.01f, 0.0f));
+            const QVector<Point2> pts = fittest::LineWithAPointAhead(at, walkBack, 600);
             EXPECT_GE(check(pts, 0.05f), 2);
         }
     }

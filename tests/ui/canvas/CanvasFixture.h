@@ -10,6 +10,7 @@
 #include "tests/support/ScopedSingletons.h"
 #include "ui/canvas/EditWindow.h"
 #include "ui/canvas/EditWindowHost.h"
+#include "ui/canvas/KeptOutlines.h"
 #include "ui/canvas/tools/UITool.h"
 
 #include <QApplication>
@@ -188,3 +189,29 @@ public:
     std::unique_ptr<EditWindow> canvas;
     Point2 savedArea;
 };
+
+inline QImage Grab(EditWindow &canvas)
+{
+    return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What a canvas that kept nothing draws in canvas's place: its view, dash phase and layering,
+// with the full-span cursor where canvas has it; with made ahead false, every outline and the
+// walk made as they are drawn, none ahead on threads.
+inline QImage FreshPicture(CanvasEnvironment &env, EditWindow &canvas, bool madeAhead = true)
+{
+    EditWindow other;
+    other.SetHost(&env.host);
+    other.resize(canvas.size());
+    other.View() = canvas.View();
+    other.animationCounter = canvas.animationCounter;
+    other.shiftedFramesFromPoints = canvas.shiftedFramesFromPoints;
+    if (env.prefs.ShowFullSpanCursor)
+        other.UpdateCursorPosition(canvas.LastCursorPosition());
+    WalkAheadOff = !madeAhead;
+    OutlinesAheadOff = !madeAhead;
+    const QImage picture = Grab(other);
+    WalkAheadOff = false;
+    OutlinesAheadOff = false;
+    return picture;
+}

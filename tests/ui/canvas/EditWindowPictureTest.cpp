@@ -51,11 +51,6 @@ BitmapShape *GreyBitmap(float x, float y)
     return Placed(bitmap.release(), x, y);
 }
 
-QImage Grab(EditWindow &canvas)
-{
-    return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 void Click(QWidget *w, int key, Qt::KeyboardModifiers m = Qt::NoModifier)
 {
     QKeyEvent press(QEvent::KeyPress, key, m);
@@ -645,18 +640,6 @@ struct KeptDesign
     GroupShape *group = nullptr;
 };
 
-// The same canvas state drawn by a canvas that keeps no outlines yet.
-QImage Fresh(CanvasEnvironment &env, EditWindow &canvas)
-{
-    EditWindow fresh;
-    fresh.SetHost(&env.host);
-    fresh.resize(canvas.size());
-    fresh.View() = canvas.View();
-    fresh.animationCounter = canvas.animationCounter;
-    fresh.shiftedFramesFromPoints = canvas.shiftedFramesFromPoints;
-    return Grab(fresh);
-}
-
 } // namespace
 
 // A nudged design, its undo and its redo are drawn by shifting the outlines of the frame
@@ -679,8 +662,8 @@ TEST(EditWindowPicture, MovedAndUndoneDesignsDrawnFromKeptOutlinesMatchAFreshRen
             EXPECT_GT(canvas.outlinesShifted, 5);
             if (!antialiased)
                 ExpectSamePicture(got, design.Reference(env, canvas.ViewTransform()));
-            EXPECT_EQ(picture::Unmatched(got, Fresh(env, canvas), Region), 0);
-            EXPECT_EQ(picture::Unmatched(Fresh(env, canvas), got, Region), 0);
+            EXPECT_EQ(picture::Unmatched(got, FreshPicture(env, canvas), Region), 0);
+            EXPECT_EQ(picture::Unmatched(FreshPicture(env, canvas), got, Region), 0);
         };
         QVector<Shape *> all(design.shapes.begin(), design.shapes.end());
         all.append(design.group);
@@ -692,7 +675,7 @@ TEST(EditWindowPicture, MovedAndUndoneDesignsDrawnFromKeptOutlinesMatchAFreshRen
         {
             const QImage got = Grab(canvas);
             EXPECT_EQ(canvas.outlinesMade, 0);
-            EXPECT_EQ(got, Fresh(env, canvas));
+            EXPECT_EQ(got, FreshPicture(env, canvas));
         }
         SetToolModifiersOverride(true, Qt::ShiftModifier | Qt::ControlModifier);
         Click(&canvas, Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
@@ -748,7 +731,7 @@ TEST(EditWindowPicture, KeptOutlinesFollowEveryChangeOfGeometryAndView)
     for (const Step &step : steps) {
         step.change();
         const QImage kept = Grab(canvas);
-        EXPECT_EQ(kept, Fresh(env, canvas)) << step.what;
+        EXPECT_EQ(kept, FreshPicture(env, canvas)) << step.what;
         EXPECT_EQ(canvas.outlinesMade > 0, step.mapsAgain) << step.what;
     }
 }
@@ -757,25 +740,6 @@ TEST(EditWindowPicture, KeptOutlinesFollowEveryChangeOfGeometryAndView)
 // outlines made the frame before; every change of the outlines, their pens or what lies under
 // them draws them again. Each picture, plain or with the selection in layers, is that of a
 // canvas that kept nothing.
-namespace {
-
-// What a canvas that kept nothing draws in canvas's place: its view, dash phase and layering,
-// with the full-span cursor where canvas has it.
-QImage FreshPicture(CanvasEnvironment &env, EditWindow &canvas)
-{
-    EditWindow other;
-    other.SetHost(&env.host);
-    other.resize(canvas.size());
-    other.View() = canvas.View();
-    other.animationCounter = canvas.animationCounter;
-    other.shiftedFramesFromPoints = canvas.shiftedFramesFromPoints;
-    if (env.prefs.ShowFullSpanCursor)
-        other.UpdateCursorPosition(canvas.LastCursorPosition());
-    return Grab(other);
-}
-
-} // namespace
-
 TEST(EditWindowPicture, KeptPictureOfTheOutlinesFollowsEveryChange)
 {
     for (bool layered : {false, true}) {
@@ -945,7 +909,7 @@ TEST(EditWindowPicture, OutlinesMadeAheadMatchThoseMadeOneByOne)
             EXPECT_LT(canvas.outlinesMade, canvas.outlinesShifted / 10) << step.what;
         }
         OutlinesAheadOff = true;
-        const QImage oneByOne = Fresh(env, canvas);
+        const QImage oneByOne = FreshPicture(env, canvas);
         OutlinesAheadOff = false;
         EXPECT_GT(picture::Inked(got, Region, Background), 5000) << step.what;
         EXPECT_EQ(got, oneByOne) << step.what;
@@ -961,7 +925,7 @@ TEST(EditWindowPicture, OutlinesMadeAheadMatchThoseMadeOneByOne)
     EXPECT_GT(canvas.outlinesMadeAhead, 3000);
     EXPECT_EQ(canvas.outlinesMade, canvas.outlinesMadeAhead);
     OutlinesAheadOff = true;
-    const QImage oneByOne = Fresh(env, canvas);
+    const QImage oneByOne = FreshPicture(env, canvas);
     OutlinesAheadOff = false;
     EXPECT_EQ(turned, oneByOne);
     // Drawn again unchanged: nothing is made.
@@ -1050,7 +1014,7 @@ TEST(EditWindowPicture, AWalkFoundAheadOnThreadsShowsEveryChangeInPlace)
         const int points = canvas.pointsDrawn;
         WalkAheadOff = true;
         LiteralShapeWalk = true;
-        const QImage alone = Fresh(env, canvas);
+        const QImage alone = FreshPicture(env, canvas);
         WalkAheadOff = false;
         LiteralShapeWalk = false;
         EXPECT_GT(picture::Inked(got, Region, Background), 5000) << step.what;
@@ -1142,7 +1106,7 @@ TEST(EditWindowPicture, OutlinesDroppedAndMadeAgainMatchAFreshCanvas)
         const QImage got = Grab(canvas);
         EXPECT_GE(canvas.outlinesMade, step.madeAtLeast);
         EXPECT_LE(canvas.outlinesMade, step.madeAtMost);
-        EXPECT_EQ(got, Fresh(env, canvas));
+        EXPECT_EQ(got, FreshPicture(env, canvas));
         // Drawn again with nothing changed in between: from the outlines as they are kept.
         EXPECT_EQ(Grab(canvas), got);
         EXPECT_EQ(canvas.outlinesMade, 0);
@@ -1216,7 +1180,7 @@ TEST(EditWindowPicture, FormerOutlinesComeBackOnlyForWhatTheyWereMadeOf)
         step.change();
         const QImage got = Grab(canvas);
         EXPECT_GT(picture::Inked(got, Region, Background), 5000);
-        EXPECT_EQ(got, Fresh(env, canvas));
+        EXPECT_EQ(got, FreshPicture(env, canvas));
         EXPECT_EQ(Grab(canvas), got);
         EXPECT_EQ(canvas.outlinesMade, 0);
     }
@@ -1279,7 +1243,7 @@ TEST(EditWindowPicture, GroupsOfManyMembersAreWalkedMemberByMember)
         EXPECT_EQ(canvas.shapesDrawn, 90 * 60 + 1) << step.what;
         WalkAheadOff = true;
         LiteralShapeWalk = true;
-        const QImage alone = Fresh(env, canvas);
+        const QImage alone = FreshPicture(env, canvas);
         WalkAheadOff = false;
         LiteralShapeWalk = false;
         EXPECT_GT(picture::Inked(got, Region, Background), 5000) << step.what;
@@ -1391,7 +1355,7 @@ TEST(EditWindowPicture, MovesOfTheSelectionShowItsPictureShiftedUntilTheExactFra
             // drawn may have moved them on.
             const float now = canvas.animationCounter;
             canvas.animationCounter = canvas.shiftedDashPhase;
-            const QImage exact = Fresh(env, canvas);
+            const QImage exact = FreshPicture(env, canvas);
             canvas.animationCounter = now;
             EXPECT_NE(shifted, Blank());
             // Shifted by whole pixels, a curve's aliased line may round one pixel the other
@@ -1403,7 +1367,7 @@ TEST(EditWindowPicture, MovesOfTheSelectionShowItsPictureShiftedUntilTheExactFra
             // The next frame, drawn by the timer alone, is an exact one.
             EXPECT_TRUE(QTest::qWaitFor([&] { return !canvas.frameShifted; }, 10000));
             EXPECT_GT(canvas.outlinesShifted, 0);
-            EXPECT_EQ(Grab(canvas), Fresh(env, canvas));
+            EXPECT_EQ(Grab(canvas), FreshPicture(env, canvas));
         }
     }
 }
@@ -1454,6 +1418,6 @@ TEST(EditWindowPicture, MovesTheKeptLayersCannotShowAreDrawnExactly)
         c.with(env, canvas, design);
         Settle();
         EXPECT_FALSE(canvas.frameShifted);
-        EXPECT_EQ(Grab(canvas), Fresh(env, canvas));
+        EXPECT_EQ(Grab(canvas), FreshPicture(env, canvas));
     }
 }

@@ -15,28 +15,6 @@ namespace {
 const QRgb Background = qRgb(248, 248, 248);
 const QRect Region(72, 72, 656, 456);
 
-QImage Grab(EditWindow &canvas)
-{
-    return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// The same canvas state drawn by a canvas that keeps no outlines yet, each made as it is drawn.
-QImage Fresh(CanvasEnvironment &env, EditWindow &canvas)
-{
-    EditWindow fresh;
-    fresh.SetHost(&env.host);
-    fresh.resize(canvas.size());
-    fresh.View() = canvas.View();
-    fresh.animationCounter = canvas.animationCounter;
-    fresh.shiftedFramesFromPoints = canvas.shiftedFramesFromPoints;
-    WalkAheadOff = true;
-    OutlinesAheadOff = true;
-    const QImage picture = Grab(fresh);
-    WalkAheadOff = false;
-    OutlinesAheadOff = false;
-    return picture;
-}
-
 // Enough rings that a frame of new ones makes their outlines ahead on threads.
 std::vector<Shape *> AddRings(CanvasEnvironment &env)
 {
@@ -116,7 +94,7 @@ TEST(KeptOutlineCopies, DuplicatesDrawnFromTheirSourcesOutlinesMatchAFreshCanvas
             EXPECT_LE(canvas.outlinesMade, step.mostMade);
         }
         EXPECT_GT(picture::Inked(got, Region, Background), 3000);
-        EXPECT_EQ(got, Fresh(env, canvas));
+        EXPECT_EQ(got, FreshPicture(env, canvas, false));
     }
 }
 
@@ -144,6 +122,6 @@ TEST(KeptOutlineCopies, ShapesPutBackByAnUndoAreDrawnFromOutlinesKeptOrMadeAgain
         else
             EXPECT_EQ(canvas.outlinesMade, 1);
         EXPECT_GT(picture::Inked(got, Region, Background), 3000);
-        EXPECT_EQ(got, Fresh(env, canvas));
+        EXPECT_EQ(got, FreshPicture(env, canvas, false));
     }
 }
