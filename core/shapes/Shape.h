@@ -258,6 +258,9 @@ public:
     // the shape or its layer changed. forceListA reads list A whatever list is active;
     // evenWhenDisabled answers even while the layer's tabs are off.
     QVector<Point2> EffectiveTabs(bool forceListA, bool evenWhenDisabled);
+    // Whether the shape's layer gives it no tabs, so that EffectiveTabs(false, false) returns
+    // none and changes nothing; only reads, so on any thread.
+    bool LayerGivesNoTabs() const;
     // Recomputes the automatic tabs of every shape of the project on this shape's layer.
     void RegenerateAutoTabs();
 

@@ -130,23 +130,12 @@ void ShapeCloner::Clone(const std::vector<Shape *> &shapes, qint32 step)
     clones.reserve(input.size());
     for (size_t i = 0; i < input.size(); ++i) {
         Shape *s = input[i];
-        if (copied[i] != NotCopied) {
-            // A path: no children, no variable text.
-            Shape *c = made[i];
-            clones.push_back(c);
-            cloneOrder.push_back(c);
-            if (copied[i] == CopiedPath) {
-                project->PoolPathLists(static_cast<PathShape *>(s));
-                project->PoolPathLists(static_cast<PathShape *>(c));
-            }
-            continue;
-        }
-        Shape *c = s->Clone();
+        Shape *c = made[i] ? made[i] : s->Clone();
         clones.push_back(c);
         AppendPostOrder(c);
         if (step != 0)
             AdvanceVariableText(c, step);
-        if (project && c->Type() == Shape::Type_Path) {
+        if (project && copied[i] != PooledPath && c->Type() == Shape::Type_Path) {
             project->PoolPathLists(static_cast<PathShape *>(s));
             project->PoolPathLists(static_cast<PathShape *>(c));
         }

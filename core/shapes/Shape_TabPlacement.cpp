@@ -5,6 +5,27 @@
 #include "core/document/Project.h"
 #include "core/shapes/TabGenerator.h"
 
+namespace {
+
+// False when the layer gives its shapes no tabs (its disabled ones counted as given when
+// evenWhenDisabled); else the rules of list B when useB, of list A otherwise.
+bool LayerTabRules(const CutSetting &layer, bool useB, bool evenWhenDisabled,
+                   CutSetting::TabSnapshot &rules)
+{
+    if (!layer.tabSnapshotValid && !layer.HasCutSubLayer())
+        return false;
+    rules = TabRulesOf(layer, useB);
+    return evenWhenDisabled || rules.tabsEnabled;
+}
+
+} // namespace
+
+bool Shape::LayerGivesNoTabs() const
+{
+    CutSetting::TabSnapshot rules;
+    return cutSetting && !LayerTabRules(*cutSetting, UsesTabListB(), false, rules);
+}
+
 QVector<Point2> Shape::EffectiveTabs(bool forceListA, bool evenWhenDisabled)
 {
     const bool useB = !forceListA && UsesTabListB();
@@ -20,10 +41,8 @@ QVector<Point2> Shape::EffectiveTabs(bool forceListA, bool evenWhenDisabled)
     } restore{this, keptB};
 
     if (CutSetting *layer = cutSetting) {
-        if (!layer->tabSnapshotValid && !layer->HasCutSubLayer())
-            return {};
-        const CutSetting::TabSnapshot rules = TabRulesOf(*layer, useB);
-        if (!evenWhenDisabled && !rules.tabsEnabled)
+        CutSetting::TabSnapshot rules;
+        if (!LayerTabRules(*layer, useB, evenWhenDisabled, rules))
             return {};
         if (rules.manualTabs != ActiveTabsManual()) {
             SetActiveTabsManual(rules.manualTabs);

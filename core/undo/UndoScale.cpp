@@ -1,12 +1,10 @@
 #include "core/undo/UndoScale.h"
 
 #include "core/shapes/ArrayShape.h"
-#include "core/document/CutSetting.h"
 #include "core/shapes/EllipseShape.h"
 #include "core/shapes/PolygonShape.h"
 #include "core/shapes/RectShape.h"
 #include "core/shapes/ShapePrefetch.h"
-#include "core/shapes/TabGenerator.h"
 #include "core/shapes/TextShape.h"
 #include "core/undo/UndoPathsInThreads.h"
 #include "core/undo/UndoSelectionBounds.h"
@@ -39,19 +37,10 @@ bool RadiiOf(Shape *s, float *&rx, float *&ry)
     }
 }
 
-// A path whose EffectiveTabs finds its layer's tabs off: it returns none and changes
-// nothing, and a step may leave it uncalled.
-bool TabsOff(const Shape *s)
-{
-    const CutSetting *layer = s->cutSetting;
-    return layer
-           && ((!layer->tabSnapshotValid && !layer->HasCutSubLayer())
-               || !TabRulesOf(*layer, s->UsesTabListB()).tabsEnabled);
-}
-
+// A path whose layer gives it no tabs: a step may leave its EffectiveTabs uncalled.
 bool AloneWithTabsOff(const Shape *s)
 {
-    return undo_threads::AloneInThread(s) && TabsOff(s);
+    return undo_threads::AloneInThread(s) && s->LayerGivesNoTabs();
 }
 
 } // namespace
