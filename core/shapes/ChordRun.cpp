@@ -9,6 +9,16 @@
 #include <emmintrin.h>
 #endif
 
+// Four-lane passes for processors with AVX2, picked at run time.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CHORD_RUN_WIDE 1
+#include <immintrin.h>
+#else
+#define CHORD_RUN_WIDE 0
+#endif
+
+#include <atomic>
+
 namespace {
 
 // Relative reach of float rounding in PointSegmentDistance: for float points p, a, b with
@@ -72,7 +82,37 @@ double SegmentDistance(const Point2 &p, const Point2 &a, const Point2 &b)
     return std::sqrt(dx * dx + dy * dy);
 }
 
+bool WideSupported()
+{
+#if CHORD_RUN_WIDE
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return supported;
+#else
+    return false;
+#endif
+}
+
+std::atomic<bool> &WideChoice()
+{
+    static std::atomic<bool> on(WideSupported());
+    return on;
+}
+
 } // namespace
+
+bool ChordRun::SetWideLanes(bool on)
+{
+    WideChoice().store(on && WideSupported(), std::memory_order_relaxed);
+    return WideLanes();
+}
+
+bool ChordRun::WideLanes()
+{
+    return WideChoice().load(std::memory_order_relaxed);
+}
 
 // The per-point steps of the appending loop stay in it.
 #if defined(__GNUC__) || defined(__clang__)
@@ -561,6 +601,162 @@ int PassPairs(const Front &f, int i, int stop, const Load &load, const Add &add)
         }
     }
     return i;
+}
+#endif
+
+#if CHORD_RUN_WIDE
+// The same passes four lanes at a time for processors with AVX2, picked at run time. Every
+// lane makes the operations of the two-lane code in the same order (no fused multiply-add:
+// the file builds with -ffp-contract=off), so both give the same bits.
+#define CHORD_RUN_AVX2 __attribute__((target("avx2")))
+
+struct SidesWide
+{
+    __m256d wlx, wly, whx, why, wlLimit, whLimit, tt;
+    bool empty;
+    template <typename Cone>
+    CHORD_RUN_AVX2 explicit SidesWide(const Cone &c)
+        : wlx(_mm256_set1_pd(c.wlx)), wly(_mm256_set1_pd(c.wly)), whx(_mm256_set1_pd(c.whx)),
+          why(_mm256_set1_pd(c.why)), wlLimit(_mm256_set1_pd(c.wlLimit)), whLimit(_mm256_set1_pd(c.whLimit)),
+          tt(_mm256_set1_pd(c.tt)), empty(c.empty)
+    {
+    }
+    CHORD_RUN_AVX2 bool Narrowed(__m256d x, __m256d y, __m256d r2) const
+    {
+        const __m256d zero = _mm256_setzero_pd();
+        const __m256d cl = _mm256_sub_pd(_mm256_mul_pd(wlx, y), _mm256_mul_pd(wly, x));
+        const __m256d ch = _mm256_sub_pd(_mm256_mul_pd(whx, y), _mm256_mul_pd(why, x));
+        const __m256d dl = _mm256_add_pd(_mm256_mul_pd(wlx, x), _mm256_mul_pd(wly, y));
+        const __m256d dh = _mm256_add_pd(_mm256_mul_pd(whx, x), _mm256_mul_pd(why, y));
+        const __m256d el = _mm256_sub_pd(_mm256_mul_pd(cl, cl), wlLimit);
+        const __m256d eh = _mm256_sub_pd(_mm256_mul_pd(ch, ch), whLimit);
+        const __m256d holds = _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(dl, zero, _CMP_GT_OQ), _mm256_cmp_pd(dh, zero, _CMP_GT_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(el, zero, _CMP_LE_OQ), _mm256_cmp_pd(eh, zero, _CMP_LE_OQ)));
+        return !empty && _mm256_movemask_pd(_mm256_andnot_pd(holds, _mm256_cmp_pd(r2, tt, _CMP_GT_OQ))) != 0;
+    }
+};
+
+// PassPairs four points a step (i - 3 to i from xs, ys, rs), while the step's lowest point
+// lies above stop.
+template <typename Front, typename Add>
+CHORD_RUN_AVX2 int PassQuads(const Front &f, int i, int stop, const double *xs, const double *ys,
+                             const double *rs, const Add &add)
+{
+    SidesWide in(f.in), narrow(f.narrow);
+    for (; i >= stop + 3; i -= 4) {
+        const __m256d x = _mm256_loadu_pd(xs + i - 3), y = _mm256_loadu_pd(ys + i - 3);
+        const __m256d r2 = _mm256_loadu_pd(rs + i - 3);
+        if (in.Narrowed(x, y, r2) || (f.narrowed && narrow.Narrowed(x, y, r2))) {
+            add(i);
+            add(i - 1);
+            add(i - 2);
+            add(i - 3);
+            in = SidesWide(f.in);
+            narrow = SidesWide(f.narrow);
+        }
+    }
+    return i;
+}
+
+CHORD_RUN_AVX2 inline double LowestLane(__m256d v)
+{
+    const __m128d h = _mm_min_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
+    return _mm_cvtsd_f64(_mm_min_sd(h, _mm_unpackhi_pd(h, h)));
+}
+
+CHORD_RUN_AVX2 inline double HighestLane(__m256d v)
+{
+    const __m128d h = _mm_max_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
+    return _mm_cvtsd_f64(_mm_max_sd(h, _mm_unpackhi_pd(h, h)));
+}
+
+// A block's box and its extent in the frame of its last end, as TakeBlock gathers them.
+struct BlockBox
+{
+    double x0, x1, y0, y1, a0, a1, c0, c1;
+};
+
+// The first pass of TakeBlock over ends [0, n) (n a multiple of 4), four a step: their
+// offsets from the front (ax, ay) and squared lengths into xs, ys, rs, and b widened by them.
+// Answers whether every end is within the float limit.
+CHORD_RUN_AVX2 bool TakeEndsWide(const Point2 *ends, int n, double fx, double fy, double ex,
+                                 double ey, double *xs, double *ys, double *rs, BlockBox &b)
+{
+    const __m256d ax = _mm256_set1_pd(fx), ay = _mm256_set1_pd(fy);
+    const __m256d vex = _mm256_set1_pd(ex), vey = _mm256_set1_pd(ey);
+    __m256d bx0 = _mm256_set1_pd(b.x0), bx1 = _mm256_set1_pd(b.x1), by0 = _mm256_set1_pd(b.y0),
+            by1 = _mm256_set1_pd(b.y1);
+    __m256d fa0 = _mm256_set1_pd(b.a0), fa1 = _mm256_set1_pd(b.a1), fc0 = _mm256_set1_pd(b.c0),
+            fc1 = _mm256_set1_pd(b.c1);
+    const __m128 limit = _mm_set1_ps(kFastLimit);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 fine = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    for (int j = 0; j + 4 <= n; j += 4) {
+        const __m128 p01 = _mm_loadu_ps(&ends[j].x), p23 = _mm_loadu_ps(&ends[j + 2].x);
+        fine = _mm_and_ps(fine, _mm_and_ps(_mm_cmple_ps(_mm_and_ps(p01, magnitude), limit),
+                                           _mm_cmple_ps(_mm_and_ps(p23, magnitude), limit)));
+        const __m256d x = _mm256_sub_pd(_mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0))), ax);
+        const __m256d y = _mm256_sub_pd(_mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1))), ay);
+        _mm256_storeu_pd(xs + j, x);
+        _mm256_storeu_pd(ys + j, y);
+        _mm256_storeu_pd(rs + j, _mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)));
+        bx0 = _mm256_min_pd(bx0, x);
+        bx1 = _mm256_max_pd(bx1, x);
+        by0 = _mm256_min_pd(by0, y);
+        by1 = _mm256_max_pd(by1, y);
+        const __m256d a = _mm256_add_pd(_mm256_mul_pd(vex, x), _mm256_mul_pd(vey, y));
+        const __m256d c = _mm256_sub_pd(_mm256_mul_pd(vex, y), _mm256_mul_pd(vey, x));
+        fa0 = _mm256_min_pd(fa0, a);
+        fa1 = _mm256_max_pd(fa1, a);
+        fc0 = _mm256_min_pd(fc0, c);
+        fc1 = _mm256_max_pd(fc1, c);
+    }
+    b.x0 = LowestLane(bx0);
+    b.x1 = HighestLane(bx1);
+    b.y0 = LowestLane(by0);
+    b.y1 = HighestLane(by1);
+    b.a0 = LowestLane(fa0);
+    b.a1 = HighestLane(fa1);
+    b.c0 = LowestLane(fc0);
+    b.c1 = HighestLane(fc1);
+    return _mm_movemask_ps(fine) == 0xf;
+}
+
+// The end test of TakeBlock for ends [0, n) (n a multiple of 4), four a step: end k at
+// point k + 1 of xs, ys, rs, its predecessor at point k; before as that test keeps it.
+CHORD_RUN_AVX2 bool EndsNearWide(const double *xs, const double *ys, const double *rs, int n,
+                                 double tt, double reach2x4, double &before)
+{
+    const __m256d vtt = _mm256_set1_pd(tt), vreach = _mm256_set1_pd(reach2x4), zero = _mm256_setzero_pd();
+    const __m256d none = _mm256_set1_pd(-HUGE_VAL);
+    __m256d good = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
+    __m256d prior = _mm256_set1_pd(before);
+    for (int j = 0; j + 4 <= n; j += 4) {
+        const __m256d qx = _mm256_loadu_pd(xs + j), qy = _mm256_loadu_pd(ys + j), qr = _mm256_loadu_pd(rs + j);
+        const __m256d x = _mm256_loadu_pd(xs + j + 1), y = _mm256_loadu_pd(ys + j + 1);
+        const __m256d len2 = _mm256_loadu_pd(rs + j + 1);
+        const __m256d dx = _mm256_sub_pd(qx, x), dy = _mm256_sub_pd(qy, y);
+        const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+        const __m256d dot = _mm256_add_pd(_mm256_mul_pd(qx, x), _mm256_mul_pd(qy, y));
+        const __m256d near = _mm256_or_pd(
+            _mm256_or_pd(_mm256_cmp_pd(qr, len2, _CMP_LE_OQ), _mm256_cmp_pd(dot, len2, _CMP_LE_OQ)),
+            _mm256_cmp_pd(d2, vtt, _CMP_LE_OQ));
+        // Lane k: the largest of the predecessors before its own, [none, q0, q0..1, q0..2].
+        const __m256d up1 = _mm256_blend_pd(_mm256_permute4x64_pd(qr, _MM_SHUFFLE(2, 1, 0, 0)), none, 1);
+        const __m256d up2 = _mm256_blend_pd(_mm256_permute4x64_pd(up1, _MM_SHUFFLE(2, 1, 0, 0)), none, 1);
+        const __m256d up3 = _mm256_permute4x64_pd(up1, _MM_SHUFFLE(1, 0, 0, 0));
+        const __m256d earlier = _mm256_max_pd(_mm256_max_pd(up1, up2), up3);
+        const __m256d over = _mm256_sub_pd(_mm256_max_pd(prior, earlier), len2);
+        const __m256d within = _mm256_or_pd(
+            _mm256_cmp_pd(over, zero, _CMP_LE_OQ),
+            _mm256_cmp_pd(_mm256_mul_pd(over, over), _mm256_mul_pd(vreach, len2), _CMP_LE_OQ));
+        good = _mm256_and_pd(good, _mm256_and_pd(near, within));
+        const __m256d all = _mm256_max_pd(earlier, qr); // lane 3: the largest of the four
+        prior = _mm256_max_pd(prior, _mm256_permute4x64_pd(all, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+    before = _mm256_cvtsd_f64(prior);
+    return _mm256_movemask_pd(good) == 0xf;
 }
 #endif
 
@@ -1253,6 +1449,22 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
     double x0 = lo[0], x1 = hi[0], y0 = lo[1], y1 = hi[1];
     bool ok = true;
     int j = 0;
+#if CHORD_RUN_WIDE
+    const bool wide = WideLanes();
+    if (wide) {
+        BlockBox b = {x0, x1, y0, y1, a0, a1, c0, c1};
+        j = (count - 1) & ~3;
+        ok = TakeEndsWide(ends, j, f.ax, f.ay, ex, ey, xs + 1, ys + 1, rs + 1, b);
+        x0 = b.x0;
+        x1 = b.x1;
+        y0 = b.y0;
+        y1 = b.y1;
+        a0 = b.a0;
+        a1 = b.a1;
+        c0 = b.c0;
+        c1 = b.c1;
+    }
+#endif
     auto take = [&](int k, double x, double y) {
         const double a = ex * x + ey * y, c = ex * y - ey * x;
         a0 = std::min(a0, a);
@@ -1269,7 +1481,7 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
         const __m128d ax = _mm_set1_pd(f.ax), ay = _mm_set1_pd(f.ay);
         const __m128d vex = _mm_set1_pd(ex), vey = _mm_set1_pd(ey);
         __m128d bx0 = _mm_set1_pd(x0), bx1 = _mm_set1_pd(x1), by0 = _mm_set1_pd(y0), by1 = _mm_set1_pd(y1);
-        __m128d fa0 = _mm_set1_pd(a0), fa1 = fa0, fc0 = _mm_set1_pd(c0), fc1 = fc0;
+        __m128d fa0 = _mm_set1_pd(a0), fa1 = _mm_set1_pd(a1), fc0 = _mm_set1_pd(c0), fc1 = _mm_set1_pd(c1);
         const __m128 limit = _mm_set1_ps(kFastLimit);
         const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
         __m128 fine = _mm_castsi128_ps(_mm_set1_epi32(-1));
@@ -1293,7 +1505,7 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
             fc0 = _mm_min_pd(fc0, c);
             fc1 = _mm_max_pd(fc1, c);
         }
-        ok = _mm_movemask_ps(fine) == 0xf;
+        ok &= _mm_movemask_ps(fine) == 0xf;
         auto low = [](__m128d v) { return _mm_cvtsd_f64(_mm_min_sd(v, _mm_unpackhi_pd(v, v))); };
         auto high = [](__m128d v) { return _mm_cvtsd_f64(_mm_max_sd(v, _mm_unpackhi_pd(v, v))); };
         x0 = low(bx0);
@@ -1330,6 +1542,12 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
     double before = f.rmax2;
     const double tt = f.in.tt, reach2x4 = f.narrowed ? f.reach2x4 : 0.0;
     j = 0;
+#if CHORD_RUN_WIDE
+    if (wide) {
+        j = count & ~3;
+        ok = EndsNearWide(xs, ys, rs, j, tt, reach2x4, before);
+    }
+#endif
 #ifdef __SSE2__
     {
         const __m128d vtt = _mm_set1_pd(tt), vreach = _mm_set1_pd(reach2x4), zero = _mm_setzero_pd();
@@ -1354,7 +1572,7 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
             prior = _mm_max_pd(prior, _mm_max_pd(qr, _mm_shuffle_pd(qr, qr, 1)));
         }
         before = _mm_cvtsd_f64(prior);
-        ok = _mm_movemask_pd(good) == 3;
+        ok &= _mm_movemask_pd(good) == 3;
     }
 #endif
     for (; j < count; ++j) {
@@ -1480,6 +1698,10 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
     }
     auto add = [&](int k) { NarrowFast(xs[k], ys[k], rs[k], back + k); };
     int k = count - 1;
+#if CHORD_RUN_WIDE
+    if (wide)
+        k = PassQuads(f, k, first, xs, ys, rs, add);
+#endif
 #ifdef __SSE2__
     k = PassPairs(f, k, first, [&](int at, __m128d &x, __m128d &y, __m128d &r2) {
         x = _mm_loadu_pd(xs + at - 1);

@@ -55,6 +55,12 @@ public:
     // FitsAppended to decide. Each answer is the one FitsAppended would give.
     int AppendFitting(const Point2 *ends, int count, float tol, bool *rejected);
 
+    // Whether blocks of ends are gone over four lanes at a time (AVX2, on by default where the
+    // processor has it) or two; both give the same answers. Never on without AVX2; answers
+    // the setting.
+    static bool SetWideLanes(bool on);
+    static bool WideLanes();
+
     int Size() const { return int(m_points.size()); }
 
 private:
