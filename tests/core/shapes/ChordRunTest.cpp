@@ -537,6 +537,131 @@ TEST(ChordRun, BlocksOfEndsAnswerAsTheFullScan)
     EXPECT_GT(rejections, 20);
 }
 
+namespace {
+
+// Sets the lane width of the blocks for a scope, and puts the former one back.
+class LaneWidth
+{
+public:
+    explicit LaneWidth(bool wide) : m_was(ChordRun::WideLanes()), m_set(ChordRun::SetWideLanes(wide)) {}
+    ~LaneWidth() { ChordRun::SetWideLanes(m_was); }
+    LaneWidth(const LaneWidth &) = delete;
+    LaneWidth &operator=(const LaneWidth &) = delete;
+    bool Set() const { return m_set; }
+
+private:
+    bool m_was, m_set;
+};
+
+bool ProcessorHasAvx2()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+// The blocks' four-lane passes (where the processor has AVX2) and their two-lane ones end
+// every run where the full rescan ends it, on the lists hardest for them: points exactly at
+// the tolerance, collinear runs with a point ahead, repeated points, noise near the
+// tolerance (many points narrowing the cones, in every lane), and huge, far and tiny
+// coordinates; block sizes not a multiple of four leave tails for the two-lane code.
+TEST(ChordRun, BothLaneWidthsAnswerAsTheFullScan)
+{
+    EXPECT_EQ(ChordRun::WideLanes(), ProcessorHasAvx2());
+    {
+        const LaneWidth narrow(false);
+        EXPECT_FALSE(ChordRun::WideLanes());
+    }
+    const float base = 0.05f;
+    struct List
+    {
+        const char *name;
+        QVector<Point2> pts;
+        float scale;
+        int starts = 2; // 500 apart
+    };
+    QVector<List> lists;
+    // From a front far behind, along x 0.01 apart, with a step back early (inner points may
+    // then lie a little past an end); then a point ahead and aside, three ends a little behind
+    // it and one that stops the run: within the cones and within the blocks' reach of every
+    // inner point but the one ahead, which lies farther than tol from it. Lead-ins of eight
+    // lengths put it in every lane of the blocks.
+    for (int lead = 0; lead < 8; ++lead) {
+        QVector<Point2> pts = {Point2(0.0f, 0.0f)};
+        for (int i = 0; i < 200 + lead; ++i)
+            pts.append(Point2(10.0f + 0.01f * float(i) - (i == 51 ? 0.022f : 0.0f), 0.0f));
+        const float x = pts.last().x + 0.01f;
+        pts << Point2(x + 0.028f, 0.042f) << Point2(x + 0.014f, 0.0f) << Point2(x + 0.014f, 0.0f)
+            << Point2(x + 0.014f, 0.0f) << Point2(x, 0.0f);
+        while (pts.size() < 600)
+            pts.append(Point2(pts.last().x + 0.01f, 0.0f));
+        lists.append({"a point ahead and aside, past the fourth end after it", pts, 1.0f, 1});
+    }
+    lists.append({"collinear, a point ahead", fittest::LineWithAPointAhead(341, false, 1500), 1.0f});
+    lists.append({"collinear, walking back past a point ahead", fittest::LineWithAPointAhead(337, true, 1500), 1.0f});
+    std::mt19937 rng(53);
+    struct Input
+    {
+        const char *name;
+        float amplitude, bend, noise, scale, offset;
+        bool repeated;
+    } inputs[] = {
+        {"zigzag at the tolerance", 0.5f, 0.0f, 0.0f, 1.0f, 0.0f, false},
+        {"collinear, then bending", 0.0f, 2e-3f, 0.0f, 1.0f, 0.0f, false},
+        {"repeated points", 0.3f, 2e-3f, 0.0f, 1.0f, 0.0f, true},
+        {"noise near the tolerance", 0.0f, 1e-3f, 0.02f, 1.0f, 0.0f, false},
+        {"huge coordinates", 0.3f, 2e-3f, 0.005f, 1e9f, 0.0f, false},
+        {"far from the origin", 0.3f, 2e-3f, 0.005f, 1.0f, 3e4f, false},
+        {"tiny coordinates", 0.3f, 2e-3f, 0.005f, 1e-20f, 0.0f, false},
+    };
+    for (const Input &in : inputs) {
+        std::uniform_real_distribution<float> noise(-in.noise, in.noise);
+        QVector<Point2> pts;
+        for (int i = 0; pts.size() < 2000; ++i) {
+            const float t = 0.01f * float(i) + noise(rng);
+            const float bend = t < 2.0f ? 0.0f : in.bend * (t - 2.0f) * (t - 2.0f);
+            const float across = (i % 2 ? 1.0f : -1.0f) * in.amplitude * base + bend + noise(rng);
+            const Point2 p(in.offset + in.scale * 0.6f * t - in.scale * 0.8f * across,
+                           in.offset + in.scale * 0.8f * t + in.scale * 0.6f * across);
+            pts.append(p);
+            if (in.repeated)
+                pts.append(p);
+        }
+        lists.append({in.name, pts, in.scale, 2});
+    }
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "four lanes" : "two lanes");
+        const LaneWidth width(wide);
+        if (wide && !width.Set())
+            GTEST_SKIP() << "no AVX2 here: only the two-lane passes ran";
+        ASSERT_EQ(ChordRun::WideLanes(), wide);
+        int runs = 0, rejections = 0;
+        for (const List &in : lists) {
+            SCOPED_TRACE(in.name);
+            for (int start = 0; start < 500 * in.starts; start += 500) {
+                const float tol = base * in.scale;
+                const int plain = ScanRunEnd(in.pts, start, tol);
+                const int end = std::max(start + 2, plain - 1 - int(unsigned(start) % 3u));
+                const float dev = PolylineChordDeviation(in.pts.mid(start, end + 1 - start));
+                for (const float t : {tol, dev, std::nextafter(dev, 0.0f), std::nextafter(dev, HUGE_VALF)}) {
+                    const int want = t == tol ? plain : ScanRunEnd(in.pts, start, t);
+                    for (int batch : {19, 61, 128, 256})
+                        ASSERT_EQ(BatchRunEnd(in.pts, start, t, batch, &rejections), want)
+                            << "start " << start << " tol " << t << " batch " << batch;
+                    runs += int(want > start + 200);
+                }
+            }
+        }
+        EXPECT_GT(runs, 25);
+        EXPECT_GT(rejections, 20);
+    }
+}
+
 TEST(ChordRun, ReferenceDeviation)
 {
     EXPECT_EQ(PolylineChordDeviation({}), 0.0f);
