@@ -758,6 +758,58 @@ CHORD_RUN_AVX2 bool EndsNearWide(const double *xs, const double *ys, const doubl
     before = _mm256_cvtsd_f64(prior);
     return _mm256_movemask_pd(good) == 0xf;
 }
+
+// For each mask of eight lanes, the lanes set, in order, a byte each from the lowest.
+struct LanePacks
+{
+    uint64_t lanes[256];
+    constexpr LanePacks() : lanes()
+    {
+        for (int m = 0; m < 256; ++m) {
+            uint64_t packed = 0;
+            int k = 0;
+            for (int b = 0; b < 8; ++b) {
+                if ((m >> b) & 1)
+                    packed |= uint64_t(b) << (8 * k++);
+            }
+            lanes[m] = packed;
+        }
+    }
+};
+constexpr LanePacks kLanePacks;
+
+// Track's float listing of points i, i + 1, ... eight a step while the step ends at inner
+// at most: each lane makes the four-lane test's operations, the listed indices written from
+// out[n] on (eight written each step, n grown by those listed). Answers where it ended.
+CHORD_RUN_AVX2 __attribute__((target("popcnt"))) int ListWide(const Point2 *pts, int i, int inner,
+                                                              __m128 ax4, __m128 ay4, __m128 wx4,
+                                                              __m128 wy4, __m128 ahead4, __m128 within4,
+                                                              __m128 far4, int *out, size_t &n)
+{
+    const __m256 ax = _mm256_set_m128(ax4, ax4), ay = _mm256_set_m128(ay4, ay4);
+    const __m256 wx = _mm256_set_m128(wx4, wx4), wy = _mm256_set_m128(wy4, wy4);
+    const __m256 ahead = _mm256_set_m128(ahead4, ahead4), within = _mm256_set_m128(within4, within4);
+    const __m256 far = _mm256_set_m128(far4, far4);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    for (; i + 7 <= inner; i += 8) {
+        const __m256 a = _mm256_loadu_ps(&pts[i].x), b = _mm256_loadu_ps(&pts[i + 4].x);
+        // In 64-bit pieces [x0 x1, x4 x5, x2 x3, x6 x7]: put in order.
+        const __m256 xs = _mm256_castpd_ps(_mm256_permute4x64_pd(
+            _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0)));
+        const __m256 ys = _mm256_castpd_ps(_mm256_permute4x64_pd(
+            _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0)));
+        const __m256 x = _mm256_sub_ps(xs, ax), y = _mm256_sub_ps(ys, ay);
+        const __m256 cr = _mm256_and_ps(_mm256_sub_ps(_mm256_mul_ps(wx, y), _mm256_mul_ps(wy, x)), magnitude);
+        const __m256 dot = _mm256_add_ps(_mm256_mul_ps(wx, x), _mm256_mul_ps(wy, y));
+        const __m256 holds = _mm256_and_ps(_mm256_cmp_ps(dot, ahead, _CMP_GT_OQ), _mm256_cmp_ps(cr, within, _CMP_LE_OQ));
+        const __m256 r2 = _mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y));
+        const int listed = _mm256_movemask_ps(_mm256_andnot_ps(holds, _mm256_cmp_ps(r2, far, _CMP_GT_OQ)));
+        const __m256i lanes = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(kLanePacks.lanes[listed])));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + n), _mm256_add_epi32(lanes, _mm256_set1_epi32(i)));
+        n += size_t(__builtin_popcount(unsigned(listed)));
+    }
+    return i;
+}
 #endif
 
 } // namespace
@@ -1045,6 +1097,10 @@ void ChordRun::Track(bool low)
         const __m128 ahead = _mm_set1_ps(float(err));
         const __m128 within = _mm_set1_ps(float((c.t - err) * (1.0 - 0x1p-20)));
         const __m128 far = _mm_set1_ps(float((c.t - err) * (c.t - err) * (1.0 - 0x1p-20)));
+#if CHORD_RUN_WIDE
+        if (WideLanes())
+            i = ListWide(pts, i, inner, ax, ay, wx, wy, ahead, within, far, out, n);
+#endif
         for (; i + 3 <= inner; i += 4) {
             const __m128 a = _mm_loadu_ps(&pts[i].x), b = _mm_loadu_ps(&pts[i + 2].x);
             const __m128 x = _mm_sub_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), ax);
