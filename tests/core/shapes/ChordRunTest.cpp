@@ -33,6 +33,30 @@ bool ScanFits(const QVector<Point2> &pts, float tol)
     return PolylineChordDeviation(pts) <= tol;
 }
 
+// Sets the lane width of the blocks for a scope, and puts the former one back.
+class LaneWidth
+{
+public:
+    explicit LaneWidth(bool wide) : m_was(ChordRun::WideLanes()), m_set(ChordRun::SetWideLanes(wide)) {}
+    ~LaneWidth() { ChordRun::SetWideLanes(m_was); }
+    LaneWidth(const LaneWidth &) = delete;
+    LaneWidth &operator=(const LaneWidth &) = delete;
+    bool Set() const { return m_set; }
+
+private:
+    bool m_was, m_set;
+};
+
+bool ProcessorHasAvx2()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
+
 struct Curve
 {
     const char *name;
@@ -338,7 +362,8 @@ TEST(ChordRun, HardCasesAnswerAsTheFullScan)
 // ends fall just past a side of the cone and are decided against the points listed there:
 // runs stop where the full rescan stops them, with tolerances exactly on deviations the scan
 // measured (and just below), on repeated points, collinear stretches, and at scales and
-// offsets where the margins differ most.
+// offsets where the margins differ most, with the points near a side listed four or eight
+// at a time.
 TEST(ChordRun, EndsPastAConeSideAnswerAsTheFullScan)
 {
     struct Input
@@ -358,39 +383,46 @@ TEST(ChordRun, EndsPastAConeSideAnswerAsTheFullScan)
         {"huge scale", 1e9f, 0.0f, 0.01f, false, false},
         {"far out, on coarse floats", 1.0f, 1e5f, 0.01f, false, false},
     };
-    std::mt19937 rng(23);
-    int rejections = 0;
-    for (const Input &in : inputs) {
-        SCOPED_TRACE(in.name);
-        std::uniform_real_distribution<float> noise(-in.noise, in.noise);
-        QVector<Point2> pts;
-        for (int i = 0; pts.size() < 3000; ++i) {
-            // Points 0.01 apart along a sine of amplitude 3 and period 314, after a straight
-            // stretch where asked.
-            const float x = 0.01f * float(i);
-            const float from = in.straightFirst ? 6.0f : 0.0f;
-            const float bend = x < from ? 0.0f : 3.0f * std::sin(0.02f * (x - from));
-            const Point2 p(in.offset + in.scale * (x + noise(rng)), in.offset + in.scale * (bend + noise(rng)));
-            pts.append(p);
-            if (in.repeated && i % 5 == 2)
+    // Both lane widths of the listing, where the processor has AVX2.
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "four lanes" : "two lanes");
+        const LaneWidth width(wide);
+        if (wide && !width.Set())
+            break;
+        std::mt19937 rng(23);
+        int rejections = 0;
+        for (const Input &in : inputs) {
+            SCOPED_TRACE(in.name);
+            std::uniform_real_distribution<float> noise(-in.noise, in.noise);
+            QVector<Point2> pts;
+            for (int i = 0; pts.size() < 3000; ++i) {
+                // Points 0.01 apart along a sine of amplitude 3 and period 314, after a straight
+                // stretch where asked.
+                const float x = 0.01f * float(i);
+                const float from = in.straightFirst ? 6.0f : 0.0f;
+                const float bend = x < from ? 0.0f : 3.0f * std::sin(0.02f * (x - from));
+                const Point2 p(in.offset + in.scale * (x + noise(rng)), in.offset + in.scale * (bend + noise(rng)));
                 pts.append(p);
-        }
-        for (int start = 0; start < 1500; start += 500) {
-            const float base = 0.05f * in.scale;
-            const int plain = ScanRunEnd(pts, start, base);
-            ASSERT_GT(plain, start + 100);
-            // Exactly on the deviation of a chord near the run's end, and just below it.
-            const int end = plain - 1 - int(rng() % 8u);
-            const float dev = PolylineChordDeviation(pts.mid(start, end + 1 - start));
-            for (const float tol : {base, dev, std::nextafter(dev, 0.0f)}) {
-                const int want = tol == base ? plain : ScanRunEnd(pts, start, tol);
-                for (int batch : {1, 256})
-                    ASSERT_EQ(BatchRunEnd(pts, start, tol, batch, &rejections), want)
-                        << "start " << start << " tol " << tol << " batch " << batch;
+                if (in.repeated && i % 5 == 2)
+                    pts.append(p);
+            }
+            for (int start = 0; start < 1500; start += 500) {
+                const float base = 0.05f * in.scale;
+                const int plain = ScanRunEnd(pts, start, base);
+                ASSERT_GT(plain, start + 100);
+                // Exactly on the deviation of a chord near the run's end, and just below it.
+                const int end = plain - 1 - int(rng() % 8u);
+                const float dev = PolylineChordDeviation(pts.mid(start, end + 1 - start));
+                for (const float tol : {base, dev, std::nextafter(dev, 0.0f)}) {
+                    const int want = tol == base ? plain : ScanRunEnd(pts, start, tol);
+                    for (int batch : {1, 256})
+                        ASSERT_EQ(BatchRunEnd(pts, start, tol, batch, &rejections), want)
+                            << "start " << start << " tol " << tol << " batch " << batch;
+                }
             }
         }
+        EXPECT_GT(rejections, 60);
     }
-    EXPECT_GT(rejections, 60);
 }
 
 // Tolerances between a chord's deviation measured exactly (in double, from the float points)
@@ -537,33 +569,6 @@ TEST(ChordRun, BlocksOfEndsAnswerAsTheFullScan)
     EXPECT_GT(rejections, 20);
 }
 
-namespace {
-
-// Sets the lane width of the blocks for a scope, and puts the former one back.
-class LaneWidth
-{
-public:
-    explicit LaneWidth(bool wide) : m_was(ChordRun::WideLanes()), m_set(ChordRun::SetWideLanes(wide)) {}
-    ~LaneWidth() { ChordRun::SetWideLanes(m_was); }
-    LaneWidth(const LaneWidth &) = delete;
-    LaneWidth &operator=(const LaneWidth &) = delete;
-    bool Set() const { return m_set; }
-
-private:
-    bool m_was, m_set;
-};
-
-bool ProcessorHasAvx2()
-{
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-#else
-    return false;
-#endif
-}
-
-} // namespace
 
 // The blocks' four-lane passes (where the processor has AVX2) and their two-lane ones end
 // every run where the full rescan ends it, on the lists hardest for them: points exactly at
