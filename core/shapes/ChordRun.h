@@ -55,9 +55,9 @@ public:
     // FitsAppended to decide. Each answer is the one FitsAppended would give.
     int AppendFitting(const Point2 *ends, int count, float tol, bool *rejected);
 
-    // Whether blocks of ends are gone over four lanes at a time (AVX2, on by default where the
-    // processor has it) or two; both give the same answers. Never on without AVX2; answers
-    // the setting.
+    // Whether the line fit's passes over blocks of ends, listed points and prims go four or
+    // eight lanes at a time (AVX2, on by default where the processor has it) or two or four;
+    // both give the same answers. Never on without AVX2; answers the setting.
     static bool SetWideLanes(bool on);
     static bool WideLanes();
 

@@ -22,6 +22,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace pathfit {
 
@@ -565,6 +568,60 @@ struct PrimScan
     bool chained = true;
 };
 
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PATH_FIT_WIDE 1
+// The SSE2 steps of ScanPrims eight prims (24 fields, three loads) a step, for processors with
+// AVX2: from prim i (at least 1) while eight remain. Sets bad, cubic and unlinked when a step
+// found an index out of range, a cubic, or a prim not starting where the one before ends;
+// answers where it ended.
+__attribute__((target("avx2"))) inline bool AnyBitWide(__m256i v)
+{
+    return _mm256_testz_si256(v, v) == 0;
+}
+
+__attribute__((target("avx2"))) int ScanPrimsWide(const Prim *p, int i, int n, unsigned limit, bool &bad,
+                                                  bool &cubic, bool &unlinked)
+{
+    const __m256i flip = _mm256_set1_epi32(int(0x80000000u));
+    const __m256i top = _mm256_xor_si256(_mm256_set1_epi32(int(limit - 1)), flip);
+    const __m256i cubicKind = _mm256_set1_epi32(PRIM_CUBIC);
+    __m256i bad0 = _mm256_setzero_si256(), bad1 = bad0, bad2 = bad0;
+    __m256i cubic0 = bad0, cubic1 = bad0, cubic2 = bad0;
+    __m256i unlinked0 = bad0, unlinked1 = bad0, unlinked2 = bad0;
+    for (; i + 8 <= n; i += 8) {
+        FetchPast(p + i, 2048);
+        const __m256i *q = reinterpret_cast<const __m256i *>(p + i);
+        const __m256i v0 = _mm256_loadu_si256(q), v1 = _mm256_loadu_si256(q + 1), v2 = _mm256_loadu_si256(q + 2);
+        const __m256i *back = reinterpret_cast<const __m256i *>(&p[i - 1].start);
+        const __m256i w0 = _mm256_loadu_si256(back), w1 = _mm256_loadu_si256(back + 1),
+                      w2 = _mm256_loadu_si256(back + 2);
+        bad0 = _mm256_or_si256(bad0, _mm256_cmpgt_epi32(_mm256_xor_si256(v0, flip), top));
+        bad1 = _mm256_or_si256(bad1, _mm256_cmpgt_epi32(_mm256_xor_si256(v1, flip), top));
+        bad2 = _mm256_or_si256(bad2, _mm256_cmpgt_epi32(_mm256_xor_si256(v2, flip), top));
+        cubic0 = _mm256_or_si256(cubic0, _mm256_cmpeq_epi32(v0, cubicKind));
+        cubic1 = _mm256_or_si256(cubic1, _mm256_cmpeq_epi32(v1, cubicKind));
+        cubic2 = _mm256_or_si256(cubic2, _mm256_cmpeq_epi32(v2, cubicKind));
+        unlinked0 = _mm256_or_si256(unlinked0, _mm256_xor_si256(v0, w0));
+        unlinked1 = _mm256_or_si256(unlinked1, _mm256_xor_si256(v1, w1));
+        unlinked2 = _mm256_or_si256(unlinked2, _mm256_xor_si256(v2, w2));
+    }
+    // Of the 24 fields, field 3 j + k is a kind for k = 0, a start for 1, an end for 2.
+    const __m256i index0 = _mm256_setr_epi32(0, -1, -1, 0, -1, -1, 0, -1),
+                  index1 = _mm256_setr_epi32(-1, 0, -1, -1, 0, -1, -1, 0),
+                  index2 = _mm256_setr_epi32(-1, -1, 0, -1, -1, 0, -1, -1);
+    const __m256i start0 = _mm256_setr_epi32(0, -1, 0, 0, -1, 0, 0, -1),
+                  start1 = _mm256_setr_epi32(0, 0, -1, 0, 0, -1, 0, 0),
+                  start2 = _mm256_setr_epi32(-1, 0, 0, -1, 0, 0, -1, 0);
+    bad = AnyBitWide(_mm256_or_si256(_mm256_or_si256(_mm256_and_si256(bad0, index0), _mm256_and_si256(bad1, index1)),
+                              _mm256_and_si256(bad2, index2)));
+    cubic = AnyBitWide(_mm256_or_si256(_mm256_or_si256(_mm256_andnot_si256(index0, cubic0), _mm256_andnot_si256(index1, cubic1)),
+                                _mm256_andnot_si256(index2, cubic2)));
+    unlinked = AnyBitWide(_mm256_or_si256(_mm256_or_si256(_mm256_and_si256(unlinked0, start0), _mm256_and_si256(unlinked1, start1)),
+                                   _mm256_and_si256(unlinked2, start2)));
+    return i;
+}
+#endif
+
 PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
 {
     PrimScan scan;
@@ -582,6 +639,18 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
         }
         scan.anyCubic = p[0].kind == PRIM_CUBIC;
         i = 1;
+        bool wideUnlinked = false;
+#ifdef PATH_FIT_WIDE
+        if (ChordRun::WideLanes()) {
+            bool wideBad = false, wideCubic = false;
+            i = ScanPrimsWide(p, i, n, limit, wideBad, wideCubic, wideUnlinked);
+            if (wideBad) {
+                scan.valid = false;
+                return scan;
+            }
+            scan.anyCubic = scan.anyCubic || wideCubic;
+        }
+#endif
         // Four prims (twelve fields, three loads) a step: each index compared unsigned (the
         // sign flipped) with the count, each kind with PRIM_CUBIC, and each start with the
         // field two before it, the end of the prim before (the bits that differ are kept).
@@ -619,7 +688,7 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
         scan.anyCubic = scan.anyCubic || _mm_movemask_epi8(cubic) != 0;
         const __m128i unlinked = _mm_or_si128(_mm_or_si128(_mm_and_si128(unlinked0, start0), _mm_and_si128(unlinked1, start1)),
                                               _mm_and_si128(unlinked2, start2));
-        scan.chained = _mm_movemask_epi8(_mm_cmpeq_epi32(unlinked, _mm_setzero_si128())) == 0xffff;
+        scan.chained = !wideUnlinked && _mm_movemask_epi8(_mm_cmpeq_epi32(unlinked, _mm_setzero_si128())) == 0xffff;
         if (_mm_movemask_epi8(bad) != 0) {
             scan.valid = false;
             return scan;

@@ -33,30 +33,6 @@ bool ScanFits(const QVector<Point2> &pts, float tol)
     return PolylineChordDeviation(pts) <= tol;
 }
 
-// Sets the lane width of the blocks for a scope, and puts the former one back.
-class LaneWidth
-{
-public:
-    explicit LaneWidth(bool wide) : m_was(ChordRun::WideLanes()), m_set(ChordRun::SetWideLanes(wide)) {}
-    ~LaneWidth() { ChordRun::SetWideLanes(m_was); }
-    LaneWidth(const LaneWidth &) = delete;
-    LaneWidth &operator=(const LaneWidth &) = delete;
-    bool Set() const { return m_set; }
-
-private:
-    bool m_was, m_set;
-};
-
-bool ProcessorHasAvx2()
-{
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-#else
-    return false;
-#endif
-}
-
 struct Curve
 {
     const char *name;
@@ -386,7 +362,7 @@ TEST(ChordRun, EndsPastAConeSideAnswerAsTheFullScan)
     // Both lane widths of the listing, where the processor has AVX2.
     for (const bool wide : {false, true}) {
         SCOPED_TRACE(wide ? "four lanes" : "two lanes");
-        const LaneWidth width(wide);
+        const fittest::LaneWidth width(wide);
         if (wide && !width.Set())
             break;
         std::mt19937 rng(23);
@@ -577,9 +553,9 @@ TEST(ChordRun, BlocksOfEndsAnswerAsTheFullScan)
 // coordinates; block sizes not a multiple of four leave tails for the two-lane code.
 TEST(ChordRun, BothLaneWidthsAnswerAsTheFullScan)
 {
-    EXPECT_EQ(ChordRun::WideLanes(), ProcessorHasAvx2());
+    EXPECT_EQ(ChordRun::WideLanes(), fittest::ProcessorHasAvx2());
     {
-        const LaneWidth narrow(false);
+        const fittest::LaneWidth narrow(false);
         EXPECT_FALSE(ChordRun::WideLanes());
     }
     const float base = 0.05f;
@@ -641,7 +617,7 @@ TEST(ChordRun, BothLaneWidthsAnswerAsTheFullScan)
     }
     for (const bool wide : {false, true}) {
         SCOPED_TRACE(wide ? "four lanes" : "two lanes");
-        const LaneWidth width(wide);
+        const fittest::LaneWidth width(wide);
         if (wide && !width.Set())
             GTEST_SKIP() << "no AVX2 here: only the two-lane passes ran";
         ASSERT_EQ(ChordRun::WideLanes(), wide);

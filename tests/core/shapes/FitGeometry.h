@@ -6,6 +6,7 @@
 #include "core/geometry/CubicCurve.h"
 #include "core/geometry/Distance.h"
 #include "core/geometry/PathRecords.h"
+#include "core/shapes/ChordRun.h"
 #include "core/shapes/PathShape.h"
 
 #include <QVector>
@@ -15,6 +16,30 @@
 #include <random>
 
 namespace fittest {
+
+// Sets the lane width of the line fit's passes for a scope, and puts the former one back.
+class LaneWidth
+{
+public:
+    explicit LaneWidth(bool wide) : m_was(ChordRun::WideLanes()), m_set(ChordRun::SetWideLanes(wide)) {}
+    ~LaneWidth() { ChordRun::SetWideLanes(m_was); }
+    LaneWidth(const LaneWidth &) = delete;
+    LaneWidth &operator=(const LaneWidth &) = delete;
+    bool Set() const { return m_set; }
+
+private:
+    bool m_was, m_set;
+};
+
+inline bool ProcessorHasAvx2()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}
 
 // A straight line of points 0.01 apart along x with one point ahead after the first at: just
 // over 0.07 past the next, or (walking back) 0.1 ahead with the line then walking back past

@@ -131,6 +131,66 @@ TEST(FitLine, FlatCubicsBecomeStraight)
     }
 }
 
+// A flat cubic anywhere in a long collinear path is found and straightened, and the whole path
+// becomes one prim: the prim check steps four or eight prims at a time, and a cubic in any
+// of a step's three loads, in its tail or in the last prims counts.
+TEST(FitLine, AFlatCubicAnywhereInALongPathIsStraightened)
+{
+    const int n = 100;
+    for (const bool wide : {false, true}) {
+        const LaneWidth width(wide);
+        if (wide && !width.Set())
+            break;
+        for (const int at : {1, 2, 5, 7, 8, 11, 14, 93, 95, n - 2}) {
+            Lists lists = Polyline(Collinear(n), false);
+            Prim &p = lists.prims[at];
+            p.kind = PRIM_CUBIC;
+            const Point2 a = lists.verts[p.start].pos, b = lists.verts[p.end].pos;
+            lists.verts[p.start].out = a + (b - a) * (1.0f / 3.0f);
+            lists.verts[p.end].in = a + (b - a) * (2.0f / 3.0f);
+            PathShape path;
+            FillPath(path, lists);
+            EXPECT_TRUE(LineFit(&path, 0.01f)) << "cubic " << at << (wide ? ", wide" : "");
+            ASSERT_EQ(path.prims.size(), 1) << "cubic " << at << (wide ? ", wide" : "");
+            EXPECT_EQ(path.prims[0].kind, PRIM_LINE);
+        }
+    }
+}
+
+// A square's outline of 40 points from the middle of its bottom side back to it, its chain
+// broken at one point (the prim from there starts at a copy of it): no longer one loop, so
+// the first run does not take the last prims (the last one, back onto vertex 0, stays on its
+// own) and the break splits its side. The prim check finds the break four or eight prims at
+// a time, in any of a step's lanes.
+TEST(FitLine, ABrokenChainIsNotClosed)
+{
+    QVector<Point2> pts;
+    const Point2 corners[] = {{1, 0}, {1, 1}, {0, 1}, {0, 0}, {1, 0}};
+    for (int i = 0; i < 5; ++i)
+        pts.append(Point2(0.5f + 0.1f * float(i), 0.0f));
+    for (int side = 0; side < 4; ++side) {
+        for (int i = 0; i < 10; ++i) {
+            const float t = 0.1f * float(i);
+            pts.append(corners[side] + (corners[side + 1] - corners[side]) * t);
+        }
+    }
+    pts.resize(40); // (0.5, 0) ahead is vertex 0
+    for (const bool wide : {false, true}) {
+        const LaneWidth width(wide);
+        if (wide && !width.Set())
+            break;
+        for (const int at : {2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 22, 30, 38}) {
+            Lists lists = Polyline(pts, true);
+            lists.verts.append(lists.verts[at]);
+            lists.prims[at].start = lists.verts.size() - 1;
+            PathShape path;
+            FillPath(path, lists);
+            EXPECT_TRUE(LineFit(&path, 0.01f));
+            EXPECT_EQ(path.prims.size(), 7) << "break at " << at << (wide ? ", wide" : "");
+        }
+    }
+}
+
 TEST(FitLine, StraightenedCubicsStillCountInRuns)
 {
     // Line, flat cubic (controls 0.009 off its chord), line ending 0.009 low: the vertices
@@ -211,26 +271,33 @@ TEST(FitLine, PrimIndexOutOfRangeLeavesThePath)
         {"most negative start, last prim", n - 2, true, std::numeric_limits<int>::min(), false},
         {"far too large end, chunk edge", 1024, false, std::numeric_limits<int>::max(), false},
         {"end one past the vertices, beside a flat cubic", 2100, false, n, true},
+        {"negative end, after the steps of eight", 2994, false, -5, false},
     };
-    for (const Case &c : cases) {
-        Lists lists = Polyline(Collinear(n), false);
-        if (c.flatCubic) {
-            Prim &p = lists.prims[kCubic];
-            p.kind = PRIM_CUBIC;
-            const Point2 a = lists.verts[p.start].pos, b = lists.verts[p.end].pos;
-            lists.verts[p.start].out = a + (b - a) * (1.0f / 3.0f);
-            lists.verts[p.end].in = a + (b - a) * (2.0f / 3.0f);
+    // The check steps over the prims four or eight at a time.
+    for (const bool wide : {false, true}) {
+        const LaneWidth width(wide);
+        if (wide && !width.Set())
+            break;
+        for (const Case &c : cases) {
+            Lists lists = Polyline(Collinear(n), false);
+            if (c.flatCubic) {
+                Prim &p = lists.prims[kCubic];
+                p.kind = PRIM_CUBIC;
+                const Point2 a = lists.verts[p.start].pos, b = lists.verts[p.end].pos;
+                lists.verts[p.start].out = a + (b - a) * (1.0f / 3.0f);
+                lists.verts[p.end].in = a + (b - a) * (2.0f / 3.0f);
+            }
+            (c.atStart ? lists.prims[c.prim].start : lists.prims[c.prim].end) = c.index;
+            PathShape path;
+            FillPath(path, lists);
+            EXPECT_FALSE(LineFit(&path, 0.01f)) << c.name;
+            const Lists after = ListsOf(path);
+            ASSERT_EQ(after.prims.size(), lists.prims.size()) << c.name;
+            EXPECT_EQ(after.prims[c.prim].start, lists.prims[c.prim].start) << c.name;
+            EXPECT_EQ(after.prims[c.prim].end, lists.prims[c.prim].end) << c.name;
+            EXPECT_EQ(after.verts.size(), lists.verts.size()) << c.name;
+            EXPECT_EQ(after.prims[kCubic].kind, lists.prims[kCubic].kind) << c.name;
         }
-        (c.atStart ? lists.prims[c.prim].start : lists.prims[c.prim].end) = c.index;
-        PathShape path;
-        FillPath(path, lists);
-        EXPECT_FALSE(LineFit(&path, 0.01f)) << c.name;
-        const Lists after = ListsOf(path);
-        ASSERT_EQ(after.prims.size(), lists.prims.size()) << c.name;
-        EXPECT_EQ(after.prims[c.prim].start, lists.prims[c.prim].start) << c.name;
-        EXPECT_EQ(after.prims[c.prim].end, lists.prims[c.prim].end) << c.name;
-        EXPECT_EQ(after.verts.size(), lists.verts.size()) << c.name;
-        EXPECT_EQ(after.prims[kCubic].kind, lists.prims[kCubic].kind) << c.name;
     }
 }
 
