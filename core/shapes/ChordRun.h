@@ -362,6 +362,10 @@ private:
 
     private:
         static_assert(std::is_trivially_copyable<Point2>::value, "points copied as bytes");
+        // Out of line: in line, gcc copies a block of ends by rep movsq, slow to start.
+#if defined(__GNUC__) || defined(__clang__)
+        __attribute__((noinline))
+#endif
         void Put(size_t at, const Point2 *from, size_t n)
         {
             if (n > 0)
