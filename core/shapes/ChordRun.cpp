@@ -793,7 +793,7 @@ CHORD_RUN_AVX2 __attribute__((target("popcnt"))) int ListWide(const Point2 *pts,
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     for (; i + 7 <= inner; i += 8) {
         const __m256 a = _mm256_loadu_ps(&pts[i].x), b = _mm256_loadu_ps(&pts[i + 4].x);
-        // In 64-bit pieces [x0 x1, x4 x5, x2 x3, x6 x7]: put in order.
+        // Pairs of lanes [x0 x1, x4 x5, x2 x3, x6 x7]: put in order.
         const __m256 xs = _mm256_castpd_ps(_mm256_permute4x64_pd(
             _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0)));
         const __m256 ys = _mm256_castpd_ps(_mm256_permute4x64_pd(

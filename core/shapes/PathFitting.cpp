@@ -570,15 +570,15 @@ struct PrimScan
 
 #if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define PATH_FIT_WIDE 1
-// The SSE2 steps of ScanPrims eight prims (24 fields, three loads) a step, for processors with
-// AVX2: from prim i (at least 1) while eight remain. Sets bad, cubic and unlinked when a step
-// found an index out of range, a cubic, or a prim not starting where the one before ends;
-// answers where it ended.
 __attribute__((target("avx2"))) inline bool AnyBitWide(__m256i v)
 {
     return _mm256_testz_si256(v, v) == 0;
 }
 
+// The SSE2 steps of ScanPrims eight prims (24 fields, three loads) a step, for processors with
+// AVX2: from prim i (at least 1) while eight remain. Sets bad, cubic and unlinked when a step
+// found an index out of range, a cubic, or a prim not starting where the one before ends;
+// answers where it ended.
 __attribute__((target("avx2"))) int ScanPrimsWide(const Prim *p, int i, int n, unsigned limit, bool &bad,
                                                   bool &cubic, bool &unlinked)
 {
