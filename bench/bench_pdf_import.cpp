@@ -1,4 +1,6 @@
 #include "bench/BenchSupport.h"
+#include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
 #include "tests/translators/pdf/Compress.h"
 #include "translators/pdf/AITranslator.h"
@@ -8,7 +10,13 @@
 #include <benchmark/benchmark.h>
 
 
+#include <cstring>
 #include <memory>
+#include <vector>
+
+#ifdef KX_BENCH_MUPDF
+#include <mupdf/fitz.h>
+#endif
 
 namespace {
 
@@ -81,6 +89,31 @@ QByteArray SinglePage(int paths, bool clip = false)
     return doc + "trailer\n<< /Root 1 0 R /Size 5 >>\n%%EOF\n";
 }
 
+// The paths and vertices an import made, for a reader to set beside the peer's counts.
+void CountPaths(const Shape *shape, double &paths, double &points)
+{
+    if (!shape)
+        return;
+    if (shape->IsGroup()) {
+        for (const Shape *c = static_cast<const GroupShape *>(shape)->FirstChild(); c;
+             c = GroupShape::NextSibling(c))
+            CountPaths(c, paths, points);
+        return;
+    }
+    if (shape->Type() == Shape::Type_Path) {
+        paths += 1;
+        points += static_cast<const PathShape *>(shape)->verts.size();
+    }
+}
+
+void ReportPaths(benchmark::State &state, const Shape *result)
+{
+    double paths = 0, points = 0;
+    CountPaths(result, paths, points);
+    state.counters["paths"] = paths;
+    state.counters["points"] = points;
+}
+
 bool TakeNextPage()
 {
     return true;
@@ -99,6 +132,7 @@ void BM_PdfImportLastPage(benchmark::State &state)
         result.reset(translator.Import(doc.constData(), doc.size()));
     }
     state.counters["digest"] = double(benchsupport::GeometryDigest(result.get()) % 1000000u);
+    ReportPaths(state, result.get());
     SetPdfNextPageQuery(nullptr);
     state.SetBytesProcessed(state.iterations() * doc.size());
     state.counters["pages"] = pages;
@@ -127,6 +161,7 @@ void BM_PdfImportPaths(benchmark::State &state)
         result.reset(translator.Import(doc.constData(), doc.size()));
     }
     state.counters["digest"] = double(benchsupport::GeometryDigest(result.get()) % 1000000u);
+    ReportPaths(state, result.get());
     state.SetBytesProcessed(state.iterations() * doc.size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -141,9 +176,186 @@ void BM_PdfImportClippedPaths(benchmark::State &state)
         result.reset(translator.Import(doc.constData(), doc.size()));
     }
     state.counters["digest"] = double(benchsupport::GeometryDigest(result.get()) % 1000000u);
+    ReportPaths(state, result.get());
     state.SetBytesProcessed(state.iterations() * doc.size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+#ifdef KX_BENCH_MUPDF
+// The peer: MuPDF reading the same bytes to path geometry, each painted or clipping path
+// walked into a point array of its own as our import builds a shape per path. Nothing is
+// rendered.
+struct PeerDevice
+{
+    fz_device base;
+    std::vector<std::vector<fz_point>> *paths;
+    fz_matrix ctm;
+};
+
+struct PeerWalk
+{
+    std::vector<fz_point> *points;
+    fz_matrix ctm;
+    void Add(float x, float y) { points->push_back(fz_transform_point_xy(x, y, ctm)); }
+};
+
+void PeerMove(fz_context *, void *arg, float x, float y)
+{
+    static_cast<PeerWalk *>(arg)->Add(x, y);
+}
+
+void PeerCurve(fz_context *, void *arg, float x1, float y1, float x2, float y2, float x3,
+               float y3)
+{
+    auto *w = static_cast<PeerWalk *>(arg);
+    w->Add(x1, y1);
+    w->Add(x2, y2);
+    w->Add(x3, y3);
+}
+
+void PeerClose(fz_context *, void *) {}
+
+void PeerTake(fz_context *ctx, fz_device *dev, const fz_path *path, fz_matrix ctm)
+{
+    static const fz_path_walker walker = [] {
+        fz_path_walker w{};
+        w.moveto = PeerMove;
+        w.lineto = PeerMove;
+        w.curveto = PeerCurve;
+        w.closepath = PeerClose;
+        return w;
+    }();
+    auto *peer = reinterpret_cast<PeerDevice *>(dev);
+    peer->paths->emplace_back();
+    PeerWalk walk{&peer->paths->back(), ctm};
+    fz_walk_path(ctx, path, &walker, &walk);
+}
+
+void PeerFill(fz_context *ctx, fz_device *dev, const fz_path *path, int, fz_matrix ctm,
+              fz_colorspace *, const float *, float, fz_color_params)
+{
+    PeerTake(ctx, dev, path, ctm);
+}
+
+void PeerStroke(fz_context *ctx, fz_device *dev, const fz_path *path, const fz_stroke_state *,
+                fz_matrix ctm, fz_colorspace *, const float *, float, fz_color_params)
+{
+    PeerTake(ctx, dev, path, ctm);
+}
+
+void PeerClip(fz_context *ctx, fz_device *dev, const fz_path *path, int, fz_matrix ctm, fz_rect)
+{
+    PeerTake(ctx, dev, path, ctm);
+}
+
+void PeerQuiet(void *, const char *) {}
+
+fz_context *PeerContext()
+{
+    static fz_context *ctx = [] {
+        fz_context *c = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+        fz_register_document_handlers(c);
+        // Our documents have no cross-reference table; MuPDF says so on every open.
+        fz_set_warning_callback(c, PeerQuiet, nullptr);
+        fz_set_error_callback(c, PeerQuiet, nullptr);
+        return c;
+    }();
+    return ctx;
+}
+
+// Opens the document from memory, loads the page and runs its contents through the device.
+void PeerImport(const QByteArray &doc, int pageIndex, std::vector<std::vector<fz_point>> &paths)
+{
+    fz_context *ctx = PeerContext();
+    paths.clear();
+    fz_stream *stream = nullptr;
+    fz_document *document = nullptr;
+    fz_page *page = nullptr;
+    fz_device *dev = nullptr;
+    fz_var(stream);
+    fz_var(document);
+    fz_var(page);
+    fz_var(dev);
+    fz_try(ctx)
+    {
+        stream = fz_open_memory(ctx, reinterpret_cast<const unsigned char *>(doc.constData()),
+                                size_t(doc.size()));
+        document = fz_open_document_with_stream(ctx, "application/pdf", stream);
+        page = fz_load_page(ctx, document, pageIndex);
+        dev = fz_new_device_of_size(ctx, sizeof(PeerDevice));
+        auto *peer = reinterpret_cast<PeerDevice *>(dev);
+        peer->paths = &paths;
+        dev->fill_path = PeerFill;
+        dev->stroke_path = PeerStroke;
+        dev->clip_path = PeerClip;
+        fz_run_page_contents(ctx, page, dev, fz_identity, nullptr);
+        fz_close_device(ctx, dev);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, dev);
+        fz_drop_page(ctx, page);
+        fz_drop_document(ctx, document);
+        fz_drop_stream(ctx, stream);
+    }
+    fz_catch(ctx)
+    {
+        paths.clear();
+    }
+}
+
+void ReportPeer(benchmark::State &state, const std::vector<std::vector<fz_point>> &paths)
+{
+    quint32 h = 2166136261u;
+    double points = 0;
+    for (const std::vector<fz_point> &path : paths) {
+        points += double(path.size());
+        for (const fz_point &p : path)
+            for (const float f : {p.x, p.y}) {
+                quint32 u;
+                std::memcpy(&u, &f, sizeof u);
+                h = (h ^ u) * 16777619u;
+            }
+    }
+    state.counters["paths"] = double(paths.size());
+    state.counters["points"] = points;
+    state.counters["digest"] = double(h % 1000000u);
+}
+
+void BM_MupdfPaths(benchmark::State &state)
+{
+    const QByteArray doc = SinglePage(int(state.range(0)));
+    std::vector<std::vector<fz_point>> paths;
+    for (auto _ : state)
+        PeerImport(doc, 0, paths);
+    ReportPeer(state, paths);
+    state.SetBytesProcessed(state.iterations() * doc.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_MupdfClippedPaths(benchmark::State &state)
+{
+    const QByteArray doc = SinglePage(int(state.range(0)), true);
+    std::vector<std::vector<fz_point>> paths;
+    for (auto _ : state)
+        PeerImport(doc, 0, paths);
+    ReportPeer(state, paths);
+    state.SetBytesProcessed(state.iterations() * doc.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_MupdfLastPage(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    const QByteArray doc = Document(pages);
+    std::vector<std::vector<fz_point>> paths;
+    for (auto _ : state)
+        PeerImport(doc, pages - 1, paths);
+    ReportPeer(state, paths);
+    state.SetBytesProcessed(state.iterations() * doc.size());
+    state.counters["pages"] = pages;
+}
+#endif
 
 } // namespace
 
@@ -154,4 +366,9 @@ BENCHMARK(BM_PdfImportClippedPaths)
     ->Arg(50000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfImportLastPage)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+#ifdef KX_BENCH_MUPDF
+BENCHMARK(BM_MupdfPaths)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MupdfClippedPaths)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MupdfLastPage)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_PdfReadAllObjects)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
