@@ -43,6 +43,30 @@ float NumberOf(const PDFObject *o, bool &ok)
     return 0.0f;
 }
 
+// Whether LeaveOutNonFinite would surely leave nothing out of the group: plain transforms, and
+// only paths whose numbers lie so far inside the float range that no bounds made of them can
+// overflow. Anything else is left to its full test.
+bool SurelyFinite(GroupShape &group)
+{
+    constexpr float kFar = 1e15f;
+    auto near = [](const Point2 &p) { return std::fabs(p.x) <= kFar && std::fabs(p.y) <= kFar; };
+    if (!(group.xform == XForm::Identity))
+        return false;
+    for (Shape *child = group.FirstChild(); child; child = GroupShape::NextSibling(child)) {
+        if (child->Type() == Shape::Type_Group) {
+            if (!SurelyFinite(*static_cast<GroupShape *>(child)))
+                return false;
+            continue;
+        }
+        if (child->Type() != Shape::Type_Path || !(child->xform == XForm::Identity))
+            return false;
+        for (const Vert &v : static_cast<PathShape *>(child)->verts)
+            if (!near(v.pos) || !near(v.in) || !near(v.out))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void SetPdfPageAsker(PdfPageAsker asker)
@@ -231,8 +255,10 @@ Shape *AITranslator::FinishRoot(bool keepEmpty)
         return nullptr;
     }
     // Numbers past the float range (a transform that overflows) leave their shapes out.
-    if (const int leftOut = LeaveOutNonFinite(*group, [this](Shape *s) { ForgetShapeColors(s); }))
-        Note(NonFiniteNote(leftOut));
+    if (!SurelyFinite(*group))
+        if (const int leftOut =
+                LeaveOutNonFinite(*group, [this](Shape *s) { ForgetShapeColors(s); }))
+            Note(NonFiniteNote(leftOut));
     AssignLayersByColor();
     group->InvalidateAll();
     current = nullptr;

@@ -780,6 +780,25 @@ void AITranslator::PlaceClipped(Shape *shape, const QColor *colour)
             AddShapeColor(*colour, shape);
         return;
     }
+    // A path inside every clip, each a rectangle, is kept as it is, as ClipToArea keeps it;
+    // that takes no group of its own and no second walk.
+    if (shape->Type() == Shape::Type_Path) {
+        const Rect2 &b = shape->Bounds();
+        const bool inside = std::all_of(
+            clipAreas.begin(), clipAreas.end(),
+            [&b](const std::shared_ptr<const ImportClipArea> &area) {
+                const Rect2 &r = area->bounds;
+                return area->box && !area->pieces.empty() && Rect2::Intersects(b, r)
+                       && b.x >= r.x && b.y >= r.y && b.x + b.width <= r.x + r.width
+                       && b.y + b.height <= r.y + r.height;
+            });
+        if (inside) {
+            current->AddChild(shape, false);
+            if (colour)
+                AddShapeColor(*colour, shape);
+            return;
+        }
+    }
     GroupShape piece;
     piece.AddChild(shape, false);
     if (colour)
