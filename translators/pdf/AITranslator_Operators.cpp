@@ -37,6 +37,15 @@ inline bool Is(std::string_view token, const char (&literal)[N])
     return token.size() == N - 1 && std::memcmp(token.data(), literal, N - 1) == 0;
 }
 
+// ASCII letters and '*', the bytes an operator starts with; the others go to std::isalpha.
+const std::array<bool, 0x80> kAsciiLetterOrStar = [] {
+    std::array<bool, 0x80> t{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        t[size_t(c)] = t[size_t(c - 'a' + 'A')] = true;
+    t['*'] = true;
+    return t;
+}();
+
 int Nearest(float v)
 {
     const float x = std::round(255.0f * v); // halves away from zero
@@ -249,7 +258,6 @@ bool AITranslator::Paint(std::string_view op, PathShape *&path, int &vertex)
         nextClip = clipAreas;
         clipAreas = before;
     }
-    std::vector<PathShape *> keep;
     for (size_t i = 0; i < pending.size(); ++i) {
         PathShape *p = pending[i];
         const bool last = i + 1 == pending.size();
@@ -277,17 +285,16 @@ bool AITranslator::Paint(std::string_view op, PathShape *&path, int &vertex)
                     AddPrim(p, PRIM_LINE, end, 0);
             }
         }
-        if (onlyClose) {
-            keep.push_back(p);
-            continue;
-        }
+        if (onlyClose)
+            continue; // h keeps every pending path
         if (p->prims.isEmpty() || (inLayer && !layerShown) || !current) {
             delete p;
             continue;
         }
         PlaceClipped(p, &colour);
     }
-    pending = keep;
+    if (!onlyClose)
+        pending.clear();
     if (setsClip)
         clipAreas = std::move(nextClip);
     if (!onlyClose) {
@@ -346,7 +353,7 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
     for (size_t t = firstToken; t < tokens.size(); ++t) {
         std::string_view token = tokens[t];
         const uchar first = uchar(token[0]);
-        if (!(std::isalpha(first) || first == '*')) {
+        if (!(first < 0x80 ? kAsciiLetterOrStar[first] : std::isalpha(first) != 0)) {
             if (Is(token, ";")) {
                 operands.clear();
                 continue;
@@ -382,6 +389,9 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
         auto beginPath = [&]() {
             if (!path || !path->prims.isEmpty()) {
                 path = new PathShape;
+                // Room for a short path, which most are, saves the first two regrowths.
+                path->verts.reserve(4);
+                path->prims.reserve(4);
                 pending.push_back(path);
             } else {
                 path->verts.Writable().clear();
@@ -392,215 +402,294 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
             return path->verts.size() - 1;
         };
 
-        if (Is(token, "*")) {
-            ClearPending();
-            path = nullptr;
-            vertex = -1;
-        } else if (Is(op, "m")) {
-            if (n == 2) {
-                beginPath();
-                point = pointAt(0);
-                vertex = appendVertex(NewVert(point));
+        // By the first byte, then in the order the operators were always tried.
+        switch (op[0]) {
+        case '*':
+            if (Is(token, "*")) {
+                ClearPending();
+                path = nullptr;
+                vertex = -1;
             }
-        } else if (Is(op, "l") || Is(op, "L")) {
-            if (n == 2 && validVertex()) {
-                const Point2 p = pointAt(0);
-                const Point2 at = path->verts[vertex].pos;
-                if (Distance(p, at) > kSameTolerance) {
-                    const int v = appendVertex(NewVert(p));
-                    AddPrim(path, PRIM_LINE, vertex, v);
-                    vertex = v;
-                    point = p;
-                } else {
-                    point = at;
+            break;
+        case 'm':
+            if (Is(op, "m")) {
+                if (n == 2) {
+                    beginPath();
+                    point = pointAt(0);
+                    vertex = appendVertex(NewVert(point));
                 }
             }
-        } else if (Is(op, "c") || Is(op, "C") || Is(op, "curveto")) {
-            if (n == 6 && validVertex()) {
-                const Point2 p1 = pointAt(0), p2 = pointAt(2), p3 = pointAt(4);
-                if (Distance(p1, point) <= kSameTolerance && Distance(p2, point) <= kSameTolerance
-                    && Distance(p3, point) <= kSameTolerance) {
-                    // shorter than the tolerance everywhere: dropped
-                } else {
-                    int v;
-                    if (PointSegmentDistance(p1, point, p3) <= kSameTolerance
-                        && PointSegmentDistance(p2, point, p3) <= kSameTolerance) {
-                        v = appendVertex(NewVert(p3));
+            break;
+        case 'l':
+        case 'L':
+            if (Is(op, "l") || Is(op, "L")) {
+                if (n == 2 && validVertex()) {
+                    const Point2 p = pointAt(0);
+                    const Point2 at = path->verts[vertex].pos;
+                    if (Distance(p, at) > kSameTolerance) {
+                        const int v = appendVertex(NewVert(p));
                         AddPrim(path, PRIM_LINE, vertex, v);
+                        vertex = v;
+                        point = p;
                     } else {
-                        path->verts.Writable()[vertex].out = p1;
-                        Vert nv = NewVert(p3);
-                        nv.in = p2;
-                        v = appendVertex(nv);
-                        AddPrim(path, PRIM_CUBIC, vertex, v);
+                        point = at;
                     }
+                }
+            } else if (Is(op, "Lb")) {
+                if (n >= 3) {
+                    inLayer = 1;
+                    layerShown = operands[2].toInt() != 0 ? 1 : 0;
+                    const Prefs *prefs = Prefs::Singleton();
+                    if (!(prefs && prefs->ImportHiddenAILayers) && operands[0].toInt() == 0)
+                        layerShown = 0;
+                }
+            } else if (Is(op, "LB")) {
+                inLayer = 0;
+            } else if (Is(op, "Ln")) {
+            }
+            break;
+        case 'c':
+        case 'C':
+            if (Is(op, "c") || Is(op, "C") || Is(op, "curveto")) {
+                if (n == 6 && validVertex()) {
+                    const Point2 p1 = pointAt(0), p2 = pointAt(2), p3 = pointAt(4);
+                    if (Distance(p1, point) <= kSameTolerance && Distance(p2, point) <= kSameTolerance
+                        && Distance(p3, point) <= kSameTolerance) {
+                        // shorter than the tolerance everywhere: dropped
+                    } else {
+                        int v;
+                        if (PointSegmentDistance(p1, point, p3) <= kSameTolerance
+                            && PointSegmentDistance(p2, point, p3) <= kSameTolerance) {
+                            v = appendVertex(NewVert(p3));
+                            AddPrim(path, PRIM_LINE, vertex, v);
+                        } else {
+                            path->verts.Writable()[vertex].out = p1;
+                            Vert nv = NewVert(p3);
+                            nv.in = p2;
+                            v = appendVertex(nv);
+                            AddPrim(path, PRIM_CUBIC, vertex, v);
+                        }
+                        point = p3;
+                        vertex = v;
+                    }
+                }
+            } else if (Is(op, "cm")) {
+                if (n >= 6) {
+                    const XForm m{Number(n - 6), Number(n - 5), Number(n - 4),
+                                  Number(n - 3), Number(n - 2), Number(n - 1)};
+                    transform = XForm::Multiply(m, transform);
+                }
+            } else if (Is(op, "cs") || Is(op, "CS")) {
+                if (n == 1)
+                    ColorSpaceOperator(operands[0].startsWith('/') ? operands[0].mid(1) : operands[0],
+                                       owner);
+            }
+            break;
+        case 'v':
+        case 'V':
+        case 'y':
+        case 'Y':
+            if (op.size() == 1) {
+                if (n == 4 && validVertex()) {
+                    const Point2 pa = pointAt(0), p3 = pointAt(2);
+                    const bool isV = Is(op, "v") || Is(op, "V");
+                    QVector<Vert> &vs = path->verts.Writable();
+                    vs[vertex].out = isV ? vs[vertex].pos : pa;
+                    Vert nv = NewVert(p3);
+                    nv.in = isV ? pa : p3;
+                    const int v = appendVertex(nv);
+                    AddPrim(path, PRIM_CUBIC, vertex, v);
                     point = p3;
                     vertex = v;
                 }
             }
-        } else if (Is(op, "v") || Is(op, "V") || Is(op, "y") || Is(op, "Y")) {
-            if (n == 4 && validVertex()) {
-                const Point2 pa = pointAt(0), p3 = pointAt(2);
-                const bool isV = Is(op, "v") || Is(op, "V");
-                QVector<Vert> &vs = path->verts.Writable();
-                vs[vertex].out = isV ? vs[vertex].pos : pa;
-                Vert nv = NewVert(p3);
-                nv.in = isV ? pa : p3;
-                const int v = appendVertex(nv);
-                AddPrim(path, PRIM_CUBIC, vertex, v);
-                point = p3;
-                vertex = v;
+            break;
+        case 'r':
+        case 'R':
+            if (Is(op, "re")) {
+                if (n >= 4) {
+                    const float x = Number(0), y = Number(1), w = Number(2), h = Number(3);
+                    beginPath();
+                    const Point2 corners[5] = {MapPoint(x, y), MapPoint(x + w, y),
+                                               MapPoint(x + w, y + h), MapPoint(x, y + h),
+                                               MapPoint(x, y)};
+                    for (const Point2 &c : corners)
+                        appendVertex(NewVert(c));
+                    for (int i = 0; i < 4; ++i)
+                        AddPrim(path, PRIM_LINE, i, i + 1);
+                    vertex = 4;
+                    point = path->verts[4].pos;
+                }
+            } else if (Is(op, "rg") || Is(op, "RG")) {
+                if (n >= 3)
+                    SetColor(Is(op, "rg"), QColor(Nearest(Number(n - 3)), Nearest(Number(n - 2)),
+                                                Nearest(Number(n - 1)), 255));
             }
-        } else if (Is(op, "re")) {
-            if (n >= 4) {
-                const float x = Number(0), y = Number(1), w = Number(2), h = Number(3);
-                beginPath();
-                const Point2 corners[5] = {MapPoint(x, y), MapPoint(x + w, y),
-                                           MapPoint(x + w, y + h), MapPoint(x, y + h),
-                                           MapPoint(x, y)};
-                for (const Point2 &c : corners)
-                    appendVertex(NewVert(c));
-                for (int i = 0; i < 4; ++i)
-                    AddPrim(path, PRIM_LINE, i, i + 1);
-                vertex = 4;
-                point = path->verts[4].pos;
-            }
-        } else if (op[0] == 'h') {
+            break;
+        case 'h':
             Paint(op, path, vertex);
-        } else if (Is(op, "W") || Is(op, "W*")) {
-            clipPending = 1;
-        } else if (op[0] == 'n' || op[0] == 'N') {
+            break;
+        case 'W':
+            if (Is(op, "W") || Is(op, "W*")) {
+                clipPending = 1;
+            }
+            break;
+        case 'n':
+        case 'N':
             TakeClip();
             ClearPending();
             path = nullptr;
             vertex = -1;
-        } else if (Is(op, "q")) {
-            transformStack.push_back(transform);
-            clipStack.push_back(clipAreas);
-        } else if (Is(op, "Q")) {
-            // A Q without its q goes back to the state the page or form started with.
-            if (transformStack.size() <= stackFloor) {
-                transform = baseTransform;
-            } else {
-                transform = transformStack.back();
-                transformStack.pop_back();
+            break;
+        case 'q':
+            if (Is(op, "q")) {
+                transformStack.push_back(transform);
+                clipStack.push_back(clipAreas);
             }
-            if (clipStack.size() <= stackFloor) {
-                clipAreas = baseClips;
-            } else {
-                clipAreas = std::move(clipStack.back());
-                clipStack.pop_back();
+            break;
+        case 'Q':
+            if (Is(op, "Q")) {
+                // A Q without its q goes back to the state the page or form started with.
+                if (transformStack.size() <= stackFloor) {
+                    transform = baseTransform;
+                } else {
+                    transform = transformStack.back();
+                    transformStack.pop_back();
+                }
+                if (clipStack.size() <= stackFloor) {
+                    clipAreas = baseClips;
+                } else {
+                    clipAreas = std::move(clipStack.back());
+                    clipStack.pop_back();
+                }
             }
-        } else if (Is(op, "cm")) {
-            if (n >= 6) {
-                const XForm m{Number(n - 6), Number(n - 5), Number(n - 4),
-                              Number(n - 3), Number(n - 2), Number(n - 1)};
-                transform = XForm::Multiply(m, transform);
+            break;
+        case 'g':
+        case 'G':
+            if (Is(op, "g") || Is(op, "G")) {
+                if (n >= 1) {
+                    const int v = Nearest(Number(n - 1));
+                    SetColor(Is(op, "g"), QColor(v, v, v, 255));
+                }
+            } else if (Is(op, "gs")) {
             }
-        } else if (Is(op, "g") || Is(op, "G")) {
-            if (n >= 1) {
-                const int v = Nearest(Number(n - 1));
-                SetColor(Is(op, "g"), QColor(v, v, v, 255));
-            }
-        } else if (Is(op, "rg") || Is(op, "RG")) {
-            if (n >= 3)
-                SetColor(Is(op, "rg"), QColor(Nearest(Number(n - 3)), Nearest(Number(n - 2)),
-                                            Nearest(Number(n - 1)), 255));
-        } else if (op[0] == 'k' || op[0] == 'K') {
+            break;
+        case 'k':
+        case 'K':
             if (n == 4)
                 SetColor(op[0] == 'k', CmykColor(Number(0), Number(1), Number(2), Number(3)));
             else
                 keepOperands = true;
-        } else if (Is(op, "cs") || Is(op, "CS")) {
-            if (n == 1)
-                ColorSpaceOperator(operands[0].startsWith('/') ? operands[0].mid(1) : operands[0],
-                                   owner);
-        } else if (Is(op, "sc") || Is(op, "scn") || Is(op, "SC") || Is(op, "SCN")) {
-            const bool fill = op[0] == 's';
-            QColor colour(0, 0, 0, 255);
-            if (colorSpaceKind == 1 && n >= 3) {
-                colour = QColor(Nearest(Number(0)), Nearest(Number(1)), Nearest(Number(2)), 255);
-            } else if (colorSpaceKind == 1 && n >= 1) {
-                const int v = Nearest(Number(0));
-                colour = QColor(v, v, v, 255);
-            } else if (colorSpaceKind == 2 && n >= 4) {
-                colour = CmykColor(Number(0), Number(1), Number(2), Number(3));
-            }
-            SetColor(fill, colour);
-        } else if (Is(op, "Xa") || Is(op, "XA")) {
-            if (n >= 3)
-                SetColor(Is(op, "Xa"), QColor(Nearest(Number(n - 3)), Nearest(Number(n - 2)),
-                                            Nearest(Number(n - 1)), 255));
-        } else if (Is(op, "Xk") || Is(op, "XK")) {
-            if (n >= 4)
-                SetColor(Is(op, "Xk"), CmykColor(Number(0), Number(1), Number(2), Number(3)));
-        } else if (Is(op, "Xx") || Is(op, "XX")) {
-            if (n >= 1) {
-                const float sel = Number(n - 1);
+            break;
+        case 's':
+        case 'S':
+            if (Is(op, "sc") || Is(op, "scn") || Is(op, "SC") || Is(op, "SCN")) {
+                const bool fill = op[0] == 's';
                 QColor colour(0, 0, 0, 255);
-                if (sel == 0.0f)
+                if (colorSpaceKind == 1 && n >= 3) {
+                    colour = QColor(Nearest(Number(0)), Nearest(Number(1)), Nearest(Number(2)), 255);
+                } else if (colorSpaceKind == 1 && n >= 1) {
+                    const int v = Nearest(Number(0));
+                    colour = QColor(v, v, v, 255);
+                } else if (colorSpaceKind == 2 && n >= 4) {
                     colour = CmykColor(Number(0), Number(1), Number(2), Number(3));
-                else if (sel == 1.0f)
-                    colour = QColor(Nearest(Number(n - 6)), Nearest(Number(n - 5)),
-                                    Nearest(Number(n - 4)), 255);
-                SetColor(Is(op, "Xx"), colour);
+                }
+                SetColor(fill, colour);
+            } else {
+                Paint(op, path, vertex);
             }
-        } else if (Is(op, "XR")) {
-        } else if (Is(op, "XI")) {
-            if (n >= 17)
-                ReadRasterImage();
-        } else if (Is(op, "Do")) {
-            if (n >= 1) {
-                QByteArray name = operands.takeLast();
-                const int slash = name.indexOf('/');
-                if (slash >= 0)
-                    name.remove(0, slash + 1);
-                PlaceXObject(name, owner);
+            break;
+        case 'X':
+            if (Is(op, "Xa") || Is(op, "XA")) {
+                if (n >= 3)
+                    SetColor(Is(op, "Xa"), QColor(Nearest(Number(n - 3)), Nearest(Number(n - 2)),
+                                                Nearest(Number(n - 1)), 255));
+            } else if (Is(op, "Xk") || Is(op, "XK")) {
+                if (n >= 4)
+                    SetColor(Is(op, "Xk"), CmykColor(Number(0), Number(1), Number(2), Number(3)));
+            } else if (Is(op, "Xx") || Is(op, "XX")) {
+                if (n >= 1) {
+                    const float sel = Number(n - 1);
+                    QColor colour(0, 0, 0, 255);
+                    if (sel == 0.0f)
+                        colour = CmykColor(Number(0), Number(1), Number(2), Number(3));
+                    else if (sel == 1.0f)
+                        colour = QColor(Nearest(Number(n - 6)), Nearest(Number(n - 5)),
+                                        Nearest(Number(n - 4)), 255);
+                    SetColor(Is(op, "Xx"), colour);
+                }
+            } else if (Is(op, "XR")) {
+            } else if (Is(op, "XI")) {
+                if (n >= 17)
+                    ReadRasterImage();
             }
-        } else if (Is(op, "u")) {
-            keepOperands = true;
-            if (!current) {
-                PdfDebug("no group to add to");
-                return false;
+            break;
+        case 'D':
+            if (Is(op, "Do")) {
+                if (n >= 1) {
+                    QByteArray name = operands.takeLast();
+                    const int slash = name.indexOf('/');
+                    if (slash >= 0)
+                        name.remove(0, slash + 1);
+                    PlaceXObject(name, owner);
+                }
             }
-            auto *group = new GroupShape;
-            current->AddChild(group, false);
-            current = group;
-        } else if (Is(op, "U")) {
-            keepOperands = true;
-            GroupShape *parent = current ? current->parent : nullptr;
-            if (!parent) {
-                PdfDebug("no group to remove from");
-                return false;
+            break;
+        case 'u':
+            if (Is(op, "u")) {
+                keepOperands = true;
+                if (!current) {
+                    PdfDebug("no group to add to");
+                    return false;
+                }
+                auto *group = new GroupShape;
+                current->AddChild(group, false);
+                current = group;
             }
-            GroupShape *closed = current;
-            current = parent;
-            if (!closed->FirstChild()) {
-                parent->RemoveChild(closed, false);
-                delete closed;
+            break;
+        case 'U':
+            if (Is(op, "U")) {
+                keepOperands = true;
+                GroupShape *parent = current ? current->parent : nullptr;
+                if (!parent) {
+                    PdfDebug("no group to remove from");
+                    return false;
+                }
+                GroupShape *closed = current;
+                current = parent;
+                if (!closed->FirstChild()) {
+                    parent->RemoveChild(closed, false);
+                    delete closed;
+                }
             }
-        } else if (Is(op, "Lb")) {
-            if (n >= 3) {
-                inLayer = 1;
-                layerShown = operands[2].toInt() != 0 ? 1 : 0;
-                const Prefs *prefs = Prefs::Singleton();
-                if (!(prefs && prefs->ImportHiddenAILayers) && operands[0].toInt() == 0)
-                    layerShown = 0;
+            break;
+        case 'B':
+            if (Is(op, "BT")) {
+                keepOperands = true;
+            } else if (Is(op, "BX")) {
+            } else {
+                Paint(op, path, vertex);
             }
-        } else if (Is(op, "LB")) {
-            inLayer = 0;
-        } else if (Is(op, "BT")) {
-            keepOperands = true;
-        } else if (Is(op, "To")) {
-            textSkip = 1;
-        } else if (Is(op, "TO")) {
-            textSkip = 0;
-        } else if (Is(op, "Ln") || Is(op, "Tf") || Is(op, "Tm") || Is(op, "Td") || Is(op, "Tx")
-                   || Is(op, "Tj") || Is(op, "Tp") || Is(op, "TP") || Is(op, "gs") || Is(op, "BX")
-                   || Is(op, "EX")) {
-        } else if (op[0] == 'B' || op[0] == 'b' || op[0] == 'F' || op[0] == 'f' || op[0] == 'S'
-                   || op[0] == 's') {
+            break;
+        case 'T':
+            if (Is(op, "To")) {
+                textSkip = 1;
+            } else if (Is(op, "TO")) {
+                textSkip = 0;
+            } else if (Is(op, "Tf") || Is(op, "Tm") || Is(op, "Td") || Is(op, "Tx") || Is(op, "Tj") || Is(op, "Tp") || Is(op, "TP")) {
+            }
+            break;
+        case 'E':
+            if (Is(op, "EX")) {
+            }
+            break;
+        case 'b':
+        case 'F':
+        case 'f':
             Paint(op, path, vertex);
+            break;
+        default:
+            break;
         }
         if (!keepOperands)
             operands.clear();

@@ -78,11 +78,12 @@ public:
             store.clear();
     }
     // The bytes stay where they are until Keep or clear.
-    void append(std::string_view view) { items.push_back({view, false}); }
+    void append(std::string_view view) { items.emplace_back(view, false); }
     void append(const QByteArray &bytes)
     {
         store.push_back(bytes);
-        items.push_back({std::string_view(store.back().constData(), size_t(store.back().size())), true});
+        items.emplace_back(std::string_view(store.back().constData(), size_t(store.back().size())),
+                           true);
     }
     std::string_view View(int i) const { return items[size_t(i)].text; }
     QByteArray operator[](int i) const
@@ -111,6 +112,8 @@ public:
 private:
     struct Item
     {
+        // Made in place: a brace-built copy goes through the stack in two halves.
+        Item(std::string_view t, bool o) : text(t), owned(o) {}
         std::string_view text;
         bool owned;
     };
