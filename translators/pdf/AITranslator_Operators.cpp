@@ -86,6 +86,28 @@ float Distance(const Point2 &a, const Point2 &b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+// Whether the path, untransformed, lies inside the rectangle by a margin that the rounding of
+// bounds cannot cross: its vertex 0, its prims' ends and its cubics' controls hold every point
+// its bounds are made of.
+bool HullInside(const PathShape &path, const Rect2 &r)
+{
+    const float right = r.x + r.width, bottom = r.y + r.height;
+    const float margin = 1e-4f * std::max({1.0f, std::fabs(r.x), std::fabs(r.y), std::fabs(right),
+                                           std::fabs(bottom)});
+    const float x0 = r.x + margin, y0 = r.y + margin, x1 = right - margin, y1 = bottom - margin;
+    auto in = [&](const Point2 &p) { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; };
+    const Vert *v = path.verts.constData();
+    if (path.verts.isEmpty() || !in(v[0].pos))
+        return false;
+    for (const Prim &p : path.prims) {
+        if (!in(v[p.start].pos) || !in(v[p.end].pos))
+            return false;
+        if (p.kind == PRIM_CUBIC ? !in(v[p.start].out) || !in(v[p.end].in) : p.kind != PRIM_LINE)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void SplitOperatorTokens(const QByteArray &line, QList<QByteArray> &tokens)
@@ -138,12 +160,6 @@ void SplitOperatorViews(std::string_view line, std::vector<std::string_view> &to
     tokens.clear();
     const char *d = line.data();
     const int n = int(line.size());
-    int from = -1; // start of the token being gathered
-    auto flush = [&](int at) {
-        if (from >= 0 && at > from)
-            tokens.emplace_back(d + from, size_t(at - from));
-        from = -1;
-    };
     // Bytes that neither end a token nor start one of their own, looked up once.
     static const auto plain = [] {
         std::array<bool, 256> t{};
@@ -151,18 +167,12 @@ void SplitOperatorViews(std::string_view line, std::vector<std::string_view> &to
             t[size_t(c)] = !IsSpace(char(c)) && c != '/' && c != '(' && c != '<';
         return t;
     }();
-    for (int i = 0; i < n; ++i) {
+    auto opensDictionary = [&](int i) { return d[i] == '<' && i + 1 < n && d[i + 1] == '<'; };
+    for (int i = 0; i < n;) {
         const char c = d[i];
-        if (plain[uchar(c)]) {
-            if (from < 0)
-                from = i;
-        } else if (IsSpace(c)) {
-            flush(i);
-        } else if (c == '/') {
-            flush(i);
-            from = i;
+        if (IsSpace(c)) {
+            ++i;
         } else if (c == '(') {
-            flush(i);
             int end = i + 1;
             while (end < n && !(d[end] == ')' && d[end - 1] != '\\'))
                 ++end;
@@ -175,9 +185,8 @@ void SplitOperatorViews(std::string_view line, std::vector<std::string_view> &to
             } else {
                 tokens.push_back(s);
             }
-            i = end < n ? end : n;
-        } else if (c == '<' && i + 1 < n && d[i + 1] == '<') {
-            flush(i);
+            i = end < n ? end + 1 : n;
+        } else if (opensDictionary(i)) {
             const void *gt = i + 2 < n ? std::memchr(d + i + 2, '>', size_t(n - i - 2)) : nullptr;
             int end = gt ? int(static_cast<const char *>(gt) - d) : -1;
             if (end < 0)
@@ -185,12 +194,16 @@ void SplitOperatorViews(std::string_view line, std::vector<std::string_view> &to
             else if (end + 1 < n && d[end + 1] == '>')
                 ++end;
             tokens.emplace_back(d + i, size_t(end - i + 1));
-            i = end;
-        } else if (from < 0) {
-            from = i;
+            i = end + 1;
+        } else {
+            // A word: this byte (a slash too), then plain bytes and any '<' that opens no
+            // dictionary.
+            const int start = i++;
+            while (i < n && (plain[uchar(d[i])] || (d[i] == '<' && !opensDictionary(i))))
+                ++i;
+            tokens.emplace_back(d + start, size_t(i - start));
         }
     }
-    flush(n);
 }
 
 float AITranslator::Number(int index) const
@@ -453,7 +466,8 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
             if (Is(op, "c") || Is(op, "C") || Is(op, "curveto")) {
                 if (n == 6 && validVertex()) {
                     const Point2 p1 = pointAt(0), p2 = pointAt(2), p3 = pointAt(4);
-                    if (Distance(p1, point) <= kSameTolerance && Distance(p2, point) <= kSameTolerance
+                    if (Distance(p1, point) <= kSameTolerance
+                        && Distance(p2, point) <= kSameTolerance
                         && Distance(p3, point) <= kSameTolerance) {
                         // shorter than the tolerance everywhere: dropped
                     } else {
@@ -481,8 +495,8 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
                 }
             } else if (Is(op, "cs") || Is(op, "CS")) {
                 if (n == 1)
-                    ColorSpaceOperator(operands[0].startsWith('/') ? operands[0].mid(1) : operands[0],
-                                       owner);
+                    ColorSpaceOperator(
+                        operands[0].startsWith('/') ? operands[0].mid(1) : operands[0], owner);
             }
             break;
         case 'v':
@@ -587,7 +601,8 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
                 const bool fill = op[0] == 's';
                 QColor colour(0, 0, 0, 255);
                 if (colorSpaceKind == 1 && n >= 3) {
-                    colour = QColor(Nearest(Number(0)), Nearest(Number(1)), Nearest(Number(2)), 255);
+                    colour = QColor(Nearest(Number(0)), Nearest(Number(1)), Nearest(Number(2)),
+                                    255);
                 } else if (colorSpaceKind == 1 && n >= 1) {
                     const int v = Nearest(Number(0));
                     colour = QColor(v, v, v, 255);
@@ -676,7 +691,8 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
                 textSkip = 1;
             } else if (Is(op, "TO")) {
                 textSkip = 0;
-            } else if (Is(op, "Tf") || Is(op, "Tm") || Is(op, "Td") || Is(op, "Tx") || Is(op, "Tj") || Is(op, "Tp") || Is(op, "TP")) {
+            } else if (Is(op, "Tf") || Is(op, "Tm") || Is(op, "Td") || Is(op, "Tx")
+                       || Is(op, "Tj") || Is(op, "Tp") || Is(op, "TP")) {
             }
             break;
         case 'E':
@@ -872,6 +888,18 @@ void AITranslator::PlaceClipped(Shape *shape, const QColor *colour)
     // A path inside every clip, each a rectangle, is kept as it is, as ClipToArea keeps it;
     // that takes no group of its own and no second walk.
     if (shape->Type() == Shape::Type_Path) {
+        // Most often its points tell, and its bounds need not be worked out.
+        const auto *path = static_cast<const PathShape *>(shape);
+        auto holds = [path](const std::shared_ptr<const ImportClipArea> &area) {
+            return area->box && !area->pieces.empty() && HullInside(*path, area->bounds);
+        };
+        if (path->xform == XForm::Identity
+            && std::all_of(clipAreas.begin(), clipAreas.end(), holds)) {
+            current->AddChild(shape, false);
+            if (colour)
+                AddShapeColor(*colour, shape);
+            return;
+        }
         const Rect2 &b = shape->Bounds();
         const bool inside = std::all_of(
             clipAreas.begin(), clipAreas.end(),
