@@ -96,3 +96,61 @@ TEST(PdfClips, ASubpathInsideAnotherIsAHole)
     EXPECT_NEAR(pieces[1]->Bounds().x, 75 * kPt, 0.03f);
     EXPECT_NEAR(pieces[1]->Bounds().width, 25 * kPt, 0.03f);
 }
+
+// A path wholly inside rectangular clips stays the very path drawn without them, whether its
+// points show it at once or its bounds have to (controls outside, the curve inside, or on the
+// edge); one crossing an edge is cut and one outside goes.
+TEST(PdfClips, PathsInsideRectangularClipsStayAsDrawn)
+{
+    struct Case
+    {
+        const char *path;
+        int kept; // -1: cut, 0: gone, 1: as drawn
+    };
+    const Case cases[] = {
+        {"10 10 m 90 10 l 90 90 l h S", 1},
+        {"0 0 m 100 0 l 100 100 l 0 100 l h S", 1},
+        {"10 10 m 10 120 90 120 90 10 c S", 1},
+        {"10 10 m 99.999 10 l 99.999 99.999 l S", 1},
+        {"0.001 50 m 50 0.001 l S", 1},
+        {"50 50 m 150 50 l S", -1},
+        {"10 10 m 10 140 90 140 90 10 c S", -1},
+        {"200 200 m 300 200 l S", 0},
+    };
+    const char *clips[] = {"0 0 100 100 re W n\n", "0 0 100 100 re W n -10 -10 150 150 re W n\n",
+                           "-10 -10 150 150 re W n 0 0 100 100 re W n\n"};
+    for (const Case &c : cases) {
+        ImportEnv env;
+        PdfImport plain(OnePagePdf(c.path));
+        ASSERT_EQ(plain.Paths().size(), 1u) << c.path;
+        for (const char *clip : clips) {
+            PdfImport clipped(OnePagePdf(QByteArray(clip) + "1 0 0 RG " + c.path));
+            const std::vector<PathShape *> paths = clipped.Paths();
+            const std::string where = std::string(clip) + c.path;
+            if (c.kept == 0) {
+                EXPECT_TRUE(paths.empty()) << where;
+                continue;
+            }
+            ASSERT_FALSE(paths.empty()) << where;
+            if (c.kept == 1) {
+                ASSERT_EQ(paths.size(), 1u) << where;
+                EXPECT_TRUE(SamePath(*paths[0], *plain.Paths()[0])) << where;
+            }
+            for (PathShape *p : paths) {
+                EXPECT_EQ(BucketColour(*clipped.translator, p).rgb(), qRgb(255, 0, 0)) << where;
+                if (c.kept == -1) {
+                    EXPECT_FALSE(SamePath(*p, *plain.Paths()[0])) << where;
+                    EXPECT_LE(p->Bounds().x + p->Bounds().width, 100 * kPt + 0.03f) << where;
+                    EXPECT_LE(p->Bounds().y + p->Bounds().height, 100 * kPt + 0.03f) << where;
+                }
+            }
+        }
+    }
+    // A clip that is no rectangle is not judged by its bounds: a path inside them but outside
+    // the triangle goes.
+    ImportEnv env;
+    PdfImport plain(OnePagePdf("45 50 m 55 50 l S"));
+    PdfImport triangle(OnePagePdf("50 0 m 100 100 l 0 100 l h W n 5 5 m 10 10 l S 45 50 m 55 50 l S"));
+    ASSERT_EQ(triangle.Paths().size(), 1u);
+    EXPECT_TRUE(SamePath(*triangle.Paths()[0], *plain.Paths()[0]));
+}

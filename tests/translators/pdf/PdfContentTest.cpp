@@ -349,6 +349,9 @@ TEST(PdfContent, TokenViewsAndNumbersMatchTheByteArrayForms)
         "0 0 m 100 0 l", "/F1 12 Tf (a \\(b\\) c) Tj", "[1 2]0 d", "<</MCID 3>>BDC",
         "<< /A 1", "(open string", "a/b/c", "  lead  trail  ", "<3F> 1 2", "()", "[]",
         "*u", "(x\\)", "1.5e3 -.25 +7 0x10 nan inf 1e39 12abc . - +-1 5.",
+        "-.5 1. +3 0000.125 1E5 2e-1 +.5 -0 00 1.5.5 0.1e 1e+ --2",
+        "/Name#20x#2F 1 Tf /a# /#41", "[[1 2][3 4]]0 d [(a)(b)]TJ", "a<b<c << x >> d<", "<",
+        "<<", "x<<", "/", "//a", "a/", "(a(b)c)Tj 1(2)3", "(\\\\) x", "<<>>", "<< a >",
     };
     for (const QByteArray &line : lines) {
         QList<QByteArray> expected;
@@ -366,6 +369,28 @@ TEST(PdfContent, TokenViewsAndNumbersMatchTheByteArrayForms)
                 q = 0.0f;
             EXPECT_EQ(PdfTokenFloat(views[size_t(i)]), q) << expected[i].constData();
         }
+    }
+}
+
+// The same cuts on lines of the bytes that end, start or join tokens, in any order.
+TEST(PdfContent, TokenViewsMatchTheByteArrayCutsOnAnyBytes)
+{
+    static const char alphabet[] = " \t/()<>[]\\a1.-#*";
+    std::mt19937 rng(5);
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray line;
+        const int length = int(rng() % 24);
+        for (int i = 0; i < length; ++i)
+            line += alphabet[rng() % (sizeof alphabet - 1)];
+        QList<QByteArray> expected;
+        SplitOperatorTokens(line, expected);
+        std::vector<std::string_view> views;
+        std::deque<QByteArray> store;
+        SplitOperatorViews(std::string_view(line.constData(), size_t(line.size())), views, store);
+        QList<QByteArray> got;
+        for (const std::string_view v : views)
+            got.append(QByteArray(v.data(), int(v.size())));
+        ASSERT_EQ(got, expected) << '"' << line.constData() << '"';
     }
 }
 
@@ -417,6 +442,92 @@ TEST(PdfContent, PlainDecimalsReadAsFromCharsReadsThem)
     EXPECT_EQ(d, -12.5);
     EXPECT_FALSE(PdfPlainDecimal("1e3", "1e3" + 3, d));
     EXPECT_FALSE(PdfPlainDecimal("1234567890123456", "1234567890123456" + 16, d));
+}
+
+// Operators that share their first byte each do their own work: the colour and the prims of
+// the first path show which ran.
+TEST(PdfContent, OperatorsThatShareAFirstByte)
+{
+    struct Case
+    {
+        const char *content;
+        size_t paths;
+        QRgb colour;
+        int prims;
+    };
+    const Case cases[] = {
+        {"0.5 G /GS1 gs 0 0 m 10 0 l S", 1, qRgb(128, 128, 128), 1},
+        {"1 0 0 RG 0 0 m 10 0 l s", 1, qRgb(255, 0, 0), 2},
+        {"0 0 1 rg 0 0 10 10 re f", 1, qRgb(0, 0, 255), 4},
+        {"0 1 0 rg 0 0 10 10 re B", 1, qRgb(0, 255, 0), 4},
+        {"1 1 1 rg 1 0 0 RG 0 0 10 10 re b", 1, qRgb(255, 0, 0), 4},
+        {"1 0 0 0 K 0 0 m 10 0 l S", 1, qRgb(0, 255, 255), 1},
+        {"/DeviceRGB CS 0 1 0 SC 0 0 m 10 0 l S", 1, qRgb(0, 255, 0), 1},
+        {"/DeviceRGB cs 0 1 0 scn 0 0 m 10 0 l f*", 1, qRgb(0, 255, 0), 2},
+        {"0 0 m 10 0 l n 0 0 m 5 0 l S", 1, qRgb(0, 0, 0), 1},
+        {"0 0 m 10 0 l 10 10 l h 0 0 1 RG S", 1, qRgb(0, 0, 255), 3},
+        {"0 0 m 10 10 0 10 v 0 0 m 10 10 0 10 y S", 2, qRgb(0, 0, 0), 1},
+        {"0 0 m 10 10 20 10 30 0 c 0 0 m 1 1 L S", 2, qRgb(0, 0, 0), 1},
+        {"BT /F1 12 Tf (x) Tj ET 0 0 m 10 0 l S", 1, qRgb(0, 0, 0), 1},
+        {"/P <</MCID 1>> BDC\n0 0 m 10 0 l S\nEMC", 1, qRgb(0, 0, 0), 1},
+        {"q 2 0 0 2 0 0 cm Q 1 0 1 Xa 0 0 m 10 0 l S", 1, qRgb(0, 0, 0), 1},
+        {"1 0 1 XA 0 0 m 10 0 l S", 1, qRgb(255, 0, 255), 1},
+    };
+    for (const Case &c : cases) {
+        ImportEnv env;
+        PdfImport import(OnePagePdf(c.content));
+        const std::vector<PathShape *> paths = import.Paths();
+        ASSERT_EQ(paths.size(), c.paths) << c.content;
+        EXPECT_EQ(BucketColour(*import.translator, paths[0]).rgb(), c.colour | 0xff000000u)
+            << c.content;
+        EXPECT_EQ(paths[0]->prims.size(), c.prims) << c.content;
+    }
+}
+
+// Where the lines of a content stream break, and whether the last one ends, changes nothing.
+TEST(PdfContent, OperatorsReadTheSameWhereverTheirLinesBreak)
+{
+    const QByteArray base = "1 0 0 RG 10 20 m 30 40 l 50 60 70 80 90 100 c h S "
+                            "0 0 1 rg 5 5 10 10 re f";
+    const QByteArray variants[] = {
+        base + "\n",
+        "1 0 0 RG\n10 20 m\n30 40 l\n50 60 70 80 90 100 c\nh\nS\n0 0 1 rg\n5 5 10 10 re\nf",
+        "1 0 0 RG\r10 20 m\r30 40 l\r50 60 70 80 90 100 c\rh S\r0 0 1 rg 5 5 10 10 re f\r",
+        "1 0 0 RG\r\n10 20 m\r\n30 40 l 50 60\r\n70 80 90 100 c h S\r\n0 0 1 rg 5 5 10 10 re f",
+        "1 0 0\nRG 10\n20\nm 30 40\nl 50 60 70 80 90 100\nc h\nS 0 0 1\nrg 5 5 10 10\nre\nf\n",
+        "  1 0 0 RG \t\n\t10 20 m  \n\n30 40 l 50 60 70 80 90 100 c h S \n 0 0 1 rg 5 5 10 10 re f \n",
+    };
+    ImportEnv env;
+    PdfImport reference(OnePagePdf(base));
+    const std::vector<PathShape *> want = reference.Paths();
+    ASSERT_EQ(want.size(), 2u);
+    for (const QByteArray &content : variants) {
+        PdfImport import(OnePagePdf(content));
+        const std::vector<PathShape *> got = import.Paths();
+        ASSERT_EQ(got.size(), want.size()) << content.constData();
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_TRUE(SamePath(*got[i], *want[i])) << content.constData();
+            EXPECT_EQ(BucketColour(*import.translator, got[i]),
+                      BucketColour(*reference.translator, want[i]))
+                << content.constData();
+        }
+    }
+}
+
+// Shapes far out but within the float range stay, however far: only numbers past it leave
+// shapes out.
+TEST(PdfContent, ShapesFarOutButFiniteStay)
+{
+    ImportEnv env;
+    const QByteArray e16 = "10000000000000000", e20 = e16 + "0000";
+    PdfImport import(OnePagePdf("0 0 m " + e20 + " 0 l S q " + e16 + " 0 0 1 0 0 cm 0 0 m 5 0 l S Q "
+                                "0 0 m 1 1 l S"));
+    ASSERT_TRUE(import.result);
+    const std::vector<PathShape *> paths = import.Paths();
+    ASSERT_EQ(paths.size(), 3u);
+    EXPECT_FLOAT_EQ(paths[0]->verts[1].pos.x, 1e20f * kMm);
+    EXPECT_FLOAT_EQ(paths[1]->verts[1].pos.x, 5e16f * kMm);
+    EXPECT_TRUE(ImportEnv::Messages().isEmpty());
 }
 
 // Operands that wait on one line for the operator on the next are kept past their line.

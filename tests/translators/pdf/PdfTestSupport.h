@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QString>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,27 @@ struct PdfImport
         return out;
     }
 };
+
+// Whether two paths have the same vertices, handles and prims, to the bit.
+inline bool SamePath(const PathShape &a, const PathShape &b)
+{
+    auto same = [](const Point2 &p, const Point2 &q) {
+        return std::memcmp(&p.x, &q.x, sizeof p.x) == 0 && std::memcmp(&p.y, &q.y, sizeof p.y) == 0;
+    };
+    if (a.verts.size() != b.verts.size() || a.prims.size() != b.prims.size())
+        return false;
+    for (int i = 0; i < a.verts.size(); ++i) {
+        const Vert &v = a.verts[i], &w = b.verts[i];
+        if (!same(v.pos, w.pos) || !same(v.in, w.in) || !same(v.out, w.out) || v.flag != w.flag)
+            return false;
+    }
+    for (int i = 0; i < a.prims.size(); ++i) {
+        const Prim &p = a.prims[i], &q = b.prims[i];
+        if (p.kind != q.kind || p.start != q.start || p.end != q.end)
+            return false;
+    }
+    return true;
+}
 
 // The colour of the bucket a shape was filed in; invalid when none.
 inline QColor BucketColour(const AITranslator &t, const Shape *shape)
