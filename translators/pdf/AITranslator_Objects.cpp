@@ -25,6 +25,37 @@ bool IsDelimiter(uchar c)
     }
 }
 
+// The names nearly every file repeats, as bytes made once: a key or name among them takes no
+// allocation of its own. Null for any other name.
+const QByteArray *CommonName(const char *p, int n)
+{
+    static const QByteArray names[] = {
+        QByteArrayLiteral("Type"),       QByteArrayLiteral("Pages"),
+        QByteArrayLiteral("Page"),       QByteArrayLiteral("Parent"),
+        QByteArrayLiteral("Kids"),       QByteArrayLiteral("Count"),
+        QByteArrayLiteral("Catalog"),    QByteArrayLiteral("Contents"),
+        QByteArrayLiteral("MediaBox"),   QByteArrayLiteral("CropBox"),
+        QByteArrayLiteral("Resources"),  QByteArrayLiteral("Length"),
+        QByteArrayLiteral("Filter"),     QByteArrayLiteral("FlateDecode"),
+        QByteArrayLiteral("DecodeParms"), QByteArrayLiteral("Subtype"),
+        QByteArrayLiteral("XObject"),    QByteArrayLiteral("Form"),
+        QByteArrayLiteral("Image"),      QByteArrayLiteral("Font"),
+        QByteArrayLiteral("ProcSet"),    QByteArrayLiteral("ExtGState"),
+        QByteArrayLiteral("ColorSpace"), QByteArrayLiteral("DeviceRGB"),
+        QByteArrayLiteral("DeviceGray"), QByteArrayLiteral("DeviceCMYK"),
+        QByteArrayLiteral("Width"),      QByteArrayLiteral("Height"),
+        QByteArrayLiteral("BitsPerComponent"), QByteArrayLiteral("BBox"),
+        QByteArrayLiteral("Matrix"),     QByteArrayLiteral("Rotate"),
+        QByteArrayLiteral("Root"),       QByteArrayLiteral("Size"),
+        QByteArrayLiteral("Info"),       QByteArrayLiteral("ObjStm"),
+        QByteArrayLiteral("First"),      QByteArrayLiteral("N"),
+    };
+    for (const QByteArray &name : names)
+        if (name.size() == n && name[0] == p[0] && std::memcmp(name.constData(), p, size_t(n)) == 0)
+            return &name;
+    return nullptr;
+}
+
 } // namespace
 
 bool AITranslator::ReadLine(QByteArray &out)
@@ -234,7 +265,11 @@ void AITranslator::ReadNameToken(QByteArray &out)
     const qint64 start = pos;
     while (pos < length && !IsDelimiter(uchar(data[pos])))
         ++pos;
-    out = QByteArray(data + start, int(pos - start));
+    const int n = int(pos - start);
+    if (const QByteArray *common = n > 0 ? CommonName(data + start, n) : nullptr)
+        out = *common;
+    else
+        out = QByteArray(data + start, n);
 }
 
 PDFObject *AITranslator::ParseInteger()
@@ -278,6 +313,25 @@ PDFObject *AITranslator::ParseReal()
 
 PDFObject *AITranslator::ParseReference()
 {
+    // As written nearly always: two numbers of a few digits, single runs of space, the R.
+    {
+        qint64 at = pos;
+        qint32 parts[2] = {0, 0};
+        bool plain = true;
+        for (qint32 &part : parts) {
+            const qint64 digits = at;
+            while (at < length && data[at] >= '0' && data[at] <= '9' && at - digits < 9)
+                part = part * 10 + (data[at++] - '0');
+            const qint64 spaces = at;
+            while (at < length && IsPdfSpace(uchar(data[at])))
+                ++at;
+            plain = plain && at > digits && spaces > digits && at > spaces;
+        }
+        if (plain && at < length && data[at] == 'R') {
+            pos = at + 1;
+            return new PDFObject_Reference(parts[0], parts[1]);
+        }
+    }
     QByteArray text;
     bool inRun = false;
     while (pos < length) {

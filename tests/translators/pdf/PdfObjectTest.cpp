@@ -132,6 +132,52 @@ TEST(PdfObjects, NumbersAndReferencesByLookAhead)
     EXPECT_EQ(IntOf(big.object.get()), qint32(quint32(99999999999ULL & 0xffffffffu)));
 }
 
+// References as files write them and as they should not: each reads to the numbers the byte
+// by byte reading gives, and the reading stops right after the R.
+TEST(PdfObjects, ReferencesPlainAndOdd)
+{
+    const struct {
+        const char *text;
+        qint32 number, generation;
+        int end; // where the reading stops
+    } cases[] = {
+        {"12 0 R ", 12, 0, 6},
+        {"1  0\n\tR]", 1, 0, 7},
+        {"123456789 65535 R", 123456789, 65535, 17},
+        {"0000000012 0 R", 12, 0, 14},
+        {"1234567890 0 R", 1234567890, 0, 14},
+        {"9999999999 7 R", 0, 7, 14},
+        {"1 5R", 1, 0, 4},
+        {"7 R>>", 7, 0, 3},
+        {"3\f4\vR", 3, 4, 5},
+    };
+    for (const auto &c : cases) {
+        Parsed p(c.text);
+        ASSERT_TRUE(p.object) << c.text;
+        ASSERT_EQ(p.object->kind, PDFObject::Kind_Reference) << c.text;
+        const auto *ref = static_cast<PDFObject_Reference *>(p.object.get());
+        EXPECT_EQ(ref->number, c.number) << c.text;
+        EXPECT_EQ(ref->generation, c.generation) << c.text;
+        EXPECT_EQ(p.t.pos, c.end) << c.text;
+    }
+}
+
+// Names, the common ones taken from a table, keep their bytes exactly; near misses too.
+TEST(PdfObjects, NamesKeepTheirBytes)
+{
+    const char *names[] = {"Type", "Typ", "Types", "TYPE", "N", "Nx", "Pages", "Page", "Pag",
+                           "FlateDecode", "FlateDecod", "Name#20x", "BitsPerComponent", "First"};
+    for (const char *name : names) {
+        Parsed p(QByteArray("<< /") + name + " /" + name + " >>");
+        ASSERT_TRUE(p.object) << name;
+        ASSERT_EQ(p.object->kind, PDFObject::Kind_Dictionary) << name;
+        const auto *dict = static_cast<PDFObject_Dictionary *>(p.object.get());
+        ASSERT_EQ(dict->entries.size(), 1u) << name;
+        EXPECT_EQ(dict->entries.begin()->first, QByteArray(name));
+        EXPECT_TRUE(dict->HasNameValue(name, name)) << name;
+    }
+}
+
 TEST(PdfObjects, LongArraysAreReadInLinearTime)
 {
     // Without reusing the look-ahead each number scanned to the "]" (quadratic).
