@@ -43,13 +43,10 @@ float NumberOf(const PDFObject *o, bool &ok)
     return 0.0f;
 }
 
-// Whether LeaveOutNonFinite would surely leave nothing out of the group: plain transforms, and
-// only paths whose numbers lie so far inside the float range that no bounds made of them can
-// overflow. Anything else is left to its full test.
+// Whether LeaveOutNonFinite would surely leave nothing out of the group: plain transforms and
+// only paths that PdfNearFinite passes. Anything else is left to its full test.
 bool SurelyFinite(GroupShape &group)
 {
-    constexpr float kFar = 1e15f;
-    auto near = [](const Point2 &p) { return std::fabs(p.x) <= kFar && std::fabs(p.y) <= kFar; };
     if (!(group.xform == XForm::Identity))
         return false;
     for (Shape *child = group.FirstChild(); child; child = GroupShape::NextSibling(child)) {
@@ -58,16 +55,25 @@ bool SurelyFinite(GroupShape &group)
                 return false;
             continue;
         }
-        if (child->Type() != Shape::Type_Path || !(child->xform == XForm::Identity))
+        if (child->Type() != Shape::Type_Path || !PdfNearFinite(*static_cast<PathShape *>(child)))
             return false;
-        for (const Vert &v : static_cast<PathShape *>(child)->verts)
-            if (!near(v.pos) || !near(v.in) || !near(v.out))
-                return false;
     }
     return true;
 }
 
 } // namespace
+
+bool PdfNearFinite(const PathShape &path)
+{
+    constexpr float kFar = 1e15f;
+    auto near = [](const Point2 &p) { return std::fabs(p.x) <= kFar && std::fabs(p.y) <= kFar; };
+    if (!(path.xform == XForm::Identity))
+        return false;
+    for (const Vert &v : path.verts)
+        if (!near(v.pos) || !near(v.in) || !near(v.out))
+            return false;
+    return true;
+}
 
 void SetPdfPageAsker(PdfPageAsker asker)
 {
@@ -255,7 +261,9 @@ Shape *AITranslator::FinishRoot(bool keepEmpty)
         return nullptr;
     }
     // Numbers past the float range (a transform that overflows) leave their shapes out.
-    if (!SurelyFinite(*group))
+    // Shapes placed only as PdfNearFinite passed them, in groups of plain transforms, leave
+    // nothing to look for.
+    if (placedUnchecked && !SurelyFinite(*group))
         if (const int leftOut =
                 LeaveOutNonFinite(*group, [this](Shape *s) { ForgetShapeColors(s); }))
             Note(NonFiniteNote(leftOut));

@@ -55,6 +55,10 @@ QByteArray TrimLineEnds(const QByteArray &bytes);
 void AppendTiffShortEntry(QByteArray &bytes, quint16 tag, quint16 value);
 void AppendTiffLongEntry(QByteArray &bytes, quint16 tag, quint32 value);
 
+// Whether every number of the path lies so far inside the float range that no bounds made of
+// them can overflow, under a plain transform.
+bool PdfNearFinite(const PathShape &path);
+
 // Asks which page of a document of `count` pages to import (1-based); false when cancelled.
 // The main window installs the dialog; without one the first page is taken.
 using PdfPageAsker = bool (*)(int count, int &page);
@@ -182,6 +186,9 @@ public:
     std::vector<std::vector<std::shared_ptr<const ImportClipArea>>> clipStack;
     std::vector<std::shared_ptr<const ImportClipArea>> baseClips;
     quint8 clipPending = 0; // W or W* seen: the pending paths clip from the next paint or n
+    // A shape was placed that PdfNearFinite did not pass: the finished page is walked for
+    // numbers past the float range.
+    bool placedUnchecked = false;
     std::unique_ptr<GroupShape> root;
     GroupShape *current = nullptr;
     quint8 inLayer = 0, layerShown = 0;

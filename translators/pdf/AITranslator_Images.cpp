@@ -486,6 +486,8 @@ void AITranslator::ReadRasterImage()
     XForm::ScaleXY(xf, sx * kPointMm, sy * kPointMm);
     XForm::Translate(xf, originOffset);
     shape->SetXForm(xf);
-    if (current)
+    if (current) {
+        placedUnchecked = true;
         current->AddChild(shape.release(), false);
+    }
 }

@@ -86,6 +86,25 @@ float Distance(const Point2 &a, const Point2 &b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+// Distance(a, b) <= tol and Distance(a, b) > tol, told without the square root when one axis
+// alone is farther: the hypotenuse is never shorter than either side. A NaN, which the root
+// may turn into anything, always takes it.
+bool WithinDistance(const Point2 &a, const Point2 &b, float tol)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    if (!std::isnan(dx) && !std::isnan(dy) && (std::fabs(dx) > tol || std::fabs(dy) > tol))
+        return false;
+    return Distance(a, b) <= tol;
+}
+
+bool FartherThan(const Point2 &a, const Point2 &b, float tol)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    if (!std::isnan(dx) && !std::isnan(dy) && (std::fabs(dx) > tol || std::fabs(dy) > tol))
+        return true;
+    return Distance(a, b) > tol;
+}
+
 // Whether the path, untransformed, lies inside the rectangle by a margin that the rounding of
 // bounds cannot cross: its vertex 0, its prims' ends and its cubics' controls hold every point
 // its bounds are made of.
@@ -284,7 +303,7 @@ bool AITranslator::Paint(std::string_view op, PathShape *&path, int &vertex)
                 QVector<Vert> &vs = p->verts.Writable();
                 QVector<Prim> &ps = p->prims.Writable();
                 const int e = ps.last().end;
-                if (e != 0 && e < vs.size() && Distance(vs[e].pos, vs[0].pos) <= autoClose) {
+                if (e != 0 && e < vs.size() && WithinDistance(vs[e].pos, vs[0].pos, autoClose)) {
                     vs[0].in = vs[e].in;
                     if (e == vs.size() - 1) {
                         vs.removeLast();
@@ -439,7 +458,7 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
                 if (n == 2 && validVertex()) {
                     const Point2 p = pointAt(0);
                     const Point2 at = path->verts[vertex].pos;
-                    if (Distance(p, at) > kSameTolerance) {
+                    if (FartherThan(p, at, kSameTolerance)) {
                         const int v = appendVertex(NewVert(p));
                         AddPrim(path, PRIM_LINE, vertex, v);
                         vertex = v;
@@ -466,9 +485,9 @@ bool AITranslator::RunOperatorLine(std::string_view line, PathShape *&path, Poin
             if (Is(op, "c") || Is(op, "C") || Is(op, "curveto")) {
                 if (n == 6 && validVertex()) {
                     const Point2 p1 = pointAt(0), p2 = pointAt(2), p3 = pointAt(4);
-                    if (Distance(p1, point) <= kSameTolerance
-                        && Distance(p2, point) <= kSameTolerance
-                        && Distance(p3, point) <= kSameTolerance) {
+                    if (WithinDistance(p1, point, kSameTolerance)
+                        && WithinDistance(p2, point, kSameTolerance)
+                        && WithinDistance(p3, point, kSameTolerance)) {
                         // shorter than the tolerance everywhere: dropped
                     } else {
                         int v;
@@ -879,6 +898,8 @@ void AITranslator::TakeClip()
 
 void AITranslator::PlaceClipped(Shape *shape, const QColor *colour)
 {
+    if (shape->Type() != Shape::Type_Path || !PdfNearFinite(*static_cast<PathShape *>(shape)))
+        placedUnchecked = true;
     if (clipAreas.empty()) {
         current->AddChild(shape, false);
         if (colour)
@@ -916,6 +937,7 @@ void AITranslator::PlaceClipped(Shape *shape, const QColor *colour)
             return;
         }
     }
+    placedUnchecked = true; // the clip may put pieces in its place
     GroupShape piece;
     piece.AddChild(shape, false);
     if (colour)

@@ -514,6 +514,24 @@ TEST(PdfContent, OperatorsReadTheSameWhereverTheirLinesBreak)
     }
 }
 
+// A picture placed past the float range goes the same way, beside a path that stays.
+TEST(PdfContent, PicturesPastTheFloatRangeAreLeftOutWithANote)
+{
+    ImportEnv env;
+    const QByteArray e30 = "1000000000000000000000000000000";
+    const QByteArray pixels("\xff\0\0\0\xff\0", 6);
+    PdfImport import(OnePagePdf("0 0 m 10 0 l S q " + e30 + " 0 0 " + e30 + " 0 0 cm " + e30
+                                + " 0 0 " + e30 + " 0 0 cm\nBI\n/W 2 /H 1 /BPC 8 /CS /RGB\nID "
+                                + pixels + " EI\nQ\n"));
+    ASSERT_TRUE(import.result);
+    EXPECT_EQ(import.Paths().size(), 1u);
+    EXPECT_TRUE(import.Bitmaps().empty());
+    ASSERT_EQ(ImportEnv::Messages().size(), 1);
+    EXPECT_EQ(ImportEnv::Messages()[0],
+              QStringLiteral("PDF import|1 shape(s) were left out: their numbers are too large "
+                             "for the design."));
+}
+
 // Shapes far out but within the float range stay, however far: only numbers past it leave
 // shapes out.
 TEST(PdfContent, ShapesFarOutButFiniteStay)
