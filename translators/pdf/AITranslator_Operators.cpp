@@ -241,10 +241,12 @@ void AITranslator::RunContentStream(PDFObject_Dictionary *owner, const QByteArra
     const qint64 n = content.size();
     qint64 at = qMax<qint64>(start, 0);
     while (at < n && failure.isEmpty()) {
-        qint64 end = at;
         const char *bytes = content.constData();
-        while (end < n && bytes[end] != '\r' && bytes[end] != '\n')
-            ++end;
+        // The line ends at the first CR or LF: the LF found first, then a CR before it.
+        const void *lf = std::memchr(bytes + at, '\n', size_t(n - at));
+        qint64 end = lf ? static_cast<const char *>(lf) - bytes : n;
+        if (const void *cr = std::memchr(bytes + at, '\r', size_t(end - at)))
+            end = static_cast<const char *>(cr) - bytes;
         qint64 next = end;
         if (next < n)
             next += (bytes[next] == '\r' && next + 1 < n && bytes[next + 1] == '\n') ? 2 : 1;
