@@ -146,6 +146,7 @@ Shape *AITranslator::Import(const char *bytes, qint64 size)
     inLayer = layerShown = 0;
     data = bytes;
     length = bytes ? qMax<qint64>(size, 0) : 0;
+    viewInput = true;
     pos = 0;
     pageBox = Rect2();
     originOffset = Point2(0, 0);

@@ -78,6 +78,8 @@ public:
     ~AITranslator() override;
 
     QString DisplayName() const override { return QStringLiteral("Illustrator"); }
+    // The streams it reads keep viewing the bytes until they are decoded: the objects are
+    // read only while the bytes are there.
     Shape *Import(const char *data, qint64 length) override;
     // An Illustrator 5 file, written by AIExporter.
     bool Export(const std::vector<Shape *> &shapes, QIODevice *device) override;
@@ -226,6 +228,7 @@ private:
     Shape *FinishRoot(bool keepEmpty);
 
     int nesting = 0;           // array and dictionary depth while parsing
+    bool viewInput = false;    // streams view the bytes handed to Import instead of copying
     int formDepth = 0;
     int formPlacements = 0;
     std::set<const PDFObject *> activeForms;

@@ -542,7 +542,8 @@ PDFObject *AITranslator::ParseStream(PDFObject_Dictionary *rawDict)
     }
     auto stream = std::make_unique<PDFObject_Stream>(std::move(dict));
     if (len >= 0 && len <= length - pos) {
-        stream->data = QByteArray(data + pos, int(len));
+        stream->data = viewInput ? QByteArray::fromRawData(data + pos, int(len))
+                                 : QByteArray(data + pos, int(len));
         pos += len;
     }
     SkipSpace();
