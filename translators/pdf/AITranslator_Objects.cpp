@@ -114,10 +114,57 @@ bool AITranslator::ReadObjectHeaderLine(QByteArray &out)
     return false;
 }
 
+namespace {
+
+// "N G obj" as files write it, one space apart, numbers of at most nine digits, then a line
+// end, a space or the "<<" of the object: the numbers and where the object starts; false for
+// anything else, which the header line reader takes.
+bool PlainObjectHeader(const char *data, qint64 length, qint64 pos, qint32 &number,
+                       qint32 &generation, qint64 &next)
+{
+    qint64 at = pos;
+    for (qint32 *value : {&number, &generation}) {
+        const qint64 start = at;
+        *value = 0;
+        while (at < length && data[at] >= '0' && data[at] <= '9' && at - start < 9)
+            *value = *value * 10 + (data[at++] - '0');
+        if (at == start || at >= length || data[at] != ' ')
+            return false;
+        ++at;
+    }
+    if (length - at < 4 || std::memcmp(data + at, "obj", 3) != 0)
+        return false;
+    at += 3;
+    switch (data[at]) {
+    case '\n':
+    case ' ':
+        next = at + 1;
+        return true;
+    case '\r':
+        next = at + 1 < length && data[at + 1] == '\n' ? at + 2 : at + 1;
+        return true;
+    case '<':
+        next = at;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool AITranslator::ReadAllObjects()
 {
     QByteArray line;
     while (pos < length) {
+        qint32 number = 0, generation = 0;
+        qint64 next = 0;
+        if (PlainObjectHeader(data, length, pos, number, generation, next)) {
+            pos = next;
+            if (!ReadIndirectObject(number, generation))
+                return false;
+            continue;
+        }
         ReadObjectHeaderLine(line);
         line = TrimLineEnds(line);
         if (line.startsWith('%') || !line.endsWith("obj") || line.endsWith("endobj"))
@@ -138,6 +185,14 @@ bool AITranslator::ReadIndirectObject(qint32 number, qint32 /*generation*/)
         return false;
     QByteArray line;
     for (;;) {
+        // A line of endobj alone, as files end their objects, read in place.
+        if (length - pos >= 7 && std::memcmp(data + pos, "endobj", 6) == 0
+            && (data[pos + 6] == '\n' || data[pos + 6] == '\r')) {
+            pos += 7;
+            if (data[pos - 1] == '\r' && pos < length && data[pos] == '\n')
+                ++pos;
+            break;
+        }
         const bool more = ReadLine(line);
         if (line == "endobj" || line.startsWith("endobj ")) {
             if (line.size() > 6)

@@ -232,6 +232,40 @@ TEST(PdfObjects, ObjectScanFindsObjectsWhereverTheyStand)
     EXPECT_FALSE(Table("%PDF-1.4\n5 0 obj\n5\n").ok);
 }
 
+// Object headers and their endobj as files write them and as they should not: each object
+// lands under the number the line by line reading gives it.
+TEST(PdfObjects, HeadersAndEndsPlainAndOdd)
+{
+    const struct {
+        const char *objects;
+        int number, value;
+    } cases[] = {
+        {"1 0 obj\n42\nendobj\n", 1, 42},
+        {"1 0 obj\r\n42\r\nendobj\r\n", 1, 42},
+        {"1 0 obj\r42\rendobj\r", 1, 42},
+        {"1 0 obj 42 endobj\n", 1, 42},
+        {"7  0 obj\n42\nendobj\n", 7, 42},
+        {"0000000007 0 obj\n42\nendobj\n", 7, 42},
+        {"3 12 obj\n42\nendobj \n", 3, 42},
+        {"4 0 obj\n42\n  endobj\n", 4, 42},
+        {"5 0 obj\n42\nendobj 6 0 obj\n43\nendobj\n", 6, 43},
+        {"% 9 0 obj\n5 0 obj\n42\nendobj\n", 5, 42},
+        {"9 0 obj\n41\nendobj\n9 0 obj\n42\nendobj\n", 9, 42},
+        {"12345678901 0 obj\n42\nendobj\n", 0, 42},
+        {"2 0 objx\n41\nendobj\n3 0 obj\n42\nendobj\n", 2, -999},
+    };
+    for (const auto &c : cases) {
+        Table table(QByteArray("%PDF-1.4\n") + c.objects + kTrailer);
+        EXPECT_TRUE(table.ok) << c.objects;
+        EXPECT_EQ(IntOf(table.At(c.number)), c.value) << c.objects;
+    }
+    Table dict("%PDF-1.4\n1 0 obj<</A 42>>\nendobj\n2 0 obj <</B 43>>\nendobj\n" kTrailer);
+    ASSERT_TRUE(dict.At(1) && dict.At(2));
+    EXPECT_EQ(IntOf(static_cast<PDFObject_Dictionary *>(dict.At(1))->Value("A")), 42);
+    EXPECT_EQ(IntOf(static_cast<PDFObject_Dictionary *>(dict.At(2))->Value("B")), 43);
+    EXPECT_EQ(dict.t.Objects().size(), 2u);
+}
+
 TEST(PdfObjects, StreamLengthIsHealed)
 {
     const QByteArray payload("0123456789ABCDEFGHIJ");
