@@ -371,12 +371,12 @@ PDFObject *AITranslator::ParseReference()
     // As written nearly always: two numbers of a few digits, single runs of space, the R.
     {
         qint64 at = pos;
-        qint32 parts[2] = {0, 0};
+        qint32 numbers[2] = {0, 0};
         bool plain = true;
-        for (qint32 &part : parts) {
+        for (qint32 &number : numbers) {
             const qint64 digits = at;
             while (at < length && data[at] >= '0' && data[at] <= '9' && at - digits < 9)
-                part = part * 10 + (data[at++] - '0');
+                number = number * 10 + (data[at++] - '0');
             const qint64 spaces = at;
             while (at < length && IsPdfSpace(uchar(data[at])))
                 ++at;
@@ -384,7 +384,7 @@ PDFObject *AITranslator::ParseReference()
         }
         if (plain && at < length && data[at] == 'R') {
             pos = at + 1;
-            return new PDFObject_Reference(parts[0], parts[1]);
+            return new PDFObject_Reference(numbers[0], numbers[1]);
         }
     }
     QByteArray text;

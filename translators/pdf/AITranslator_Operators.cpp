@@ -939,7 +939,7 @@ void AITranslator::PlaceClipped(Shape *shape, const QColor *colour)
             return;
         }
     }
-    placedUnchecked = true; // the clip may put pieces in its place
+    placedUnchecked = true; // the clip may put what it cuts in its place
     GroupShape piece;
     piece.AddChild(shape, false);
     if (colour)
