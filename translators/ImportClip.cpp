@@ -242,7 +242,7 @@ ImportClipArea::ImportClipArea(Shape *area)
     outline->InvalidateAll();
     pieces.push_back(outline.get());
     bounds = outline->Bounds();
-    // One loop of straight edges whose every corner is a corner of the bounds.
+    // One loop of straight edges along the bounds' sides, every corner a corner of the bounds.
     if (outline->prims.size() <= 5 && !outline->HasBreaks()) {
         const float tol = 1e-4f;
         box = true;
@@ -253,8 +253,12 @@ ImportClipArea::ImportClipArea(Shape *area)
                              || std::fabs(v.pos.y - (bounds.y + bounds.height)) < tol;
             box = box && onX && onY;
         }
-        for (const Prim &prim : outline->prims)
-            box = box && prim.kind == PRIM_LINE;
+        // Every edge along a side: a right triangle's corners are corners of its bounds too.
+        for (const Prim &prim : outline->prims) {
+            const Point2 a = outline->verts[prim.start].pos, b = outline->verts[prim.end].pos;
+            box = box && prim.kind == PRIM_LINE
+                  && (std::fabs(a.x - b.x) < tol || std::fabs(a.y - b.y) < tol);
+        }
     }
 }
 

@@ -153,4 +153,8 @@ TEST(PdfClips, PathsInsideRectangularClipsStayAsDrawn)
     PdfImport triangle(OnePagePdf("50 0 m 100 100 l 0 100 l h W n 5 5 m 10 10 l S 45 50 m 55 50 l S"));
     ASSERT_EQ(triangle.Paths().size(), 1u);
     EXPECT_TRUE(SamePath(*triangle.Paths()[0], *plain.Paths()[0]));
+    // A right triangle's corners are all corners of its bounds: still no rectangle.
+    PdfImport right(OnePagePdf("0 0 m 100 0 l 0 100 l h W n 5 5 m 10 10 l S 70 70 m 80 70 l S"));
+    ASSERT_EQ(right.Paths().size(), 1u);
+    EXPECT_LE(right.Paths()[0]->Bounds().x + right.Paths()[0]->Bounds().width, 10 * kPt + 0.03f);
 }
