@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <new>
 
 bool ShapeLinkGraph::ByCreation::operator()(const Node *a, const Node *b) const
 {
@@ -13,6 +14,27 @@ ShapeLinkGraph::NodeSet::NodeSet(std::initializer_list<Node *> nodes)
 {
     for (Node *n : nodes)
         insert(n);
+}
+
+void ShapeLinkGraph::NodeSet::Entries::Grow()
+{
+    const quint32 c = cap * 2;
+    auto *d = static_cast<Entry *>(::operator new(size_t(c) * sizeof(Entry)));
+    std::memcpy(static_cast<void *>(d), data(), size_t(n) * sizeof(Entry));
+    Free();
+    heap = d;
+    cap = c;
+}
+
+void ShapeLinkGraph::NodeSet::Entries::Compact()
+{
+    Entry *d = data();
+    quint32 kept = 0;
+    for (quint32 i = 0; i < n; ++i) {
+        if (d[i].node)
+            d[kept++] = d[i];
+    }
+    n = kept;
 }
 
 size_t ShapeLinkGraph::NodeSet::LowerBound(quint64 s) const
@@ -100,7 +122,7 @@ bool ShapeLinkGraph::NodeSet::insert(Node *n)
     else if (at < items.size() && !items[at].node)
         items[at] = {s, n};
     else
-        items.insert(items.begin() + std::ptrdiff_t(at), Entry{s, n});
+        items.insert(at, Entry{s, n});
     ++live;
     return true;
 }
@@ -115,16 +137,14 @@ size_t ShapeLinkGraph::NodeSet::erase(const Node *n)
     if (live == 0) {
         items.clear();
     } else if (items.size() > 32 && live < items.size() / 4) {
-        items.erase(std::remove_if(items.begin(), items.end(),
-                                   [](const Entry &e) { return !e.node; }),
-                    items.end());
+        items.Compact();
     }
     return 1;
 }
 
 void ShapeLinkGraph::NodeSet::clear()
 {
-    std::vector<Entry>().swap(items);
+    items.clear();
     live = 0;
 }
 
@@ -188,6 +208,120 @@ ShapeLinkGraph::Node *ShapeLinkGraph::ReadySet::At(size_t at) const
     return const_cast<Node *>(&(*store)[at]);
 }
 
+ShapeLinkGraph::Node &ShapeLinkGraph::NodeBlocks::emplace_back()
+{
+    if (count == blocks.size() * BlockSize)
+        blocks.push_back(static_cast<Node *>(::operator new(BlockSize * sizeof(Node))));
+    Node *n = new (&blocks[count / BlockSize][count % BlockSize]) Node;
+    ++count;
+    return *n;
+}
+
+void ShapeLinkGraph::NodeBlocks::clear()
+{
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        const size_t n = std::min(BlockSize, count - b * BlockSize);
+        for (size_t i = 0; i < n; ++i)
+            blocks[b][i].~Node();
+        ::operator delete(blocks[b]);
+    }
+    blocks.clear();
+    count = 0;
+}
+
+ShapeLinkGraph::Node *&ShapeLinkGraph::KeyTable::Slot(const void *key)
+{
+    if (!key)
+        return nullKey;
+    if (table.empty() || (used + 1) * 2 > table.size())
+        Rehash(std::max<size_t>(64, table.size() * 2));
+    size_t gone = table.size();
+    const size_t mask = table.size() - 1;
+    for (size_t i = Home(key);; i = (i + 1) & mask) {
+        Entry &e = table[i];
+        if (e.key == key)
+            return e.node;
+        if (e.key == Gone()) {
+            if (gone == table.size())
+                gone = i;
+        } else if (!e.key) {
+            if (gone != table.size()) {
+                table[gone] = {key, nullptr};
+                return table[gone].node;
+            }
+            ++used;
+            e = {key, nullptr};
+            return e.node;
+        }
+    }
+}
+
+ShapeLinkGraph::Node *ShapeLinkGraph::KeyTable::Find(const void *key) const
+{
+    if (!key)
+        return nullKey;
+    if (table.empty())
+        return nullptr;
+    const size_t mask = table.size() - 1;
+    for (size_t i = Home(key);; i = (i + 1) & mask) {
+        const Entry &e = table[i];
+        if (e.key == key)
+            return e.node;
+        if (!e.key)
+            return nullptr;
+    }
+}
+
+void ShapeLinkGraph::KeyTable::Erase(const void *key)
+{
+    if (!key) {
+        nullKey = nullptr;
+        return;
+    }
+    if (table.empty())
+        return;
+    const size_t mask = table.size() - 1;
+    for (size_t i = Home(key);; i = (i + 1) & mask) {
+        Entry &e = table[i];
+        if (e.key == key) {
+            e = {Gone(), nullptr};
+            return;
+        }
+        if (!e.key)
+            return;
+    }
+}
+
+void ShapeLinkGraph::KeyTable::clear()
+{
+    std::vector<Entry>().swap(table);
+    used = 0;
+    nullKey = nullptr;
+}
+
+void ShapeLinkGraph::KeyTable::Rehash(size_t size)
+{
+    // Erased entries are dropped; a table mostly of them stays its size.
+    size_t live = 0;
+    for (const Entry &e : table)
+        live += e.key && e.key != Gone();
+    while (size > 64 && (live + 1) * 4 <= size)
+        size /= 2;
+    std::vector<Entry> old(size, Entry{nullptr, nullptr});
+    old.swap(table);
+    used = 0;
+    const size_t mask = table.size() - 1;
+    for (const Entry &e : old) {
+        if (!e.key || e.key == Gone())
+            continue;
+        size_t i = Home(e.key);
+        while (table[i].key)
+            i = (i + 1) & mask;
+        table[i] = e;
+        ++used;
+    }
+}
+
 ShapeLinkGraph::~ShapeLinkGraph()
 {
     Clear();
@@ -195,11 +329,10 @@ ShapeLinkGraph::~ShapeLinkGraph()
 
 ShapeLinkGraph::Node *ShapeLinkGraph::AddNode(const void *key, int kind)
 {
-    Node *&slot = nodes[key];
+    Node *&slot = nodes.Slot(key);
     if (slot && slot->live)
         return slot;
-    store.emplace_back();
-    Node *node = &store.back();
+    Node *node = &store.emplace_back();
     node->key = key;
     node->kind = kind;
     node->serial = quint64(store.size() - 1);
@@ -211,8 +344,8 @@ ShapeLinkGraph::Node *ShapeLinkGraph::AddNode(const void *key, int kind)
 
 ShapeLinkGraph::Node *ShapeLinkGraph::FindNode(const void *key) const
 {
-    auto it = nodes.find(key);
-    return it == nodes.end() || !it->second->live ? nullptr : it->second;
+    Node *n = nodes.Find(key);
+    return n && n->live ? n : nullptr;
 }
 
 ShapeLinkGraph::Node *ShapeLinkGraph::FindNode(const void *key, quint64 hint) const
@@ -277,9 +410,9 @@ void ShapeLinkGraph::ReplaceShape(const void *oldKey, const void *newKey)
         MergeNodes(newKey, oldKey);
         node = FindNode(oldKey);
     }
-    nodes.erase(oldKey);
+    nodes.Erase(oldKey);
     node->key = newKey;
-    nodes[newKey] = node;
+    nodes.Slot(newKey) = node;
 }
 
 // The node leaves the key table and the ready set; its slot in the store stays, emptied.
@@ -312,10 +445,10 @@ void ShapeLinkGraph::CollectReady()
 {
     ready.clear();
     ready.bits.assign((store.size() + 63) / 64, 0);
-    for (Node &n : store) {
+    store.ForEach([this](const Node &n) {
         if (n.live && n.prerequisites.empty())
             ready.insert(&n);
-    }
+    });
 }
 
 void ShapeLinkGraph::RemoveDone(const void *key, std::vector<Node *> &newlyReady)

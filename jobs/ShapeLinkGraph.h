@@ -5,11 +5,11 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstddef>
-#include <deque>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -88,7 +88,7 @@ public:
         // Asks for the first entries ahead of a walk or a search.
         void PrefetchEntries() const
         {
-            if (!items.empty())
+            if (items.size() > Entries::Inline)
                 Prefetch(items.data());
         }
 
@@ -98,6 +98,69 @@ public:
         {
             quint64 serial;
             Node *node;   // null: taken out
+        };
+        // The entries in serial order, the first few kept in the set itself: most nodes have
+        // one or two links a side and need no allocation of their own.
+        class Entries
+        {
+        public:
+            static constexpr quint32 Inline = 2;
+            Entries() = default;
+            Entries(const Entries &) = delete;
+            Entries &operator=(const Entries &) = delete;
+            ~Entries() { Free(); }
+            size_t size() const { return n; }
+            bool empty() const { return n == 0; }
+            Entry *data() { return cap > Inline ? heap : local; }
+            const Entry *data() const { return cap > Inline ? heap : local; }
+            Entry &operator[](size_t i) { return data()[i]; }
+            const Entry &operator[](size_t i) const { return data()[i]; }
+            const Entry &front() const { return data()[0]; }
+            const Entry &back() const { return data()[n - 1]; }
+            void push_back(const Entry &e)
+            {
+                if (n == cap)
+                    Grow();
+                data()[n++] = e;
+            }
+            void insert(size_t at, const Entry &e)
+            {
+                if (n == cap)
+                    Grow();
+                Entry *d = data();
+                std::memmove(d + at + 1, d + at, (n - at) * sizeof(Entry));
+                d[at] = e;
+                ++n;
+            }
+            // Drops the entries taken out.
+            void Compact();
+            void clear()
+            {
+                Free();
+                n = 0;
+                cap = Inline;
+            }
+            // The entries are plain values, the heap block a pointer: the bytes move as they are.
+            void swap(Entries &o) noexcept
+            {
+                unsigned char t[sizeof(Entries)];
+                std::memcpy(t, static_cast<void *>(this), sizeof(Entries));
+                std::memcpy(static_cast<void *>(this), static_cast<const void *>(&o), sizeof(Entries));
+                std::memcpy(static_cast<void *>(&o), t, sizeof(Entries));
+            }
+
+        private:
+            void Grow();
+            void Free()
+            {
+                if (cap > Inline)
+                    ::operator delete(heap);
+            }
+            union {
+                Entry local[Inline];
+                Entry *heap;
+            };
+            quint32 n = 0, cap = Inline;
         };
         size_t NextFrom(size_t at) const
         {
@@ -109,8 +172,8 @@ public:
         // The first entry whose serial is not below s.
         size_t LowerBound(quint64 s) const;
 
-        std::vector<Entry> items;
-        size_t live = 0;
+        Entries items;
+        quint32 live = 0;
     };
 
     struct Node
@@ -121,6 +184,77 @@ public:
         quint64 serial = 0;     // creation order, and the node's place in the graph's store
         NodeSet prerequisites;  // done before this one
         NodeSet dependents;     // wait for this one
+    };
+
+    // The nodes at their serials, in blocks of fixed size that never move: making a node
+    // allocates once per block, not once per node, and nodes made together sit together.
+    class NodeBlocks
+    {
+    public:
+        static constexpr size_t BlockSize = 1024;
+        NodeBlocks() = default;
+        NodeBlocks(const NodeBlocks &) = delete;
+        NodeBlocks &operator=(const NodeBlocks &) = delete;
+        ~NodeBlocks() { clear(); }
+        size_t size() const { return count; }
+        Node &operator[](size_t s) { return blocks[s / BlockSize][s % BlockSize]; }
+        const Node &operator[](size_t s) const { return blocks[s / BlockSize][s % BlockSize]; }
+        Node &emplace_back();
+        void clear();
+        void swap(NodeBlocks &o) noexcept
+        {
+            blocks.swap(o.blocks);
+            std::swap(count, o.count);
+        }
+        // f(node) for every node made, in serial order.
+        template <typename F>
+        void ForEach(F f) const
+        {
+            for (size_t b = 0; b < blocks.size(); ++b) {
+                const size_t n = std::min(BlockSize, count - b * BlockSize);
+                for (size_t i = 0; i < n; ++i)
+                    f(blocks[b][i]);
+            }
+        }
+
+    private:
+        std::vector<Node *> blocks;
+        size_t count = 0;
+    };
+
+    // Key to node in one flat table (open addressing, linear probing); a key's entry may
+    // name a node no longer live.
+    class KeyTable
+    {
+    public:
+        // The entry of key, made (naming no node) when there is none.
+        Node *&Slot(const void *key);
+        Node *Find(const void *key) const;
+        void Erase(const void *key);
+        void clear();
+        void swap(KeyTable &o) noexcept
+        {
+            table.swap(o.table);
+            std::swap(used, o.used);
+            std::swap(nullKey, o.nullKey);
+        }
+
+    private:
+        struct Entry
+        {
+            const void *key;   // null: free; Gone: erased
+            Node *node;
+        };
+        static const void *Gone() { return reinterpret_cast<const void *>(quintptr(1)); }
+        size_t Home(const void *key) const
+        {
+            const auto v = quint64(reinterpret_cast<quintptr>(key));
+            return size_t((v * 0x9E3779B97F4A7C15ull) >> 20) & (table.size() - 1);
+        }
+        void Rehash(size_t size);
+        std::vector<Entry> table;
+        size_t used = 0;          // filled or erased entries
+        Node *nullKey = nullptr;  // the entry of the null key
     };
 
     // The nodes without prerequisites, one bit per serial: membership costs no walk through
@@ -150,7 +284,7 @@ public:
 
         std::vector<quint64> bits;
         size_t total = 0;
-        const std::deque<Node> *store = nullptr;
+        const NodeBlocks *store = nullptr;
     };
 
     ShapeLinkGraph() { ready.store = &store; }
@@ -231,10 +365,10 @@ public:
     template <typename F>
     void ForEachNode(F f) const
     {
-        for (const Node &n : store) {
+        store.ForEach([&f](const Node &n) {
             if (n.live)
                 f(const_cast<Node *>(&n));
-        }
+        });
     }
 
     ReadySet ready;
@@ -250,9 +384,9 @@ private:
 
     // Key to node; a removed node's entry stays (not live) until its key is used again, so
     // that taking a node off costs no table update.
-    std::unordered_map<const void *, Node *> nodes;
+    KeyTable nodes;
     int liveCount = 0;
 
     // Every node made since the last Clear, at its serial; removed ones stay, not live.
-    std::deque<Node> store;
+    NodeBlocks store;
 };

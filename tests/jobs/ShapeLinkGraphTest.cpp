@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -288,6 +289,87 @@ TEST(ShapeLinkGraph, CrowdedReadySetFollowsCreationThroughRemovals)
     ASSERT_EQ(fresh.size(), 1u);
     EXPECT_EQ(fresh[0]->key, created[2]);
     EXPECT_EQ(g.FindNode(created[7]), nullptr);
+}
+
+// Sets of every size on both sides of what a node keeps in itself, swapped with each other:
+// each takes the other's members, and both go on taking inserts and removals.
+TEST(ShapeLinkGraph, NodeSetsSwapWhateverTheirSizes)
+{
+    std::vector<Graph::Node> nodes(64);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        nodes[i].serial = quint64(i);
+    const size_t sizes[] = {0, 1, 2, 3, 40};
+    for (size_t a : sizes)
+    for (size_t b : sizes) {
+        Graph::NodeSet x, y;
+        std::vector<Graph::Node *> inX, inY;
+        for (size_t i = 0; i < a; ++i)
+            inX.push_back(&nodes[i]);
+        for (size_t i = 0; i < b; ++i)
+            inY.push_back(&nodes[20 + i]);
+        for (Graph::Node *n : inX)
+            x.insert(n);
+        for (Graph::Node *n : inY)
+            y.insert(n);
+        x.swap(y);
+        EXPECT_EQ(std::vector<Graph::Node *>(x.begin(), x.end()), inY) << a << " " << b;
+        EXPECT_EQ(std::vector<Graph::Node *>(y.begin(), y.end()), inX) << a << " " << b;
+        x.insert(&nodes[63]);
+        y.insert(&nodes[62]);
+        EXPECT_EQ(x.size(), b + 1);
+        EXPECT_EQ(y.size(), a + 1);
+        EXPECT_EQ(x.erase(&nodes[63]), 1u);
+        EXPECT_EQ(y.erase(&nodes[62]), 1u);
+        if (a > 0) {
+            EXPECT_EQ(y.erase(&nodes[0]), 1u);
+            EXPECT_EQ(y.count(&nodes[0]), 0u);
+        }
+        Graph::NodeSet().swap(x);
+        EXPECT_TRUE(x.empty());
+    }
+}
+
+// Thousands of keys filed, moved to other keys (onto free ones and onto ones with a node),
+// unlinked and filed again, with the null key among them: every key finds the node a map
+// of the same steps names, and the nodes keep their keys.
+TEST(ShapeLinkGraph, KeysFindTheirNodesThroughMovesAndRemovals)
+{
+    std::vector<int> store(5000);
+    auto key = [&store](size_t i) -> const void * { return i == 0 ? nullptr : &store[i]; };
+    std::mt19937 rng(11);
+    Graph g;
+    std::map<const void *, Graph::Node *> model;
+    for (int step = 0; step < 30000; ++step) {
+        const void *a = key(rng() % store.size());
+        const void *b = key(rng() % store.size());
+        const int op = int(rng() % 10);
+        if (op < 5) {
+            Graph::Node *n = g.AddNode(a, 0);
+            if (!model.count(a))
+                model[a] = n;
+        } else if (op < 8) {
+            // A node already at b is merged into a's and goes.
+            g.ReplaceShape(a, b);
+            if (model.count(a) && a != b) {
+                model[b] = model[a];
+                model.erase(a);
+            }
+        } else {
+            g.Unlink(a);
+            model.erase(a);
+        }
+        for (const void *k : {a, b}) {
+            Graph::Node *n = g.FindNode(k);
+            ASSERT_EQ(n != nullptr, model.count(k) == 1) << step;
+            if (n) {
+                EXPECT_EQ(n, model[k]);
+                EXPECT_EQ(n->key, k);
+            }
+        }
+    }
+    EXPECT_EQ(size_t(g.NodeCount()), model.size());
+    for (const auto &kv : model)
+        EXPECT_EQ(g.FindNode(kv.first), kv.second);
 }
 
 } // namespace
