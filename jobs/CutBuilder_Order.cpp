@@ -1564,6 +1564,8 @@ private:
             unlinkedDone.assign(candOfSerial.size(), 0);
         if (spatial)
             search.SetParking(detach);
+        if (spatial && detach)
+            KeepOutlines();
         // The places are written into the shapes at the end, in list order, and so are the
         // entries and reversals: nothing reads a placed path's lines again. The same shape
         // twice takes each place at once, as the later one must win.
@@ -1668,6 +1670,10 @@ private:
         const bool release = o.graph && linked && facts.serial >= 0;
         if (release)
             o.graph->PrefetchNode(quint64(facts.serial));
+        if (!outlines.empty()) {
+            Prefetch(outlines[size_t(c.at)].node);
+            Prefetch(outlines[size_t(c.at)].parent);
+        }
         if (spatial)
             search.SetAvailable(c.k, c.at, false);
         if (release)
@@ -1679,7 +1685,7 @@ private:
         if (o.flags & CutOptimizer::ReduceDirChanges)
             SetDirectionWeight(c, facts, changed);
         if ((o.flags & CutOptimizer::InnerToOuter) && o.tree)
-            LeaveTree(c.k, path);
+            LeaveTree(c, path);
         MoveHead(c, facts, changed);
         if (deferGroups) {
             facts.rank = placedCount;
@@ -1718,21 +1724,45 @@ private:
     }
 
     // Inner to outer: the chosen path leaves the nesting, which may free its outline.
-    void LeaveTree(int k, PathShape *path)
+    void LeaveTree(const Choice &c, PathShape *path)
     {
         if (!detach) {
             o.tree->Remove(path);
             return;
         }
-        PathTreeNode *n = run.NodeOf(k);
+        PathTreeNode *n = outlines.empty() ? run.NodeOf(c.k) : outlines[size_t(c.at)].node;
         if (!n)
             return;
         if (spatial && n->parent && n->parent->shape) {
-            const int outline = run.IndexOf(n->parent->shape);
+            // The outline found before the walk, unless a node left between them.
+            const Outline &kept = outlines[size_t(c.at)];
+            const int outline = kept.parent == n->parent ? kept.candidate
+                                                         : run.IndexOf(n->parent->shape);
             if (outline >= 0)
                 search.Unpark(outline);
         }
         o.tree->DetachNode(n);
+    }
+
+    // Each candidate's tree node, its outline's node and the outline's candidate, at its
+    // slot: worked out on a few threads before the walk, so that a choice follows no chain
+    // of pointers to let its path go.
+    void KeepOutlines()
+    {
+        outlines.assign(size_t(count), {});
+        run.IndexOf(nullptr); // the table is made here, read on the threads
+        const auto keep = [&](size_t k) {
+            PathTreeNode *n = run.treeNodes[k];
+            Outline &out = outlines[size_t(run.slot[k])];
+            out.node = n;
+            if (n && n->parent && n->parent->shape) {
+                out.parent = n->parent;
+                out.candidate = run.IndexOf(n->parent->shape);
+            }
+        };
+        if (size_t(count) < 4096 || !RunInThreadedBlocks(size_t(count), 1024, keep))
+            for (size_t k = 0; k < size_t(count); ++k)
+                keep(k);
     }
 
     // The head goes to the end of the chosen path's last line, facing along it.
@@ -1868,6 +1898,13 @@ private:
     qint64 topSerial = -1;                          // the highest node serial found
     std::vector<int> candOfSerial;                  // the first candidate of a node, by serial
     std::vector<char> unlinkedDone;                 // by serial: placed, never linked
+    struct Outline
+    {
+        PathTreeNode *node = nullptr;
+        PathTreeNode *parent = nullptr;   // the node's parent before the walk
+        int candidate = -1;               // the parent's candidate, -1: none
+    };
+    std::vector<Outline> outlines;                  // by slot, where detached and spatial
     bool zeroScores = false;
     bool detach = false;     // placed paths' nodes leave the tree one by one
     bool spatial = false;

@@ -641,6 +641,55 @@ TEST(CutOrder, InnerPathsComeBeforeTheirOutline)
     }
 }
 
+// Nests of three squares whose outline and innermost wait for a far path, which waits for
+// the middle ones: the middle ones are cut first, each innermost moves up under its outline,
+// and once the far path is cut each outline waits for its innermost and must be freed by
+// it, not by the middle one it sat in when the walk began.
+TEST(CutOrder, OutlineIsFreedByAnInnerPathThatMovedUpToIt)
+{
+    struct Nest : Batch
+    {
+        Nest()
+        {
+            for (int g = 0; g < 3; ++g) {
+                const float x = 30.0f + 60.0f * float(g);
+                for (float half : {20.0f, 12.0f, 4.0f})
+                    paths.push_back(Square(layer.get(), x, 30.0f, half));
+            }
+            paths.push_back(Square(layer.get(), 280.0f, 280.0f, 3.0f));
+            BuildTree();
+            const PathShape *far = paths.back().get();
+            for (auto &p : paths)
+                graph.AddNode(p.get(), ShapeLinkGraph::ShapeNode);
+            for (size_t g = 0; g + 1 < paths.size(); g += 3) {
+                graph.AddLink(far, 0, paths[g + 1].get(), 0);
+                graph.AddLink(paths[g].get(), 0, far, 0);
+                graph.AddLink(paths[g + 2].get(), 0, far, 0);
+            }
+            graph.CollectReady();
+        }
+    };
+    for (quint32 flags : {0x9u, 0x1D9u, 0x1FDu}) {
+        Nest literal, fast;
+        CutOptimizer a = literal.Optimizer(flags, true, Point2(300, 300));
+        CutOptimizer b = fast.Optimizer(flags, false, Point2(300, 300));
+        a.position = b.position = Point2(30, 30);
+        ASSERT_EQ(CutBuilder::OptimizePlan(a), CutOptimizer::Done) << flags;
+        ASSERT_EQ(CutBuilder::OptimizePlan(b), CutOptimizer::Done) << flags;
+        const auto ob = fast.Order(b);
+        ASSERT_EQ(literal.Order(a), ob) << flags;
+        std::vector<size_t> placeOf(fast.paths.size());
+        for (size_t i = 0; i < ob.size(); ++i)
+            placeOf[size_t(ob[i].first)] = i;
+        const size_t far = fast.paths.size() - 1;
+        for (size_t g = 0; g < far; g += 3) {
+            EXPECT_LT(placeOf[g + 1], placeOf[far]) << flags;
+            EXPECT_LT(placeOf[far], placeOf[g + 2]) << flags;
+            EXPECT_LT(placeOf[g + 2], placeOf[g]) << flags;
+        }
+    }
+}
+
 TEST(CutOrder, BrokenGraphIsAnErrorNotAPartialPlan)
 {
     auto layer = Layer(0, 0);
