@@ -298,6 +298,7 @@ public:
     quint8 stateFlags = State_Initial;
     quint8 editFlags = Edit_Initial;
     quint8 sourceFlags = 0;
+    quint8 walkMark = 0;              // set and cleared again within one threaded walk of a list
     float powerScale = 1.0f;          // fraction; shown as percent
     Rect2 bounds;                     // document coordinates
     Rect2 controlBounds;              // document coordinates, control points included

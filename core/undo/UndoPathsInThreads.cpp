@@ -25,6 +25,24 @@ bool SharesOut(const QVector<Shape *> &shapes)
            && selection->Shapes().constData() == shapes.constData();
 }
 
+bool LongList(const QVector<Shape *> &shapes)
+{
+    return shapes.size() >= ThreadedSize;
+}
+
+void ClearMarks(const QVector<Shape *> &shapes)
+{
+    Shape *const *entries = shapes.constData();
+    const size_t n = size_t(shapes.size());
+    const auto clear = [&](size_t i) {
+        if (entries[i])
+            __atomic_store_n(&entries[i]->walkMark, quint8(0), __ATOMIC_RELAXED);
+    };
+    if (!RunInThreadedBlocks(n, 4096, clear, 512))
+        for (size_t i = 0; i < n; ++i)
+            clear(i);
+}
+
 bool AloneInThread(const Shape *s)
 {
     return !s->parent && !s->arrayUser && !(s->editFlags & Shape::Edit_Linked)

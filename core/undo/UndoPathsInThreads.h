@@ -3,6 +3,7 @@
 #include "core/base/ThreadedBlocks.h"
 #include "core/geometry/Point2.h"
 #include "core/geometry/XForm.h"
+#include "core/shapes/Shape.h"
 #include "core/shapes/ShapePrefetch.h"
 
 #include <QVector>
@@ -78,7 +79,11 @@ struct Plan
     std::vector<Layers> layers;
     std::vector<quint8> exact;
     int movable = 0;
+    bool marked = false; // ShareOnce left each shape's walkMark set, for RunPlan to clear
 };
+
+// Whether a list is long enough for its steps to be shared out in threads.
+bool LongList(const QVector<Shape *> &shapes);
 
 // Whether the shape is a path of the top level that tells no array and no linked shape of
 // its changes: its transform touches that shape alone.
@@ -90,6 +95,14 @@ bool AloneInThread(const Shape *s);
 template <class Movable, class Alone>
 bool Share(const QVector<Shape *> &shapes, Plan &plan, const Movable &movable, const Alone &alone);
 
+// Share of a long list that may name a shape more than once: each shape is marked on the
+// way, and false, with every mark cleared again, when one is named twice. On success the
+// marks stay until RunPlan clears them; a list so planned names each shape once.
+template <class Movable, class Alone>
+bool ShareOnce(const QVector<Shape *> &shapes, Plan &plan, const Movable &movable, const Alone &alone);
+// The marks ShareOnce set, cleared in threads.
+void ClearMarks(const QVector<Shape *> &shapes);
+
 // step(shape, k, layers, exact) for every entry, k the number of movable shapes before it,
 // in threads; a step returns whether its shape was a movable one, and clears exact when
 // that shape gave no current bounds of a path to keep. Afterwards every noted layer is
@@ -97,8 +110,8 @@ bool Share(const QVector<Shape *> &shapes, Plan &plan, const Movable &movable, c
 template <class Step>
 bool RunPlan(const QVector<Shape *> &shapes, Plan &plan, const Step &step);
 
-template <class Movable, class Alone>
-bool Share(const QVector<Shape *> &shapes, Plan &plan, const Movable &movable, const Alone &alone)
+template <bool Once, class Movable, class Alone>
+bool ShareMarking(const QVector<Shape *> &shapes, Plan &plan, const Movable &movable, const Alone &alone)
 {
     const size_t n = size_t(shapes.size());
     const size_t blocks = (n + Plan::Block - 1) / Plan::Block;
@@ -112,7 +125,9 @@ bool Share(const QVector<Shape *> &shapes, Plan &plan, const Movable &movable, c
             int count = 0;
             for (size_t i = b * Plan::Block; i < end; ++i) {
                 PrefetchShapeAhead(entries, int(end), int(i));
-                const Shape *s = entries[i];
+                Shape *s = entries[i];
+                if (Once && s && __atomic_exchange_n(&s->walkMark, quint8(1), __ATOMIC_RELAXED))
+                    okAt[b] = 0;
                 if (!movable(s))
                     continue;
                 ++count;
@@ -123,14 +138,30 @@ bool Share(const QVector<Shape *> &shapes, Plan &plan, const Movable &movable, c
         }, 1))
         return false;
     for (size_t b = 0; b < blocks; ++b) {
-        if (!ok[b])
+        if (!ok[b]) {
+            if (Once)
+                ClearMarks(shapes);
             return false;
+        }
         counts[b + 1] += counts[b];
     }
     plan.movable = counts[blocks];
     plan.layers.assign(blocks, Layers());
     plan.exact.assign(blocks, 1);
+    plan.marked = Once;
     return true;
+}
+
+template <class Movable, class Alone>
+bool Share(const QVector<Shape *> &shapes, Plan &plan, const Movable &movable, const Alone &alone)
+{
+    return ShareMarking<false>(shapes, plan, movable, alone);
+}
+
+template <class Movable, class Alone>
+bool ShareOnce(const QVector<Shape *> &shapes, Plan &plan, const Movable &movable, const Alone &alone)
+{
+    return LongList(shapes) && ShareMarking<true>(shapes, plan, movable, alone);
 }
 
 template <class Step>
@@ -143,6 +174,7 @@ bool RunPlan(const QVector<Shape *> &shapes, Plan &plan, const Step &step)
     Layers *layersAt = plan.layers.data();
     quint8 *exactAt = plan.exact.data();
     const int *first = plan.firstMovable.data();
+    const bool marked = plan.marked;
     const auto run = [&](size_t b) {
         const size_t end = std::min(n, (b + 1) * Plan::Block);
         int k = first[b];
@@ -150,6 +182,8 @@ bool RunPlan(const QVector<Shape *> &shapes, Plan &plan, const Step &step)
         for (size_t i = b * Plan::Block; i < end; ++i) {
             PrefetchShapeAhead(entries, int(end), int(i));
             Shape *s = entries[i];
+            if (marked && s)
+                s->walkMark = 0;
             if (step(s, k, layersAt[b], exact))
                 ++k;
         }
@@ -159,6 +193,7 @@ bool RunPlan(const QVector<Shape *> &shapes, Plan &plan, const Step &step)
     if (!RunInThreadedBlocks(blocks, 1, run, 1, 12))
         for (size_t b = 0; b < blocks; ++b)
             run(b);
+    plan.marked = false;
     MarkLayersChanged(plan.layers, plan.movable > 0);
     return std::all_of(plan.exact.begin(), plan.exact.end(), [](quint8 e) { return e != 0; });
 }

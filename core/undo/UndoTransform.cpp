@@ -75,6 +75,11 @@ void NoteMoveOf(Shape *shape, const Point2 &by, bool moved)
     moveLog.total.y += by.y;
 }
 
+bool MovableShape(const Shape *s)
+{
+    return IsMovable(s);
+}
+
 void GiveBackXFormList(QVector<XForm> &list)
 {
     QVector<XForm> kept;
@@ -102,6 +107,11 @@ UndoMoveShapes::UndoMoveShapes(const QVector<Shape *> &list, const Point2 &by)
     const int n = shapes.size();
     before = TakeXFormList(n);
     after = TakeXFormList(n);
+    if (MoveInThreads()) {
+        NoteMove(shapes, offset, before.size() == n);
+        Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
+        return;
+    }
     const Shape *const *entries = shapes.constData();
     for (int i = 0; i < n; ++i) {
         PrefetchShapeAhead(entries, n, i);
@@ -147,13 +157,45 @@ void UndoMoveShapes::Apply(const Point2 &by)
     Send(LE_SelectionGeometryChanged, LE_GeometryEdited);
 }
 
+bool UndoMoveShapes::MoveInThreads()
+{
+    // The selection's own list names each shape once; any other is marked to make sure.
+    const bool once = undo_threads::SharesOut(shapes);
+    if (!(once ? undo_threads::Share(shapes, plan, MovableShape, undo_threads::AloneInThread)
+               : undo_threads::ShareOnce(shapes, plan, MovableShape, undo_threads::AloneInThread)))
+        return false;
+    planned = true;
+    before.resize(plan.movable);
+    after.resize(plan.movable);
+    XForm *was = before.data();
+    XForm *now = after.data();
+    const Point2 by = offset;
+    undo_threads::RunPlan(shapes, plan, [&](Shape *s, int k, undo_threads::Layers &layers, bool &) {
+        if (!IsMovable(s))
+            return false;
+        was[k] = s->xform;
+        undo_threads::TranslateAlone(s, by, layers);
+        now[k] = s->xform;
+        return true;
+    });
+    return true;
+}
+
 void UndoMoveShapes::SetAll(const QVector<XForm> &list, bool backwards)
 {
     const int n = list.size();
     const XForm *xf = list.constData();
     const int count = shapes.size();
     const Shape *const *entries = shapes.constData();
-    if (!backwards) {
+    if (planned && n == plan.movable) {
+        // Each shape named once: the order makes no difference.
+        undo_threads::RunPlan(shapes, plan, [&](Shape *s, int k, undo_threads::Layers &layers, bool &) {
+            if (!IsMovable(s))
+                return false;
+            undo_threads::SetXFormAlone(s, xf[k], layers);
+            return true;
+        });
+    } else if (!backwards) {
         int k = 0;
         for (int i = 0; i < count && k < n; ++i) {
             PrefetchShapeAhead(entries, count, i);

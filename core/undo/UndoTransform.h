@@ -52,9 +52,16 @@ public:
     QVector<XForm> before;
     QVector<XForm> after;
 
+    // Made in threads (a long list of paths alone in a thread, each named once): undone and
+    // redone in threads too.
+    bool planned = false;
+    undo_threads::Plan plan;
+
 private:
     // backwards: last entry first, so that a shape listed twice ends at its first entry's.
     void SetAll(const QVector<XForm> &list, bool backwards);
+    // The move of a long list in threads; false, having moved nothing, for any other.
+    bool MoveInThreads();
 };
 
 // Moves one shape by an offset, as UndoMoveShapes moves a list of one, without merging: the

@@ -8,7 +8,9 @@
 #include "core/undo/UndoScale.h"
 #include "core/undo/UndoTransform.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -536,6 +538,169 @@ TEST_F(UndoMoveSteps, ALoneStepTakenOverMergesAsAMove)
     EXPECT_TRUE(SameBits(a->xform, start));
     Stack().Redo();
     EXPECT_FLOAT_EQ(a->xform.dy, 1.25f);
+}
+
+// Moves of a list long enough for threads that is not the selection's.
+class UndoLongMoves : public UndoClockedDocTest<struct LongMovesClock>
+{
+protected:
+    void SetUp() override
+    {
+        UndoClockedDocTest::SetUp();
+        for (int i = 0; i < 21000; ++i) {
+            const float x = float(i % 113) * 2.7f - 30.0f, y = float(i / 113) * 1.9f + 0.41f;
+            std::unique_ptr<PathShape> p = Polyline({{x, y}, {x + 1.1f, y + 0.3f}, {x + 0.5f, y + 1.7f}}, i % 2);
+            p->cutSetting = CutSettingForLayer(i % 3, false);
+            if (i % 4 == 0)
+                p->SetXForm(XForm(0.8f, 0.6f, -0.6f, 0.8f, 3.25f, -1.5f));
+            p->Bounds();
+            if (i % 11 == 0)
+                p->InvalidateAll(); // stale when the move comes
+            shapes.append(p.get());
+            project->AddShape(p.release(), true);
+        }
+        for (int l = 0; l < 3; ++l)
+            layers.push_back(CutSettingForLayer(l, false));
+    }
+
+    std::vector<RawState> Look() const
+    {
+        std::vector<RawState> out;
+        for (Shape *s : shapes)
+            out.push_back({s->xform, s->bounds, s->controlBounds, s->stateFlags, s->editFlags});
+        for (CutSetting *layer : layers)
+            out.push_back({XForm(), Rect2(), Rect2(), quint8(layer->changed), 0});
+        return out;
+    }
+
+    // Every shape as it was, stale caches included: both runs start from the same bits.
+    void PutBack(const std::vector<RawState> &state)
+    {
+        for (int i = 0; i < shapes.size(); ++i) {
+            Shape *s = shapes[i];
+            const RawState &r = state[size_t(i)];
+            s->xform = r.xform;
+            s->bounds = r.bounds;
+            s->controlBounds = r.controlBounds;
+            s->stateFlags = r.state;
+            s->editFlags = r.edit;
+        }
+    }
+
+    bool Unmarked() const
+    {
+        return std::all_of(shapes.begin(), shapes.end(), [](const Shape *s) { return s->walkMark == 0; });
+    }
+
+    struct Steps
+    {
+        std::vector<std::vector<RawState>> seen;
+        std::vector<bool> serialMoved;
+        std::vector<quint64> moves;
+        std::vector<Point2> totals;
+        std::vector<int> logged;
+        bool planned = false;
+    };
+
+    // A drag of two steps that merge, its undo, redo and undo again.
+    Steps Run(const QVector<Shape *> &list)
+    {
+        Steps out;
+        const quint64 start = ShapeMoves().moves;
+        UndoMoveShapes *first = nullptr;
+        const std::function<void()> steps[] = {
+            [&] {
+                clockNow = 0;
+                first = new UndoMoveShapes(list, {0.37f, -1.1f});
+                Stack().Push(first);
+            },
+            [&] {
+                clockNow = 100;
+                auto *next = new UndoMoveShapes(list, {-2.5f, 0.013f});
+                out.planned = first->planned && next->planned;
+                Stack().Push(next);
+            },
+            [&] { Stack().Undo(); }, [&] { Stack().Redo(); }, [&] { Stack().Undo(); }};
+        for (const auto &step : steps) {
+            for (Shape *s : shapes)
+                s->ClearChanged();
+            for (CutSetting *layer : layers)
+                layer->changed = false;
+            const quint64 serial = Shape::editSerial;
+            step();
+            out.serialMoved.push_back(Shape::editSerial != serial);
+            out.seen.push_back(Look());
+            out.moves.push_back(ShapeMoves().moves - start);
+            out.totals.push_back(ShapeMoves().total);
+            out.logged.push_back(ShapeMoves().shapes.size());
+            EXPECT_TRUE(Unmarked());
+        }
+        EXPECT_EQ(UndoCount(), 0);
+        Stack().Clear();
+        return out;
+    }
+
+    QVector<Shape *> shapes;
+    std::vector<CutSetting *> layers;
+};
+
+// A long list of paths is moved in threads; the same list with its locked shape named twice
+// is walked a shape at a time. Both leave every shape with the same transform, caches and
+// marks, the same layers marked, the same moves logged, through the merged move, its undo
+// and its redo; the undo gives back the very transforms.
+TEST_F(UndoLongMoves, ALongListInThreadsMovesEveryShapeAsAWalkInOrder)
+{
+    shapes[7]->SetLocked(true);
+    const std::vector<RawState> start = Look();
+    const Steps threaded = Run(shapes);
+    QVector<Shape *> twice = shapes;
+    twice.append(shapes[7]);
+    PutBack(start);
+    const Steps walked = Run(twice);
+    EXPECT_TRUE(threaded.planned);
+    EXPECT_FALSE(walked.planned);
+    const char *const names[] = {"do", "merged", "undo", "redo", "undo again"};
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(names[i]);
+        const auto &a = threaded.seen[i], &b = walked.seen[i];
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t k = 0; k < a.size(); ++k) {
+            ASSERT_TRUE(SameBits(a[k].xform, b[k].xform)) << "entry " << k;
+            ASSERT_TRUE(SameBits(a[k].bounds, b[k].bounds)) << "entry " << k;
+            ASSERT_TRUE(SameBits(a[k].controlBounds, b[k].controlBounds)) << "entry " << k;
+            ASSERT_EQ(a[k].state, b[k].state) << "entry " << k;
+            ASSERT_EQ(a[k].edit, b[k].edit) << "entry " << k;
+        }
+        EXPECT_TRUE(threaded.serialMoved[i]);
+        EXPECT_TRUE(walked.serialMoved[i]);
+        EXPECT_EQ(threaded.moves[i], walked.moves[i]);
+        EXPECT_TRUE(SameBits(threaded.totals[i], walked.totals[i]));
+        EXPECT_EQ(threaded.logged[i], walked.logged[i]);
+    }
+    for (size_t k = 0; k < shapes.size(); ++k)
+        ASSERT_TRUE(SameBits(threaded.seen[4][k].xform, start[k].xform)) << k;
+}
+
+// A shape named twice in a long list moves twice, as a walk moves it; an undo puts it back.
+TEST_F(UndoLongMoves, AShapeNamedTwiceMovesTwiceAndTheMarksGo)
+{
+    const XForm was = shapes[5]->xform;
+    const float dx = shapes[9]->xform.dx;
+    QVector<Shape *> list = shapes;
+    list.insert(3000, shapes[5]);
+    auto *move = new UndoMoveShapes(list, {1.5f, 0.0f});
+    EXPECT_FALSE(move->planned);
+    EXPECT_TRUE(Unmarked());
+    Stack().Push(move);
+    EXPECT_FLOAT_EQ(shapes[5]->xform.dx, was.dx + 3.0f);
+    EXPECT_FLOAT_EQ(shapes[9]->xform.dx, dx + 1.5f);
+    Stack().Undo();
+    EXPECT_TRUE(SameBits(shapes[5]->xform, was));
+    // The marks gone, the next long move goes to the threads.
+    auto *again = new UndoMoveShapes(shapes, {1.0f, 1.0f});
+    EXPECT_TRUE(again->planned);
+    EXPECT_TRUE(Unmarked());
+    delete again;
 }
 
 } // namespace
