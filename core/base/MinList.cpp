@@ -51,6 +51,34 @@ MinNode *MinList::Remove(MinNode *node)
     return node;
 }
 
+void MinList::MoveRun(MinNode *first, MinNode *last, int runCount, MinList &to, MinNode *after)
+{
+    if (!first || !last)
+        return;
+    MinNode *before = first->prev, *beyond = last->next;
+    if (before)
+        before->next = beyond;
+    else
+        head = beyond;
+    if (beyond)
+        beyond->prev = before;
+    else
+        tail = before;
+    count -= runCount;
+    MinNode *following = after ? after->next : to.head;
+    first->prev = after;
+    last->next = following;
+    if (after)
+        after->next = first;
+    else
+        to.head = first;
+    if (following)
+        following->prev = last;
+    else
+        to.tail = last;
+    to.count += runCount;
+}
+
 bool MinList::Contains(const MinNode *node) const
 {
     if (!node)

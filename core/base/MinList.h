@@ -34,6 +34,10 @@ public:
     // Walks from the head.
     bool Contains(const MinNode *node) const;
 
+    // Unlinks the run of count nodes from first to last, linked here in that order, and
+    // links it into `to` after `after` (at its head when null) in the same order.
+    void MoveRun(MinNode *first, MinNode *last, int count, MinList &to, MinNode *after);
+
     void AddHead(MinNode *node) { InsertAfter(nullptr, node); }
     void AddTail(MinNode *node) { InsertAfter(tail, node); }
     // Unlinks and deletes every node, head first, whatever `owns` says.

@@ -8,10 +8,13 @@
 #include "core/shapes/ShapeList.h"
 #include "core/shapes/ShapePrefetch.h"
 #include "core/shapes/TextShape.h"
+#include "core/document/Project.h"
 #include "core/undo/UndoLinks_p.h"
+#include "core/undo/UndoPathsInThreads.h"
 #include "core/undo/UndoSupport_p.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -29,7 +32,7 @@ bool IsTextOnPath(const Shape *s)
 // document: a shape whose full transform comes out the same gets its bounds and closed
 // state back instead of walking its outline again. Kinds whose bounds come from other
 // shapes (groups, arrays, texts, shapes with linked partners) are left to recompute.
-class KeptBounds
+class RegroupBounds
 {
 public:
     struct Entry
@@ -71,6 +74,16 @@ public:
     }
 
     void Reserve(int n) { kept.reserve(size_t(n)); }
+    // The bounds of an entry counted in the group's union, in order, after Put gave wasPut
+    // elsewhere; false once the union is of no use.
+    bool NotePut(const Rect2 &b, const Rect2 &c, bool wasPut)
+    {
+        Entry e;
+        e.bounds = b;
+        e.controlBounds = c;
+        Count(e, wasPut);
+        return putAll;
+    }
     // Kept for Restore.
     void Add(const Entry &e) { kept.push_back(e); }
     // Put at once, in order with the others.
@@ -129,6 +142,41 @@ private:
     Rect2 bounds, control;
 };
 
+// A run of this many shapes or more moves between the document's list and a group's as one
+// piece, each shape's own marks and bounds set in threads.
+constexpr int RunSize = 20000;
+
+// A path that no array, link or partner ties to other shapes: what it holds is its own.
+bool LonePath(const Shape *s)
+{
+    return s && s->Type() == Shape::Type_Path && !s->arrayUser
+           && !(s->editFlags & (Shape::Edit_Linked | Shape::Edit_HasLinked));
+}
+
+// Whether the n members are lone paths linked one after the other in their order, each with
+// also(m) true; read in threads, false for a short list.
+template <class Also>
+bool LoneRun(const UndoGroupShapes::Member *members, int n, const Also &also)
+{
+    if (n < RunSize)
+        return false;
+    std::atomic<bool> broken{false};
+    const bool threaded = RunInThreadedBlocks(size_t(n), 4096, [&](size_t i) {
+        if (i + ShapePrefetchDistance < size_t(n))
+            PrefetchShape(members[i + ShapePrefetchDistance].shape);
+        const UndoGroupShapes::Member &m = members[i];
+        if (!LonePath(m.shape) || !also(m) || (i + 1 < size_t(n) && m.shape->next != members[i + 1].shape))
+            broken.store(true, std::memory_order_relaxed);
+    }, 512);
+    return threaded && !broken.load();
+}
+
+// Whether the run from first to last holds the ends of list when nothing precedes or follows it.
+bool EndsMatch(const MinList &list, const Shape *first, const Shape *last)
+{
+    return (first->prev || list.head == first) && (last->next || list.tail == last);
+}
+
 } // namespace
 
 // --- group ----------------------------------------------------------------------------------
@@ -140,7 +188,7 @@ UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes, Pick pick)
     // into lists in its place, and the members are gathered from them in order. Linked
     // partners go before the members; a shape given twice is left to the first Redo, which
     // keeps the first of its entries.
-    enum : quint8 { Candidate = 0x01, Kept = 0x02, Linked = 0x04, InArray = 0x08 };
+    enum : quint8 { Candidate = 0x01, Kept = 0x02, Linked = 0x04, InArray = 0x08, Chained = 0x10 };
     const bool unlockedOnly = pick == Pick::Unlocked;
     const int n = shapes.size();
     Shape *const *given = shapes.constData();
@@ -163,6 +211,9 @@ UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes, Pick pick)
             m |= InArray;
         if (!s->IsLocked() && InDocument(s))
             m |= Kept;
+        // A lone path that the next given shape follows in the document: a run as GroupRun takes it.
+        if (LonePath(s) && (int(i) + 1 == n || s->next == given[i + 1]))
+            m |= Chained;
         entry[i] = {nullptr, s, s->xform, s->arrayUser, -1};
         markAt[i] = m;
     };
@@ -172,8 +223,10 @@ UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes, Pick pick)
     QVector<Shape *> partners;
     std::unordered_set<ArrayShape *> arrays, keptArrays;
     int count = 0;
+    bool chained = true;
     for (int i = 0; i < n; ++i) {
         const quint8 m = markAt[i];
+        chained = chained && (m & (Kept | Chained)) == (Kept | Chained);
         if (m & Linked) {
             Shape *s = given[i];
             if (IsTextOnPath(s)) {
@@ -218,7 +271,11 @@ UndoGroupShapes::UndoGroupShapes(const QVector<Shape *> &shapes, Pick pick)
         if (!InDocument(array) || !(listed || partners.contains(array)))
             commonArray = array;
     }
+    // Every given shape a member, each a lone path after the one before: the first Redo
+    // need not read them again to take them as a run.
+    runRead = chained && partners.isEmpty() && count == n;
     Redo();
+    runRead = false;
 }
 
 UndoGroupShapes::~UndoGroupShapes()
@@ -243,9 +300,16 @@ void UndoGroupShapes::Redo()
     // Without arrays each member gets the group's invalidation and its bounds back in the
     // pass that moves it: the marks InvalidateAll would give, one walk fewer.
     const bool atOnce = arraysBefore.isEmpty() && !group->children.head;
-    KeptBounds kept;
+    RegroupBounds kept;
     if (!atOnce)
         kept.Reserve(members.size());
+    if (atOnce && !commonArray && GroupRun()) {
+        AddShape(group, false);
+        owned = false;
+        SetSelection({group});
+        Send(LE_GeometryEdited);
+        return;
+    }
     // The first run lets go of the later entries of a shape given twice: the first has
     // taken it out of the document.
     const bool sift = !sifted;
@@ -261,7 +325,7 @@ void UndoGroupShapes::Redo()
             ++dropped;
             continue;
         }
-        const KeptBounds::Entry entry = KeptBounds::Take(m.shape);
+        const RegroupBounds::Entry entry = RegroupBounds::Take(m.shape);
         m.pred = Prev(m.shape);
         RemoveShape(m.shape, false);
         const bool added = group->AddChild(m.shape, false);
@@ -303,11 +367,104 @@ void UndoGroupShapes::Redo()
     Send(LE_GeometryEdited);
 }
 
+// The loop of Redo for members that are a long run of lone paths of the document, in its
+// order: the run spliced into the group at once, each member's marks and bounds set as the
+// loop sets them, in threads. False, having done nothing, for any other members.
+bool UndoGroupShapes::GroupRun()
+{
+    Project *doc = Doc();
+    const int n = members.size();
+    Member *const list = members.data();
+    if (!doc || n < RunSize || group->children.head || !InDocument(list[0].shape)
+        || !(runRead || LoneRun(list, n, [](const Member &m) { return !m.arrayUser; })))
+        return false;
+    Shape *first = list[0].shape, *last = list[n - 1].shape;
+    if (!EndsMatch(doc->shapes, first, last))
+        return false;
+    // Each member's predecessor as the loop finds it: the ones before it are gone by then.
+    Shape *const pred = Prev(first);
+    // The bounds each member got back, for the group's union in order; kept from call to
+    // call, as their pages.
+    thread_local std::vector<Rect2> rects;
+    thread_local std::vector<quint8> put;
+    rects.resize(2 * static_cast<size_t>(n));
+    put.resize(static_cast<size_t>(n));
+    Rect2 *rectAt = rects.data();
+    quint8 *putAt = put.data();
+    GroupShape *const into = group;
+    undo_threads::RunSteps(size_t(n), [&](size_t i, undo_threads::Layers &layers) {
+        if (i + ShapePrefetchDistance < size_t(n))
+            PrefetchShape(list[i + ShapePrefetchDistance].shape);
+        Member &m = list[i];
+        Shape *s = m.shape;
+        const RegroupBounds::Entry entry = RegroupBounds::Take(s);
+        m.pred = pred;
+        s->parent = into;
+        // GroupShape::InvalidateChild of a lone path, its layer noted.
+        s->stateFlags |= Shape::PlacementMarks | Shape::FormMarks;
+        s->editFlags |= Shape::Edit_Changed;
+        layers.Add(s->cutSetting);
+        putAt[i] = RegroupBounds::Put(entry);
+        rectAt[2 * i] = entry.bounds;
+        rectAt[2 * i + 1] = entry.controlBounds;
+        return true;
+    });
+    doc->shapes.MoveRun(first, last, n, group->children, nullptr);
+    doc->modified = true;
+    group->SetPlacementMarks();
+    group->MarkChanged();
+    group->NotifyOwner();
+    RegroupBounds kept;
+    for (int i = 0; i < n && kept.NotePut(rectAt[2 * i], rectAt[2 * i + 1], putAt[i] != 0); ++i) {
+    }
+    kept.UniteInto(group);
+    sifted = true;
+    return true;
+}
+
+// The loop of Undo for members that GroupRun moved, all still the group's children in their
+// order: spliced back after their predecessor at once, each one's marks, transform and
+// bounds set as the loop sets them, in threads. False, having done nothing, otherwise.
+bool UndoGroupShapes::UngroupRun()
+{
+    Project *doc = Doc();
+    const int n = members.size();
+    const Member *const list = members.data();
+    if (!doc || n < RunSize || group->children.count != n || group->children.head != list[0].shape
+        || group->children.tail != list[n - 1].shape)
+        return false;
+    Shape *const pred = list[0].pred;
+    if (pred && !InDocument(pred))
+        return false;
+    const GroupShape *const from = group;
+    if (!LoneRun(list, n, [&](const Member &m) { return !m.arrayUser && m.pred == pred && m.shape->parent == from; }))
+        return false;
+    undo_threads::RunSteps(size_t(n), [&](size_t i, undo_threads::Layers &layers) {
+        if (i + ShapePrefetchDistance < size_t(n))
+            PrefetchShape(list[i + ShapePrefetchDistance].shape);
+        const Member &m = list[i];
+        Shape *s = m.shape;
+        const RegroupBounds::Entry entry = RegroupBounds::Take(s);
+        // GroupShape::RemoveChild, then RestoreXForm, of a lone path, its layer noted.
+        s->stateFlags |= Shape::PlacementMarks;
+        s->parent = nullptr;
+        s->editFlags |= Shape::Edit_Changed;
+        layers.Add(s->cutSetting);
+        undo_threads::SetXFormAlone(s, m.xform, layers);
+        s->xform = m.xform;
+        RegroupBounds::Put(entry);
+        return true;
+    });
+    group->children.MoveRun(list[0].shape, list[n - 1].shape, n, doc->shapes, pred);
+    doc->modified = true;
+    return true;
+}
+
 void UndoGroupShapes::Undo()
 {
     // Without arrays nothing after a shape's own step touches its bounds again.
     const bool putAtOnce = arraysBefore.isEmpty();
-    KeptBounds kept;
+    RegroupBounds kept;
     if (!putAtOnce)
         kept.Reserve(members.size());
     if (commonArray) {
@@ -315,11 +472,17 @@ void UndoGroupShapes::Undo()
         commonArray->RemoveSource(group, true);
     }
     RemoveShape(group, false);
+    if (putAtOnce && !commonArray && UngroupRun()) {
+        owned = true;
+        SetSelection(selectionBefore);
+        Send(LE_GeometryEdited);
+        return;
+    }
     for (int i = members.size() - 1; i >= 0; --i) {
         if (i >= ShapePrefetchDistance)
             PrefetchShape(members[i - ShapePrefetchDistance].shape);
         Member &m = members[i];
-        const KeptBounds::Entry entry = KeptBounds::Take(m.shape);
+        const RegroupBounds::Entry entry = RegroupBounds::Take(m.shape);
         group->RemoveChild(m.shape, false);
         RestoreXForm(m.shape, m.xform);
         m.shape->arrayUser = m.arrayUser;
@@ -330,7 +493,7 @@ void UndoGroupShapes::Undo()
         }
         InsertShape(m.shape, false, m.pred);
         if (putAtOnce)
-            KeptBounds::Put(entry);
+            RegroupBounds::Put(entry);
         else
             kept.Add(entry);
     }
@@ -407,13 +570,13 @@ void UndoUngroupShapes::Redo()
     }
     // Without arrays nothing after a child's own step touches its bounds again.
     const bool putAtOnce = arraysBefore.isEmpty();
-    KeptBounds kept;
+    RegroupBounds kept;
     if (!putAtOnce)
         kept.Reserve(children.capacity());
     QVector<Shape *> selection;
     selection.reserve(children.capacity());
     const auto lift = [&](const Child &c) {
-        const KeptBounds::Entry entry = KeptBounds::Take(c.child);
+        const RegroupBounds::Entry entry = RegroupBounds::Take(c.child);
         c.group->RemoveChild(c.child, false);
         if (!IsTextOnPath(c.child))
             c.child->SetXForm(XForm::Multiply(c.xform, c.group->xform));
@@ -421,7 +584,7 @@ void UndoUngroupShapes::Redo()
             c.arrayUser->AddSource(c.child, true, false);
         AddShape(c.child, false);
         if (putAtOnce)
-            KeptBounds::Put(entry);
+            RegroupBounds::Put(entry);
         else
             kept.Add(entry);
         if (!c.child->IsArray())
@@ -472,14 +635,14 @@ void UndoUngroupShapes::Undo()
     // Without arrays or masks each child gets its group's invalidation and its bounds back
     // in the pass that moves it: the marks InvalidateAll would give, one walk fewer.
     const bool atOnce = arraysBefore.isEmpty() && maskOwners.isEmpty();
-    KeptBounds kept;
+    RegroupBounds kept;
     if (!atOnce)
         kept.Reserve(children.size());
     for (int i = 0; i < children.size(); ++i) {
         if (i + ShapePrefetchDistance < children.size())
             PrefetchShape(children[i + ShapePrefetchDistance].child);
         const Child &c = children[i];
-        const KeptBounds::Entry entry = KeptBounds::Take(c.child);
+        const RegroupBounds::Entry entry = RegroupBounds::Take(c.child);
         RemoveShape(c.child, false);
         RestoreXForm(c.child, c.xform);
         const bool added = c.group->AddChild(c.child, false);

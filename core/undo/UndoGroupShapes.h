@@ -44,6 +44,11 @@ public:
     bool sifted = false; // members hold each shape once, all of them in the document
     QVector<Shape *> selectionBefore;
     QVector<undo_p::ReleasedArray> arraysBefore;
+
+private:
+    bool GroupRun();
+    bool UngroupRun();
+    bool runRead = false; // the members, as made, are known to be a run of lone paths
 };
 
 // Dissolves top-level groups into their children.

@@ -9,6 +9,8 @@
 #include "core/undo/UndoSelection.h"
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -358,3 +360,184 @@ TEST_F(UndoRegroup, GroupOfSourcesOfSeveralArraysUndoesAndRedoes)
         EXPECT_TRUE(SavedBytes() == grouped) << FirstDifference(SavedBytes(), grouped);
     }
 }
+
+namespace {
+
+// Groups of a long run of paths: the run is spliced into the group and back in threads, a
+// run broken by a shape left out is moved a shape at a time.
+class UndoLongRegroup : public UndoDocTest
+{
+protected:
+    struct Raw
+    {
+        XForm xform;
+        Rect2 bounds, controlBounds;
+        quint8 state = 0, edit = 0;
+        Shape *parent = nullptr;
+    };
+    struct Seen
+    {
+        std::vector<Raw> shapes;   // the paths, then the group
+        std::vector<bool> layers;  // changed marks
+        std::vector<Shape *> order; // the document's list, walked
+        int counted = 0;           // the document's list as it counts itself
+        int children = 0;          // the group's children, walked
+        bool serialMoved = false;
+    };
+
+    void SetUp() override
+    {
+        UndoDocTest::SetUp();
+        locked = Square(-50, -50);
+        locked->SetLocked(true);
+        for (int i = 0; i < 21000; ++i) {
+            const float x = float(i % 131) * 2.3f, y = float(i / 131) * 1.7f;
+            PathShape *p = pathtest::Polyline({{x, y}, {x + 1.2f, y + 0.2f}, {x + 0.4f, y + 1.4f}}, i % 3 != 0).release();
+            p->cutSetting = CutSettingForLayer(i % 3, false);
+            if (i % 5 == 0)
+                p->SetXForm(XForm(0.8f, 0.6f, -0.6f, 0.8f, 2.5f, -1.25f));
+            project->AddShape(p, true);
+            p->Bounds();
+            p->IsClosed();
+            if (i % 9 == 0)
+                p->InvalidateAll(); // stale when the group comes
+            paths.push_back(p);
+        }
+        for (int l = 0; l < 3; ++l)
+            layers.push_back(CutSettingForLayer(l, false));
+        for (Shape *s : paths)
+            start.push_back(RawOf(s));
+    }
+
+    static Raw RawOf(const Shape *s)
+    {
+        return {s->xform, s->bounds, s->controlBounds, s->stateFlags, s->editFlags, s->parent};
+    }
+
+    // The document's list in the given order, every path as it started.
+    void Arrange(const std::vector<Shape *> &order)
+    {
+        while (Shape *s = project->FirstShape())
+            project->RemoveShape(s, false);
+        for (Shape *s : order)
+            project->AddShape(s, false);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            Shape *s = paths[i];
+            s->xform = start[i].xform;
+            s->bounds = start[i].bounds;
+            s->controlBounds = start[i].controlBounds;
+            s->stateFlags = start[i].state;
+            s->editFlags = start[i].edit;
+        }
+    }
+
+    Seen Look(GroupShape *group) const
+    {
+        Seen seen;
+        for (Shape *s : paths)
+            seen.shapes.push_back(RawOf(s));
+        Raw g = RawOf(group);
+        g.parent = nullptr;
+        seen.shapes.push_back(g);
+        for (CutSetting *layer : layers)
+            seen.layers.push_back(layer->changed);
+        for (Shape *s = project->FirstShape(); s; s = static_cast<Shape *>(s->next))
+            seen.order.push_back(s);
+        seen.counted = project->shapes.count;
+        for (MinNode *n = group->children.head; n; n = n->next)
+            ++seen.children;
+        EXPECT_EQ(seen.children, group->children.count);
+        return seen;
+    }
+
+    // Group of the given list, its undo, redo and undo again.
+    std::vector<Seen> Run(const QVector<Shape *> &given)
+    {
+        std::vector<Seen> out;
+        UndoGroupShapes *made = nullptr;
+        const std::function<void()> steps[] = {
+            [&] { Stack().Push(made = new UndoGroupShapes(given, UndoGroupShapes::Pick::Unlocked)); },
+            [&] { Stack().Undo(); }, [&] { Stack().Redo(); }, [&] { Stack().Undo(); }};
+        for (const auto &step : steps) {
+            for (Shape *s : paths)
+                s->ClearChanged();
+            for (CutSetting *layer : layers)
+                layer->changed = false;
+            const quint64 serial = Shape::editSerial;
+            step();
+            out.push_back(Look(made->group));
+            out.back().serialMoved = Shape::editSerial != serial;
+        }
+        Stack().Clear();
+        return out;
+    }
+
+    PathShape *locked = nullptr;
+    std::vector<Shape *> paths;
+    std::vector<Raw> start;
+    std::vector<CutSetting *> layers;
+};
+
+// The locked shape in the middle of the run, left out of the group, makes the group move a
+// shape at a time; before the run, it leaves a run to splice, found by reading the members
+// again or, when the locked shape is not given, as the group reads them first. All three
+// leave every shape, the group and the layers the same at each step, and the undo puts the
+// document's list back as it was.
+TEST_F(UndoLongRegroup, ARunSplicedInThreadsGroupsAsAShapeAtATime)
+{
+    std::vector<Shape *> split(paths.begin(), paths.begin() + 10000);
+    split.push_back(locked);
+    split.insert(split.end(), paths.begin() + 10000, paths.end());
+    std::vector<Shape *> after{locked};
+    after.insert(after.end(), paths.begin(), paths.end());
+    const QVector<Shape *> splitList(split.begin(), split.end()), afterList(after.begin(), after.end());
+    const QVector<Shape *> alone(paths.begin(), paths.end());
+    struct Case
+    {
+        const char *name;
+        const std::vector<Shape *> &order;
+        const QVector<Shape *> &given;
+    };
+    const Case cases[] = {{"split", split, splitList}, {"after", after, afterList}, {"given alone", after, alone}};
+    std::vector<std::vector<Seen>> runs;
+    for (const Case &c : cases) {
+        Arrange(c.order);
+        runs.push_back(Run(c.given));
+        const std::vector<Seen> &r = runs.back();
+        SCOPED_TRACE(c.name);
+        for (size_t step : {size_t(0), size_t(2)}) {
+            ASSERT_EQ(r[step].order.size(), 2u);
+            EXPECT_EQ(r[step].order[0], locked);
+            EXPECT_EQ(r[step].counted, 2);
+            EXPECT_EQ(r[step].children, int(paths.size()));
+        }
+        for (size_t step : {size_t(1), size_t(3)}) {
+            EXPECT_EQ(r[step].order, c.order);
+            EXPECT_EQ(r[step].counted, int(c.order.size()));
+            EXPECT_EQ(r[step].children, 0);
+        }
+    }
+    const char *const names[] = {"group", "undo", "redo", "undo again"};
+    for (size_t c = 1; c < runs.size(); ++c) {
+        SCOPED_TRACE(cases[c].name);
+        for (size_t step = 0; step < 4; ++step) {
+            SCOPED_TRACE(names[step]);
+            const Seen &a = runs[c][step], &b = runs[0][step];
+            ASSERT_EQ(a.shapes.size(), b.shapes.size());
+            for (size_t i = 0; i < a.shapes.size(); ++i) {
+                ASSERT_EQ(std::memcmp(&a.shapes[i].xform, &b.shapes[i].xform, sizeof(XForm)), 0) << "shape " << i;
+                ASSERT_EQ(std::memcmp(&a.shapes[i].bounds, &b.shapes[i].bounds, sizeof(Rect2)), 0) << "shape " << i;
+                ASSERT_EQ(std::memcmp(&a.shapes[i].controlBounds, &b.shapes[i].controlBounds, sizeof(Rect2)), 0)
+                    << "shape " << i;
+                ASSERT_EQ(a.shapes[i].state, b.shapes[i].state) << "shape " << i;
+                ASSERT_EQ(a.shapes[i].edit, b.shapes[i].edit) << "shape " << i;
+                ASSERT_EQ(a.shapes[i].parent == nullptr, b.shapes[i].parent == nullptr) << "shape " << i;
+            }
+            EXPECT_EQ(a.layers, b.layers);
+            EXPECT_TRUE(a.serialMoved);
+            EXPECT_TRUE(b.serialMoved);
+        }
+    }
+}
+
+} // namespace
