@@ -39,6 +39,30 @@ bool InInput(const std::vector<Shape *> &input, const Shape *shape)
     return false;
 }
 
+// The copy takes the block its source now names in the pool, when it shared the source's.
+template <class List>
+void TakePooled(List &copy, const List &source, bool shared, PathDataCache *pool)
+{
+    if (shared && source.InternedIn(pool)) {
+        copy = source;
+        copy.SetPool(pool);
+    } else {
+        copy.Intern(pool, -1);
+    }
+}
+
+// Pools the source's lists and the copy's: a copy of the same blocks is not looked up again.
+void PoolWithCopy(Project &project, PathShape &source, PathShape &copy)
+{
+    if (!project.PoolSharing())
+        return;
+    const bool prims = copy.prims.SharesWith(source.prims);
+    const bool verts = copy.verts.SharesWith(source.verts);
+    project.PoolPathLists(&source);
+    TakePooled(copy.prims, source.prims, prims, &project.primPool);
+    TakePooled(copy.verts, source.verts, verts, &project.vertPool);
+}
+
 } // namespace
 
 ShapeCloner::ShapeCloner() = default;
@@ -132,13 +156,13 @@ void ShapeCloner::Clone(const std::vector<Shape *> &shapes, qint32 step)
         Shape *s = input[i];
         Shape *c = made[i] ? made[i] : s->Clone();
         clones.push_back(c);
-        AppendPostOrder(c);
+        // The order only serves to find the clones of linked shapes.
+        if (linked)
+            AppendPostOrder(c);
         if (step != 0)
             AdvanceVariableText(c, step);
-        if (project && copied[i] != PooledPath && c->Type() == Shape::Type_Path) {
-            project->PoolPathLists(static_cast<PathShape *>(s));
-            project->PoolPathLists(static_cast<PathShape *>(c));
-        }
+        if (project && copied[i] != PooledPath && c->Type() == Shape::Type_Path)
+            PoolWithCopy(*project, *static_cast<PathShape *>(s), *static_cast<PathShape *>(c));
     }
 
     if (linked)

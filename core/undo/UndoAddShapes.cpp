@@ -130,9 +130,7 @@ UndoImportShape::UndoImportShape(const QVector<Shape *> &list, const QString &te
     : shapes(list), name(text), targetArray(array)
 {
     shapes.removeAll(nullptr);
-    for (Shape *s : shapes)
-        CollectLinkPairs(s, linkPairs);
-    Redo();
+    Enter(true);
 }
 
 UndoImportShape::UndoImportShape(Shape *shape, const QString &text, ArrayShape *array)
@@ -148,10 +146,18 @@ UndoImportShape::~UndoImportShape()
 
 void UndoImportShape::Redo()
 {
+    Enter(false);
+}
+
+void UndoImportShape::Enter(bool gatherLinks)
+{
     const int count = shapes.size();
     for (int i = 0; i < count; ++i) {
         PrefetchShapeAhead(shapes.constData(), count, i);
-        AddShape(shapes.at(i), true);
+        Shape *s = shapes.at(i);
+        if (gatherLinks)
+            CollectLinkPairs(s, linkPairs);
+        AddShape(s, true);
     }
     if (targetArray) {
         targetArray->AddSources(shapes);

@@ -47,6 +47,10 @@ public:
     QVector<std::pair<Shape *, Shape *>> linkPairs; // owner, target
     ArrayShape *targetArray = nullptr;
     bool owned = true;
+
+private:
+    // Adds the shapes; the first time also gathers their links on the way.
+    void Enter(bool gatherLinks);
 };
 
 // Copies of the selection, linked among themselves, added and selected.

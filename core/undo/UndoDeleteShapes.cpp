@@ -102,14 +102,17 @@ void DeleteOwnedArrays(const QVector<R> &records)
 
 UndoDeleteShapes::UndoDeleteShapes(const QVector<Shape *> &shapes, bool isCut) : cut(isCut)
 {
-    PointerSet taken(size_t(shapes.size()));
-    // Made in place: a record appended is copied, its lists with it.
+    // Made in place: a record appended is copied, its lists with it. A shape listed twice
+    // gets two records; the later one finds it out of the document and is skipped.
     records.resize(shapes.size());
     int count = 0;
     for (Shape *s : shapes) {
-        if (!s || s->IsLocked() || !taken.Insert(s))
+        if (!s)
             continue;
-        records[count++].shape = s;
+        if (s->IsLocked())
+            lockedLeft = true;
+        else
+            records[count++].shape = s;
     }
     records.resize(count);
     Redo();

@@ -41,6 +41,7 @@ public:
 
     bool cut = false;
     bool owned = false;
+    bool lockedLeft = false; // a locked shape was given, and stays
     QVector<Record> records;
     QVector<Shape *> selectionBefore;
     undo_p::LayerPriorities priorities; // a layer emptied by the delete loses its priority

@@ -2,6 +2,7 @@
 #include "ui/mainwindow/EditController.h"
 
 #include "core/base/FileRead.h"
+#include "core/base/ThreadedBlocks.h"
 #include "core/base/LaserEvent.h"
 #include "core/base/GlobalFlags.h"
 #include "core/document/MainWindowCore.h"
@@ -630,13 +631,11 @@ void EditController::DeleteSelection(bool cut)
                               : tr("Finish or cancel the current tool before Delete")))
         return;
     const QVector<Shape *> shapes = docCtx.Core().Selection().Shapes();
-    bool locked = false;
-    for (int i = 0; i < shapes.size() && !locked; ++i) {
-        PrefetchShapeAhead(shapes.constData(), shapes.size(), i);
-        locked = shapes.at(i)->IsLocked();
-    }
     docCtx.Core().SetSelection({});
-    ProgramUndoStack().Push(new UndoDeleteShapes(shapes, cut));
+    // The record sees the locked shapes it leaves as it walks the list.
+    auto *record = new UndoDeleteShapes(shapes, cut);
+    const bool locked = record->lockedLeft;
+    ProgramUndoStack().Push(record);
     canvasCtx.Canvas().update();
     Prefs *prefs = Prefs::Singleton();
     if (locked && prefs && prefs->ShowLockedShapesWarning) {
@@ -886,12 +885,17 @@ void EditController::on_actionDuplicate_triggered()
     const QVector<Shape *> &sources = docCtx.Core().Selection().Shapes();
     cloner.Clone(ToVector(sources), 0);
     // The copies share their sources' lists, unedited: what was found of their loops holds.
-    for (size_t i = 0; i < cloner.clones.size() && i < size_t(sources.size()); ++i) {
+    // Each copy is written by one thread only.
+    const size_t pairs = std::min(cloner.clones.size(), size_t(sources.size()));
+    const auto takeLoop = [&](size_t i) {
         Shape *copy = cloner.clones[i];
         const Shape *source = sources[int(i)];
         if (copy->Type() == Shape::Type_Path && source->Type() == Shape::Type_Path)
             TakeLoopState(*static_cast<PathShape *>(copy), *static_cast<const PathShape *>(source));
-    }
+    };
+    if (!RunInThreadedBlocks(pairs, 4096, takeLoop, 512))
+        for (size_t i = 0; i < pairs; ++i)
+            takeLoop(i);
     cloner.RelinkClones();
     const QVector<Shape *> clones(cloner.clones.begin(), cloner.clones.end());
     cloner.clones.clear();

@@ -367,19 +367,23 @@ TEST_F(UndoCommands, DeleteTakesEachListedShapeOnceAndLeavesTheRest)
     {
         QVector<Shape *> list;
         QVector<Shape *> left; // in the document and selected after the delete
+        bool lockedLeft;       // the record says a locked shape was given
     };
     const std::vector<Case> cases = {
-        {{b, a, locked, b, a}, {other, locked}},
-        {{a, locked, b}, {other, locked}},
-        {selected, {locked}},
+        {{a, b, a}, {other, locked}, false},
+        {{b, a, locked, b, a}, {other, locked}, true},
+        {{a, locked, b}, {other, locked}, true},
+        {selected, {locked}, true},
     };
     for (size_t c = 0; c < cases.size(); ++c) {
         window.SetSelection(selected);
         const QByteArray start = SavedBytes();
         for (int round = 0; round < 2; ++round) {
-            if (round == 0)
-                Stack().Push(new UndoDeleteShapes(cases[c].list, false));
-            else
+            if (round == 0) {
+                auto *record = new UndoDeleteShapes(cases[c].list, false);
+                EXPECT_EQ(record->lockedLeft, cases[c].lockedLeft) << c;
+                Stack().Push(record);
+            } else
                 Stack().Redo();
             QVector<Shape *> kept = cases[c].left;
             std::sort(kept.begin(), kept.end(),
@@ -434,6 +438,37 @@ TEST_F(UndoCommands, RedoOfADeleteDetachesWhatItsShapesHoldThen)
     EXPECT_EQ(path->owner, nullptr);
     EXPECT_EQ(project->LinkCount(), 0);
     EXPECT_TRUE(SavedBytes() == alone);
+}
+
+// Imported shapes bring their links: a text on its path, and one on a path inside a group. The import records them, undo takes them out with the shapes, redo puts the
+// same document back.
+TEST_F(UndoCommands, AnImportRecordsTheLinksOfItsShapesForUndoAndRedo)
+{
+    const QByteArray empty = SavedBytes();
+    PathShape *path = Square(0, 0);
+    TextShape *text = TextOn(path);
+    PathShape *inner = Square(10, 0);
+    TextShape *grouped = TextOn(inner);
+    for (Shape *s : {static_cast<Shape *>(path), static_cast<Shape *>(text), static_cast<Shape *>(inner),
+                     static_cast<Shape *>(grouped)})
+        project->RemoveShape(s, true);
+    project->RemoveShapeLink(text);
+    project->RemoveShapeLink(grouped);
+    auto *group = new GroupShape;
+    group->AddChild(inner, false);
+    ASSERT_EQ(project->LinkCount(), 0);
+
+    Stack().Push(new UndoImportShape(QVector<Shape *>{path, text, group, grouped}, QStringLiteral("Import"), nullptr));
+    EXPECT_EQ(project->LinkedShape(text), path);
+    EXPECT_EQ(project->LinkedShape(grouped), inner);
+    EXPECT_EQ(project->LinkCount(), 4); // both directions of each
+    const QByteArray imported = SavedBytes();
+    Stack().Undo();
+    EXPECT_EQ(project->LinkCount(), 0);
+    EXPECT_TRUE(SavedBytes() == empty);
+    Stack().Redo();
+    EXPECT_EQ(project->LinkedShape(grouped), inner);
+    EXPECT_TRUE(SavedBytes() == imported);
 }
 
 TEST_F(UndoCommands, DeletingAnArrayOrItsLastSourceRestoresBoth)
