@@ -291,8 +291,11 @@ void ShapesSnapshot::PrepareRead()
     if (prepared)
         return;
     std::vector<Shape *> all;
-    for (Shape *clone : clones)
-        CollectPreOrder(clone, all);
+    topPlaces.resize(clones.size());
+    for (size_t i = 0; i < clones.size(); ++i) {
+        topPlaces[i] = all.size();
+        CollectPreOrder(clones[i], all);
+    }
     std::vector<ReadForm> forms(all.size());
     std::vector<XForm> xforms(all.size());
     std::atomic<bool> valid{true};
@@ -316,41 +319,41 @@ void ShapesSnapshot::PrepareRead()
         for (size_t i = 0; i < all.size(); ++i)
             work(i);
     }
-    readForms.reserve(all.size());
-    readXForms.reserve(all.size());
-    for (size_t i = 0; i < all.size(); ++i) {
-        readXForms.emplace(all[i], xforms[i]);
-        if (all[i]->Type() == Shape::Type_Path)
-            readForms.emplace(static_cast<const PathShape *>(all[i]), std::move(forms[i]));
-    }
+    readForms = std::move(forms);
+    readXForms = std::move(xforms);
     readable = valid;
     prepared = true;
 }
 
 // The steps of Project::ReadShapeXml for the elements the writer gave the shape.
-PathShape *ShapesSnapshot::BuildPathLists(const PathShape *source) const
+PathShape *ShapesSnapshot::BuildPathLists(const PathShape *source, size_t at) const
 {
     auto *path = new PathShape;
     path->startVertex = source->startVertex;
     path->direction = source->direction;
-    const ReadForm &form = readForms.at(source);
+    const ReadForm &form = readForms.at(at);
     path->verts = form.verts;
     path->prims = form.prims;
     return path;
 }
 
-Shape *ShapesSnapshot::BuildRead(Project &temp, const Shape *source, bool top, Shape *made)
+Shape *ShapesSnapshot::BuildRead(Project &temp, const Shape *source, bool top, Shape *made, size_t &at)
 {
     Shape *shape = made ? made : ShapeFactory::Create(source->Type());
-    if (!shape)
+    if (!shape) {
+        std::vector<const Shape *> tree;
+        CollectPreOrder(source, tree);
+        at += tree.size();
         return nullptr;
+    }
+    const size_t own = at++;
     shape->orderNumber = temp.nextShapeNumber++;
     shape->cutOrderPriority = source->cutOrderPriority;
     const LayerInfo *layer = source->LayerOf();
     SetReadLayer(*shape, LayerSlotFromFileIndex(layer ? layer->index : 0));
     if (top && source->IsLocked())
         shape->SetLocked(true);
-    shape->SetXForm(readXForms.at(source));
+    shape->SetXForm(readXForms.at(own));
     if (source->editFlags & Shape::Edit_TabsAManual) {
         if (const auto own = tabs.find(source); own != tabs.end() && !own->second.isEmpty())
             shape->SetTabs(ParseTabsText(FormatTabsText(own->second)), true);
@@ -358,7 +361,7 @@ Shape *ShapesSnapshot::BuildRead(Project &temp, const Shape *source, bool top, S
     if (source->Type() == Shape::Type_Path) {
         auto *path = static_cast<PathShape *>(shape);
         if (!made) {
-            PathShape *lists = BuildPathLists(static_cast<const PathShape *>(source));
+            PathShape *lists = BuildPathLists(static_cast<const PathShape *>(source), own);
             path->startVertex = lists->startVertex;
             path->direction = lists->direction;
             path->verts = std::move(lists->verts);
@@ -369,7 +372,7 @@ Shape *ShapesSnapshot::BuildRead(Project &temp, const Shape *source, bool top, S
     } else {
         auto *group = static_cast<GroupShape *>(shape);
         for (const MinNode *n = static_cast<const GroupShape *>(source)->children.head; n; n = n->next) {
-            Shape *child = BuildRead(temp, static_cast<const Shape *>(n), false);
+            Shape *child = BuildRead(temp, static_cast<const Shape *>(n), false, nullptr, at);
             if (child && !group->AddChild(child, false))
                 delete child;
         }
@@ -394,14 +397,15 @@ bool ShapesSnapshot::TakeShapes(Project &target, std::vector<Shape *> &out)
     std::vector<Shape *> made(clones.size(), nullptr);
     const auto makePath = [&](size_t i) {
         if (clones[i]->Type() == Shape::Type_Path)
-            made[i] = BuildPathLists(static_cast<const PathShape *>(clones[i]));
+            made[i] = BuildPathLists(static_cast<const PathShape *>(clones[i]), topPlaces[i]);
     };
     if (!RunInThreadedBlocks(clones.size(), 1024, makePath, 256)) {
         for (size_t i = 0; i < clones.size(); ++i)
             makePath(i);
     }
     for (size_t i = 0; i < clones.size(); ++i) {
-        Shape *shape = BuildRead(temp, clones[i], true, made[i]);
+        size_t at = topPlaces[i];
+        Shape *shape = BuildRead(temp, clones[i], true, made[i], at);
         if (!shape)
             continue;
         if (!temp.AddShape(shape, false)) {
@@ -415,6 +419,7 @@ bool ShapesSnapshot::TakeShapes(Project &target, std::vector<Shape *> &out)
     temp.FinishRead(sharing);
     temp.ApplyMirror();
     const size_t first = out.size();
+    out.reserve(first + clones.size());
     while (Shape *shape = temp.FirstShape()) {
         temp.RemoveShape(shape, false);
         out.push_back(shape);

@@ -50,11 +50,12 @@ private:
     ShapesSnapshot() = default;
     // The lists and transforms of the clones as a read of their text gives them.
     void PrepareRead();
-    // A new path with the lists and outline keys a read gives the source; on any thread.
-    PathShape *BuildPathLists(const PathShape *source) const;
+    // A new path with the lists and outline keys a read gives the source, the clone at
+    // place `at` of the pre-order; on any thread.
+    PathShape *BuildPathLists(const PathShape *source, size_t at) const;
     // The steps of the read of source's element, on a new shape or on made (from
-    // BuildPathLists).
-    Shape *BuildRead(Project &temp, const Shape *source, bool top, Shape *made = nullptr);
+    // BuildPathLists); at is source's place in the pre-order, moved past its tree.
+    Shape *BuildRead(Project &temp, const Shape *source, bool top, Shape *made, size_t &at);
 
     std::vector<Shape *> clones; // owned, in document order
     std::unordered_map<const Shape *, QVector<Point2>> tabs; // of the clones, as the writer takes them
@@ -68,8 +69,11 @@ private:
         QVector<Vert> verts;
         QVector<Prim> prims;
     };
-    std::unordered_map<const PathShape *, ReadForm> readForms;
-    std::unordered_map<const Shape *, XForm> readXForms;
+    // By place in the pre-order of the clones' trees (forms empty for groups), and the place
+    // of each top-level clone.
+    std::vector<ReadForm> readForms;
+    std::vector<XForm> readXForms;
+    std::vector<size_t> topPlaces;
     // The bounds and loop state of the top-level shapes of the last take, with the transform
     // they were worked out for and the mirror settings of that take: a later take under the
     // same settings gives the same shapes, which take them over instead of walking their

@@ -111,6 +111,10 @@ protected:
         outer->AddChild(Ring(c3, 1020.0f, 1019.5f, 1.25f), false);
         outer->xform = XForm(1.0f, 0.0f, 0.0f, -1.0f, 0.1f, 1023.9999f);
         add(outer);
+        // After the group: its lists and transform are found past the group's tree.
+        PathShape *after = Ring(c3, 300.5f, 700.25f, 4.5f, 30);
+        after->xform = XForm(0.0f, 1.0f, -1.0f, 0.0f, 17.123457f, 3.3333333f);
+        add(after);
         src.AddShape(Ring(c0, 50, 50, 5), true); // not copied
         return selection;
     }
