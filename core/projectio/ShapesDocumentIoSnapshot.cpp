@@ -212,18 +212,29 @@ std::unique_ptr<ShapesSnapshot> ShapesSnapshot::Take(const Project &project, con
     if (!alone)
         return nullptr;
     // The writer's tabs, worked out on the shapes as a write of the document now would.
+    // Each tree in one visit while it is at hand: its flags, its tabs, whether they turned a
+    // flag. The trees of top-level shapes are apart, but for a shape listed twice.
     std::vector<Shape *> sources;
-    for (Shape *shape : shapes)
-        CollectPreOrder(shape, sources);
-    std::vector<quint8> manualBefore(sources.size());
-    for (size_t i = 0; i < sources.size(); ++i)
-        manualBefore[i] = sources[i]->editFlags & Shape::Edit_TabsAManual;
+    std::vector<quint8> manualBefore;
+    sources.reserve(shapes.size());
+    manualBefore.reserve(shapes.size());
     std::unordered_map<const Shape *, QVector<Point2>> sourceTabs;
-    for (Shape *shape : shapes)
-        shapesdocument::TabsAhead(shape, sourceTabs);
     bool flagsMoved = false;
-    for (size_t i = 0; i < sources.size(); ++i)
-        flagsMoved |= (sources[i]->editFlags & Shape::Edit_TabsAManual) != manualBefore[i];
+    for (Shape *shape : shapes) {
+        const size_t from = sources.size();
+        CollectPreOrder(shape, sources);
+        for (size_t i = from; i < sources.size(); ++i)
+            manualBefore.push_back(sources[i]->editFlags & Shape::Edit_TabsAManual);
+        shapesdocument::TabsAhead(shape, sourceTabs);
+        for (size_t i = from; i < sources.size(); ++i)
+            flagsMoved |= (sources[i]->editFlags & Shape::Edit_TabsAManual) != manualBefore[i];
+    }
+    if (flagsMoved) {
+        // A shape listed again was seen after its first tabs: it had the flag of its first visit.
+        std::unordered_map<const Shape *, size_t> first;
+        for (size_t i = 0; i < sources.size(); ++i)
+            manualBefore[i] = manualBefore[first.emplace(sources[i], i).first->second];
+    }
     std::unique_ptr<ShapesSnapshot> snapshot(new ShapesSnapshot);
     const Prefs *prefs = Prefs::Singleton();
     snapshot->mirrorX = prefs && prefs->MirrorX;

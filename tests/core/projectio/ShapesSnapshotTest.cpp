@@ -202,15 +202,21 @@ TEST_F(ShapesSnapshotTest, DocumentIsTheOneOfCopyTime)
 
 // A layer turned to automatic tabs since its shapes last worked theirs out: the copy works
 // them out as the write does and asks each shape's manual flag when the writer would, so the
-// document is the one an immediate write gives, from either form of the writer.
+// document is the one an immediate write gives, from either form of the writer; also with a
+// shape of such a layer listed twice.
 TEST_F(ShapesSnapshotTest, TabsTurnedAutomaticBeforeTheCopy)
 {
-    for (const int threadedFrom : {1, 1 << 30}) {
+    for (const auto &[threadedFrom, twice] : {std::pair<int, bool>{1, false}, {1 << 30, false}, {1, true}, {1 << 30, true}}) {
         SCOPED_TRACE(threadedFrom);
+        SCOPED_TRACE(twice);
         shapesdocument::threadedFrom = threadedFrom;
         Project written, copied;
-        const std::vector<Shape *> eagerSelection = BuildSelection(written);
-        const std::vector<Shape *> lazySelection = BuildSelection(copied);
+        std::vector<Shape *> eagerSelection = BuildSelection(written);
+        std::vector<Shape *> lazySelection = BuildSelection(copied);
+        if (twice) {
+            eagerSelection.push_back(eagerSelection[2]);
+            lazySelection.push_back(lazySelection[2]);
+        }
         CutSetting *layer = CutSettingForLayer(3, false);
         layer->manualTabs = false;
         layer->tabSpacing = 1.0f;
