@@ -489,7 +489,7 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
         PrefetchAhead();
     } else {
         found = &Entry(shape);
-        if (found->frame + 1 == frame)
+        if (found->frame == lastFrame)
             next = found->position + 1;
     }
     KeptOutline &k = *found;
@@ -528,7 +528,7 @@ KeptOutline *KeptOutlines::Find(const Shape *shape, size_t &position)
     KeptOutline *found = Lookup(shape);
     if (!found)
         return nullptr;
-    if (found->frame + 1 == frame)
+    if (found->frame == lastFrame)
         position = found->position + 1;
     return found;
 }
@@ -729,7 +729,9 @@ void KeptOutlines::EndFrame(bool undrawnMayComeBack)
     }
     // The undo of a delete, soon after it, finds the outlines of the shapes it puts back.
     const quint32 oldest = undrawnMayComeBack ? frame - 1 : frame;
-    if (live > 2 * order.size() + 1024 && (!undrawnMayComeBack || live > order.size() + lastOrder.size())) {
+    dropped = false;
+    if (live > 2 * order.size() + 1024 && (!undrawnMayComeBack || live > order.size() + lastDrawn)) {
+        dropped = true;
         // In the order the entries lie, block by block: a block none of whose entries is
         // left goes.
         spare.clear();

@@ -114,7 +114,14 @@ public:
     void BeginFrame()
     {
         ++frame;
-        lastOrder.swap(order);
+        lastDrawn = order.size();
+        // After a frame that drew far fewer (a delete of most shapes), the order before it
+        // stays the one looked through while its outlines are all kept: an undo draws them
+        // in it again.
+        if (dropped || 2 * order.size() >= lastOrder.size()) {
+            lastOrder.swap(order);
+            lastFrame = frame - 1;
+        }
         order.clear();
         next = 0;
     }
@@ -124,8 +131,9 @@ public:
     const KeptOutline *Get(Shape *shape, const PathShape &outline, const QTransform &transform,
                            float toleranceSquared, bool subdivide, const QRectF &visible);
     // Between frames' Gets, on any thread: shape's kept outline, or null; the last frame's
-    // outline at position in its order is looked at first, and position is left at the one
-    // after the outline found there or elsewhere. Only reads.
+    // outline at position in its order (or in that of the frame before it, when the last drew
+    // far fewer) is looked at first, and position is left at the one after the outline found
+    // there or elsewhere. Only reads.
     KeptOutline *Find(const Shape *shape, size_t &position);
     // What Get does with a kept outline for these arguments.
     enum Use { Keep, Shift, Remake };
@@ -213,6 +221,9 @@ private:
     std::vector<KeptOutline *> order, lastOrder;
     size_t next = 0;
     quint32 frame = 0;
+    quint32 lastFrame = 0;   // the frame that drew lastOrder
+    size_t lastDrawn = 0;    // outlines the last frame drew
+    bool dropped = false;    // the last EndFrame let some outlines go
     bool reusedUnmarked = false; // some outline of order has not been told its frame yet
     OutlineRuns scratch; // the points of the outline being made on this thread
 };

@@ -208,3 +208,82 @@ TEST(KeptOutlines, CopiesMadeAheadTakeTheirSourcesOutlinesAndStayTheirOwn)
         kept.EndFrame();
     }
 }
+
+// After a frame that drew few of the shapes (a delete), the frame after looks the outlines up
+// through the order of the frame before, as the canvas's walk does (Find, then Judge): those
+// of shapes put back are found, edited or moved ones made again or moved; once two frames
+// without them have let the outlines go, none is found. Each is what a fresh outline would be.
+TEST(KeptOutlines, ShapesBackAfterAFrameWithoutThemFindTheirOutlines)
+{
+    std::vector<std::unique_ptr<PathShape>> paths;
+    std::vector<QTransform> placed;
+    for (int i = 0; i < 1500; ++i) {
+        paths.push_back(Ring(0, 0, 8, 20, i % 4 == 0));
+        placed.push_back(QTransform::fromTranslate(20 + 15 * (i % 50), 20 + 18 * (i / 50)));
+    }
+    struct Step
+    {
+        const char *what;
+        size_t drawn;             // the first this many shapes are drawn
+        std::function<void()> change;
+        int found;                // outlines Find gives
+        int remade;               // of those, made again or moved
+    };
+    const Step steps[] = {
+        {"all", 1500, {}, 0, 0},
+        {"all again", 1500, {}, 1500, 0},
+        {"a few", 20, {}, 20, 0},
+        {"all back, two changed",
+         1500,
+         [&] {
+             paths[700]->verts.At(2).pos = Point2(3, 4);
+             placed[900] = placed[900] * QTransform::fromTranslate(2.5, -1.25);
+         },
+         1500, 2},
+        {"none", 0, {}, 0, 0},
+        {"all back at once", 1500, {}, 1500, 0},
+        {"none", 0, {}, 0, 0},
+        {"none for a second frame", 0, {}, 0, 0},
+        {"all back after the outlines went", 1500, {}, 0, 0},
+    };
+    KeptOutlines kept;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.change)
+            step.change();
+        kept.BeginFrame();
+        int found = 0, remade = 0;
+        size_t position = 0;
+        std::vector<const KeptOutline *> got(step.drawn, nullptr);
+        for (size_t i = 0; i < step.drawn; ++i) {
+            KeptOutline *k = kept.Find(paths[i].get(), position);
+            if (!k)
+                continue;
+            ++found;
+            switch (KeptOutlines::Judge(*k, *paths[i], placed[i], Tolerance, true, Visible)) {
+            case KeptOutlines::Shift:
+                KeptOutlines::ShiftNow(*k, placed[i]);
+                ++remade;
+                break;
+            case KeptOutlines::Remake:
+                KeptOutlines::MakeAgain(*k, *paths[i], placed[i], Tolerance, true, Visible);
+                ++remade;
+                break;
+            case KeptOutlines::Keep:
+                break;
+            }
+            kept.Reuse(*k);
+            got[i] = k;
+        }
+        for (size_t i = 0; i < step.drawn; ++i)
+            if (!got[i])
+                got[i] = kept.Get(paths[i].get(), *paths[i], placed[i], Tolerance, true, Visible);
+        EXPECT_EQ(found, step.found);
+        EXPECT_EQ(remade, step.remade);
+        int wrong = 0;
+        for (size_t i = 0; i < step.drawn; ++i)
+            wrong += !got[i] || !(Of(*got[i]) == Fresh(*paths[i], placed[i]));
+        EXPECT_EQ(wrong, 0);
+        kept.EndFrame(true);
+    }
+}
