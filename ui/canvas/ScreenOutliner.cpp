@@ -1,5 +1,6 @@
 #include "ui/canvas/ScreenOutliner.h"
 
+#include "core/base/Prefetch.h"
 #include "core/shapes/PathShape.h"
 
 #include <QPainter>
@@ -10,6 +11,17 @@
 namespace {
 
 constexpr int MaxDepth = 10;
+// How far ahead of the record being read its list is asked for.
+constexpr size_t ListPrefetchBytes = 1024;
+
+// Asks for the first ListPrefetchBytes of a list (the loop asks for the rest as it goes).
+void PrefetchStart(const void *list, size_t bytes)
+{
+    const char *at = static_cast<const char *>(list);
+    const char *end = at + std::min(bytes, ListPrefetchBytes + 64);
+    for (; at < end; at += 64)
+        Prefetch(at);
+}
 
 QPointF Mid(const QPointF &a, const QPointF &b)
 {
@@ -155,6 +167,30 @@ void ScreenOutliner::DrawCubicSegment(const QPointF &d0, const QPointF &d1, cons
     }
 }
 
+size_t ScreenOutliner::AddLines(const Prim *prims, size_t i, size_t count, const Vert *verts,
+                                int &lastEnd)
+{
+    QPointF last = pending->back();
+    for (;;) {
+        // Lists are mostly walked in order: the lines some records on are asked for ahead.
+        Prefetch(reinterpret_cast<const char *>(prims + i) + ListPrefetchBytes);
+        const Vert &b = verts[prims[i].end];
+        Prefetch(reinterpret_cast<const char *>(&b) + ListPrefetchBytes);
+        const QPointF p = Map(b.pos.x, b.pos.y);
+        // As AddLinePoint.
+        if (!(std::fabs(p.x() - last.x()) + std::fabs(p.y() - last.y()) < 0.5)) {
+            if (straightToleranceSquared > 0.0 && Straightens(p))
+                pending->back() = p;
+            else
+                pending->push_back(p);
+            last = p;
+        }
+        if (++i == count || prims[i].kind == PRIM_CUBIC || prims[i].start != lastEnd)
+            return i;
+        lastEnd = prims[i].end;
+    }
+}
+
 void ScreenOutliner::Outline(const PathShape &shape, bool subdivide, bool cull)
 {
     TakeTransform();
@@ -162,23 +198,31 @@ void ScreenOutliner::Outline(const PathShape &shape, bool subdivide, bool cull)
     if (pending->capacity() < needed)
         pending->reserve(std::max(needed, 2 * pending->capacity()));
     const Vert *verts = shape.verts.constData();
+    const Prim *prims = shape.prims.constData();
+    const size_t count = size_t(shape.prims.size());
+    PrefetchStart(verts, size_t(shape.verts.size()) * sizeof(Vert));
+    PrefetchStart(prims, count * sizeof(Prim));
     int lastEnd = -1;
-    for (const Prim &prim : shape.prims) {
-        const Vert &b = verts[prim.end];
+    for (size_t i = 0; i < count;) {
+        const Prim &prim = prims[i];
         if (prim.start != lastEnd || RunEmpty()) {
             const Vert &a = verts[prim.start];
             StartAt(Map(a.pos.x, a.pos.y));
         }
         lastEnd = prim.end;
         if (prim.kind != PRIM_CUBIC) {
-            AddLinePoint(Map(b.pos.x, b.pos.y));
-        } else if (subdivide) {
+            i = AddLines(prims, i, count, verts, lastEnd);
+            continue;
+        }
+        const Vert &b = verts[prim.end];
+        if (subdivide) {
             const Vert &a = verts[prim.start];
             DrawCubicSegment(QPointF(a.pos.x, a.pos.y), QPointF(a.out.x, a.out.y),
                              QPointF(b.in.x, b.in.y), QPointF(b.pos.x, b.pos.y), cull);
         } else {
             pending->push_back(Map(b.pos.x, b.pos.y));
         }
+        ++i;
     }
     Flush();
 }

@@ -11,6 +11,8 @@
 
 class PathShape;
 class QPainter;
+struct Prim;
+struct Vert;
 
 // Screen polylines kept for one pen and drawn together: a pen change costs the raster
 // engine more than a short polyline does.
@@ -93,6 +95,9 @@ private:
         return QPointF(a11 * x + a21 * y + adx, a12 * x + a22 * y + ady);
     }
     void TakeTransform();
+    // Adds the ends of prims[i] (a line that continues the run, whose start is lastEnd) and
+    // of the lines after it that continue it, as AddLinePoint would; the index after them.
+    size_t AddLines(const Prim *prims, size_t i, size_t count, const Vert *verts, int &lastEnd);
     bool RunEmpty() const { return pending->size() == runStart; }
     // The last point, and those it took the place of, lie within the straightness tolerance
     // of the line from the point before it to p.

@@ -87,3 +87,80 @@ TEST(ScreenOutliner, StraightStretchesOfLinesBecomeOneLineWithinTheTolerance)
         }
     }
 }
+
+// Without a straightness tolerance the runs are the mapped vertices, an end left out where it
+// lies within half a pixel (Manhattan) of the last point kept; a primitive that does not start
+// where the last one ended starts a new run, and a curve drawn as its chord continues the run
+// of the lines before it and leads on to those after it.
+TEST(ScreenOutliner, RunsFollowTheirPrimitivesAndSkipEndsWithinHalfAPixel)
+{
+    struct Piece
+    {
+        Point2 from, to;
+        bool curve;
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<Piece> pieces;
+        QTransform transform;
+        std::vector<QPointF> points;
+        std::vector<int> ends;
+    };
+    const Case cases[] = {
+        {"a new run where a line leaves the last end",
+         {{{0, 0}, {10, 0}, false}, {{10, 0}, {10, 10}, false}, {{20, 20}, {30, 20}, false}},
+         QTransform(),
+         {{0, 0}, {10, 0}, {10, 10}, {20, 20}, {30, 20}},
+         {3, 5}},
+        {"ends near the last point kept are left out",
+         {{{0, 0}, {0.2f, 0.1f}, false}, {{0.2f, 0.1f}, {0.4f, 0.2f}, false}, {{0.4f, 0.2f}, {0.5f, 0.2f}, false},
+          {{0.5f, 0.2f}, {5, 0}, false}},
+         QTransform(),
+         {{0, 0}, {0.4f, 0.2f}, {5, 0}},
+         {3}},
+        {"half a pixel away is kept", {{{0, 0}, {0.25f, 0.25f}, false}}, QTransform(), {{0, 0}, {0.25, 0.25}}, {2}},
+        {"a run of ends all near its start is its start",
+         {{{3, 3}, {3.1f, 3}, false}, {{3.1f, 3}, {3.2f, 3}, false}, {{7, 7}, {7, 7}, false}},
+         QTransform(),
+         {{3, 3}, {7, 7}},
+         {1, 2}},
+        {"a chord between lines",
+         {{{0, 0}, {10, 0}, false}, {{10, 0}, {20, 0}, true}, {{20, 0}, {20, 10}, false}, {{20, 10}, {20, 20}, true}},
+         QTransform(),
+         {{0, 0}, {10, 0}, {20, 0}, {20, 10}, {20, 20}},
+         {5}},
+        {"mapped",
+         {{{0, 0}, {10, 0}, false}, {{10, 0}, {10.1f, 0}, false}, {{4, 4}, {0, 4}, false}},
+         QTransform(0, 2, -2, 0, 5, 1),
+         {{5, 1}, {5, 21}, {-3, 9}, {-3, 1}},
+         {2, 4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PathShape path;
+        QVector<Vert> verts;
+        QVector<Prim> prims;
+        for (const Piece &piece : c.pieces) {
+            for (const Point2 &at : {piece.from, piece.to}) {
+                Vert v;
+                v.pos = v.in = v.out = at;
+                verts.append(v);
+            }
+            prims.append(Prim{piece.curve ? PRIM_CUBIC : PRIM_LINE, verts.size() - 2, verts.size() - 1});
+        }
+        // Pieces that meet share their vertex, as a path's lines do.
+        for (int i = 1; i < prims.size(); ++i)
+            if (verts[prims[i].start].pos.x == verts[prims[i - 1].end].pos.x
+                && verts[prims[i].start].pos.y == verts[prims[i - 1].end].pos.y)
+                prims[i].start = prims[i - 1].end;
+        path.verts = verts;
+        path.prims = prims;
+        OutlineRuns runs;
+        ScreenOutliner outliner(&runs);
+        outliner.transform = c.transform;
+        outliner.Outline(path, false, true);
+        EXPECT_EQ(runs.points, c.points);
+        EXPECT_EQ(runs.ends, c.ends);
+    }
+}
