@@ -610,6 +610,23 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
 void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>> &making,
                              float toleranceSquared, const QRectF &visible)
 {
+    // The vertex lists of the new entries, on threads; a list made since the last frame ended
+    // (a paste's) is none that its outlines were made of.
+    std::vector<quint64> ids(making.size(), ~quint64(0));
+    std::atomic<bool> maybe{false};
+    const auto idOf = [&](size_t i) {
+        if (making[i].first->verts != ~quint64(0))
+            return;
+        const PathListStorage *verts = making[i].second->outline->verts.Storage();
+        ids[i] = verts ? verts->id : 0;
+        if (ids[i] <= newestBefore && !maybe.load(std::memory_order_relaxed))
+            maybe.store(true, std::memory_order_relaxed);
+    };
+    if (!RunInThreadedBlocks(making.size(), MinOutlinesPerThread, idOf, 256, MaxMakeThreads))
+        for (size_t i = 0; i < making.size(); ++i)
+            idOf(i);
+    if (!maybe.load(std::memory_order_relaxed))
+        return;
     // One outline for each vertex list: many shapes may share one (a pooled list), and
     // their slots would make long runs.
     unsigned bits = 10;
@@ -636,11 +653,10 @@ void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
     std::vector<char> taken(making.size(), 0);
     const auto share = [&](size_t i) {
         KeptOutline &k = *making[i].first;
-        if (k.verts != ~quint64(0))
+        const quint64 id = ids[i];
+        if (id > newestBefore)
             return;
         const Ahead &a = *making[i].second;
-        const PathListStorage *verts = a.outline->verts.Storage();
-        const quint64 id = verts ? verts->id : 0;
         size_t at = slotOf(id);
         while (forms[at].outline && forms[at].verts != id)
             at = (at + 1) & mask;
@@ -686,6 +702,11 @@ void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
     making.resize(left);
 }
 
+quint64 KeptOutlines::NewestListId()
+{
+    return PathListStorage().id;
+}
+
 void KeptOutlines::PrefetchAhead() const
 {
     if (next + 2 * PrefetchDistance < lastOrder.size()) {
@@ -716,6 +737,7 @@ void KeptOutlines::ApplyShifts()
 
 void KeptOutlines::EndFrame(bool undrawnMayComeBack)
 {
+    newestBefore = NewestListId();
     ApplyShifts();
     if (reusedUnmarked) {
         // The outlines lie apart: those some places on are asked for ahead.

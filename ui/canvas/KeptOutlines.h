@@ -197,6 +197,9 @@ private:
         KeptOutline *outline;
     };
     std::vector<Form> forms; // the last frame's outlines by vertex list (ShareMade)
+    // No list made after the last frame ended has an id as low as newestBefore (ids only grow).
+    static quint64 NewestListId();
+    quint64 newestBefore = 0;
 
     // The entries, in blocks that stay where they are (the orders and the walk point into
     // them), with those no shape has; and an open table from shapes to entries.
