@@ -255,7 +255,8 @@ private:
     // The members of a few top-level shapes' groups, when they are many, in drawing order
     // into leafShapes and walkLeaves; false when they are not so.
     bool ExpandGroups(const std::vector<Shape *> &top);
-    void ExpandInto(Shape *shape, const XForm &inherited, int depth, bool selected);
+    void ExpandInto(Shape *shape, const XForm &inherited, int depth, bool selected,
+                    const std::vector<Shape *> *likely);
     // Where the wire view's frame will make most of its outlines, makes them first on
     // several threads; newOnly: those of the shapes PrepareWalk found none kept for.
     void MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t from = 0, bool newOnly = false,
@@ -391,6 +392,10 @@ private:
     int outlinesMadeBeforeWalk = 0; // by MakeOutlinesAhead this frame: no pen's sets know them
     std::vector<Shape *> leafShapes; // by ExpandGroups
     std::vector<WalkLeaf> walkLeaves;
+    // The shapes the last frame's walk went over, in its order, and whether they were
+    // leafShapes: an edit mostly keeps the order (a group, an ungroup, an undo).
+    std::vector<Shape *> lastWalked;
+    bool lastWalkExpanded = false;
     // While set, plain outlines wait in outlineBatches (the first outlineBatchesUsed, in the
     // order their pens first came) for FlushOutlines.
     bool batchOutlines = false;

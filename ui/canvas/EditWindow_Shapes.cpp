@@ -105,6 +105,8 @@ template <typename Visit> void ForEachArrayCopy(ArrayShape *array, Visit visit)
 // read are asked for some shapes ahead: the shape's own first (its fields, the lists'
 // pointers), then, once those have come, the blocks the lists point to.
 constexpr size_t DrawPrefetchDistance = 16;
+// Members ahead of the expansion of groups whose memory is asked for.
+constexpr size_t ExpandPrefetchDistance = 32;
 // Frames of fewer shapes make their outlines one by one as they draw them.
 constexpr size_t MinShapesAhead = 4096;
 // Shapes a frame's walk draws before it judges whether an edit changed most of them; if it
@@ -171,7 +173,8 @@ void EditWindow::DrawWireView(QPainter &painter)
     // Kept from frame to frame: a list of many shapes made anew would fault its pages in
     // each time.
     std::vector<Shape *> &top = drawnShapes;
-    DocumentShapesToDraw(visibleDoc, top);
+    lastWalked.swap(lastWalkExpanded ? leafShapes : drawnShapes);
+    DocumentShapesToDraw(visibleDoc, top, &lastWalked);
     outlinesMadeBeforeWalk = 0;
     batchOutlines = !DebugDrawing;
     const MainWindowCore *core = MainWindowCore::Current();
@@ -186,6 +189,7 @@ void EditWindow::DrawWireView(QPainter &painter)
         leaves = nullptr;
     }
     const std::vector<Shape *> &shapes = expanded ? leafShapes : top;
+    lastWalkExpanded = expanded;
     const size_t count = shapes.size();
     // Only the last paint's picture may be taken: the outlines it drew may change after it.
     const bool pictureKept = keptPicture->valid;
@@ -258,12 +262,16 @@ bool EditWindow::ExpandGroups(const std::vector<Shape *> &top)
                         [](const Shape *s) { return s->Type() == Shape::Type_Group; }))
         return false;
     for (Shape *s : top)
-        ExpandInto(s, XForm::Identity, 0, false);
+        ExpandInto(s, XForm::Identity, 0, false, &lastWalked);
     return leafShapes.size() >= MinShapesAhead;
 }
 
-void EditWindow::ExpandInto(Shape *shape, const XForm &inherited, int depth, bool selected)
+void EditWindow::ExpandInto(Shape *shape, const XForm &inherited, int depth, bool selected,
+                            const std::vector<Shape *> *likely)
 {
+    // The members lie apart: those the last frame walked some places on are asked for ahead.
+    if (leafShapes.size() + ExpandPrefetchDistance < likely->size())
+        Prefetch((*likely)[leafShapes.size() + ExpandPrefetchDistance]);
     if (shape->Type() != Shape::Type_Group) {
         leafShapes.push_back(shape);
         walkLeaves.push_back({inherited, depth, selected});
@@ -275,7 +283,7 @@ void EditWindow::ExpandInto(Shape *shape, const XForm &inherited, int depth, boo
     const XForm full = shape->xform * inherited;
     const bool sel = selected || shape->IsSelected();
     for (MinNode *n = static_cast<GroupShape *>(shape)->children.head; n; n = n->next)
-        ExpandInto(static_cast<Shape *>(n), full, depth + 1, sel);
+        ExpandInto(static_cast<Shape *>(n), full, depth + 1, sel, likely);
 }
 
 bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing,

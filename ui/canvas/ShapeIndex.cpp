@@ -1,6 +1,7 @@
 #include "ui/canvas/ShapeIndex.h"
 
 #include "core/base/MinList.h"
+#include "core/base/Prefetch.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/MainWindowCore.h"
 #include "core/document/Project.h"
@@ -344,6 +345,9 @@ const ShapeIndex &SelectionShapeIndex()
 
 namespace {
 
+// Shapes ahead of a walk of linked shapes whose memory is asked for.
+constexpr size_t LikelyShapesAhead = 32;
+
 void Collect(const ShapeIndex &index, const Rect2 &r, std::vector<Shape *> &out)
 {
     static std::vector<int> positions;
@@ -371,7 +375,8 @@ void DocumentShapesNear(const Rect2 &r, std::vector<Shape *> &out)
     Collect(DocumentShapeIndex(), r, out);
 }
 
-void DocumentShapesToDraw(const Rect2 &r, std::vector<Shape *> &out)
+void DocumentShapesToDraw(const Rect2 &r, std::vector<Shape *> &out,
+                          const std::vector<Shape *> *likely)
 {
     const Project *project = CurrentProject();
     if (!LiteralShapeWalk && project && !DocumentShapeIndexStale()) {
@@ -391,8 +396,16 @@ void DocumentShapesToDraw(const Rect2 &r, std::vector<Shape *> &out)
     out.clear();
     if (project) {
         out.reserve(size_t(project->shapes.count));
-        for (MinNode *n = project->shapes.head; n; n = n->next)
+        // Each shape's link lies apart from the others': those of the shapes the walk will
+        // likely meet some places on are asked for ahead.
+        const size_t hints = likely ? likely->size() : 0;
+        for (size_t i = 0; i < hints && i < LikelyShapesAhead; ++i)
+            Prefetch((*likely)[i]);
+        for (MinNode *n = project->shapes.head; n; n = n->next) {
+            if (out.size() + LikelyShapesAhead < hints)
+                Prefetch((*likely)[out.size() + LikelyShapesAhead]);
             out.push_back(static_cast<Shape *>(n));
+        }
     }
     if (LiteralShapeWalk)
         return;

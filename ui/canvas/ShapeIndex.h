@@ -90,7 +90,9 @@ void SelectedShapesNear(const Rect2 &r, std::vector<Shape *> &out);
 // For a paint, which tests every shape's bounds itself: the shapes near r while the document's
 // index is up to date, else every top-level shape, leaving the index to be brought up to date
 // by the next query that needs it (building it costs more than testing every shape once);
-// the list of that walk is kept until the next edit (Shape::editSerial).
-void DocumentShapesToDraw(const Rect2 &r, std::vector<Shape *> &out);
+// the list of that walk is kept until the next edit (Shape::editSerial). likely: shapes the
+// walk may meet in this order (the last frame's), whose memory is asked for ahead of it.
+void DocumentShapesToDraw(const Rect2 &r, std::vector<Shape *> &out,
+                          const std::vector<Shape *> *likely = nullptr);
 // Turns the index off for the two walks above; tests compare both ways.
 extern bool LiteralShapeWalk;
