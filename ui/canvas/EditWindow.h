@@ -255,6 +255,10 @@ private:
     // The members of a few top-level shapes' groups, when they are many, in drawing order
     // into leafShapes and walkLeaves; false when they are not so.
     bool ExpandGroups(const std::vector<Shape *> &top);
+    // What the walk does with the first count of walkSteps when every one of them is a reused
+    // outline, a point or a skip: their runs put into their pens' sets, on several threads;
+    // false, having done nothing, when some shape is to be drawn by the walk itself.
+    bool GatherWalk(size_t count);
     void ExpandInto(Shape *shape, const XForm &inherited, int depth, bool selected,
                     const std::vector<Shape *> *likely);
     // Where the wire view's frame will make most of its outlines, makes them first on
@@ -396,6 +400,7 @@ private:
     // leafShapes: an edit mostly keeps the order (a group, an ungroup, an undo).
     std::vector<Shape *> lastWalked;
     bool lastWalkExpanded = false;
+    std::vector<KeptOutline *> gatheredKept; // by GatherWalk, in the walk's order
     // While set, plain outlines wait in outlineBatches (the first outlineBatchesUsed, in the
     // order their pens first came) for FlushOutlines.
     bool batchOutlines = false;

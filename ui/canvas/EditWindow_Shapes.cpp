@@ -120,6 +120,8 @@ constexpr size_t PathFieldsBytes = 40;
 // than the prefetch distance, which a block's first shapes go without).
 constexpr size_t MinShapesPerWalkThread = 2048;
 constexpr size_t WalkBlock = 512;
+// Steps of the walk a thread gathers at a time.
+constexpr size_t GatherBlock = 2048;
 // The work waits mostly for the shapes' memory.
 constexpr unsigned MaxWalkThreads = 16;
 
@@ -210,7 +212,7 @@ void EditWindow::DrawWireView(QPainter &painter)
     // The sets of the last reused outline's pen, while no drawing of a shape came between.
     OutlineSets *sets = nullptr;
     OutlinePen pen;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = prepared && GatherWalk(count) ? count : 0; i < count; ++i) {
         if (i == ProbeShapes && count >= MinShapesAhead && !expanded
             && size_t(outlinesMade - madeBeforeWalk) > ProbeShapes / 2)
             MakeOutlinesAhead(shapes, i);
@@ -251,6 +253,132 @@ void EditWindow::DrawWireView(QPainter &painter)
     }
     FlushLastOutlines(painter, pictureKept);
     batchOutlines = false;
+}
+
+bool EditWindow::GatherWalk(size_t count)
+{
+    // Each block counts what it gives each pen, in the order the pens first come in it; the
+    // pens' sets are then sized, in the order they first come in the walk, and each block
+    // writes its share in its place.
+    struct Share
+    {
+        OutlinePen pen;
+        size_t runs = 0, points = 0, spots = 0; // spots: points of their own
+        bool changed = false;
+        OutlineSets *sets = nullptr;
+        size_t runAt = 0, spotAt = 0;
+    };
+    struct Block
+    {
+        std::vector<Share> shares;
+        size_t reused = 0, reusedAt = 0;
+        int shapes = 0, points = 0;
+        bool other = false;
+    };
+    const size_t blocks = (count + GatherBlock - 1) / GatherBlock;
+    std::vector<Block> parts(blocks);
+    // The share of step's pen in part, from the last one found on.
+    const auto shareOf = [](Block &part, const WalkStep &step, size_t &last) -> Share & {
+        if (last < part.shares.size() && part.shares[last].pen == step.pen)
+            return part.shares[last];
+        for (last = 0; last < part.shares.size(); ++last)
+            if (part.shares[last].pen == step.pen)
+                return part.shares[last];
+        part.shares.emplace_back();
+        part.shares.back().pen = step.pen;
+        return part.shares.back();
+    };
+    const auto measure = [&](size_t b) {
+        Block &part = parts[b];
+        size_t last = 0;
+        for (size_t i = b * GatherBlock, end = std::min(count, i + GatherBlock); i < end; ++i) {
+            const WalkStep &step = walkSteps[i];
+            if (step.what == WalkStep::Skip)
+                continue;
+            if (step.what != WalkStep::Reuse && step.what != WalkStep::Point) {
+                part.other = true;
+                return;
+            }
+            Share &share = shareOf(part, step, last);
+            ++part.shapes;
+            if (step.what == WalkStep::Point) {
+                ++share.spots;
+                ++part.points;
+                continue;
+            }
+            ++part.reused;
+            if (step.runs == 1) {
+                ++share.runs;
+                share.points += size_t(step.points);
+            } else {
+                share.runs += step.kept->runs.ends.size();
+                share.points += step.kept->runs.points.size();
+            }
+            share.changed = share.changed || step.changed;
+            part.points += step.points;
+        }
+    };
+    if (!RunInThreadedBlocks(blocks, 2, measure, 1, MaxWalkThreads))
+        return false;
+    if (std::any_of(parts.begin(), parts.end(), [](const Block &p) { return p.other; }))
+        return false;
+    size_t reused = 0;
+    for (Block &part : parts) {
+        part.reusedAt = reused;
+        reused += part.reused;
+        shapesDrawn += part.shapes;
+        pointsDrawn += part.points;
+        for (Share &share : part.shares) {
+            OutlineSets &sets = OutlinesFor(share.pen);
+            share.sets = &sets;
+            share.runAt = sets.kept.size();
+            sets.kept.resize(share.runAt + share.runs);
+            sets.keptPoints += share.points;
+            share.spotAt = sets.own.points.size();
+            sets.own.points.resize(share.spotAt + share.spots);
+            sets.own.ends.resize(share.spotAt + share.spots);
+            sets.changed = sets.changed || share.changed;
+        }
+    }
+    std::vector<KeptOutline *> &kept = gatheredKept;
+    kept.resize(reused);
+    const auto fill = [&](size_t b) {
+        Block &part = parts[b];
+        size_t last = 0, at = part.reusedAt;
+        for (size_t i = b * GatherBlock, end = std::min(count, i + GatherBlock); i < end; ++i) {
+            const WalkStep &step = walkSteps[i];
+            if (step.what == WalkStep::Skip)
+                continue;
+            Share &share = shareOf(part, step, last);
+            OutlineSets &sets = *share.sets;
+            if (step.what == WalkStep::Point) {
+                sets.own.points[share.spotAt] = step.at;
+                sets.own.ends[share.spotAt] = int(share.spotAt + 1);
+                ++share.spotAt;
+                continue;
+            }
+            kept[at++] = step.kept;
+            if (step.runs == 1) {
+                sets.kept[share.runAt++] = OutlineSets::Run{step.run, step.points, step.top, step.bottom};
+                continue;
+            }
+            // As OutlineSets::Add.
+            const KeptOutline &outline = *step.kept;
+            const float top = float(outline.box.top()), bottom = float(outline.box.bottom());
+            int start = 0;
+            for (int e : outline.runs.ends) {
+                sets.kept[share.runAt++] =
+                    OutlineSets::Run{outline.runs.points.data() + start, e - start, top, bottom};
+                start = e;
+            }
+        }
+    };
+    if (!RunInThreadedBlocks(blocks, 2, fill, 1, MaxWalkThreads))
+        for (size_t b = 0; b < blocks; ++b)
+            fill(b);
+    for (KeptOutline *k : kept)
+        keptOutlines->Reuse(*k);
+    return true;
 }
 
 bool EditWindow::ExpandGroups(const std::vector<Shape *> &top)

@@ -1031,6 +1031,78 @@ TEST(EditWindowPicture, AWalkFoundAheadOnThreadsShowsEveryChangeInPlace)
     }
 }
 
+// A walk whose every shape has its outline kept, or is a point, is gathered into the pens'
+// sets on threads: on several pens, with outlines of one run and of several, points among
+// them, a selection on a layer of its own, it draws and counts what a walk shape by shape does.
+TEST(EditWindowPicture, AWalkGatheredOnThreadsMatchesOneShapeByShape)
+{
+    CanvasEnvironment env;
+    env.prefs.DisplayTolerance = 0.25f;
+    std::vector<Shape *> shapes;
+    for (int i = 0; i < 100; ++i)
+        for (int j = 0; j < 80; ++j) {
+            Shape *s;
+            if ((i * 3 + j) % 11 == 0) {
+                // Two lines apart: an outline of two runs.
+                auto *two = new PathShape;
+                QVector<Vert> vs(4);
+                vs[0].pos = Point2(0, 0);
+                vs[1].pos = Point2(1.5f, 0.8f);
+                vs[2].pos = Point2(0, 1.6f);
+                vs[3].pos = Point2(1.4f, 2.2f);
+                two->verts = vs;
+                two->prims = QVector<Prim>{Prim{PRIM_LINE, 0, 1}, Prim{PRIM_LINE, 2, 3}};
+                two->InvalidateAll();
+                s = Placed(two, 10.0f + 2.7f * float(i), 10.0f + 2.3f * float(j));
+            } else {
+                s = RingShape(10.0f + 2.7f * float(i), 10.0f + 2.3f * float(j),
+                              (i + j) % 7 ? 1.0f : 0.1f, (i * 5 + j) % 4 == 0);
+            }
+            shapes.push_back(env.Add(s, (i + 2 * j) % 3 ? &env.cut : &env.scan));
+        }
+    EditWindow &canvas = env.Canvas();
+    canvas.animationCounter = 3.0f;
+    canvas.shiftedFramesFromPoints = 0;
+    const auto selectEvery = [&](size_t step) {
+        QVector<Shape *> some;
+        for (size_t k = 0; k < shapes.size(); k += step)
+            some.append(shapes[k]);
+        env.core.SetSelection(some);
+    };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first frame", [] {}},
+        {"unchanged", [] {}},
+        {"selected", [&] { selectEvery(3); }},
+        {"one moved", [&] { shapes[700]->Translate(Point2(3, 2)); }},
+        {"dashes moved", [&] { canvas.animationCounter = 5.0f; }},
+        {"all selected", [&] { selectEvery(1); }},
+        {"deselected", [&] { env.core.SetSelection({}); }},
+        {"layer colour", [&] { env.redLayer.color = QColor(0, 160, 0); }},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        const QImage got = Grab(canvas);
+        EditWindow alone;
+        alone.SetHost(&env.host);
+        alone.resize(canvas.size());
+        alone.View() = canvas.View();
+        alone.animationCounter = canvas.animationCounter;
+        alone.shiftedFramesFromPoints = canvas.shiftedFramesFromPoints;
+        WalkAheadOff = true;
+        const QImage ref = Grab(alone);
+        WalkAheadOff = false;
+        EXPECT_GT(picture::Inked(got, Region, Background), 5000) << step.what;
+        EXPECT_EQ(got, ref) << step.what;
+        EXPECT_EQ(canvas.shapesDrawn, alone.shapesDrawn) << step.what;
+        EXPECT_EQ(canvas.pointsDrawn, alone.pointsDrawn) << step.what;
+    }
+}
+
 // Kept outlines dropped when their shapes leave the frame, made again for the same shapes
 // put back, made anew for some while others made beside them stay, and for new shapes that
 // may lie where deleted ones did: each picture is that of a canvas that kept nothing.
