@@ -684,7 +684,8 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept)
     }
     // others are pens' first split, in their order.
     DrawOutlineSets(painter, std::vector<PenSets>(others.begin() + long(first), others.end()));
-    if (keep && split < pens.size())
+    // Of no pens under the selection, under is the picture.
+    if (keep && split > 0 && split < pens.size())
         keptPicture->MadeFirst(backBuffer);
     if (layers.under.size() != backBuffer.size() || layers.under.format() != backBuffer.format())
         layers.under = QImage(backBuffer.size(), backBuffer.format());
