@@ -32,6 +32,9 @@ constexpr double StraightToleranceSquared = 0.01;
 constexpr unsigned MaxBandThreads = 64;
 // Bands for each thread: a few, so that a thread started late leaves its share to others.
 constexpr int BandsPerThread = 2;
+// The first band's share of the work over the average is 1 + this, the last's 1 - this, and
+// those between step down evenly.
+constexpr double BandWorkSlope = 0.5;
 // The work of drawing one run besides its points', in points.
 constexpr double RunWork = 16.0;
 // Runs a thread sorts into the bands, at least.
@@ -932,8 +935,11 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
     }
     std::vector<int> bandStart(size_t(bands) + 1, h), bandOfRow(size_t(h), bands - 1);
     bandStart[0] = 0;
+    // The bands are taken in order: the first have the most work, the last the least, so
+    // that threads started late or slowed by others still end about together.
     for (int b = 1, r = 0; b < bands; ++b) {
-        const double target = cumulative[size_t(h)] * b / bands;
+        const double before = b + BandWorkSlope * b * double(bands - b) / double(bands - 1);
+        const double target = cumulative[size_t(h)] * before / bands;
         r = std::max(r, bandStart[size_t(b) - 1] + 1);
         while (r < h - (bands - b) && cumulative[size_t(r)] < target)
             ++r;
