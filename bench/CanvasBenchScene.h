@@ -24,6 +24,29 @@ namespace canvasbench {
 constexpr float AreaW = 1200.0f;
 constexpr float AreaH = 800.0f;
 
+// The rings of the design of n, one after another: each closed, wavy, of 100 vertices, at
+// a random place and size on the work area.
+struct RingMaker
+{
+    explicit RingMaker(int n) : rng{unsigned(n)} {}
+    void Next(PathShape &p)
+    {
+        QVector<Vert> verts;
+        QVector<Prim> prims;
+        const float cx = x(rng), cy = y(rng), radius = r(rng);
+        for (int k = 0; k < 100; ++k) {
+            const float a = float(2 * M_PI) * k / 100;
+            const float rr = radius * (1.0f + 0.15f * std::sin(7 * a));
+            verts.append(benchsupport::V(cx + rr * std::cos(a), cy + rr * std::sin(a)));
+            prims.append(Prim{PRIM_LINE, k, (k + 1) % 100});
+        }
+        p.verts = verts;
+        p.prims = prims;
+    }
+    std::mt19937 rng;
+    std::uniform_real_distribution<float> x{5, AreaW - 5}, y{5, AreaH - 5}, r{0.5f, 3.0f};
+};
+
 // A design of n closed wavy rings of 100 vertices, spread over the work area.
 struct Design
 {
@@ -32,21 +55,10 @@ struct Design
         layer.color = QColor(255, 0, 0);
         layer.owned = false;
         cut.SetLayer(&layer);
-        std::mt19937 rng{unsigned(n)};
-        std::uniform_real_distribution<float> x(5, AreaW - 5), y(5, AreaH - 5), r(0.5f, 3.0f);
+        RingMaker rings(n);
         for (int i = 0; i < n; ++i) {
             auto *p = new PathShape;
-            QVector<Vert> verts;
-            QVector<Prim> prims;
-            const float cx = x(rng), cy = y(rng), radius = r(rng);
-            for (int k = 0; k < 100; ++k) {
-                const float a = float(2 * M_PI) * k / 100;
-                const float rr = radius * (1.0f + 0.15f * std::sin(7 * a));
-                verts.append(benchsupport::V(cx + rr * std::cos(a), cy + rr * std::sin(a)));
-                prims.append(Prim{PRIM_LINE, k, (k + 1) % 100});
-            }
-            p->verts = verts;
-            p->prims = prims;
+            rings.Next(*p);
             p->cutSetting = &cut;
             project.AddShape(p, false);
         }

@@ -3,7 +3,7 @@
 // after frame: every outline made again for a new zoom, taken back from the one made before
 // (a turn and its undo), and pasted copies whose lists are new but equal to their sources'.
 // "cpu_ms" is the processor time of a frame over all its threads.
-#include "BenchSupport.h"
+#include "CanvasBenchScene.h"
 
 #include "core/base/ThreadedBlocks.h"
 #include "core/shapes/PathShape.h"
@@ -22,8 +22,7 @@
 
 namespace {
 
-constexpr float AreaW = 1200.0f;
-constexpr float AreaH = 800.0f;
+using canvasbench::AreaH;
 constexpr float Tolerance = 0.0625f;
 const QRectF Visible(0, 0, 1000, 700);
 
@@ -36,21 +35,10 @@ struct Rings
 {
     explicit Rings(int n)
     {
-        std::mt19937 rng{unsigned(n)};
-        std::uniform_real_distribution<float> x(5, AreaW - 5), y(5, AreaH - 5), r(0.5f, 3.0f);
+        canvasbench::RingMaker rings(n);
         for (int i = 0; i < n; ++i) {
             auto path = std::make_unique<PathShape>();
-            QVector<Vert> verts;
-            QVector<Prim> prims;
-            const float cx = x(rng), cy = y(rng), radius = r(rng);
-            for (int k = 0; k < 100; ++k) {
-                const float a = float(2 * M_PI) * k / 100;
-                const float rr = radius * (1.0f + 0.15f * std::sin(7 * a));
-                verts.append(benchsupport::V(cx + rr * std::cos(a), cy + rr * std::sin(a)));
-                prims.append(Prim{PRIM_LINE, k, (k + 1) % 100});
-            }
-            path->verts = verts;
-            path->prims = prims;
+            rings.Next(*path);
             paths.push_back(std::move(path));
         }
     }

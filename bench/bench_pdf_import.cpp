@@ -322,9 +322,9 @@ void ReportPeer(benchmark::State &state, const std::vector<std::vector<fz_point>
     state.counters["digest"] = double(h % 1000000u);
 }
 
-void BM_MupdfPaths(benchmark::State &state)
+void PeerOnOnePage(benchmark::State &state, bool clip)
 {
-    const QByteArray doc = SinglePage(int(state.range(0)));
+    const QByteArray doc = SinglePage(int(state.range(0)), clip);
     std::vector<std::vector<fz_point>> paths;
     for (auto _ : state)
         PeerImport(doc, 0, paths);
@@ -333,16 +333,9 @@ void BM_MupdfPaths(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_MupdfClippedPaths(benchmark::State &state)
-{
-    const QByteArray doc = SinglePage(int(state.range(0)), true);
-    std::vector<std::vector<fz_point>> paths;
-    for (auto _ : state)
-        PeerImport(doc, 0, paths);
-    ReportPeer(state, paths);
-    state.SetBytesProcessed(state.iterations() * doc.size());
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+void BM_MupdfPaths(benchmark::State &state) { PeerOnOnePage(state, false); }
+
+void BM_MupdfClippedPaths(benchmark::State &state) { PeerOnOnePage(state, true); }
 
 void BM_MupdfLastPage(benchmark::State &state)
 {
