@@ -415,8 +415,9 @@ bool UndoGroupShapes::GroupRun()
     group->MarkChanged();
     group->NotifyOwner();
     RegroupBounds kept;
-    for (int i = 0; i < n && kept.NotePut(rectAt[2 * i], rectAt[2 * i + 1], putAt[i] != 0); ++i) {
-    }
+    for (int i = 0; i < n; ++i)
+        if (!kept.NotePut(rectAt[2 * i], rectAt[2 * i + 1], putAt[i] != 0))
+            break;
     kept.UniteInto(group);
     sifted = true;
     return true;
@@ -448,10 +449,7 @@ bool UndoGroupShapes::UngroupRun()
         // GroupShape::RemoveChild, then RestoreXForm, of a lone path, its layer noted.
         s->stateFlags |= Shape::PlacementMarks;
         s->parent = nullptr;
-        s->editFlags |= Shape::Edit_Changed;
-        layers.Add(s->cutSetting);
         undo_threads::SetXFormAlone(s, m.xform, layers);
-        s->xform = m.xform;
         RegroupBounds::Put(entry);
         return true;
     });

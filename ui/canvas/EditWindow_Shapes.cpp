@@ -362,15 +362,8 @@ bool EditWindow::GatherWalk(size_t count)
                 sets.kept[share.runAt++] = OutlineSets::Run{step.run, step.points, step.top, step.bottom};
                 continue;
             }
-            // As OutlineSets::Add.
-            const KeptOutline &outline = *step.kept;
-            const float top = float(outline.box.top()), bottom = float(outline.box.bottom());
-            int start = 0;
-            for (int e : outline.runs.ends) {
-                sets.kept[share.runAt++] =
-                    OutlineSets::Run{outline.runs.points.data() + start, e - start, top, bottom};
-                start = e;
-            }
+            OutlineSets::PutRuns(*step.kept, sets.kept.data() + share.runAt);
+            share.runAt += step.kept->runs.ends.size();
         }
     };
     if (!RunInThreadedBlocks(blocks, 2, fill, 1, MaxWalkThreads))

@@ -786,16 +786,23 @@ void KeptOutlines::EndFrame(bool undrawnMayComeBack)
     }
 }
 
-void OutlineSets::Add(const KeptOutline &outline)
+void OutlineSets::PutRuns(const KeptOutline &outline, Run *at)
 {
     const KeptRuns &runs = outline.runs;
     const float top = float(outline.box.top()), bottom = float(outline.box.bottom());
     int start = 0;
     for (int end : runs.ends) {
-        kept.push_back(Run{runs.points.data() + start, end - start, top, bottom});
+        *at++ = Run{runs.points.data() + start, end - start, top, bottom};
         start = end;
     }
-    keptPoints += runs.points.size();
+}
+
+void OutlineSets::Add(const KeptOutline &outline)
+{
+    const size_t at = kept.size();
+    kept.resize(at + outline.runs.ends.size());
+    PutRuns(outline, kept.data() + at);
+    keptPoints += outline.runs.points.size();
 }
 
 namespace {

@@ -248,6 +248,8 @@ struct OutlineSets
     // another's did.
     bool changed = false;
     void Add(const KeptOutline &outline);
+    // Writes the outline's runs, one entry each, from at on.
+    static void PutRuns(const KeptOutline &outline, Run *at);
     // A kept outline of one run, of count points within the rows top to bottom.
     void Add(const QPointF *points, int count, float top, float bottom)
     {
