@@ -265,6 +265,9 @@ TEST(DeviceSettingsWindow, ChecklistEditedThenAskedAtStart)
     // The window offers Start once it has heard the machine is ready.
     QPushButton *start = rig.window->Form().pbStart;
     ASSERT_TRUE(Wait([&] { return !start->isHidden() && start->isEnabled(); }));
+    // Once idle the window reads the controller's rates; Start meanwhile only says the laser
+    // is busy.
+    ASSERT_TRUE(Wait([&] { return !rig.P()->IsBusy(); }));
     const int lines = grbl.emu.LogLines().size();
     gNotices.clear();
     QTest::mouseClick(start, Qt::LeftButton);
