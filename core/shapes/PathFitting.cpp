@@ -763,6 +763,9 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
             const int initial = 1 + PrimPointsAfterStart(added + 1, verts, prims[f], wasCubic(f));
             run.Reset(added, added + initial);
             batch = kFirstBatch;
+            // Whether each prim i of the run starts at vertex i, as far as the steps that took
+            // them saw: then the run's start vertices are flagged at once when it is done.
+            bool startsInOrder = prims[f].start == f;
             int e = prims[f].end;
             for (int i = f + 1;; ++i) {
                 if (i >= n) {
@@ -785,10 +788,50 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                         // four that do not are gone over one by one below.
                         int kk = k, mm = m, e4 = ej;
                         Point2 *out = ends + mm;
+#ifdef __SSE2__
+                        // Prims laid out in order (prim kk a line from vertex kk to kk + 1, as
+                        // most lists are) need no vertex index read: their end vertices' flags
+                        // and points lie side by side. Their twelve fields are compared with
+                        // those of four such prims at once; a group that differs takes the
+                        // test below, as do the rest.
+                        bool inOrder = e4 == kk;
+                        __m128i want0 = _mm_setr_epi32(0, kk, kk + 1, 0);
+                        __m128i want1 = _mm_setr_epi32(kk + 1, kk + 2, 0, kk + 2);
+                        __m128i want2 = _mm_setr_epi32(kk + 3, 0, kk + 3, kk + 4);
+                        const __m128i step0 = _mm_setr_epi32(0, 4, 4, 0), step1 = _mm_setr_epi32(4, 4, 0, 4),
+                                      step2 = _mm_setr_epi32(4, 0, 4, 4);
+#endif
                         for (; !straightenedAny && kk + 4 <= limit; kk += 4, out += 4) {
                             const Prim *q = primData + kk;
                             uint32_t done4;
                             std::memcpy(&done4, done + kk, sizeof(done4));
+#ifdef __SSE2__
+                            if (inOrder) {
+                                const __m128i *w = reinterpret_cast<const __m128i *>(q);
+                                const __m128i off = _mm_or_si128(
+                                    _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(w), want0),
+                                                 _mm_xor_si128(_mm_loadu_si128(w + 1), want1)),
+                                    _mm_xor_si128(_mm_loadu_si128(w + 2), want2));
+                                if (_mm_movemask_epi8(_mm_cmpeq_epi32(off, _mm_setzero_si128())) == 0xffff) {
+                                    // The ends kk + 1 .. kk + 4 are valid vertex indices.
+                                    uint32_t seen4;
+                                    std::memcpy(&seen4, seen + kk + 1, sizeof(seen4));
+                                    if ((done4 | seen4) != 0)
+                                        break;
+                                    const Vert *v = vertData + kk + 1;
+                                    out[0] = v[0].pos;
+                                    out[1] = v[1].pos;
+                                    out[2] = v[2].pos;
+                                    out[3] = v[3].pos;
+                                    e4 = kk + 4;
+                                    want0 = _mm_add_epi32(want0, step0);
+                                    want1 = _mm_add_epi32(want1, step1);
+                                    want2 = _mm_add_epi32(want2, step2);
+                                    continue;
+                                }
+                                inOrder = false;
+                            }
+#endif
                             const int bad = (q[0].kind | q[1].kind | q[2].kind | q[3].kind)
                                             | ((q[0].start ^ e4) | (q[1].start ^ q[0].end)
                                                | (q[2].start ^ q[1].end) | (q[3].start ^ q[2].end))
@@ -801,6 +844,7 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                             out[2] = vertData[q[2].end].pos;
                             out[3] = vertData[q[3].end].pos;
                             e4 = q[3].end;
+                            startsInOrder = false;
                         }
                         m = mm + (kk - k);
                         k = kk;
@@ -814,6 +858,7 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                                 break;
                             if (straightenedAny && WasCubic(straightened, k))
                                 break;
+                            startsInOrder = startsInOrder && pk.start == k;
                             ej = pk.end;
                             ends[m++] = vertData[ej].pos;
                         }
@@ -867,6 +912,7 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                 const int next = prims[i].end;
                 if (!vertexSeen[size_t(next)] && run.FitsAppended(added, count, tol)) {
                     run.Append(added, count);
+                    startsInOrder = startsInOrder && prims[i].start == i;
                     e = next;
                     last = i;
                 } else {
@@ -883,6 +929,7 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                     const int count = PrimPointsBeforeEnd(added, verts, prims[k], wasCubic(k));
                     if (run.FitsPrepended(added, count, tol)) {
                         run.Prepend(added, count);
+                        startsInOrder = startsInOrder && prims[k].start == k;
                         first = k;
                     } else {
                         break;
@@ -907,6 +954,10 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                     // The run's prims, from first to last and wrapping at most once.
                     auto markDone = [&](int from, int to) {
                         std::fill(primDone.begin() + from, primDone.begin() + to + 1, 1);
+                        if (startsInOrder) {
+                            std::fill(vertexSeen.begin() + from, vertexSeen.begin() + to + 1, 1);
+                            return;
+                        }
                         for (int i = from; i <= to; ++i)
                             vertexSeen[size_t(primData[i].start)] = 1;
                     };

@@ -95,3 +95,119 @@ TEST(FitLineBytes, SeededDenseInputKeepsItsExactResult)
         EXPECT_EQ(Digest(path).toStdString(), row.digest) << row.name << ": " << path.prims.size() << " prims";
     }
 }
+
+namespace {
+
+// The same path with its vertices stored in another order: vertex i of l at slot where[i].
+Lists Renumbered(const Lists &l, const QVector<int> &where)
+{
+    Lists r;
+    r.closed = l.closed;
+    std::vector<Vert> verts(size_t(l.verts.size()));
+    for (int i = 0; i < l.verts.size(); ++i)
+        verts[size_t(where[i])] = l.verts[i];
+    r.verts = QVector<Vert>(verts.begin(), verts.end());
+    for (Prim p : l.prims) {
+        p.start = where[p.start];
+        p.end = where[p.end];
+        r.prims.append(p);
+    }
+    return r;
+}
+
+// A dense noisy line of n points along a gentle wave.
+QVector<Point2> NoisyLine(int n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(-0.01f, 0.01f);
+    QVector<Point2> pts;
+    for (int i = 0; i < n; ++i) {
+        const float x = 0.01f * float(i);
+        const float nx = u(rng);
+        const float ny = u(rng);
+        pts.append(Point2(x + nx, 3.0f * std::sin(0.3f * x) + ny));
+    }
+    return pts;
+}
+
+// A closed square of side 2, perSide points a side, starting mid-side: the run through the
+// seam ends next to the first run's start.
+QVector<Point2> DenseSquare(int perSide)
+{
+    const Point2 corner[4] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    QVector<Point2> pts;
+    for (int i = 0; i < 4 * perSide; ++i) {
+        const int side = ((i + perSide / 2) / perSide) % 4;
+        const float t = float((i + perSide / 2) % perSide) / float(perSide);
+        pts.append(Point2::Lerp(corner[side], corner[(side + 1) % 4], t));
+    }
+    return pts;
+}
+
+} // namespace
+
+// Prims laid out in order (prim i from vertex i to i + 1) take a quicker road through the
+// merge than other layouts: the result is the same to the byte, whether every vertex, none,
+// or only some lie in order, at the sizes around the merge's groups of four and its batches.
+TEST(FitLineBytes, VertexOrderLeavesTheResult)
+{
+    PathGenerator gen(77);
+    QVector<Lists> pieces;
+    for (int i = 0; i < 12; ++i)
+        pieces.append(i % 4 == 3 ? gen.CubicPath(0.02f) : Polyline(gen.NoisyPolyline(0.03f), i % 2 == 0));
+    // Cubics flat enough to be straightened, among the straight prims.
+    Lists flatCubics = Polyline(NoisyLine(600, 9), false);
+    for (int i = 0; i < flatCubics.prims.size(); i += 7) {
+        Prim &p = flatCubics.prims[i];
+        p.kind = PRIM_CUBIC;
+        flatCubics.verts[p.start].out = Point2::Lerp(flatCubics.verts[p.start].pos, flatCubics.verts[p.end].pos, 0.3f);
+        flatCubics.verts[p.end].in = Point2::Lerp(flatCubics.verts[p.start].pos, flatCubics.verts[p.end].pos, 0.7f);
+    }
+    struct Row
+    {
+        const char *name;
+        Lists lists;
+        float tol;
+    };
+    std::vector<Row> rows;
+    for (const int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 33, 36, 37, 257, 260, 261, 1029, 5000}) {
+        for (const bool closed : {false, true})
+            rows.push_back({closed ? "closed line" : "open line", Polyline(NoisyLine(n, unsigned(n)), closed), 0.05f});
+    }
+    for (const int perSide : {2, 5, 40, 301})
+        rows.push_back({"dense square", Polyline(DenseSquare(perSide), true), 0.01f});
+    rows.push_back({"collinear closed", Polyline(WobblyLoop(3000, 0.0f, 5), true), 0.05f});
+    rows.push_back({"noisy loop", Polyline(WobblyLoop(8000, 0.02f, 6), true), 0.03f});
+    rows.push_back({"staircase", Polyline(Staircase(6000, 7), false), 0.006f});
+    rows.push_back({"pieces", Concatenate(pieces), 0.05f});
+    rows.push_back({"flat cubics", flatCubics, 0.05f});
+    for (const Row &row : rows) {
+        const int count = row.lists.verts.size();
+        std::mt19937 rng{unsigned(count)};
+        QVector<int> same(count), reversed(count), shuffled(count), fewSwapped(count);
+        for (int i = 0; i < count; ++i) {
+            same[i] = i;
+            reversed[i] = count - 1 - i;
+        }
+        shuffled = same;
+        std::shuffle(shuffled.begin(), shuffled.end(), rng);
+        // Mostly in order: a swap every so often, off the groups' edges.
+        fewSwapped = same;
+        for (int i = 5; i + 1 < count; i += 61)
+            std::swap(fewSwapped[i], fewSwapped[i + 1]);
+        PathShape plain;
+        FillPath(plain, row.lists);
+        plain.startVertex = count / 2;
+        const bool changed = LineFit(&plain, row.tol);
+        const QByteArray expected = Digest(plain);
+        for (const QVector<int> *where : {&reversed, &shuffled, &fewSwapped}) {
+            PathShape other;
+            FillPath(other, Renumbered(row.lists, *where));
+            other.startVertex = count > 0 ? (*where)[count / 2] : 0;
+            EXPECT_EQ(LineFit(&other, row.tol), changed) << row.name << " " << count;
+            if (changed) {
+                EXPECT_EQ(Digest(other), expected) << row.name << " " << count;
+            }
+        }
+    }
+}
