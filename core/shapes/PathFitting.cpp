@@ -718,10 +718,10 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
 // of straight prims whose chord deviation stays within tol. Prims flagged in straightened
 // were cubics: their control points count in the deviation too; anyStraightened tells whether
 // a bit is set. Fills outVerts/outPrims and answers true only when a run was merged;
-// vertexMap receives the new index of every old vertex (-1 dropped).
+// startVertex becomes its new index (-1 dropped).
 bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool closed, float tol,
                const QBitArray &straightened, bool anyStraightened, QVector<Vert> &outVerts,
-               QVector<Prim> &outPrims, QVector<int> *vertexMap)
+               QVector<Prim> &outPrims, int &startVertex)
 {
     const int n = prims.size();
     ListBuilder out(verts, outVerts, outPrims);
@@ -979,8 +979,7 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
         if (primDone[size_t(f)])
             break;
     }
-    if (vertexMap)
-        *vertexMap = out.Map();
+    startVertex = startVertex >= 0 && startVertex < verts.size() ? out.Mapped(startVertex) : -1;
     return changed;
 }
 
@@ -1286,12 +1285,12 @@ bool LineFit(PathShape *path, float tol)
         }
         QVector<Vert> newVerts;
         QVector<Prim> newPrims;
-        QVector<int> vertexMap;
+        int startVertex = path->startVertex;
         if (MergeRuns(path->verts.Data(), path->prims.Data(), closed, tol, straightened,
-                      anyStraightened, newVerts, newPrims, &vertexMap)) {
+                      anyStraightened, newVerts, newPrims, startVertex)) {
             path->verts = VertexArray(newVerts);
             path->prims = PrimitiveArray(newPrims);
-            path->startVertex = MappedVertex(vertexMap, path->startVertex);
+            path->startVertex = startVertex;
             path->SetPlacementMarks();
             path->MarkChanged();
             path->InvalidateChildren();

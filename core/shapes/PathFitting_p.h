@@ -31,10 +31,8 @@ public:
     ListBuilder(const QVector<Vert> &verts, QVector<Vert> &outVerts, QVector<Prim> &outPrims)
         : m_verts(verts), m_outVerts(outVerts), m_outPrims(outPrims), m_map(verts.size())
     {
-        // Every old vertex unmapped (-1), set as bytes: the filling constructor goes one
-        // int at a time.
-        if (!m_map.isEmpty())
-            std::memset(m_map.data(), 0xff, size_t(m_map.size()) * sizeof(int));
+        // Every old vertex unmapped: the map keeps each new index plus one, so that the
+        // list's one clearing fill sets it.
         m_outVerts.clear();
         m_outPrims.clear();
         m_outVerts.reserve(verts.size());
@@ -52,15 +50,25 @@ public:
 
     int Need(int v)
     {
-        if (m_map[v] < 0) {
-            m_map[v] = m_outVerts.size();
+        if (m_map[v] == 0) {
+            m_map[v] = m_outVerts.size() + 1;
             AddVert(m_verts[v]);
         }
-        return m_map[v];
+        return m_map[v] - 1;
     }
-    int Mapped(int v) const { return m_map[v]; }
-    const QVector<int> &Map() const { return m_map; }
-    void SetMapped(int v, int index) { m_map[v] = index; }
+    // The new index of old vertex v, -1 while it has none.
+    int Mapped(int v) const { return m_map[v] - 1; }
+    // The new index of every old vertex (-1 for those without).
+    QVector<int> Map() const
+    {
+        QVector<int> map(m_map.size());
+        int *to = map.data();
+        const int *from = m_map.constData();
+        for (int i = 0; i < m_map.size(); ++i)
+            to[i] = from[i] - 1;
+        return map;
+    }
+    void SetMapped(int v, int index) { m_map[v] = index + 1; }
     int AddVert(const Vert &v)
     {
         m_outVerts.append(v);
@@ -116,7 +124,7 @@ private:
     const QVector<Vert> &m_verts;
     QVector<Vert> &m_outVerts;
     QVector<Prim> &m_outPrims;
-    QVector<int> m_map;
+    QVector<int> m_map; // new index + 1, 0 while unmapped
     QVector<quint8> m_claims;
 };
 
