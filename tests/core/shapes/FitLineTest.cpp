@@ -235,8 +235,9 @@ TEST(FitLine, StartVertexFollowsRenumbering)
         int startVertex;
         Point2 expected; // (-1, -1): dropped
     };
-    // Vertex 3 is a corner of the square (kept), vertex 2 a side midpoint (dropped).
-    const Case cases[] = {{3, {2, 2}}, {2, {-1, -1}}, {-1, {-1, -1}}};
+    // Vertex 3 is a corner of the square (kept), vertex 2 a side midpoint (dropped); the
+    // square has no vertex 8.
+    const Case cases[] = {{3, {2, 2}}, {2, {-1, -1}}, {-1, {-1, -1}}, {8, {-1, -1}}};
     for (const Case &c : cases) {
         PathShape path;
         FillPath(path, Polyline(SquareWithMidpoints({0, 0}), true));
