@@ -714,6 +714,47 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
     return scan;
 }
 
+#ifdef __SSE2__
+// The straight-run gather over prims laid out in order (prim k a line from vertex k to
+// k + 1, as most lists are), four a step from prim k while the step ends at limit at most:
+// no vertex index is followed, the end vertices' flags and points lying side by side. The
+// twelve fields of a step are compared with those of four such prims at once. Writes the
+// steps' end points to out and stops at the first step that is not in order or meets a prim
+// done or an end vertex taken; answers where it stopped.
+int GatherInOrder(const Prim *prims, const Vert *verts, const unsigned char *done,
+                  const unsigned char *seen, int k, int limit, Point2 *out)
+{
+    __m128i want0 = _mm_setr_epi32(0, k, k + 1, 0);
+    __m128i want1 = _mm_setr_epi32(k + 1, k + 2, 0, k + 2);
+    __m128i want2 = _mm_setr_epi32(k + 3, 0, k + 3, k + 4);
+    const __m128i step0 = _mm_setr_epi32(0, 4, 4, 0), step1 = _mm_setr_epi32(4, 4, 0, 4),
+                  step2 = _mm_setr_epi32(4, 0, 4, 4);
+    for (; k + 4 <= limit; k += 4, out += 4) {
+        const __m128i *w = reinterpret_cast<const __m128i *>(prims + k);
+        const __m128i off = _mm_or_si128(_mm_or_si128(_mm_xor_si128(_mm_loadu_si128(w), want0),
+                                                      _mm_xor_si128(_mm_loadu_si128(w + 1), want1)),
+                                         _mm_xor_si128(_mm_loadu_si128(w + 2), want2));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(off, _mm_setzero_si128())) != 0xffff)
+            break;
+        // In order, the ends k + 1 .. k + 4 are valid vertex indices.
+        uint32_t done4, seen4;
+        std::memcpy(&done4, done + k, sizeof(done4));
+        std::memcpy(&seen4, seen + k + 1, sizeof(seen4));
+        if ((done4 | seen4) != 0)
+            break;
+        const Vert *v = verts + k + 1;
+        out[0] = v[0].pos;
+        out[1] = v[1].pos;
+        out[2] = v[2].pos;
+        out[3] = v[3].pos;
+        want0 = _mm_add_epi32(want0, step0);
+        want1 = _mm_add_epi32(want1, step1);
+        want2 = _mm_add_epi32(want2, step2);
+    }
+    return k;
+}
+#endif
+
 // Stage B of LineFit on lists of three prims or more whose indices are valid: merges chains
 // of straight prims whose chord deviation stays within tol. Prims flagged in straightened
 // were cubics: their control points count in the deviation too; anyStraightened tells whether
@@ -789,49 +830,17 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                         int kk = k, mm = m, e4 = ej;
                         Point2 *out = ends + mm;
 #ifdef __SSE2__
-                        // Prims laid out in order (prim kk a line from vertex kk to kk + 1, as
-                        // most lists are) need no vertex index read: their end vertices' flags
-                        // and points lie side by side. Their twelve fields are compared with
-                        // those of four such prims at once; a group that differs takes the
-                        // test below, as do the rest.
-                        bool inOrder = e4 == kk;
-                        __m128i want0 = _mm_setr_epi32(0, kk, kk + 1, 0);
-                        __m128i want1 = _mm_setr_epi32(kk + 1, kk + 2, 0, kk + 2);
-                        __m128i want2 = _mm_setr_epi32(kk + 3, 0, kk + 3, kk + 4);
-                        const __m128i step0 = _mm_setr_epi32(0, 4, 4, 0), step1 = _mm_setr_epi32(4, 4, 0, 4),
-                                      step2 = _mm_setr_epi32(4, 0, 4, 4);
+                        if (!straightenedAny && e4 == kk) {
+                            const int to = GatherInOrder(primData, vertData, done, seen, kk, limit, out);
+                            out += to - kk;
+                            kk = to;
+                            e4 = kk;
+                        }
 #endif
                         for (; !straightenedAny && kk + 4 <= limit; kk += 4, out += 4) {
                             const Prim *q = primData + kk;
                             uint32_t done4;
                             std::memcpy(&done4, done + kk, sizeof(done4));
-#ifdef __SSE2__
-                            if (inOrder) {
-                                const __m128i *w = reinterpret_cast<const __m128i *>(q);
-                                const __m128i off = _mm_or_si128(
-                                    _mm_or_si128(_mm_xor_si128(_mm_loadu_si128(w), want0),
-                                                 _mm_xor_si128(_mm_loadu_si128(w + 1), want1)),
-                                    _mm_xor_si128(_mm_loadu_si128(w + 2), want2));
-                                if (_mm_movemask_epi8(_mm_cmpeq_epi32(off, _mm_setzero_si128())) == 0xffff) {
-                                    // The ends kk + 1 .. kk + 4 are valid vertex indices.
-                                    uint32_t seen4;
-                                    std::memcpy(&seen4, seen + kk + 1, sizeof(seen4));
-                                    if ((done4 | seen4) != 0)
-                                        break;
-                                    const Vert *v = vertData + kk + 1;
-                                    out[0] = v[0].pos;
-                                    out[1] = v[1].pos;
-                                    out[2] = v[2].pos;
-                                    out[3] = v[3].pos;
-                                    e4 = kk + 4;
-                                    want0 = _mm_add_epi32(want0, step0);
-                                    want1 = _mm_add_epi32(want1, step1);
-                                    want2 = _mm_add_epi32(want2, step2);
-                                    continue;
-                                }
-                                inOrder = false;
-                            }
-#endif
                             const int bad = (q[0].kind | q[1].kind | q[2].kind | q[3].kind)
                                             | ((q[0].start ^ e4) | (q[1].start ^ q[0].end)
                                                | (q[2].start ^ q[1].end) | (q[3].start ^ q[2].end))
