@@ -117,8 +117,10 @@ bool ChordRun::WideLanes()
 // The per-point steps of the appending loop stay in it.
 #if defined(__GNUC__) || defined(__clang__)
 #define CHORD_RUN_INLINE inline __attribute__((always_inline))
+#define CHORD_RUN_LAMBDA_INLINE __attribute__((always_inline))
 #else
 #define CHORD_RUN_INLINE inline
+#define CHORD_RUN_LAMBDA_INLINE
 #endif
 
 ChordRun::Chord::Chord(const Point2 &a, const Point2 &b)
@@ -1752,7 +1754,7 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
         }
         f.recorded += n;
     }
-    auto add = [&](int k) { NarrowFast(xs[k], ys[k], rs[k], back + k); };
+    auto add = [&](int k) CHORD_RUN_LAMBDA_INLINE { NarrowFast(xs[k], ys[k], rs[k], back + k); };
     int k = count - 1;
 #if CHORD_RUN_WIDE
     if (wide)
