@@ -1076,9 +1076,11 @@ void ChordRun::Track(bool low)
     const int inner = ConedLast();
     // Each index is written and kept by advancing the count: no branch on the point. The
     // scratch list only grows, so it is not cleared for every side listed.
-    if (m_listScratch.size() < size_t(std::max(inner, 0)))
-        m_listScratch.resize(size_t(inner));
-    int *out = m_listScratch.data();
+    if (m_listScratchSize < size_t(std::max(inner, 0))) {
+        m_listScratchSize = std::max(size_t(inner), 2 * m_listScratchSize);
+        m_listScratch.reset(new int[m_listScratchSize]);
+    }
+    int *out = m_listScratch.get();
     const Point2 *pts = m_points.data();
     size_t n = 0;
     int i = 1;

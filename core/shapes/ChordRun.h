@@ -263,7 +263,10 @@ private:
     // inner points are recorded in order from index 1: the k-th recorded is point k + 1.
     enum { kRecent = 256 }; // a power of two
     std::vector<double> m_recent;
-    std::vector<int> m_listScratch; // Track's indices before the listed ones are kept
+    // Track's indices before the listed ones are kept; left unset, as each is written before
+    // it is read.
+    std::unique_ptr<int[]> m_listScratch;
+    size_t m_listScratchSize = 0;
     // Builds the cones for tol over the inner points, for extents up to twice the current
     // one with the point extra; false when they cannot serve.
     bool BuildFast(float tol, const Point2 &extra);
