@@ -8,8 +8,6 @@
 #include <QBitArray>
 #include <QVector>
 
-#include <cstring>
-
 namespace pathfit {
 
 const float kMinArcRadius = 0.1f;
