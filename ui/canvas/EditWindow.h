@@ -149,6 +149,10 @@ public:
     // Of the pens the last paint drew, how many it took in one from the frame before's picture
     // of its first pens (those under its selection), drawing only the others.
     int pensReused = 0;
+    // Whether it took those from the picture of the frame before that one.
+    bool earlierPensReused = false;
+    // The last paint took the selection's layer as the frame before drew it.
+    bool selectionLayerReused = false;
     // The last paint drew such a frame, its selection with the dashes at this phase.
     bool frameShifted = false;
     float shiftedDashPhase = 0.0f;
@@ -271,8 +275,9 @@ private:
     // The last flush of the wire view: in a frame of many points with a selection and nothing
     // drawn on its own, the selection's outlines go over the others' from a picture of their
     // own, and the frame is kept in its two layers.
-    // pictureKept: the picture kept by the last full paint may be taken.
-    void FlushLastOutlines(QPainter &painter, bool pictureKept);
+    // pictureKept: the picture kept by the last full paint may be taken; earlierKept: that
+    // of the paint before it.
+    void FlushLastOutlines(QPainter &painter, bool pictureKept, bool earlierKept);
     // Marks the layers just drawn as those of the frame as it is now.
     void MarkLayersKept();
     // A frame of a move of the selection from the kept layers; false when the move or
@@ -411,6 +416,9 @@ private:
     // What the last full paint's outlines made, when it was a wire frame of many points; and
     // whether this frame's wire view has drawn anything but through the waiting outlines.
     std::unique_ptr<KeptPicture> keptPicture;
+    // The same of the paint before the last, while valid: the last changed none of the
+    // outlines it drew (a selection taken; a frame after it may draw those again unselected).
+    std::unique_ptr<KeptPicture> earlierPicture;
     bool drawnAside = false;
     QTransform aheadView; // the view of the last wire frame, for MakeOutlinesAhead
     int animationTimer = 0;

@@ -158,10 +158,14 @@ void EditWindow::paintEvent(QPaintEvent *)
         printCut->Paint(p, view.view);
     pictureReused = false;
     pensReused = 0;
-    if (CurrentProject() && !prefs.FilledView)
+    earlierPensReused = false;
+    selectionLayerReused = false;
+    if (CurrentProject() && !prefs.FilledView) {
         DrawWireView(p);
-    else
+    } else {
         keptPicture->Drop();
+        earlierPicture->Drop();
+    }
     if (CurrentProject() && prefs.FilledView)
         DrawFilledView(p);
     keptOutlines->EndFrame(ProgramUndoStack().CanUndo());

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -196,6 +197,10 @@ void EditWindow::DrawWireView(QPainter &painter)
     // Only the last paint's picture may be taken: the outlines it drew may change after it.
     const bool pictureKept = keptPicture->valid;
     keptPicture->valid = false;
+    // The outlines the paint before the last drew are all there as they were, unless the
+    // last let some go.
+    const bool earlierKept = earlierPicture->valid && !keptOutlines->Dropped();
+    earlierPicture->valid = false;
     drawnAside = false;
     if (!prepared) {
         MakeOutlinesAhead(shapes);
@@ -251,7 +256,7 @@ void EditWindow::DrawWireView(QPainter &painter)
         else
             DrawWireShape(painter, shapes[i], XForm::Identity, 0, false, false, true);
     }
-    FlushLastOutlines(painter, pictureKept);
+    FlushLastOutlines(painter, pictureKept, earlierKept);
     batchOutlines = false;
 }
 
@@ -586,7 +591,7 @@ void EditWindow::FlushOutlines(QPainter &painter)
     outlineBatchesUsed = 0;
 }
 
-void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept)
+void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool earlierKept)
 {
     // A frame of few points is drawn again faster than its layers would be kept.
     const bool layered = layersPossible && pointsDrawn >= shiftedFramesFromPoints
@@ -594,8 +599,10 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept)
     // The waiting outlines are all the wire view drew of the design, straight onto the frame.
     const bool keep = !drawnAside && pointsDrawn >= keptPictureFromPoints && !backBuffer.isNull()
                       && painter.device() == &backBuffer;
-    if (!keep)
+    if (!keep) {
         keptPicture->Drop();
+        earlierPicture->Drop();
+    }
     keptOutlines->ApplyShifts();
     std::vector<PenSets> pens;
     size_t split = 0;
@@ -623,6 +630,7 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept)
             && keptPicture->Same(pens, layered, split, backBuffer)) {
             keptPicture->Restore(backBuffer);
             keptPicture->valid = true;
+            earlierPicture->valid = earlierKept;
             pictureReused = true;
             layersPossible = false;
             if (layered)
@@ -634,21 +642,44 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept)
         }
     }
     // The pens under the selection drew the same outlines over the same picture the frame
-    // before: their picture is taken and only the pens after them are drawn.
+    // before (or, while this frame changes no outline either, the frame before that): their
+    // picture is taken and only the pens after them are drawn.
     size_t first = 0;
+    bool layerSame = false;
     if (keep) {
-        if (pictureKept && outlinesMadeBeforeWalk == 0)
+        const bool unchanged = outlinesMade == 0 && outlinesShifted == 0;
+        const KeptPicture *from = nullptr;
+        if (pictureKept && outlinesMadeBeforeWalk == 0) {
             first = keptPicture->SameFirst(pens, backBuffer);
+            from = keptPicture.get();
+        }
+        if (first == 0 && earlierKept && unchanged) {
+            first = earlierPicture->SameFirst(pens, backBuffer);
+            from = earlierPicture.get();
+            earlierPensReused = first > 0;
+        }
         if (first > split) // into the selection, which has a layer of its own now
             first = 0;
+        // The selection's layer holds the outlines of the same pens at the same places.
+        layerSame = layered && pictureKept && unchanged && layers.selection.size() == backBuffer.size()
+                    && keptPicture->SameLast(pens, split);
+        // The last paint's becomes the earlier one; this paint's is kept in the room of the
+        // one before.
+        if (pictureKept) {
+            std::swap(keptPicture, earlierPicture);
+            earlierPicture->valid = unchanged;
+        }
         if (first > 0) {
-            keptPicture->RestoreFirst(backBuffer);
-            // What lies under the pens is the kept picture's.
+            from->RestoreFirst(backBuffer);
+            // What lies under the pens is that picture's.
+            if (from != keptPicture.get())
+                keptPicture->under = from->under;
             keptPicture->Keep(pens, layered, split, keptPicture->under);
         } else {
             keptPicture->Keep(pens, layered, split, backBuffer);
         }
         pensReused = int(first);
+        earlierPensReused = earlierPensReused && first > 0;
     }
     if (!layered) {
         if (first == 0) {
@@ -686,12 +717,16 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept)
         layers.selection = QImage(backBuffer.size(), QImage::Format_ARGB32_Premultiplied);
     if (!layers.under.isNull() && !layers.selection.isNull()) {
         CopyPictureBytes(layers.under, backBuffer);
-        FillPicture(layers.selection, 0);
-        {
+        if (layerSame) {
+            selectionLayerReused = true;
+        } else {
+            FillPicture(layers.selection, 0);
             QPainter own(&layers.selection);
             own.setRenderHint(QPainter::Antialiasing, antialiased);
             DrawOutlineSets(own, selected);
         }
+        if (keep)
+            keptPicture->selectionLayer = true;
         DrawPictureOver(painter, layers.selection);
         MarkLayersKept();
     } else {

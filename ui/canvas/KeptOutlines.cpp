@@ -1163,11 +1163,14 @@ void CopyPicture(QImage &to, const QImage &from)
 
 } // namespace
 
-bool KeptPicture::SamePens(const std::vector<PenSets> &drawn, size_t count) const
+bool KeptPicture::SamePens(const std::vector<PenSets> &drawn, size_t drawnFrom, size_t keptFrom,
+                           size_t count) const
 {
-    for (size_t i = 0; i < count; ++i) {
-        const OutlineSets &a = *drawn[i].sets, &b = sets[i];
-        if (drawn[i].antialiased != antialiased[i] || !(drawn[i].pen == pens[i])
+    for (size_t n = 0; n < count; ++n) {
+        const size_t i = keptFrom + n;
+        const PenSets &d = drawn[drawnFrom + n];
+        const OutlineSets &a = *d.sets, &b = sets[i];
+        if (d.antialiased != antialiased[i] || !(d.pen == pens[i])
             || a.keptPoints != b.keptPoints || a.own.ends != b.own.ends
             || a.own.points != b.own.points || !SameRuns(a.kept, b.kept))
             return false;
@@ -1180,7 +1183,7 @@ bool KeptPicture::Same(const std::vector<PenSets> &drawn, bool drawnLayered, siz
 {
     if (drawnLayered != layered || drawnSplit != split || drawn.size() != pens.size() || over.isNull())
         return false;
-    return SamePens(drawn, drawn.size()) && SamePicture(picture, under);
+    return SamePens(drawn, 0, 0, drawn.size()) && SamePicture(picture, under);
 }
 
 size_t KeptPicture::SameFirst(const std::vector<PenSets> &drawn, const QImage &picture) const
@@ -1191,7 +1194,17 @@ size_t KeptPicture::SameFirst(const std::vector<PenSets> &drawn, const QImage &p
     for (size_t i = 0; i < split; ++i)
         if (drawn[i].sets->changed)
             return 0;
-    return SamePens(drawn, split) && SamePicture(picture, under) ? split : 0;
+    return SamePens(drawn, 0, 0, split) && SamePicture(picture, under) ? split : 0;
+}
+
+bool KeptPicture::SameLast(const std::vector<PenSets> &drawn, size_t drawnSplit) const
+{
+    if (!selectionLayer || drawnSplit > drawn.size() || drawn.size() - drawnSplit != pens.size() - split)
+        return false;
+    for (size_t i = drawnSplit; i < drawn.size(); ++i)
+        if (drawn[i].sets->changed)
+            return false;
+    return SamePens(drawn, drawnSplit, split, drawn.size() - drawnSplit);
 }
 
 void KeptPicture::Keep(const std::vector<PenSets> &drawn, bool drawnLayered, size_t drawnSplit,
@@ -1199,6 +1212,7 @@ void KeptPicture::Keep(const std::vector<PenSets> &drawn, bool drawnLayered, siz
 {
     valid = false;
     middleMade = false;
+    selectionLayer = false;
     layered = drawnLayered;
     split = drawnSplit;
     pens.clear();
@@ -1245,6 +1259,7 @@ void KeptPicture::Drop()
     over = QImage();
     middle = QImage();
     middleMade = false;
+    selectionLayer = false;
     pens.clear();
     antialiased.clear();
     std::vector<OutlineSets>().swap(sets);

@@ -170,6 +170,8 @@ public:
     // made. The outlines are only read meanwhile.
     void MakeAhead(const std::vector<Ahead> &wanted, float toleranceSquared, const QRectF &visible);
     size_t Count() const { return live; }
+    // The last EndFrame let some outlines go.
+    bool Dropped() const { return dropped; }
     // Moves the points of the outlines Get shifted, on several threads when there are many:
     // before anything reads them.
     void ApplyShifts();
@@ -310,6 +312,11 @@ struct KeptPicture
     // How many first pens of pens, none of them changed, draw what the kept split did over
     // a picture equal to under: the kept split, or 0.
     size_t SameFirst(const std::vector<PenSets> &pens, const QImage &picture) const;
+    // Whether the pens of drawn from split on, none of them changed, are the kept ones from
+    // the kept split on, and those were drawn alone onto a layer (selectionLayer).
+    bool SameLast(const std::vector<PenSets> &drawn, size_t split) const;
+    // The kept pens from split on were drawn alone onto a clear layer, which holds them still.
+    bool selectionLayer = false;
     // Keeps a copy of picture as what the first split pens made.
     void MadeFirst(const QImage &picture);
     // Puts what the first split pens made into picture.
@@ -321,7 +328,9 @@ struct KeptPicture
     void Drop();
 
 private:
-    bool SamePens(const std::vector<PenSets> &pens, size_t count) const;
+    // Whether count pens of drawn from drawnFrom on are the kept ones from keptFrom on.
+    bool SamePens(const std::vector<PenSets> &drawn, size_t drawnFrom, size_t keptFrom,
+                  size_t count) const;
 };
 // Turns the threaded bands off (tests compare both ways).
 extern bool OutlineBandsOff;

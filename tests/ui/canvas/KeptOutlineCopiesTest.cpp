@@ -15,13 +15,14 @@ namespace {
 const QRgb Background = qRgb(248, 248, 248);
 const QRect Region(72, 72, 656, 456);
 
-// Enough rings that a frame of new ones makes their outlines ahead on threads.
-std::vector<Shape *> AddRings(CanvasEnvironment &env)
+// Enough rings that a frame of new ones makes their outlines ahead on threads; spaced at
+// step mm, of radius 0.4 step.
+std::vector<Shape *> AddRings(CanvasEnvironment &env, int columns = 90, int rows = 60, float step = 3.0f)
 {
     std::vector<Shape *> rings;
-    for (int i = 0; i < 90; ++i)
-        for (int j = 0; j < 60; ++j)
-            rings.push_back(env.Add(RingShape(10.0f + 3.0f * float(i), 10.0f + 3.0f * float(j), 1.2f,
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j)
+            rings.push_back(env.Add(RingShape(10.0f + step * float(i), 10.0f + step * float(j), 0.4f * step,
                                               (i * 7 + j) % 5 == 0),
                                     (i + j) % 3 ? &env.cut : &env.scan));
     return rings;
@@ -123,5 +124,72 @@ TEST(KeptOutlineCopies, ShapesPutBackByAnUndoAreDrawnFromOutlinesKeptOrMadeAgain
             EXPECT_EQ(canvas.outlinesMade, 1);
         EXPECT_GT(picture::Inked(got, Region, Background), 3000);
         EXPECT_EQ(got, FreshPicture(env, canvas, false));
+    }
+}
+
+// A selection taken, then duplicated in place: the frame of the copies draws the design it
+// leaves unselected from the picture of the frame before the selection, and the copies'
+// layer is the one their sources had; anything that changed an outline, or the copies' pens
+// or places, draws them again. Each picture is that of a canvas that kept nothing.
+TEST(KeptOutlineCopies, ADuplicateOfANewSelectionTakesThePicturesOfTheFramesBefore)
+{
+    using Change = std::function<void(const std::vector<Shape *> &)>;
+    struct Case
+    {
+        const char *what;
+        Change between; // with the selection, in the frame before the duplicate's
+        Point2 offset;  // of the copies
+        bool dashesOn;  // the selection's dashes move on with the duplicate
+        bool earlier, layer;
+    };
+    const Change nothing = [](const std::vector<Shape *> &) {};
+    const Case cases[] = {
+        {"in place", nothing, Point2(0, 0), false, true, true},
+        {"moved", nothing, Point2(2.5f, 1.25f), false, true, false},
+        {"dashes moved on", nothing, Point2(0, 0), true, true, false},
+        // Sideways: its outline keeps its rows and its points' place in memory.
+        {"an unselected ring moved sideways before",
+         [](const std::vector<Shape *> &rings) { rings.back()->Translate(Point2(1.5f, 0)); },
+         Point2(0, 0), false, false, true},
+        {"an unselected ring edited before",
+         [](const std::vector<Shape *> &rings) {
+             static_cast<PathShape *>(rings.back())->verts.At(1).pos = Point2(150, 100);
+         },
+         Point2(0, 0), false, false, true},
+        {"a selected ring edited before",
+         [](const std::vector<Shape *> &rings) {
+             static_cast<PathShape *>(rings.front())->verts.At(1).pos = Point2(150, 100);
+         },
+         Point2(0, 0), false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CanvasEnvironment env;
+        env.prefs.DisplayTolerance = 0.25f;
+        env.prefs.Antialiasing = true;
+        // Enough in the half duplicated that the copies' outlines are found ahead.
+        const std::vector<Shape *> rings = AddRings(env, 120, 80, 2.2f);
+        EditWindow &canvas = env.Canvas();
+        canvas.keptPictureFromPoints = 1;
+        canvas.shiftedFramesFromPoints = 1;
+        canvas.animationCounter = 2.0f;
+        Grab(canvas);
+        const std::vector<Shape *> half(rings.begin(), rings.begin() + long(rings.size() / 2));
+        env.core.SetSelection(QVector<Shape *>(half.begin(), half.end()));
+        c.between(rings);
+        Grab(canvas);
+        const std::vector<Shape *> clones = Duplicate(env, half, c.offset);
+        env.core.SetSelection(QVector<Shape *>(clones.begin(), clones.end()));
+        if (c.dashesOn)
+            canvas.animationCounter += 1.0f;
+        const QImage got = Grab(canvas);
+        EXPECT_EQ(canvas.earlierPensReused, c.earlier);
+        EXPECT_EQ(canvas.selectionLayerReused, c.layer);
+        EXPECT_GT(picture::Inked(got, Region, Background), 3000);
+        EXPECT_EQ(got, FreshPicture(env, canvas, false));
+        // The undo's frame and the one after it.
+        ProgramUndoStack().Undo();
+        EXPECT_EQ(Grab(canvas), FreshPicture(env, canvas, false));
+        EXPECT_EQ(Grab(canvas), FreshPicture(env, canvas, false));
     }
 }
