@@ -254,8 +254,9 @@ private:
     // there the kept outlines that an edit or the view changed, and counts the paths with
     // none kept yet; false (nothing found) when too few. With leaves, shapes are group
     // members the walk draws in their place.
+    // newOnly: fills again only the steps it found New, leaving the others as they are.
     bool PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing,
-                     const std::vector<WalkLeaf> *leaves = nullptr);
+                     const std::vector<WalkLeaf> *leaves = nullptr, bool newOnly = false);
     // The members of a few top-level shapes' groups, when they are many, in drawing order
     // into leafShapes and walkLeaves; false when they are not so.
     bool ExpandGroups(const std::vector<Shape *> &top);
@@ -398,6 +399,7 @@ private:
     // The shapes the wire view draws this frame.
     std::vector<Shape *> drawnShapes;
     std::vector<WalkStep> walkSteps; // for the walk's shapes, by PrepareWalk
+    size_t staleKept = 0; // of its New steps, those with a kept outline of another list
     int outlinesMadeBeforeWalk = 0; // by MakeOutlinesAhead this frame: no pen's sets know them
     std::vector<Shape *> leafShapes; // by ExpandGroups
     std::vector<WalkLeaf> walkLeaves;

@@ -110,6 +110,8 @@ constexpr size_t DrawPrefetchDistance = 16;
 constexpr size_t ExpandPrefetchDistance = 32;
 // Frames of fewer shapes make their outlines one by one as they draw them.
 constexpr size_t MinShapesAhead = 4096;
+// Or at least this many whose kept outline is of another list (MayShareInto).
+constexpr size_t MinStaleAhead = 512;
 // Shapes a frame's walk draws before it judges whether an edit changed most of them; if it
 // made most of their outlines anew, the rest are made on threads ahead of it.
 constexpr size_t ProbeShapes = 1024;
@@ -206,11 +208,11 @@ void EditWindow::DrawWireView(QPainter &painter)
         MakeOutlinesAhead(shapes);
     } else {
         aheadView = view.view;
-        // Many paths with no outline kept (a first frame, a paste): theirs are made on threads
-        // first, and the walk then finds them made.
-        if (missing >= MinShapesAhead) {
+        // Many paths with no outline kept (a first frame, a paste), or with one of another
+        // list: theirs are made (or taken) on threads first, and the walk then finds them made.
+        if (missing >= MinShapesAhead || staleKept >= MinStaleAhead) {
             MakeOutlinesAhead(shapes, 0, true, leaves);
-            prepared = PrepareWalk(shapes, missing, leaves);
+            prepared = PrepareWalk(shapes, missing, leaves, true);
         }
     }
     const int madeBeforeWalk = outlinesMade;
@@ -413,25 +415,27 @@ void EditWindow::ExpandInto(Shape *shape, const XForm &inherited, int depth, boo
 }
 
 bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing,
-                             const std::vector<WalkLeaf> *leaves)
+                             const std::vector<WalkLeaf> *leaves, bool newOnly)
 {
     missing = 0;
     if (!batchOutlines || WalkAheadOff || shapes.size() < MinShapesAhead)
         return false;
     walkSteps.resize(shapes.size());
     const QTransform &v = view.view;
-    std::atomic<size_t> unkept{0}, remade{0}, moved{0};
+    std::atomic<size_t> unkept{0}, remade{0}, moved{0}, stale{0};
     // What DrawWireShape and DrawShapeWireframe do with a path: what they would write is the
     // path's bounds and its kept outline, which no other thread touches (a member's bounds
     // read its groups' transforms, and those of groups were made before).
     const auto prepare = [&](size_t block) {
         const size_t begin = block * WalkBlock, end = std::min(shapes.size(), begin + WalkBlock);
         // Where the last frame drew the next shape: one place on for each shape it drew.
-        size_t last = begin, blockUnkept = 0, blockRemade = 0, blockShifted = 0;
+        size_t last = begin, blockUnkept = 0, blockRemade = 0, blockShifted = 0, blockStale = 0;
         for (size_t i = begin; i < end; ++i) {
+            WalkStep &step = walkSteps[i];
+            if (newOnly && step.what != WalkStep::New)
+                continue;
             PrefetchForDrawing(shapes, i);
             keptOutlines->PrefetchLast(last + 2 * DrawPrefetchDistance);
-            WalkStep &step = walkSteps[i];
             step.what = WalkStep::Draw;
             step.kept = nullptr;
             step.changed = false;
@@ -482,6 +486,13 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
                 step.changed = true;
                 break;
             case KeptOutlines::Remake:
+                // Left to MakeAhead, which may give it the outline of a shape of its list.
+                if (keptOutlines->MayShareInto(*k, *outline)) {
+                    step.what = WalkStep::New;
+                    ++blockUnkept;
+                    ++blockStale;
+                    continue;
+                }
                 KeptOutlines::MakeAgain(*k, *outline, paint, toleranceSquared, subdivide, visibleWidget);
                 ++blockRemade;
                 step.changed = true;
@@ -499,6 +510,7 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
             step.what = WalkStep::Reuse;
         }
         unkept += blockUnkept;
+        stale += blockStale;
         remade += blockRemade;
         moved += blockShifted;
     };
@@ -506,6 +518,7 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
     if (!RunInThreadedBlocks(blocks, MinShapesPerWalkThread / WalkBlock, prepare, 1, MaxWalkThreads))
         return false;
     missing = unkept;
+    staleKept = stale;
     keptOutlines->made += int(remade);
     outlinesMade += int(remade);
     outlinesMadeAhead += int(remade);
@@ -527,29 +540,50 @@ void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t fr
         || (from == 0 && !newOnly && !newScale && keptOutlines->Count() >= shapes.size() / 2))
         return;
     std::vector<KeptOutlines::Ahead> wanted;
-    wanted.reserve(shapes.size() - from);
-    for (size_t i = from; i < shapes.size(); ++i) {
-        if (newOnly && walkSteps[i].what != WalkStep::New)
-            continue;
-        PrefetchForDrawing(shapes, i);
-        Shape *shape = shapes[i];
-        // The paths of the top level (or the members) that DrawWireShape and
-        // DrawShapeWireframe would give to the kept outlines, with the same transform and
-        // flattening.
-        if (shape->Type() != Shape::Type_Path || !Rect2::Intersects(shape->Bounds(), visibleDoc))
-            continue;
-        PathShape *outline = shape->OutlinePath();
-        if (!outline || shape->IsLayerHidden())
-            continue;
-        const Rect2 &b = shape->Bounds();
-        const float w = b.width * PixelsPerMm;
-        const float h = b.height * PixelsPerMm;
-        const CutSetting *cs = shape->cutSetting;
-        const XForm full = shape->xform * (leaves ? (*leaves)[i].inherited : XForm::Identity);
-        if ((w <= 1.0f && h <= 1.0f)
-            || (cs && cs->HasTabsEnabled() && (w > 3.0f || h > 3.0f) && full == shape->FullTransform()))
-            continue;
-        wanted.push_back({shape, outline, PaintTransform(full, v), w > 2.0f && h > 2.0f});
+    // Adds what the shapes from begin to end want to into.
+    const auto want = [&](size_t begin, size_t end, std::vector<KeptOutlines::Ahead> &into) {
+        for (size_t i = begin; i < end; ++i) {
+            if (newOnly && walkSteps[i].what != WalkStep::New)
+                continue;
+            PrefetchForDrawing(shapes, i);
+            Shape *shape = shapes[i];
+            // The paths of the top level (or the members) that DrawWireShape and
+            // DrawShapeWireframe would give to the kept outlines, with the same transform and
+            // flattening.
+            if (shape->Type() != Shape::Type_Path || !Rect2::Intersects(shape->Bounds(), visibleDoc))
+                continue;
+            PathShape *outline = shape->OutlinePath();
+            if (!outline || shape->IsLayerHidden())
+                continue;
+            const Rect2 &b = shape->Bounds();
+            const float w = b.width * PixelsPerMm;
+            const float h = b.height * PixelsPerMm;
+            const CutSetting *cs = shape->cutSetting;
+            const XForm full = shape->xform * (leaves ? (*leaves)[i].inherited : XForm::Identity);
+            if ((w <= 1.0f && h <= 1.0f)
+                || (cs && cs->HasTabsEnabled() && (w > 3.0f || h > 3.0f) && full == shape->FullTransform()))
+                continue;
+            into.push_back({shape, outline, PaintTransform(full, v), w > 2.0f && h > 2.0f});
+        }
+    };
+    // The shapes PrepareWalk found with no outline have their bounds and outline paths made
+    // by it: on threads they are only read.
+    const size_t blocks = newOnly ? (shapes.size() - from + WalkBlock - 1) / WalkBlock : 0;
+    std::vector<std::vector<KeptOutlines::Ahead>> parts(blocks);
+    const auto wantBlock = [&](size_t b) {
+        const size_t begin = from + b * WalkBlock;
+        want(begin, std::min(shapes.size(), begin + WalkBlock), parts[b]);
+    };
+    if (newOnly && RunInThreadedBlocks(blocks, MinShapesPerWalkThread / WalkBlock, wantBlock, 1, MaxWalkThreads)) {
+        size_t count = 0;
+        for (const std::vector<KeptOutlines::Ahead> &part : parts)
+            count += part.size();
+        wanted.reserve(count);
+        for (const std::vector<KeptOutlines::Ahead> &part : parts)
+            wanted.insert(wanted.end(), part.begin(), part.end());
+    } else {
+        wanted.reserve(shapes.size() - from);
+        want(from, shapes.size(), wanted);
     }
     const int made = keptOutlines->made;
     keptOutlines->MakeAhead(wanted, toleranceSquared, visibleWidget);

@@ -613,12 +613,13 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
 void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>> &making,
                              float toleranceSquared, const QRectF &visible)
 {
-    // The vertex lists of the new entries, on threads; a list made since the last frame ended
-    // (a paste's) is none that its outlines were made of.
+    // The vertex lists of the new entries (and of those MayShareInto lets take another
+    // outline), on threads; a list made since the last frame ended (a paste's) is none that
+    // its outlines were made of.
     std::vector<quint64> ids(making.size(), ~quint64(0));
     std::atomic<bool> maybe{false};
     const auto idOf = [&](size_t i) {
-        if (making[i].first->verts != ~quint64(0))
+        if (making[i].first->verts != ~quint64(0) && !MayShareInto(*making[i].first, *making[i].second->outline))
             return;
         const PathListStorage *verts = making[i].second->outline->verts.Storage();
         ids[i] = verts ? verts->id : 0;
@@ -703,6 +704,17 @@ void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
             making[left++] = making[i];
     shared += int(making.size() - left);
     making.resize(left);
+}
+
+bool KeptOutlines::MayShareInto(const KeptOutline &k, const PathShape &outline) const
+{
+    if (k.verts == ~quint64(0))
+        return false;
+    const PathListStorage *verts = outline.verts.Storage();
+    const quint64 id = verts ? verts->id : 0;
+    // Not drawn by the last two frames, nor in the order looked through: no picture kept and
+    // no outline shared from points to its runs.
+    return id != k.verts && id <= newestBefore && k.frame < lastFrame && k.frame + 2 < frame;
 }
 
 quint64 KeptOutlines::NewestListId()

@@ -135,6 +135,10 @@ public:
     // far fewer) is looked at first, and position is left at the one after the outline found
     // there or elsewhere. Only reads.
     KeptOutline *Find(const Shape *shape, size_t &position);
+    // Between frames' Gets, on any thread: whether kept, an outline of another vertex list
+    // than outline's, that no frame of the last two drew, may take the outline of a shape of
+    // outline's list in MakeAhead (a copy made where a deleted shape lay). Only reads.
+    bool MayShareInto(const KeptOutline &kept, const PathShape &outline) const;
     // What Get does with a kept outline for these arguments.
     enum Use { Keep, Shift, Remake };
     static Use Judge(const KeptOutline &kept, const PathShape &outline, const QTransform &transform,

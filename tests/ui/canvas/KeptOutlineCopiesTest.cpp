@@ -193,3 +193,43 @@ TEST(KeptOutlineCopies, ADuplicateOfANewSelectionTakesThePicturesOfTheFramesBefo
         EXPECT_EQ(Grab(canvas), FreshPicture(env, canvas, false));
     }
 }
+
+// Shapes put back with the lists of others, after frames that did not draw them: their kept
+// outlines are of lists they no longer have, and they take those of the shapes that have
+// their lists now instead of having theirs made; the picture is that of a canvas that kept
+// nothing. Done again right after a frame that drew them, their outlines are made anew.
+TEST(KeptOutlineCopies, ShapesBackWithTheListsOfOthersTakeTheirOutlines)
+{
+    for (int framesOut : {3, 1}) {
+        SCOPED_TRACE(framesOut);
+        CanvasEnvironment env;
+        env.prefs.DisplayTolerance = 0.25f;
+        const std::vector<Shape *> rings = AddRings(env);
+        EditWindow &canvas = env.Canvas();
+        Grab(canvas);
+        const size_t out = 2000;
+        const std::vector<Shape *> gone(rings.begin(), rings.begin() + long(out));
+        ProgramUndoStack().Push(new UndoDeleteShapes(QVector<Shape *>(gone.begin(), gone.end()), false));
+        for (int i = 0; i < framesOut; ++i)
+            Grab(canvas);
+        // Each takes the lists of a ring left in the design (a straight one for a curved one
+        // and the other way round among them).
+        for (size_t i = 0; i < out; ++i) {
+            auto *ring = static_cast<PathShape *>(gone[i]);
+            const auto *other = static_cast<const PathShape *>(rings[out + (i * 7) % (rings.size() - out)]);
+            ring->verts = other->verts;
+            ring->prims = other->prims;
+            ring->cutSetting = other->cutSetting;
+            ring->InvalidateAll();
+        }
+        ProgramUndoStack().Undo();
+        const QImage got = Grab(canvas);
+        if (framesOut > 2)
+            EXPECT_EQ(canvas.outlinesMade, 0);
+        else
+            EXPECT_GE(canvas.outlinesMade, int(out));
+        EXPECT_GT(picture::Inked(got, Region, Background), 3000);
+        EXPECT_EQ(got, FreshPicture(env, canvas, false));
+        EXPECT_EQ(Grab(canvas), FreshPicture(env, canvas, false));
+    }
+}
