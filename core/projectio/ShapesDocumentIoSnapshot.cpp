@@ -319,12 +319,19 @@ void ShapesSnapshot::PrepareRead()
         if (!path->HasValidIndices())
             valid = false;
         ReadForm &form = forms[i];
-        const bool verts = ReadBackVerts(path->verts.Data(), form.verts);
-        const bool prims = ReadBackPrims(path->prims.Data(), form.prims);
-        if (!verts)
-            form.verts = path->verts.Data();
-        if (!prims)
-            form.prims = path->prims.Data();
+        QVector<Vert> verts;
+        QVector<Prim> prims;
+        // A read's lists are in no pool.
+        if (ReadBackVerts(path->verts.Data(), verts))
+            form.verts = VertexArray(verts);
+        else
+            form.verts = path->verts;
+        form.verts.SetPool(nullptr);
+        if (ReadBackPrims(path->prims.Data(), prims))
+            form.prims = PrimitiveArray(prims);
+        else
+            form.prims = path->prims;
+        form.prims.SetPool(nullptr);
     };
     if (!RunInThreadedBlocks(all.size(), 64, work, 32)) {
         for (size_t i = 0; i < all.size(); ++i)

@@ -3,6 +3,8 @@
 #include "core/geometry/PathRecords.h"
 #include "core/geometry/XForm.h"
 #include "core/shapes/PathBounds.h"
+#include "core/shapes/PrimitiveArray.h"
+#include "core/shapes/VertexArray.h"
 
 #include <QByteArray>
 #include <QVector>
@@ -64,10 +66,12 @@ private:
     bool written = false;
     bool prepared = false;
     bool readable = false;
+    // Lists a read leaves as they were share the source's block, the others one made here:
+    // every take hands out the same blocks, which the canvas knows by their ids.
     struct ReadForm
     {
-        QVector<Vert> verts;
-        QVector<Prim> prims;
+        VertexArray verts;
+        PrimitiveArray prims;
     };
     // By place in the pre-order of the clones' trees (forms empty for groups), and the place
     // of each top-level clone.

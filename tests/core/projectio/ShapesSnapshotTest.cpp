@@ -310,6 +310,68 @@ TEST_F(ShapesSnapshotTest, EveryTakeBoundsItsOwnShapes)
     CurrentProject() = &src;
 }
 
+// The lists of every take: those a read gives back as they were are the source's blocks
+// (pooled or not), the others one block made for the copy and handed to every take; none is
+// in a pool, and an edit of a taken shape changes neither its source nor the next take.
+TEST_F(ShapesSnapshotTest, TakesShareTheListsTheReadKeeps)
+{
+    for (const bool pooled : {false, true}) {
+        SCOPED_TRACE(pooled);
+        while (Shape *s = src.FirstShape()) {
+            src.RemoveShape(s, true);
+            delete s;
+        }
+        src.SetPoolSharing(pooled);
+        const std::vector<Shape *> selection = BuildSelection();
+        std::vector<PathShape *> sources;
+        for (Shape *s : selection)
+            if (s->Type() == Shape::Type_Path)
+                sources.push_back(static_cast<PathShape *>(s));
+        if (pooled) {
+            for (PathShape *s : sources)
+                src.PoolPathLists(s);
+        }
+        std::unique_ptr<ShapesSnapshot> snapshot = ShapesSnapshot::Take(src, selection);
+        ASSERT_TRUE(snapshot);
+        const QByteArray bytes = snapshot->Bytes();
+        Project dst;
+        CurrentProject() = &dst;
+        std::vector<Shape *> read, first, second;
+        ASSERT_TRUE(TakeShapesFromDocument(bytes, dst, read));
+        ASSERT_TRUE(snapshot->TakeShapes(dst, first));
+        ASSERT_TRUE(snapshot->TakeShapes(dst, second));
+        ASSERT_EQ(first.size(), selection.size());
+        ASSERT_EQ(second.size(), selection.size());
+        int kept = 0, changed = 0;
+        for (size_t i = 0, p = 0; i < selection.size(); ++i) {
+            if (selection[i]->Type() != Shape::Type_Path)
+                continue;
+            const PathShape *source = sources[p++];
+            auto *a = static_cast<PathShape *>(first[i]);
+            const auto *b = static_cast<const PathShape *>(second[i]);
+            const auto *r = static_cast<const PathShape *>(read[i]);
+            EXPECT_TRUE(a->verts == r->verts && a->prims == r->prims) << i;
+            EXPECT_TRUE(a->verts.SharesWith(b->verts) && a->prims.SharesWith(b->prims)) << i;
+            EXPECT_FALSE(a->verts.Pool() || a->prims.Pool()) << i;
+            const bool same = r->verts == source->verts;
+            EXPECT_EQ(a->verts.SharesWith(source->verts), same) << i;
+            kept += same;
+            changed += !same;
+            const Vert before = source->verts[0];
+            a->verts.At(0).pos = Point2(-7, -7);
+            EXPECT_TRUE(SameRecord(source->verts[0], before)) << i;
+            EXPECT_TRUE(SameRecord(b->verts[0], r->verts[0])) << i;
+        }
+        EXPECT_GT(kept, 0);
+        EXPECT_GT(changed, 0);
+        for (auto *list : {&read, &first, &second})
+            for (Shape *s : *list)
+                delete s;
+        CurrentProject() = &src;
+    }
+    src.SetPoolSharing(false);
+}
+
 // What the copies cannot stand for is written at once by the caller: other kinds of shapes,
 // links, a power scale, a shape inside a group, an empty path, the "kxpt2" form; paths whose
 // prims name missing vertices are taken through the document.
