@@ -23,6 +23,124 @@
 
 namespace {
 
+// Where 8 significant digits are finer than the float's spacing (and the value is no power
+// of two, whose lower neighbour is nearer), the nearest float to the text is the value itself.
+bool KeptByDigits(float magnitude)
+{
+    if (!(magnitude >= 1e-4f && magnitude < 1e8f))
+        return false;
+    int binade = 0;
+    const float fraction = std::frexp(magnitude, &binade); // magnitude = fraction * 2^binade
+    if (fraction == 0.5f)
+        return false;
+    static const double kDigitSteps[] = {1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6,
+                                         1e-5,  1e-4,  1e-3, 1e-2, 1e-1, 1e0};
+    static const float kDecades[] = {1e-4f, 1e-3f, 1e-2f, 1e-1f, 1e0f, 1e1f,
+                                     1e2f,  1e3f,  1e4f,  1e5f,  1e6f, 1e7f};
+    int decade = 0; // magnitude >= 10^(decade - 4)
+    while (decade + 1 < 12 && magnitude >= kDecades[decade + 1])
+        ++decade;
+    // The text is within half the digit step of the value (also when it rounds up to the
+    // next power of ten); below half the float spacing 2^(binade - 24), no other float is
+    // nearer to it.
+    return kDigitSteps[decade] < std::ldexp(1.0, binade - 24);
+}
+
+float FloatOfBits(quint32 bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// KeptByDigits by the bits of the magnitude: within the floats of one exponent it holds from
+// some magnitude up to another (the digit step only grows with the magnitude, the spacing
+// stays), so each exponent keeps the bits of those two ends.
+struct KeptRanges
+{
+    quint32 from[256], count[256];
+    KeptRanges()
+    {
+        for (quint32 e = 0; e < 256; ++e) {
+            const quint32 first = e << 23, end = (e + 1) << 23;
+            from[e] = first;
+            count[e] = 0;
+            if (e == 255)
+                continue;
+            // The first kept bits: past the lower limit and the power of two.
+            quint32 lo = first + 1, hi = end;
+            while (lo < hi) {
+                const quint32 mid = lo + (hi - lo) / 2;
+                if (FloatOfBits(mid) >= 1e-4f)
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            const quint32 begin = lo;
+            if (begin == end || !KeptByDigits(FloatOfBits(begin)))
+                continue;
+            // The first bits past them that are not kept.
+            lo = begin + 1;
+            hi = end;
+            while (lo < hi) {
+                const quint32 mid = lo + (hi - lo) / 2;
+                if (KeptByDigits(FloatOfBits(mid)))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            from[e] = begin;
+            count[e] = lo - begin;
+        }
+    }
+};
+
+const KeptRanges &Kept()
+{
+    static const KeptRanges ranges;
+    return ranges;
+}
+
+inline bool KeptByRead(const KeptRanges &kept, float value)
+{
+    quint32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    bits &= 0x7FFFFFFFu;
+    const quint32 e = bits >> 23;
+    return bits - kept.from[e] < kept.count[e];
+}
+
+float ReadBackByText(float value)
+{
+    if (!std::isfinite(value))
+        return 0.0f;
+    // Kept reserved, so that emptying it keeps its room.
+    thread_local QByteArray out = [] {
+        QByteArray room;
+        room.reserve(40);
+        return room;
+    }();
+    out.resize(0);
+    AppendG(out, value, 8);
+    bool ok = false;
+    const float read = float(ParseDecimal(out.constData(), out.constData() + out.size(), &ok));
+    return ok && std::isfinite(read) ? read : 0.0f;
+}
+
+inline float ReadBack(const KeptRanges &kept, float value)
+{
+    return KeptByRead(kept, value) ? value : ReadBackByText(value);
+}
+
+} // namespace
+
+float shapesdocument::ReadBackG8(float value)
+{
+    return ReadBack(Kept(), value);
+}
+
+namespace {
+
 // Deeper trees go through the document; the reader's own limit is 200.
 constexpr int kMaxDepth = 150;
 
@@ -63,20 +181,20 @@ bool SameBits(float a, float b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// A handle member the writer leaves out at its default, which the reader then puts back.
-float ReadBackMember(float value, float absent)
-{
-    return value == absent ? absent : shapesdocument::ReadBackG8(value);
-}
 
 // The vertices as a read of their "V" elements gives them; false when none changes.
 bool ReadBackVerts(const QVector<Vert> &verts, QVector<Vert> &out)
 {
-    const auto readBack = [](const Vert &v) {
+    const KeptRanges &kept = Kept();
+    // A handle member the writer leaves out at its default, which the reader then puts back.
+    const auto member = [&kept](float value, float absent) {
+        return value == absent ? absent : ReadBack(kept, value);
+    };
+    const auto readBack = [&](const Vert &v) {
         Vert r;
-        r.pos = Point2(shapesdocument::ReadBackG8(v.pos.x), shapesdocument::ReadBackG8(v.pos.y));
-        r.out = Point2(ReadBackMember(v.out.x, 1.0f), ReadBackMember(v.out.y, 0.0f));
-        r.in = Point2(ReadBackMember(v.in.x, 1.0f), ReadBackMember(v.in.y, 0.0f));
+        r.pos = Point2(ReadBack(kept, v.pos.x), ReadBack(kept, v.pos.y));
+        r.out = Point2(member(v.out.x, 1.0f), member(v.out.y, 0.0f));
+        r.in = Point2(member(v.in.x, 1.0f), member(v.in.y, 0.0f));
         r.flag = v.flag ? 1 : 0;
         return r;
     };
@@ -85,10 +203,21 @@ bool ReadBackVerts(const QVector<Vert> &verts, QVector<Vert> &out)
                && SameBits(a.out.y, b.out.y) && SameBits(a.in.x, b.in.x) && SameBits(a.in.y, b.in.y)
                && a.flag == b.flag;
     };
+    // What the read surely gives back as it is, told from the bits alone.
+    const auto keptMember = [&kept](float value, float absent) {
+        return SameBits(value, absent) || KeptByRead(kept, value);
+    };
+    const auto keeps = [&](const Vert &v) {
+        return KeptByRead(kept, v.pos.x) && KeptByRead(kept, v.pos.y) && keptMember(v.out.x, 1.0f)
+               && keptMember(v.out.y, 0.0f) && keptMember(v.in.x, 1.0f) && keptMember(v.in.y, 0.0f)
+               && (v.flag == 0 || v.flag == 1);
+    };
     const int count = verts.size();
     int i = 0;
     Vert first;
     for (; i < count; ++i) {
+        if (keeps(verts[i]))
+            continue;
         first = readBack(verts[i]);
         if (!same(first, verts[i]))
             break;
@@ -154,45 +283,6 @@ void SetHeaderMirror(QByteArray &bytes, bool mirrorX, bool mirrorY)
 }
 
 } // namespace
-
-float shapesdocument::ReadBackG8(float value)
-{
-    if (!std::isfinite(value))
-        return 0.0f;
-    // Where 8 significant digits are finer than the float's spacing (and the value is no
-    // power of two, whose lower neighbour is nearer), the nearest float to the text is the
-    // value itself.
-    const float magnitude = std::fabs(value);
-    if (magnitude >= 1e-4f && magnitude < 1e8f) {
-        int binade = 0;
-        const float fraction = std::frexp(magnitude, &binade); // magnitude = fraction * 2^binade
-        if (fraction != 0.5f) {
-            static const double kDigitSteps[] = {1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6,
-                                                 1e-5,  1e-4,  1e-3, 1e-2, 1e-1, 1e0};
-            static const float kDecades[] = {1e-4f, 1e-3f, 1e-2f, 1e-1f, 1e0f, 1e1f,
-                                             1e2f,  1e3f,  1e4f,  1e5f,  1e6f, 1e7f};
-            int decade = 0; // magnitude >= 10^(decade - 4)
-            while (decade + 1 < 12 && magnitude >= kDecades[decade + 1])
-                ++decade;
-            // The text is within half the digit step of the value (also when it rounds up to
-            // the next power of ten); below half the float spacing 2^(binade - 24), no other
-            // float is nearer to it.
-            if (kDigitSteps[decade] < std::ldexp(1.0, binade - 24))
-                return value;
-        }
-    }
-    // Kept reserved, so that emptying it keeps its room.
-    thread_local QByteArray out = [] {
-        QByteArray room;
-        room.reserve(40);
-        return room;
-    }();
-    out.resize(0);
-    AppendG(out, value, 8);
-    bool ok = false;
-    const float read = float(ParseDecimal(out.constData(), out.constData() + out.size(), &ok));
-    return ok && std::isfinite(read) ? read : 0.0f;
-}
 
 std::unique_ptr<ShapesSnapshot> ShapesSnapshot::Take(const Project &project, const std::vector<Shape *> &shapes)
 {

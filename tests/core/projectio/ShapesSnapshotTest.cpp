@@ -158,6 +158,44 @@ TEST(ShapesSnapshotReadBack, MatchesTheTextRoundTrip)
     EXPECT_GT(changed, 1000);
 }
 
+// The floats 8 digits give back unchanged end, within each exponent, at a power of ten, at
+// the limits 1e-4 and 1e8 or at the exponent's ends: a few floats on both sides of each of
+// these, of both signs, read back as their text does.
+TEST(ShapesSnapshotReadBack, MatchesTheTextAtEveryEdge)
+{
+    std::vector<quint32> edges;
+    for (quint32 e = 0; e < 256; ++e) {
+        edges.push_back(e << 23);
+        edges.push_back((e + 1) << 23);
+    }
+    for (float p = 1e-6f; p < 1e10f; p *= 10.0f) {
+        quint32 b;
+        std::memcpy(&b, &p, sizeof b);
+        edges.push_back(b);
+    }
+    for (float limit : {1e-4f, 1e8f}) {
+        quint32 b;
+        std::memcpy(&b, &limit, sizeof b);
+        edges.push_back(b);
+    }
+    int checked = 0;
+    for (const quint32 edge : edges) {
+        for (int d = -3; d <= 3; ++d) {
+            const quint32 magnitude = edge + quint32(d);
+            if (magnitude > 0x7FFFFFFFu)
+                continue;
+            for (const quint32 sign : {0u, 0x80000000u}) {
+                const quint32 b = magnitude | sign;
+                float v;
+                std::memcpy(&v, &b, sizeof v);
+                ASSERT_EQ(Bits(shapesdocument::ReadBackG8(v)), Bits(ReadBackByText(v))) << "bits " << b;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 7000);
+}
+
 // The bytes written from the copies, after the source shapes were edited and deleted, their
 // layer's settings and the mirror preference changed, are those written at copy time; in
 // the threaded form of the writer and in the single one.
