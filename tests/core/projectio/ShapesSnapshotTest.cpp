@@ -313,6 +313,66 @@ TEST_F(ShapesSnapshotTest, TakenShapesAreThoseOfTheDocument)
     }
 }
 
+// A selection large enough for the top-level paths to be made on threads, with groups,
+// locked paths, tabs, transforms and numbers that 8 digits move among them: each taken shape
+// is the read one, with its number, flags, cut order and layer, and the layers it lands on
+// are marked changed as a read marks them.
+TEST_F(ShapesSnapshotTest, ManyShapesTakenAsTheyAreRead)
+{
+    CutSetting *layers[] = {CutSettingForLayer(0, false), CutSettingForLayer(3, false)};
+    std::vector<Shape *> selection;
+    for (int i = 0; i < 3000; ++i) {
+        Shape *shape = nullptr;
+        if (i % 500 == 250) {
+            auto *group = new GroupShape;
+            group->cutSetting = layers[0];
+            group->AddChild(Ring(layers[1], 1001.5f + i * 0.004f, 20.0f, 1.5f), false);
+            group->AddChild(Ring(layers[0], 30.0f, 40.0f + i * 0.1f, 2.0f), false);
+            shape = group;
+        } else {
+            PathShape *ring = Ring(layers[i % 2], 990.0f + i * 0.013f, 5.0f + i * 0.25f, 0.5f + (i % 7) * 0.25f, 8 + i % 5);
+            ring->cutOrderPriority = i % 3;
+            if (i % 11 == 0)
+                ring->SetLocked(true);
+            if (i % 13 == 0)
+                ring->xform = XForm(0.8660254f, 0.5f, -0.5f, 0.8660254f, 17.123457f, 1013.37f);
+            if (i % 17 == 0)
+                ring->SetTabs({Point2(990.0f + i * 0.013f, 5.0f + i * 0.25f)}, true);
+            shape = ring;
+        }
+        src.AddShape(shape, true);
+        selection.push_back(shape);
+    }
+    std::unique_ptr<ShapesSnapshot> snapshot = ShapesSnapshot::Take(src, selection);
+    ASSERT_TRUE(snapshot);
+    const QByteArray bytes = snapshot->Bytes();
+    Project dst;
+    CurrentProject() = &dst;
+    std::vector<Shape *> read, taken;
+    ASSERT_TRUE(TakeShapesFromDocument(bytes, dst, read));
+    for (CutSetting *layer : layers)
+        layer->changed = false;
+    ASSERT_TRUE(snapshot->TakeShapes(dst, taken));
+    for (CutSetting *layer : layers)
+        EXPECT_TRUE(layer->changed);
+    ASSERT_EQ(read.size(), selection.size());
+    ASSERT_EQ(taken.size(), selection.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        ASSERT_EQ(ShapeDifference(read[i], taken[i]), QString()) << i;
+        EXPECT_EQ(read[i]->Bounds(), taken[i]->Bounds()) << i;
+        EXPECT_EQ(read[i]->orderNumber, taken[i]->orderNumber) << i;
+        EXPECT_EQ(read[i]->editFlags, taken[i]->editFlags) << i;
+        EXPECT_EQ(read[i]->cutOrderPriority, taken[i]->cutOrderPriority) << i;
+        EXPECT_EQ(read[i]->cutSetting, taken[i]->cutSetting) << i;
+        EXPECT_EQ(read[i]->tabs, taken[i]->tabs) << i;
+    }
+    for (Shape *s : read)
+        delete s;
+    for (Shape *s : taken)
+        delete s;
+    CurrentProject() = &src;
+}
+
 // Every take gives shapes whose bounds, control bounds and closed state are those of their
 // own geometry, also a take under the settings of the one before it (which reuses what that
 // one worked out) after its shapes were moved, and a take after the mirror setting changed.
