@@ -433,36 +433,15 @@ void ShapesSnapshot::PrepareRead()
     prepared = true;
 }
 
-// The steps of Project::ReadShapeXml for the elements the writer gave the shape but for its
-// number and layer, which BuildRead gives after them.
-void ShapesSnapshot::ReadSteps(Shape *shape, const Shape *source, bool top, size_t own) const
-{
-    shape->cutOrderPriority = source->cutOrderPriority;
-    if (top && source->IsLocked())
-        shape->SetLocked(true);
-    shape->SetXForm(readXForms.at(own));
-    if (source->editFlags & Shape::Edit_TabsAManual) {
-        if (const auto found = tabs.find(source); found != tabs.end() && !found->second.isEmpty())
-            shape->SetTabs(ParseTabsText(FormatTabsText(found->second)), true);
-    }
-    if (source->Type() == Shape::Type_Path) {
-        auto *path = static_cast<PathShape *>(shape);
-        const auto *from = static_cast<const PathShape *>(source);
-        const ReadForm &form = readForms.at(own);
-        path->startVertex = from->startVertex;
-        path->direction = from->direction;
-        path->verts = form.verts;
-        path->prims = form.prims;
-    }
-}
-
-// A top-level path with the steps of ReadSteps and those of BuildRead after its children; on
-// any thread (no layer is touched).
-PathShape *ShapesSnapshot::BuildTopPath(const PathShape *source, size_t own) const
+// The steps of Project::ReadShapeXml for the elements the writer gave the shape.
+PathShape *ShapesSnapshot::BuildPathLists(const PathShape *source, size_t at) const
 {
     auto *path = new PathShape;
-    ReadSteps(path, source, true, own);
-    path->InvalidateAll();
+    path->startVertex = source->startVertex;
+    path->direction = source->direction;
+    const ReadForm &form = readForms.at(at);
+    path->verts = form.verts;
+    path->prims = form.prims;
     return path;
 }
 
@@ -477,12 +456,27 @@ Shape *ShapesSnapshot::BuildRead(Project &temp, const Shape *source, bool top, S
     }
     const size_t own = at++;
     shape->orderNumber = temp.nextShapeNumber++;
+    shape->cutOrderPriority = source->cutOrderPriority;
     const LayerInfo *layer = source->LayerOf();
     SetReadLayer(*shape, LayerSlotFromFileIndex(layer ? layer->index : 0));
-    if (!made)
-        ReadSteps(shape, source, top, own);
+    if (top && source->IsLocked())
+        shape->SetLocked(true);
+    shape->SetXForm(readXForms.at(own));
+    if (source->editFlags & Shape::Edit_TabsAManual) {
+        if (const auto own = tabs.find(source); own != tabs.end() && !own->second.isEmpty())
+            shape->SetTabs(ParseTabsText(FormatTabsText(own->second)), true);
+    }
     if (source->Type() == Shape::Type_Path) {
-        temp.RegisterPathShape(static_cast<PathShape *>(shape));
+        auto *path = static_cast<PathShape *>(shape);
+        if (!made) {
+            PathShape *lists = BuildPathLists(static_cast<const PathShape *>(source), own);
+            path->startVertex = lists->startVertex;
+            path->direction = lists->direction;
+            path->verts = std::move(lists->verts);
+            path->prims = std::move(lists->prims);
+            delete lists;
+        }
+        temp.RegisterPathShape(path);
     } else {
         auto *group = static_cast<GroupShape *>(shape);
         for (const MinNode *n = static_cast<const GroupShape *>(source)->children.head; n; n = n->next) {
@@ -491,9 +485,7 @@ Shape *ShapesSnapshot::BuildRead(Project &temp, const Shape *source, bool top, S
                 delete child;
         }
     }
-    // Of a made path on its thread: its layer is marked changed by the caller.
-    if (!made)
-        shape->InvalidateAll();
+    shape->InvalidateAll();
     return shape;
 }
 
@@ -509,12 +501,11 @@ bool ShapesSnapshot::TakeShapes(Project &target, std::vector<Shape *> &out)
     temp.mirrorX = mirrorX;
     temp.mirrorY = mirrorY;
     const bool sharing = temp.BeginRead();
-    // The top-level paths on several threads, all but their numbers and layers; the rest in
-    // order here.
+    // The top-level paths with their lists on several threads, the rest in order here.
     std::vector<Shape *> made(clones.size(), nullptr);
     const auto makePath = [&](size_t i) {
         if (clones[i]->Type() == Shape::Type_Path)
-            made[i] = BuildTopPath(static_cast<const PathShape *>(clones[i]), topPlaces[i]);
+            made[i] = BuildPathLists(static_cast<const PathShape *>(clones[i]), topPlaces[i]);
     };
     if (!RunInThreadedBlocks(clones.size(), 1024, makePath, 256)) {
         for (size_t i = 0; i < clones.size(); ++i)

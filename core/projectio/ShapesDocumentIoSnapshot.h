@@ -52,14 +52,11 @@ private:
     ShapesSnapshot() = default;
     // The lists and transforms of the clones as a read of their text gives them.
     void PrepareRead();
-    // The steps of the read of source's element on shape but for its number and layer; own
-    // is source's place in the pre-order of the clones. Only reads the snapshot.
-    void ReadSteps(Shape *shape, const Shape *source, bool top, size_t own) const;
-    // A new top-level path as a read gives the source, but for its number and layer; on any
-    // thread.
-    PathShape *BuildTopPath(const PathShape *source, size_t own) const;
+    // A new path with the lists and outline keys a read gives the source, the clone at
+    // place `at` of the pre-order; on any thread.
+    PathShape *BuildPathLists(const PathShape *source, size_t at) const;
     // The steps of the read of source's element, on a new shape or on made (from
-    // BuildTopPath); at is source's place in the pre-order, moved past its tree.
+    // BuildPathLists); at is source's place in the pre-order, moved past its tree.
     Shape *BuildRead(Project &temp, const Shape *source, bool top, Shape *made, size_t &at);
 
     std::vector<Shape *> clones; // owned, in document order
