@@ -511,12 +511,20 @@ bool ShapesSnapshot::TakeShapes(Project &target, std::vector<Shape *> &out)
         for (size_t i = 0; i < clones.size(); ++i)
             makePath(i);
     }
+    // The shapes go through the project's list only for a mirror to apply to them all; the
+    // read's last steps find no links or arrays among them.
+    const Prefs *prefs = Prefs::Singleton();
+    const bool mirrored = prefs && (prefs->MirrorX != mirrorX || prefs->MirrorY != mirrorY);
+    const size_t first = out.size();
+    out.reserve(first + clones.size());
     for (size_t i = 0; i < clones.size(); ++i) {
         size_t at = topPlaces[i];
         Shape *shape = BuildRead(temp, clones[i], true, made[i], at);
         if (!shape)
             continue;
-        if (!temp.AddShape(shape, false)) {
+        if (!mirrored) {
+            out.push_back(shape);
+        } else if (!temp.AddShape(shape, false)) {
             delete shape;
             continue;
         }
@@ -524,13 +532,14 @@ bool ShapesSnapshot::TakeShapes(Project &target, std::vector<Shape *> &out)
         if (shape->cutSetting)
             shape->MarkChanged();
     }
+    ++Shape::editSerial;
     temp.FinishRead(sharing);
-    temp.ApplyMirror();
-    const size_t first = out.size();
-    out.reserve(first + clones.size());
-    while (Shape *shape = temp.FirstShape()) {
-        temp.RemoveShape(shape, false);
-        out.push_back(shape);
+    if (mirrored) {
+        temp.ApplyMirror();
+        while (Shape *shape = temp.FirstShape()) {
+            temp.RemoveShape(shape, false);
+            out.push_back(shape);
+        }
     }
     BoundShapes(out.data() + first, out.size() - first);
     return true;

@@ -80,17 +80,20 @@ bool ArtLibraryController::PasteShapesSnapshot(ShapesSnapshot &snapshot, bool in
     std::vector<Shape *> shapes;
     if (!project || !snapshot.TakeShapes(*project, shapes))
         return false;
-    return PasteTakenShapes(shapes, inCanvas, atCursor, point);
+    return PasteTakenShapes(shapes, inCanvas, atCursor, point, true);
 }
 
 bool ArtLibraryController::PasteTakenShapes(const std::vector<Shape *> &shapes, bool inCanvas, bool atCursor,
-                                            const Point2 *point)
+                                            const Point2 *point, bool bounded)
 {
     if (shapes.empty())
         return false;
     // The bounds that the placing and the selection ask for, and whether each path is closed
     // (the selection's facts), worked out on several threads (each top-level shape's tree on one).
-    const auto workOutBounds = [&shapes] {
+    // Shapes that came bounded and stay in place need neither walk: the undo step keeps them.
+    const auto workOutBounds = [&shapes, &bounded] {
+        if (bounded)
+            return;
         const auto bound = [&shapes](size_t i) {
             shapes[i]->Bounds();
             if (shapes[i]->Type() == Shape::Type_Path)
@@ -109,6 +112,7 @@ bool ArtLibraryController::PasteTakenShapes(const std::vector<Shape *> &shapes, 
         const Point2 target = point ? *point : (inCanvas ? menuCtx.CursorOrCentre() : canvasCtx.WorkAreaCentre());
         for (Shape *s : shapes)
             s->Translate(Point2(target.x - centre.x, target.y - centre.y));
+        bounded = false;
     }
     ProgramUndoStack().Push(new UndoImportShape(list, tr("Paste"), nullptr));
     workOutBounds();

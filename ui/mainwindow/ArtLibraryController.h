@@ -55,8 +55,10 @@ public:
     void ReloadChangedArtLibraries();
 
 private:
-    // The shapes read for a paste, as one undo step named "Paste", then selected.
-    bool PasteTakenShapes(const std::vector<Shape *> &shapes, bool inCanvas, bool atCursor, const Point2 *point);
+    // The shapes read for a paste, as one undo step named "Paste", then selected; bounded:
+    // their bounds and closed state are worked out already.
+    bool PasteTakenShapes(const std::vector<Shape *> &shapes, bool inCanvas, bool atCursor, const Point2 *point,
+                          bool bounded = false);
 
     ArtBrowser *browser = nullptr;
 };
