@@ -232,28 +232,6 @@ bool ReadBackVerts(const QVector<Vert> &verts, QVector<Vert> &out)
     return true;
 }
 
-bool ReadBackPrims(const QVector<Prim> &prims, QVector<Prim> &out)
-{
-    const auto readBack = [](const Prim &p) {
-        Prim r;
-        r.kind = p.kind == PRIM_CUBIC ? PRIM_CUBIC : PRIM_LINE;
-        r.start = p.start;
-        r.end = p.end;
-        return r;
-    };
-    const int count = prims.size();
-    int i = 0;
-    while (i < count && prims[i].kind == readBack(prims[i]).kind)
-        ++i;
-    if (i == count)
-        return false;
-    out = prims.mid(0, i);
-    out.reserve(count);
-    for (; i < count; ++i)
-        out.append(readBack(prims[i]));
-    return true;
-}
-
 XForm ReadBackXForm(const XForm &t)
 {
     XForm r = t;
@@ -405,22 +383,22 @@ void ShapesSnapshot::PrepareRead()
         if (all[i]->Type() != Shape::Type_Path)
             return;
         const auto *path = static_cast<const PathShape *>(all[i]);
-        // The reader drops prims naming missing vertices, and then perhaps the path.
-        if (!path->HasValidIndices())
+        // The reader drops prims naming missing vertices, and then perhaps the path; the
+        // copy is then not taken at all.
+        if (!path->HasValidIndices()) {
             valid = false;
+            return;
+        }
         ReadForm &form = forms[i];
         QVector<Vert> verts;
-        QVector<Prim> prims;
         // A read's lists are in no pool.
         if (ReadBackVerts(path->verts.Data(), verts))
             form.verts = VertexArray(verts);
         else
             form.verts = path->verts;
         form.verts.SetPool(nullptr);
-        if (ReadBackPrims(path->prims.Data(), prims))
-            form.prims = PrimitiveArray(prims);
-        else
-            form.prims = path->prims;
+        // Valid prims are lines and cubics, which the read gives back as they are.
+        form.prims = path->prims;
         form.prims.SetPool(nullptr);
     };
     if (!RunInThreadedBlocks(all.size(), 64, work, 32)) {
