@@ -12,6 +12,9 @@ class Shape;
 // A path's bounds and control bounds in document coordinates, as PathShape::UpdateBounds
 // works them out; the path itself is only read.
 void ComputePathBounds(const PathShape &path, Rect2 &bounds, Rect2 &controlBounds);
+// The same by the plain walk over the path's points in order, which ComputePathBounds
+// shortens where it gives the same floats.
+void ComputePathBoundsInOrder(const PathShape &path, Rect2 &bounds, Rect2 &controlBounds);
 
 // The stale bounds of the listed paths worked out in threaded blocks; a list too short for
 // threads, and the other kinds, are left for their first reader.

@@ -8,6 +8,13 @@
 #include "core/prefs/Prefs.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -62,7 +69,96 @@ inline void IncludeSelect(Rect2 &r, const Point2 &p)
 
 } // namespace
 
+namespace {
+
+#if defined(__SSE2__)
+
+// Whether every width the walk in order can work out from floats between lo and hi is
+// exact: the floats of one sign from lo to hi are whole multiples of the gap above the one
+// nearest to zero, and a multiple below 2^24 gaps is a float.
+bool ExactSpan(float lo, float hi)
+{
+    float nearest;
+    if (lo > 0.0f)
+        nearest = lo;
+    else if (hi < 0.0f)
+        nearest = -hi;
+    else
+        return false;
+    const float gap = std::nextafter(nearest, std::numeric_limits<float>::infinity()) - nearest;
+    // The difference in double only ever rounds towards the limit, never below it.
+    return double(hi) - double(lo) < double(gap) * 16777216.0;
+}
+
+// The bounds of a path of lines from the least and the greatest of its points' coordinates.
+// Where ExactSpan holds on both axes, the walk in order keeps the rectangle's corner at the
+// least so far and its far edge at the greatest so far, every width and the sum of corner
+// and width exact: it ends at these same four floats. False, with nothing written, for a
+// cubic, a point that is not a number, or a span that is not exact.
+bool LineBoundsFromExtremes(const XForm &xf, const Vert *v, const Prim *pr, int n, Rect2 &out)
+{
+    // Both coordinates at once, each lane as XForm::Map works it out.
+    const __m128 m1 = _mm_setr_ps(xf.m11, xf.m12, 0.0f, 0.0f);
+    const __m128 m2 = _mm_setr_ps(xf.m21, xf.m22, 0.0f, 0.0f);
+    const __m128 d = _mm_setr_ps(xf.dx, xf.dy, 0.0f, 0.0f);
+    const auto map = [&](const Point2 &p) {
+        double both;
+        std::memcpy(&both, &p, sizeof both);
+        const __m128 q = _mm_castpd_ps(_mm_set_sd(both));
+        const __m128 x = _mm_shuffle_ps(q, q, 0x00), y = _mm_shuffle_ps(q, q, 0x55);
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m1), _mm_mul_ps(y, m2)), d);
+    };
+    static_assert(sizeof(Point2) == 2 * sizeof(float), "two floats, loaded as one double");
+    const __m128 first = map(v[0].pos);
+    __m128 lo = first, hi = first, nan = _mm_cmpunord_ps(first, first);
+    for (int i = 0; i < n; ++i) {
+        const Prim &p = pr[i];
+        if (p.kind == PRIM_CUBIC)
+            return false;
+        const __m128 a = map(v[p.start].pos);
+        lo = _mm_min_ps(lo, a);
+        hi = _mm_max_ps(hi, a);
+        nan = _mm_or_ps(nan, _mm_cmpunord_ps(a, a));
+        // The walk takes this end too; taken again, as the next start, it changes nothing.
+        if (i + 1 < n && pr[i + 1].start == p.end)
+            continue;
+        const __m128 b = map(v[p.end].pos);
+        lo = _mm_min_ps(lo, b);
+        hi = _mm_max_ps(hi, b);
+        nan = _mm_or_ps(nan, _mm_cmpunord_ps(b, b));
+    }
+    if (_mm_movemask_ps(nan) & 3)
+        return false;
+    alignas(16) float low[4], high[4];
+    _mm_store_ps(low, lo);
+    _mm_store_ps(high, hi);
+    if (!ExactSpan(low[0], high[0]) || !ExactSpan(low[1], high[1]))
+        return false;
+    out = Rect2(low[0], low[1], high[0] - low[0], high[1] - low[1]);
+    return true;
+}
+
+#endif
+
+} // namespace
+
 void ComputePathBounds(const PathShape &path, Rect2 &bounds, Rect2 &controlBounds)
+{
+#if defined(__SSE2__)
+    if (!path.verts.isEmpty()) {
+        Rect2 r;
+        if (LineBoundsFromExtremes(path.FullTransform(), path.verts.constData(), path.prims.constData(),
+                                   path.prims.size(), r)) {
+            bounds = r;
+            controlBounds = r;
+            return;
+        }
+    }
+#endif
+    ComputePathBoundsInOrder(path, bounds, controlBounds);
+}
+
+void ComputePathBoundsInOrder(const PathShape &path, Rect2 &bounds, Rect2 &controlBounds)
 {
     const XForm xf = path.FullTransform();
     const VertexArray &verts = path.verts;
