@@ -135,6 +135,23 @@ void RefreshPath(Shape *s)
     }
 }
 
+bool PlanFacts(const Plan &plan, int count, ShapeListFacts &facts)
+{
+    if (!plan.noteFacts || plan.facts.empty())
+        return false;
+    ShapeListFacts f;
+    for (const BlockFacts &block : plan.facts) {
+        if (!block.known)
+            return false;
+        f.locked += block.locked;
+        f.unlockedOpenPaths += block.openPaths;
+    }
+    // Paths only, none of an array: no bitmap, group or other kind, each with an outline.
+    f.movable = count - f.locked;
+    facts = f;
+    return true;
+}
+
 void MarkLayersChanged(const std::vector<Layers> &layers, bool changed)
 {
     if (changed)

@@ -14,6 +14,7 @@
 class CutSetting;
 class Shape;
 struct KeptBounds;
+struct ShapeListFacts;
 
 // Transform steps of a long list of paths done in threads, a block of shapes to each: each
 // shape's own changes are those a walk of the list in order makes, and the paths' bounds are
@@ -71,6 +72,26 @@ void MarkLayersChanged(const std::vector<Layers> &layers, bool changed = true);
 template <class Work>
 void RunSteps(size_t count, const Work &work);
 
+// What the selection's own walk finds of its shapes for the window's action states
+// (ShapeListFacts), as one block of a plan found them after its steps: known while every
+// shape is a path of no array whose closed state is known.
+struct BlockFacts
+{
+    int locked = 0;
+    int openPaths = 0; // unlocked
+    bool known = true;
+    void Note(const Shape *s)
+    {
+        if (!s || s->arrayUser || (s->stateFlags & Shape::State_ClosedDirty) || s->Type() != Shape::Type_Path) {
+            known = false;
+            return;
+        }
+        const bool lockedNow = s->IsLocked();
+        locked += lockedNow;
+        openPaths += !lockedNow && !(s->stateFlags & Shape::State_Closed);
+    }
+};
+
 // A walk of shapes in blocks of Block: for each, the number of movable shapes before it.
 struct Plan
 {
@@ -80,7 +101,13 @@ struct Plan
     std::vector<quint8> exact;
     int movable = 0;
     bool marked = false; // ShareOnce left each shape's walkMark set, for RunPlan to clear
+    bool noteFacts = false; // RunPlan notes each block's facts after its steps
+    std::vector<BlockFacts> facts;
 };
+
+// The facts RunPlan noted of a plan's count shapes, as the selection's walk would find them;
+// false when it noted none or some shape is not a path it can speak for.
+bool PlanFacts(const Plan &plan, int count, ShapeListFacts &facts);
 
 // Whether a list is long enough for its steps to be shared out in threads.
 bool LongList(const QVector<Shape *> &shapes);
@@ -175,10 +202,16 @@ bool RunPlan(const QVector<Shape *> &shapes, Plan &plan, const Step &step)
     quint8 *exactAt = plan.exact.data();
     const int *first = plan.firstMovable.data();
     const bool marked = plan.marked;
+    const bool noteFacts = plan.noteFacts;
+    if (noteFacts)
+        plan.facts.assign(blocks, BlockFacts());
+    BlockFacts *factsAt = plan.facts.data();
     const auto run = [&](size_t b) {
         const size_t end = std::min(n, (b + 1) * Plan::Block);
         int k = first[b];
         bool exact = true;
+        BlockFacts noted;
+        noted.known = noteFacts;
         for (size_t i = b * Plan::Block; i < end; ++i) {
             PrefetchShapeAhead(entries, int(end), int(i));
             Shape *s = entries[i];
@@ -186,8 +219,12 @@ bool RunPlan(const QVector<Shape *> &shapes, Plan &plan, const Step &step)
                 s->walkMark = 0;
             if (step(s, k, layersAt[b], exact))
                 ++k;
+            if (noted.known)
+                noted.Note(s);
         }
         exactAt[b] = exact;
+        if (noteFacts)
+            factsAt[b] = noted;
     };
     // The walk waits for memory more than for arithmetic: more threads than usual pay.
     if (!RunInThreadedBlocks(blocks, 1, run, 1, 12))

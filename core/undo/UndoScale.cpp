@@ -132,6 +132,9 @@ void UndoScaleShapes::Redo()
     undo_threads::Plan plan;
     const bool threads = sharesOut && undo_threads::Share(shapes, plan, processed, AloneWithTabsOff);
     if (threads) {
+        // The facts of the selection's walk come with the steps: the notice's readers need
+        // no walk of their own.
+        plan.noteFacts = true;
         // Paths only, none resized, their tabs off: each as below, its bounds worked out
         // while it is at hand.
         keptXForms.resize(plan.movable);
@@ -239,7 +242,13 @@ void UndoScaleShapes::Redo()
     if (!threads)
         RefreshShapeBounds(shapes);
     FinishSelectionBounds(selectionBefore, exact && arrayMembers.empty(), back, selectionAfter);
+    ShapeListFacts facts;
+    const bool noted = threads && undo_threads::PlanFacts(plan, n, facts);
+    if (noted)
+        KeepStepFacts(shapes, facts);
     Send(LE_ShapePropertiesChanged, LE_SelectionGeometryChanged);
+    if (noted)
+        DropStepFacts();
 }
 
 void UndoScaleShapes::Undo()

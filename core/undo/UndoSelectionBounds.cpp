@@ -70,6 +70,45 @@ void KeepFreshSelectionBounds()
     list->PutBackBounds(out, found);
 }
 
+namespace {
+
+struct KeptStepFacts
+{
+    bool kept = false;
+    const Shape *const *data = nullptr;
+    int count = 0;
+    quint64 listSerial = 0;
+    ShapeListFacts facts;
+};
+KeptStepFacts stepFacts;
+
+} // namespace
+
+void KeepStepFacts(const QVector<Shape *> &shapes, const ShapeListFacts &facts)
+{
+    const ShapeList *list = undo_p::SelectionList();
+    stepFacts.kept = list && list->Shapes().constData() == shapes.constData() && list->Count() == shapes.size();
+    stepFacts.data = shapes.constData();
+    stepFacts.count = shapes.size();
+    stepFacts.listSerial = ShapeList::editSerial;
+    stepFacts.facts = facts;
+}
+
+void DropStepFacts()
+{
+    stepFacts.kept = false;
+}
+
+const ShapeListFacts *StepFacts(const QVector<Shape *> &list)
+{
+    const ShapeList *selection = undo_p::SelectionList();
+    if (!stepFacts.kept || !selection || ShapeList::editSerial != stepFacts.listSerial
+        || list.constData() != stepFacts.data || list.size() != stepFacts.count
+        || selection->Shapes().constData() != stepFacts.data || selection->Count() != stepFacts.count)
+        return nullptr;
+    return &stepFacts.facts;
+}
+
 void FinishSelectionBounds(KeptSelectionBounds &kept, bool exact, bool back,
                            const KeptSelectionBounds &other)
 {

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "core/geometry/Rect2.h"
+#include "core/shapes/ShapeList.h"
 
+#include <QVector>
 #include <QtGlobal>
+
+class Shape;
 
 // The selection's bounds before a step that gives every shape it changes its bounds back
 // when it is taken back (rotate, scale): the step that takes it back puts these back too,
@@ -30,6 +34,14 @@ void PutBackSelectionBounds(const KeptSelectionBounds &kept);
 // unites them (the same result to the last bit), kept as current for its readers. A small
 // selection is left to its first reader.
 void KeepFreshSelectionBounds();
+// The selection's facts (ShapeListFacts) as a step's own walk found them, for the readers of
+// its notices: kept just before the step sends them, when shapes is the selection's own
+// list, and dropped after.
+void KeepStepFacts(const QVector<Shape *> &shapes, const ShapeListFacts &facts);
+void DropStepFacts();
+// Those facts while they are kept and list is still the selection they were found of; null
+// otherwise.
+const ShapeListFacts *StepFacts(const QVector<Shape *> &list);
 // The end of a step that kept its selection's bounds in kept: kept stays only if the step
 // was exact; the bounds other holds go back when back (SelectionBoundsStillKept at the
 // start), else fresh ones are kept; then NoteStepDone(kept).

@@ -10,6 +10,7 @@
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/shapes/ShapePrefetch.h"
+#include "core/undo/UndoSelectionBounds.h"
 
 #include "core/base/ThreadedBlocks.h"
 
@@ -321,6 +322,9 @@ void AnalyseSelection(const QVector<Shape *> &sel, SelectionSummary &s)
     // set it: the same as the loop below finds.
     const MainWindowCore *core = MainWindowCore::Current();
     const ShapeListFacts *facts = core ? core->Selection().Facts() : nullptr;
+    // Or those of a step whose notice this is, which walked the selection on its own.
+    if (core && !facts)
+        facts = StepFacts(sel);
     if (facts && n > 0 && core->Selection().Shapes().constData() == sel.constData()
         && core->Selection().Count() == n) {
         s.arrayCount = facts->arrays;

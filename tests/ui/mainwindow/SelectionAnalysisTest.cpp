@@ -8,6 +8,9 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/shapes/TextShape.h"
+#include "core/base/LaserEvent.h"
+#include "core/undo/UndoScale.h"
+#include "core/undo/UndoSelectionBounds.h"
 #include "ui/mainwindow/SelectionAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -373,6 +376,78 @@ TEST(SelectionAnalysis, ClosedTreesAndCounts)
     EXPECT_TRUE(s.anyUnlockedGroup);
     EXPECT_FALSE(s.noGroupOrBitmap);
     EXPECT_EQ(s.movableCount, 2);
+}
+
+namespace {
+
+// Reads the selection's summary as a flip's notice reaches the window.
+class NoticeReader : public QObject
+{
+public:
+    explicit NoticeReader(const ShapeList &read) : list(read) {}
+    bool event(QEvent *e) override
+    {
+        if (LaserEvent *laser = LaserEvent::From(e))
+            if (laser->Code() == LE_ShapePropertiesChanged) {
+                stepFacts = StepFacts(list.Shapes()) != nullptr;
+                AnalyseSelection(list.Shapes(), summary);
+                ++notices;
+            }
+        return QObject::event(e);
+    }
+    const ShapeList &list;
+    SelectionSummary summary;
+    bool stepFacts = false;
+    int notices = 0;
+};
+
+} // namespace
+
+// A flip of a long selection of paths notes the selection's facts with its steps in threads:
+// the readers of its notice get from them the summary that the analysis's own walk finds,
+// and where some shape is not a path it can speak for, they walk as before.
+TEST(SelectionAnalysis, FactsNotedByAFlipMatchTheAnalysisOfItsShapes)
+{
+    Kit kit;
+    LayerTables tables;
+    tables.Build();
+    CutSetting *layer = tables.CutSettingForLayer(0, false);
+    BitmapShape *lockedBitmap = kit.Bitmap();
+    lockedBitmap->SetLocked(true);
+    const struct
+    {
+        const char *name;
+        QVector<Shape *> selection;
+        bool noted;
+    } cases[] = {
+        {"squares and lines, some locked", kit.Many(30000, nullptr, {}, 5, 1), true},
+        {"squares only", kit.Many(30000, nullptr, {}, 30000, 1), true},
+        {"closed state not known of some", kit.Many(30000, nullptr, {}, 5, 3), false},
+        {"a locked bitmap among them", kit.Many(30000, nullptr, {lockedBitmap}, 5, 1), false},
+    };
+    MainWindowCore core; // after the kit: it lets go of the shapes first
+    MainWindowCore::SetCurrent(&core);
+    NoticeReader reader(core.Selection());
+    SetLaserEventTarget(&reader);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Shape *s : c.selection)
+            if (s->Type() == Shape::Type_Path)
+                s->cutSetting = layer;
+        core.SetSelection(c.selection);
+        reader.notices = 0;
+        UndoScaleShapes flip(core.Selection().Shapes(), -1.0f, 1.0f, Point2(50.0f, 5.0f));
+        ASSERT_EQ(reader.notices, 1);
+        EXPECT_EQ(reader.stepFacts, c.noted);
+        EXPECT_EQ(StepFacts(core.Selection().Shapes()), nullptr) << "dropped after the notice";
+        SelectionSummary walked;
+        AnalyseSelection(core.Selection().Shapes(), walked);
+        EXPECT_EQ(Described(reader.summary).toStdString(), Described(walked).toStdString());
+        flip.Undo();
+    }
+    SetLaserEventTarget(nullptr);
+    core.Selection().Clear();
+    MainWindowCore::SetCurrent(nullptr);
 }
 
 TEST(SelectionAnalysis, CropPathNeedsABitmapWithoutMaskAndAClosedShapeOnALineOrToolLayer)
