@@ -103,6 +103,10 @@ struct Plan
     bool marked = false; // ShareOnce left each shape's walkMark set, for RunPlan to clear
     bool noteFacts = false; // RunPlan notes each block's facts after its steps
     std::vector<BlockFacts> facts;
+    // When set, RunPlan notes each entry's bounds after its step: boundsAt[i] when they are
+    // current, and currentAt[i] whether they are (null entries not).
+    Rect2 *boundsAt = nullptr;
+    quint8 *currentAt = nullptr;
 };
 
 // The facts RunPlan noted of a plan's count shapes, as the selection's walk would find them;
@@ -206,6 +210,8 @@ bool RunPlan(const QVector<Shape *> &shapes, Plan &plan, const Step &step)
     if (noteFacts)
         plan.facts.assign(blocks, BlockFacts());
     BlockFacts *factsAt = plan.facts.data();
+    Rect2 *const boundsAt = plan.boundsAt;
+    quint8 *const currentAt = plan.currentAt;
     const auto run = [&](size_t b) {
         const size_t end = std::min(n, (b + 1) * Plan::Block);
         int k = first[b];
@@ -221,6 +227,12 @@ bool RunPlan(const QVector<Shape *> &shapes, Plan &plan, const Step &step)
                 ++k;
             if (noted.known)
                 noted.Note(s);
+            if (currentAt) {
+                const bool current = s && !(s->stateFlags & (Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty));
+                if (current)
+                    boundsAt[i] = s->bounds;
+                currentAt[i] = current;
+            }
         }
         exactAt[b] = exact;
         if (noteFacts)

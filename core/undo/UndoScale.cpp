@@ -132,9 +132,12 @@ void UndoScaleShapes::Redo()
     undo_threads::Plan plan;
     const bool threads = sharesOut && undo_threads::Share(shapes, plan, processed, AloneWithTabsOff);
     if (threads) {
-        // The facts of the selection's walk come with the steps: the notice's readers need
-        // no walk of their own.
+        // The facts of the selection's walk and its bounds come with the steps: neither the
+        // union below nor the notice's readers walk the shapes again.
         plan.noteFacts = true;
+        const SelectionBoundsNotes notes = NoteSelectionBounds(n);
+        plan.boundsAt = notes.rects;
+        plan.currentAt = notes.current;
         // Paths only, none resized, their tabs off: each as below, its bounds worked out
         // while it is at hand.
         keptXForms.resize(plan.movable);
@@ -241,7 +244,8 @@ void UndoScaleShapes::Redo()
     doneBounds.resize(0);
     if (!threads)
         RefreshShapeBounds(shapes);
-    FinishSelectionBounds(selectionBefore, exact && arrayMembers.empty(), back, selectionAfter);
+    FinishSelectionBounds(selectionBefore, exact && arrayMembers.empty(), back, selectionAfter,
+                          threads ? &shapes : nullptr);
     ShapeListFacts facts;
     const bool noted = threads && undo_threads::PlanFacts(plan, n, facts);
     if (noted)

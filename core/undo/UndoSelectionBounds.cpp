@@ -6,6 +6,7 @@
 #include "core/shapes/ShapeList.h"
 #include "core/undo/UndoSupport_p.h"
 
+#include <algorithm>
 #include <vector>
 
 void KeepSelectionBounds(KeptSelectionBounds &k)
@@ -31,7 +32,15 @@ void PutBackSelectionBounds(const KeptSelectionBounds &k)
         list->PutBackBounds(k.bounds, k.found);
 }
 
-void KeepFreshSelectionBounds()
+namespace {
+
+// Kept from call to call: fresh lists would fault their pages in each time.
+std::vector<Rect2> noteRects;
+std::vector<quint8> noteCurrent;
+
+// The union as KeepFreshSelectionBounds makes it; noted: the notes already hold each entry's
+// bounds.
+void KeepFreshBounds(bool noted)
 {
     const ShapeList *list = undo_p::SelectionList();
     if (!list)
@@ -43,14 +52,14 @@ void KeepFreshSelectionBounds()
     constexpr quint8 stale = Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty;
     // Current bounds are read in threads; stale ones are worked out below, in order, by
     // Bounds as the plain walk would.
-    // Kept from call to call: fresh lists would fault their pages in each time.
-    static std::vector<Rect2> rects;
-    static std::vector<quint8> kept;
     if (count < 8192)
         return;
-    rects.resize(count);
-    kept.resize(count);
-    if (!RunInThreadedBlocks(count, 4096, [&](size_t i) {
+    noted = noted && noteRects.size() >= count && noteCurrent.size() >= count;
+    noteRects.resize(std::max(noteRects.size(), count));
+    noteCurrent.resize(std::max(noteCurrent.size(), count));
+    Rect2 *rects = noteRects.data();
+    quint8 *kept = noteCurrent.data();
+    if (!noted && !RunInThreadedBlocks(count, 4096, [&](size_t i) {
             const Shape *s = entries[i];
             const bool current = s && !(s->stateFlags & stale);
             if (current)
@@ -68,6 +77,21 @@ void KeepFreshSelectionBounds()
         UniteShapeBounds(out, found, b);
     }
     list->PutBackBounds(out, found);
+}
+
+} // namespace
+
+void KeepFreshSelectionBounds()
+{
+    KeepFreshBounds(false);
+}
+
+SelectionBoundsNotes NoteSelectionBounds(int count)
+{
+    const size_t n = size_t(std::max(count, 0));
+    noteRects.resize(std::max(noteRects.size(), n));
+    noteCurrent.resize(std::max(noteCurrent.size(), n));
+    return {noteRects.data(), noteCurrent.data()};
 }
 
 namespace {
@@ -110,12 +134,15 @@ const ShapeListFacts *StepFacts(const QVector<Shape *> &list)
 }
 
 void FinishSelectionBounds(KeptSelectionBounds &kept, bool exact, bool back,
-                           const KeptSelectionBounds &other)
+                           const KeptSelectionBounds &other, const QVector<Shape *> *noted)
 {
     kept.kept = kept.kept && exact;
-    if (back)
+    if (back) {
         PutBackSelectionBounds(other);
-    else
-        KeepFreshSelectionBounds();
+    } else {
+        const ShapeList *list = undo_p::SelectionList();
+        KeepFreshBounds(noted && list && list->Shapes().constData() == noted->constData()
+                        && list->Count() == noted->size());
+    }
     NoteStepDone(kept);
 }

@@ -42,8 +42,18 @@ void DropStepFacts();
 // Those facts while they are kept and list is still the selection they were found of; null
 // otherwise.
 const ShapeListFacts *StepFacts(const QVector<Shape *> &list);
+// Room for a step to note, as it walks the selection, each entry's bounds where they are
+// current (rects[i]) and whether they are (current[i]): read by FinishSelectionBounds
+// instead of a walk of its own, when told so and the selection is still shapes.
+struct SelectionBoundsNotes
+{
+    Rect2 *rects = nullptr;
+    quint8 *current = nullptr;
+};
+SelectionBoundsNotes NoteSelectionBounds(int count);
 // The end of a step that kept its selection's bounds in kept: kept stays only if the step
 // was exact; the bounds other holds go back when back (SelectionBoundsStillKept at the
-// start), else fresh ones are kept; then NoteStepDone(kept).
+// start), else fresh ones are kept (from the notes when noted holds those of shapes); then
+// NoteStepDone(kept).
 void FinishSelectionBounds(KeptSelectionBounds &kept, bool exact, bool back,
-                           const KeptSelectionBounds &other);
+                           const KeptSelectionBounds &other, const QVector<Shape *> *noted = nullptr);

@@ -551,6 +551,10 @@ void UndoRotateShapes::Redo()
         KeptBounds *bounds = keptBounds.data();
         const KeptBounds *done = doneBounds.constData();
         const int doneCount = doneBounds.size();
+        // The selection's bounds noted on the way, for its union below.
+        const SelectionBoundsNotes notes = NoteSelectionBounds(n);
+        plan.boundsAt = notes.rects;
+        plan.currentAt = notes.current;
         exact = undo_threads::RunPlan(shapes, plan, [&](Shape *s, int k, undo_threads::Layers &layers, bool &ok) {
             if (!IsMovable(s)) {
                 undo_threads::RefreshPath(s);
@@ -560,6 +564,8 @@ void UndoRotateShapes::Redo()
                                       k < doneCount ? done + k : nullptr, layers, ok);
             return true;
         });
+        plan.boundsAt = nullptr;
+        plan.currentAt = nullptr;
     } else {
         for (int i = 0; i < n; ++i) {
             PrefetchShapeAhead(entries, n, i);
@@ -577,7 +583,7 @@ void UndoRotateShapes::Redo()
         RefreshShapeBounds(shapes);
     }
     doneBounds.resize(0);
-    FinishSelectionBounds(selectionBefore, exact, back, selectionAfter);
+    FinishSelectionBounds(selectionBefore, exact, back, selectionAfter, planned ? &shapes : nullptr);
     Send(LE_GeometryEdited, LE_SelectionGeometryChanged);
 }
 

@@ -705,6 +705,70 @@ TEST_F(UndoLongMoves, AShapeNamedTwiceMovesTwiceAndTheMarksGo)
 
 } // namespace
 
+// A turn or a flip of a selection long enough for its steps to run in threads notes each
+// entry's bounds on the way: the union made from them is what a walk of the shapes finds,
+// stale entries that the steps leave (a locked ellipse) worked out in order.
+TEST_F(UndoTransformBounds, TheSelectionsBoundsNotedByStepsInThreadsAreThoseAWalkFinds)
+{
+    QVector<Shape *> all = list;
+    Shape *far = nullptr; // a locked ellipse that bounds the selection on the left
+    for (int i = 0; i < 21000; ++i) {
+        const float x = float(i % 151) * 3.1f - 40.0f, y = float(i / 151) * 2.3f + 0.37f;
+        Shape *s;
+        if (i % 5000 == 0) {
+            auto *e = new EllipseShape;
+            e->radiusX = 2.5f;
+            e->radiusY = 1.25f;
+            e->SetXForm(XForm(1, 0, 0, 1, i == 0 ? -900.0f : x, y));
+            e->SetLocked(true);
+            if (i == 0)
+                far = e;
+            s = e;
+        } else {
+            s = Polyline({{x, y}, {x + 1.3f, y + 0.4f}, {x + 0.6f, y + 1.9f}}, true).release();
+        }
+        s->cutSetting = CutSettingForLayer(0, false);
+        project->AddShape(s, true);
+        all.append(s);
+    }
+    const std::function<UndoNode *(const QVector<Shape *> &)> makes[] = {
+        [](const QVector<Shape *> &l) { return new UndoRotateShapes(l, 1.5707964f, {31.5f, -9.25f}); },
+        [](const QVector<Shape *> &l) { return new UndoScaleShapes(l, -1, 1, {17.0f, 5.0f}); },
+        [](const QVector<Shape *> &l) { return new UndoScaleShapes(l, 1, -1, {-3.0f, 8.5f}); },
+    };
+    ShapeList &selection = window.Selection();
+    selection.SetShapes(all);
+    auto expectCurrent = [&](const char *step) {
+        Rect2 kept, walked;
+        bool found = false;
+        ASSERT_TRUE(selection.CurrentBounds(kept, found)) << step;
+        EXPECT_TRUE(found) << step;
+        ASSERT_TRUE(ShapesBounds(selection.Shapes(), walked));
+        EXPECT_TRUE(SameBits(kept, walked)) << step;
+    };
+    float farOut = -900.0f;
+    for (const auto &make : makes) {
+        // Stale entries among them, which the steps work out, and one they leave stale.
+        for (int i = 0; i < all.size(); i += 11)
+            if (!all[i]->IsLocked())
+                all[i]->InvalidateAll();
+        farOut -= 50.0f;
+        far->SetXForm(XForm(1, 0, 0, 1, farOut, 3.0f));
+        far->InvalidateAll();
+        UndoNode *step = make(selection.Shapes());
+        if (auto *turn = dynamic_cast<UndoRotateShapes *>(step))
+            EXPECT_TRUE(turn->planned) << "in threads";
+        Stack().Push(step);
+        expectCurrent("do");
+        Stack().Undo();
+        expectCurrent("undo");
+        Stack().Redo();
+        expectCurrent("redo");
+        Stack().Undo();
+        Stack().Clear();
+    }
+}
+
 // A turn, a flip or an align of a selection large enough for its bounds to be read in threads leaves
 // them current: the same bits as a walk of its shapes finds, some of which (ellipses that a
 // flip resizes, stale paths) are worked out on the way; a later change of any shape leaves
