@@ -124,9 +124,6 @@ void UndoScaleShapes::Redo()
         keptXForms = UndoSpareLists<XForm>::Take(n);
     if (keptBounds.capacity() < n)
         keptBounds = UndoSpareLists<KeptBounds>::Take(n);
-    keptSizes.reserve(n);
-    resized.reserve(n);
-    keptTabs.reserve(n);
     const bool uniform = Uniform();
     const auto processed = [this](const Shape *s) { return Processed(s); };
     undo_threads::Plan plan;
@@ -142,9 +139,7 @@ void UndoScaleShapes::Redo()
         // while it is at hand.
         keptXForms.resize(plan.movable);
         keptBounds.resize(plan.movable);
-        keptSizes.resize(plan.movable);
-        resized.resize(plan.movable);
-        keptTabs.resize(plan.movable);
+        // No sizes and no tabs to keep: those lists stay empty (the undo takes none).
         XForm *xforms = keptXForms.data();
         KeptBounds *bounds = keptBounds.data();
         const KeptBounds *done = doneBounds.constData();
@@ -163,6 +158,9 @@ void UndoScaleShapes::Redo()
             return true;
         });
     } else {
+        keptSizes.reserve(n);
+        resized.reserve(n);
+        keptTabs.reserve(n);
         for (int i = 0; i < n; ++i) {
             PrefetchShapeAhead(entries, n, i);
             Shape *s = shapes.at(i);
@@ -289,7 +287,8 @@ void UndoScaleShapes::Undo()
                 continue;
             doneBounds.append(KeepBounds(s));
             exact = exact && doneBounds.last().path && doneBounds.last().current;
-            if (resized[k]) {
+            // A doing in threads kept no sizes and no tabs: none resized, none with tabs.
+            if (k < resized.size() && resized[k]) {
                 float *rx = nullptr, *ry = nullptr;
                 if (RadiiOf(s, rx, ry)) {
                     *rx = keptSizes[k].first;
@@ -305,7 +304,7 @@ void UndoScaleShapes::Undo()
                 s->MarkOutlineDirty();
             }
             if (s->ActiveTabsManual() && !s->EffectiveTabs(false, false).isEmpty())
-                s->SetTabs(keptTabs[k], true);
+                s->SetTabs(k < keptTabs.size() ? keptTabs[k] : QVector<Point2>(), true);
             RestoreXForm(s, keptXForms[k]);
             PutBackBounds(s, keptBounds[k]);
             ++k;
