@@ -57,6 +57,52 @@ bool Finite(const Rect2 &r)
            && std::isfinite(r.y + r.height);
 }
 
+// The 16 low bits of v on the even bits.
+quint32 SpreadBits(quint32 v)
+{
+    v &= 0xFFFFu;
+    v = (v | (v << 8)) & 0x00FF00FFu;
+    v = (v | (v << 4)) & 0x0F0F0F0Fu;
+    v = (v | (v << 2)) & 0x33333333u;
+    v = (v | (v << 1)) & 0x55555555u;
+    return v;
+}
+
+// The indices of the rectangles along a Z curve through their lower corners over the extent
+// of those corners: rectangles next to each other in the order mostly lie near each other.
+// Corners that are not finite come last, in index order.
+std::vector<qint32> ZOrder(const std::vector<Rect2> &rects)
+{
+    double x0 = std::numeric_limits<double>::max(), y0 = x0;
+    double x1 = -x0, y1 = -x0;
+    for (const Rect2 &r : rects) {
+        if (!std::isfinite(r.x) || !std::isfinite(r.y))
+            continue;
+        x0 = std::min(x0, double(r.x));
+        y0 = std::min(y0, double(r.y));
+        x1 = std::max(x1, double(r.x));
+        y1 = std::max(y1, double(r.y));
+    }
+    const double sx = x1 > x0 ? 65535.0 / (x1 - x0) : 0.0;
+    const double sy = y1 > y0 ? 65535.0 / (y1 - y0) : 0.0;
+    std::vector<KeyedIndex> keys(rects.size());
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const Rect2 &r = rects[i];
+        quint64 z = 0xFFFFFFFFull + 1; // past every curve position
+        if (std::isfinite(r.x) && std::isfinite(r.y)) {
+            const auto cell = [](double v) { return quint32(std::min(std::max(v, 0.0), 65535.0)); };
+            z = SpreadBits(cell((double(r.x) - x0) * sx))
+                | SpreadBits(cell((double(r.y) - y0) * sy)) << 1;
+        }
+        keys[i] = {z, qint32(i)};
+    }
+    RadixSortByKey(keys);
+    std::vector<qint32> out(rects.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        out[i] = keys[i].index;
+    return out;
+}
+
 // Rectangles filed by size in a pyramid of grids over their common extent: each one in the
 // finest level whose cells are no smaller than it, where it meets at most 2 x 2 cells. Every
 // rectangle holding a point is then in the cell under the point of its level; rectangles
@@ -361,17 +407,23 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         map.insert(s, node);
         order.push_back(node);
     }
-    // Each node's area and kind from its path alone, which no thread changes.
+    // Each node's area and kind from its path alone, which no thread changes, and the
+    // bounds and area its search reads, in list order.
+    std::vector<Rect2> listBounds(order.size());
+    std::vector<float> listArea(order.size());
     const auto measure = [&](size_t k) {
         PathTreeNode *node = order[k];
         const bool bitmap = node->shape->Type() == Shape::Type_Bitmap;
         if (!bitmap && node->path->IsAllLines())
             node->flags |= PathTreeNode::Polygon;
         node->area = node->path->SignedArea();
+        listBounds[k] = node->path->Bounds();
+        listArea[k] = std::fabs(node->area);
     };
     if (!RunInThreadedBlocks(order.size(), 1024, measure))
         for (size_t k = 0; k < order.size(); ++k)
             measure(k);
+    std::vector<qint32> rankOf(order.size()); // the place in order of each node in list order
     {
         // SmallerArea on keys copied out of the nodes, read in order.
         struct Keyed
@@ -379,12 +431,13 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
             float area;
             qint32 index;
             PathTreeNode *node;
+            qint32 at; // in list order
         };
         std::vector<Keyed> keyed;
         keyed.reserve(order.size());
         bool ordered = true; // no NaN: the bits of the areas (all at least 0) order as they do
         for (PathTreeNode *n : order) {
-            keyed.push_back({std::fabs(n->area), n->index, n});
+            keyed.push_back({std::fabs(n->area), n->index, n, qint32(keyed.size())});
             ordered = ordered && !std::isnan(n->area) && n->index >= 0;
         }
         if (ordered) {
@@ -397,16 +450,20 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
                 keys.push_back({quint64(bits) << 32 | quint32(keyed[k].index), qint32(k)});
             }
             RadixSortByKey(keys);
-            for (size_t k = 0; k < keys.size(); ++k)
+            for (size_t k = 0; k < keys.size(); ++k) {
                 order[k] = keyed[size_t(keys[k].index)].node;
+                rankOf[size_t(keys[k].index)] = qint32(k);
+            }
         } else {
             std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
                 if (a.area != b.area)
                     return a.area < b.area;
                 return a.index < b.index;
             });
-            for (size_t k = 0; k < keyed.size(); ++k)
+            for (size_t k = 0; k < keyed.size(); ++k) {
                 order[k] = keyed[k].node;
+                rankOf[size_t(keyed[k].at)] = qint32(k);
+            }
         }
     }
 
@@ -431,25 +488,62 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         parentBounds.push_back(g->path->Bounds());
         parentArea.emplace_back(s, std::fabs(g->area));
     }
+    {
+        // Along a Z curve, so that the parents of one place sit together in the arrays.
+        const std::vector<qint32> z = ZOrder(parentBounds);
+        std::vector<PathTreeNode *> p(z.size());
+        std::vector<Rect2> b(z.size());
+        std::vector<std::pair<const Shape *, float>> a(z.size());
+        for (size_t i = 0; i < z.size(); ++i) {
+            p[i] = parents[size_t(z[i])];
+            b[i] = parentBounds[size_t(z[i])];
+            a[i] = parentArea[size_t(z[i])];
+        }
+        parents.swap(p);
+        parentBounds.swap(b);
+        parentArea.swap(a);
+    }
     BoundsPyramid index;
     index.Build(parentBounds);
 
+    // What the search of a node reads of it, in the order of a Z curve through the nodes'
+    // bounds: the searches of a stretch then read the index and the parents in one place.
+    struct Query
+    {
+        Rect2 bounds;
+        float area;   // absolute
+        qint32 k;     // the node's place in order
+        const Shape *shape;
+    };
+    std::vector<Query> queries(order.size());
+    {
+        const std::vector<qint32> z = ZOrder(listBounds);
+        for (size_t i = 0; i < z.size(); ++i) {
+            const size_t at = size_t(z[i]);
+            const qint32 k = rankOf[at];
+            queries[i] = {listBounds[at], listArea[at], k, order[size_t(k)]->shape};
+        }
+    }
+
     // The parent of one node. It reads the list, the index and the paths, never what the
     // search of another node found, so the nodes are searched on threads, a stretch at a time.
-    const auto search = [&](PathTreeNode *e, std::vector<PathTreeNode *> &found) -> PathTreeNode * {
-        const Rect2 eBounds = e->path->Bounds();
-        const float eArea = std::fabs(e->area);
+    const auto search = [&](const Query &q, std::vector<PathTreeNode *> &found) -> PathTreeNode * {
+        const Rect2 &eBounds = q.bounds;
+        const float eArea = q.area;
         found.clear();
         // A parent's bounds hold the child's (the containment tests start with this) and its
         // area is larger: the rest could never be taken.
         index.ForEachAt(eBounds.x, eBounds.y, [&](int id) {
             const size_t at = size_t(id);
             if (Rect2::ContainsRect(parentBounds[at], eBounds) && eArea < parentArea[at].second
-                && parentArea[at].first != e->shape)
+                && parentArea[at].first != q.shape)
                 found.push_back(parents[at]);
         });
+        if (found.empty())
+            return nullptr;
         std::sort(found.begin(), found.end(), SmallerArea);
 
+        PathTreeNode *e = order[size_t(q.k)];
         const CutSetting *ecs = SettingOf(e);
         const int eLayer = LayerNumber(ecs), eSub = SubLayerNumber(ecs);
         for (PathTreeNode *g : found) {
@@ -476,31 +570,38 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
     QElapsedTimer sinceUpdate;
     sinceUpdate.start();
     constexpr size_t kStretch = 8192;
-    std::vector<PathTreeNode *> parentFor(std::min(order.size(), kStretch), nullptr);
-    for (size_t from = 0; from < order.size(); from += kStretch) {
+    std::vector<PathTreeNode *> parentFor(order.size(), nullptr);
+    bool cancelled = false;
+    for (size_t from = 0; from < queries.size(); from += kStretch) {
         if (progress && sinceUpdate.elapsed() > 250) {
             sinceUpdate.restart();
-            const float f = float(from) / float(order.size());
+            const float f = float(from) / float(queries.size());
             progress->SetValue(progressFrom + int(f * float(progressTo - progressFrom)));
-            if (progress->WasCancelled())
-                return false;
-        }
-        const size_t count = std::min(kStretch, order.size() - from);
-        const auto searchOne = [&](size_t k) {
-            static thread_local std::vector<PathTreeNode *> found;
-            parentFor[k] = search(order[from + k], found);
-        };
-        if (!RunInThreadedBlocks(count, 256, searchOne, 16))
-            for (size_t k = 0; k < count; ++k)
-                searchOne(k);
-        for (size_t k = 0; k < count; ++k) {
-            if (PathTreeNode *parent = parentFor[k]) {
-                PathTreeNode *e = order[from + k];
-                parent->children.append(e);
-                e->parent = parent;
+            if (progress->WasCancelled()) {
+                cancelled = true;
+                break;
             }
         }
+        const size_t count = std::min(kStretch, queries.size() - from);
+        const auto searchOne = [&](size_t i) {
+            static thread_local std::vector<PathTreeNode *> found;
+            const Query &q = queries[from + i];
+            parentFor[size_t(q.k)] = search(q, found);
+        };
+        if (!RunInThreadedBlocks(count, 256, searchOne, 16))
+            for (size_t i = 0; i < count; ++i)
+                searchOne(i);
     }
+    // The children in order of area, as a search in that order attaches them.
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (PathTreeNode *parent = parentFor[k]) {
+            PathTreeNode *e = order[k];
+            parent->children.append(e);
+            e->parent = parent;
+        }
+    }
+    if (cancelled)
+        return false;
 
     SetRootDepths();
     SnapshotBuild(order, sameLayerOnly, skipFillParents, anyLayer);

@@ -647,6 +647,56 @@ TEST(PathTree, CrowdedRingsOfEveryRuleNestAsASearchOfAllPairs)
     EXPECT_GT(nested, 3000);
 }
 
+// More rings than the search takes in one stretch, spread so that the nodes searched next
+// to each other are far apart in the list: every node gets the parent a search of all pairs
+// gives it, and each parent lists its children smallest area first, then by position.
+TEST(PathTree, RingsOverManyStretchesNestAndListChildrenAsASearchOfAllPairs)
+{
+    for (const int count : {1, 2, 9000}) {
+        SCOPED_TRACE(count);
+        Fixture f;
+        std::mt19937 rng(23);
+        std::uniform_real_distribution<float> at(0, 300), logRadius(std::log(0.2f), std::log(60.0f)),
+            unit(0, 1);
+        for (int i = 0; i < count; ++i) {
+            const float cx = at(rng), cy = at(rng), r = std::exp(logRadius(rng));
+            std::vector<Point2> pts;
+            for (int k = 0; k < 8; ++k) {
+                const float a = float(2 * M_PI) * float(k) / 8.0f;
+                pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+            }
+            f.Add(Polyline(pts, true));
+        }
+        PathTree tree;
+        ASSERT_TRUE(tree.Build(f.list, false, false, false));
+        const std::vector<Shape *> expected = ParentsByAllPairs(f.list, false, false, false, false);
+        std::map<const Shape *, std::vector<int>> childrenOf;
+        int nested = 0;
+        for (int i = 0; i < f.list.size(); ++i) {
+            const PathTreeNode *parent = tree.nodes[i]->parent;
+            ASSERT_EQ(parent ? parent->shape : nullptr, expected[size_t(i)]) << "ring " << i;
+            if (parent) {
+                childrenOf[parent->shape].push_back(i);
+                ++nested;
+            }
+        }
+        for (auto &[parent, children] : childrenOf) {
+            std::sort(children.begin(), children.end(), [&](int a, int b) {
+                const float fa = std::fabs(tree.nodes[a]->area), fb = std::fabs(tree.nodes[b]->area);
+                return fa != fb ? fa < fb : a < b;
+            });
+            const PathTreeNode *node = tree.NodeOf(const_cast<Shape *>(parent));
+            ASSERT_EQ(node->children.size(), int(children.size()));
+            for (size_t c = 0; c < children.size(); ++c) {
+                ASSERT_EQ(node->children[int(c)], tree.nodes[children[c]]) << "child " << c;
+            }
+        }
+        if (count > 8192) {
+            EXPECT_GT(nested, 2000);
+        }
+    }
+}
+
 // A tree taken over for the same shapes in another order is the tree a new build makes: the
 // same parents, children in the same order, depths, positions and marks. It refuses what a
 // build could tell apart: an order that swaps equal areas, a changed pass, a missing shape.
