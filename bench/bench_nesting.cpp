@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -69,6 +70,42 @@ void BM_PathTreeBuild(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// count wavy closed rings of 100 lines, 1 to 6 mm across, scattered over 1200 x 800 mm: the
+// more of them, the more overlap and sit inside one another.
+void BM_PathTreeBuildScatteredRings(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    std::vector<std::unique_ptr<PathShape>> owned;
+    QVector<Shape *> shapes;
+    std::mt19937 rng{unsigned(count)};
+    std::uniform_real_distribution<float> x(5, 1195), y(5, 795), r(0.5f, 3.0f);
+    for (int i = 0; i < count; ++i) {
+        auto p = std::make_unique<PathShape>();
+        QVector<Vert> vs;
+        QVector<Prim> ps;
+        const float cx = x(rng), cy = y(rng), radius = r(rng);
+        for (int k = 0; k < 100; ++k) {
+            const float a = float(2 * M_PI) * float(k) / 100.0f;
+            const float rr = radius * (1.0f + 0.15f * std::sin(7 * a));
+            Vert v;
+            v.pos = Point2(cx + rr * std::cos(a), cy + rr * std::sin(a));
+            v.out = v.in = v.pos;
+            vs.append(v);
+            ps.append(Prim{PRIM_LINE, k, (k + 1) % 100});
+        }
+        p->verts = vs;
+        p->prims = ps;
+        shapes.append(p.get());
+        owned.push_back(std::move(p));
+    }
+    for (auto _ : state) {
+        PathTree tree;
+        tree.markPaths = tree.includeOpen = true;
+        benchmark::DoNotOptimize(tree.Build(shapes, true, true, false));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_ShapeGridBuildAndQuery(benchmark::State &state)
 {
     Layout layout(int(state.range(0)));
@@ -91,3 +128,4 @@ void BM_ShapeGridBuildAndQuery(benchmark::State &state)
 
 BENCHMARK(BM_PathTreeBuild)->Apply(Counts);
 BENCHMARK(BM_ShapeGridBuildAndQuery)->Apply(Counts);
+BENCHMARK(BM_PathTreeBuildScatteredRings)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -60,10 +61,12 @@ std::vector<Piece> Pieces(const PathShape &path, const XForm &xf, bool mapped)
     return PathPieces(path, xf, mapped);
 }
 
+void PiecesInto(const PathShape &path, const XForm &xf, bool mapped, std::vector<Piece> &out);
+
 // Every prim as straight segments (cubics flattened once), for many point tests.
-std::vector<std::pair<Point2, Point2>> Segments(const std::vector<Piece> &pieces)
+void SegmentsInto(const std::vector<Piece> &pieces, std::vector<std::pair<Point2, Point2>> &segs)
 {
-    std::vector<std::pair<Point2, Point2>> segs;
+    segs.clear();
     segs.reserve(pieces.size());
     QVector<Point2> flat;
     for (const Piece &s : pieces) {
@@ -76,8 +79,26 @@ std::vector<std::pair<Point2, Point2>> Segments(const std::vector<Piece> &pieces
         for (int k = 1; k < flat.size(); ++k)
             segs.emplace_back(flat[k - 1], flat[k]);
     }
+}
+
+std::vector<std::pair<Point2, Point2>> Segments(const std::vector<Piece> &pieces)
+{
+    std::vector<std::pair<Point2, Point2>> segs;
+    SegmentsInto(pieces, segs);
     return segs;
 }
+
+// Lists kept by a thread between calls, let go when a large path made them large.
+template <typename T>
+struct ThreadScratch
+{
+    std::vector<T> &list;
+    ~ThreadScratch()
+    {
+        if (list.capacity() > 4096)
+            std::vector<T>().swap(list);
+    }
+};
 
 // A's run structure as the vertex test needs it: the closing segment of an open A.
 struct Closing
@@ -102,15 +123,127 @@ Closing ClosingOf(PathShape &path, const XForm &xf, bool mapped)
     return c;
 }
 
+// Items filed by the rows of a grid over y that their closed y ranges meet: two items whose
+// ranges meet share a row. Items with a range that is no number are kept apart, for every row.
+class RowFiling
+{
+public:
+    // range(i, lo, hi) gives item i's range; false when it is no number.
+    template <typename Range>
+    void Build(size_t count, Range range)
+    {
+        double low = std::numeric_limits<double>::max(), high = -low;
+        for (size_t i = 0; i < count; ++i) {
+            float lo, hi;
+            if (!range(i, lo, hi))
+                continue;
+            for (const float y : {lo, hi}) {
+                if (std::isfinite(y)) {
+                    low = std::min(low, double(y));
+                    high = std::max(high, double(y));
+                }
+            }
+        }
+        rows = std::min<size_t>(std::max<size_t>(count / 2, 1), 4096);
+        y0 = high >= low ? low : 0.0;
+        scale = high > low ? double(rows) / (high - low) : 0.0;
+        start.assign(rows + 1, 0);
+        always.clear();
+        for (size_t i = 0; i < count; ++i) {
+            float lo, hi;
+            if (!range(i, lo, hi)) {
+                always.push_back(quint32(i));
+                continue;
+            }
+            for (size_t r = Row(lo), r1 = Row(hi); r <= r1; ++r)
+                ++start[r + 1];
+        }
+        for (size_t r = 0; r < rows; ++r)
+            start[r + 1] += start[r];
+        ids.resize(start[rows]);
+        fill.assign(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < count; ++i) {
+            float lo, hi;
+            if (!range(i, lo, hi))
+                continue;
+            for (size_t r = Row(lo), r1 = Row(hi); r <= r1; ++r)
+                ids[fill[r]++] = quint32(i);
+        }
+    }
+    // f(i) for each item whose range may meet [lo, hi] (both numbers, lo <= hi); an item of
+    // several rows may come more than once.
+    template <typename F>
+    void ForRange(float lo, float hi, F f) const
+    {
+        for (size_t r = Row(lo), r1 = Row(hi); r <= r1; ++r)
+            for (quint32 k = start[r]; k < start[r + 1]; ++k)
+                f(ids[k]);
+        for (quint32 i : always)
+            f(i);
+    }
+    void Release()
+    {
+        if (ids.capacity() > 16384) {
+            std::vector<quint32>().swap(ids);
+            std::vector<quint32>().swap(start);
+            std::vector<quint32>().swap(fill);
+        }
+    }
+
+private:
+    // In the order of the values, clamped into the grid.
+    size_t Row(float y) const
+    {
+        const double t = (double(y) - y0) * scale;
+        if (!(t > 0.0))
+            return 0;
+        return t >= double(rows - 1) ? rows - 1 : size_t(t);
+    }
+    size_t rows = 1;
+    double y0 = 0.0, scale = 0.0;
+    std::vector<quint32> start, ids, fill, always;
+};
+
+// The rows of the kept filing let go of a large path's lists once a test is done.
+struct ReleaseRows
+{
+    RowFiling &rows;
+    bool on;
+    ~ReleaseRows()
+    {
+        if (on)
+            rows.Release();
+    }
+};
+
 // The vertex test of both containment tests: false when some vertex of B is judged outside.
 bool VerticesInside(const std::vector<std::pair<Point2, Point2>> &segs, const Closing &closing,
                     const PathShape &b, const XForm &bx, bool mapped)
 {
+    // Many vertices against many segments: each vertex reads the segments of its row. A
+    // segment whose ends are both above or both below a vertex leaves its ray as it is, and
+    // every other one meets the vertex's row.
+    static thread_local RowFiling rowsKept;
+    const bool filed = segs.size() >= 16 && b.verts.size() >= 8;
+    if (filed) {
+        rowsKept.Build(segs.size(), [&](size_t i, float &lo, float &hi) {
+            const float y0 = segs[i].first.y, y1 = segs[i].second.y;
+            lo = std::min(y0, y1);
+            hi = std::max(y0, y1);
+            return !std::isnan(y0) && !std::isnan(y1);
+        });
+    }
+    const ReleaseRows release{rowsKept, filed};
     for (const Vert &v : b.verts.Data()) {
         Ray r;
         r.p = mapped ? bx.Map(v.pos) : v.pos;
-        for (const auto &s : segs)
-            Cross(r, s.first, s.second);
+        if (filed && !std::isnan(r.p.y)) {
+            rowsKept.ForRange(r.p.y, r.p.y,
+                              [&](quint32 i) { Cross(r, segs[i].first, segs[i].second); });
+        } else {
+            for (const auto &s : segs)
+                Cross(r, s.first, s.second);
+        }
         if (closing.open) {
             const Point2 &p = r.p, &p0 = closing.a, &p1 = closing.b;
             const bool spans = std::min(p0.y, p1.y) < p.y && p.y <= std::max(p0.y, p1.y);
@@ -128,21 +261,50 @@ bool VerticesInside(const std::vector<std::pair<Point2, Point2>> &segs, const Cl
     return true;
 }
 
+// The y range of a rectangle as Rect2::Intersects reads it; false when it is no number.
+bool RectRows(const Rect2 &r, float &lo, float &hi)
+{
+    const float y1 = r.y + r.height;
+    lo = std::min(r.y, y1);
+    hi = std::max(r.y, y1);
+    return !std::isnan(r.y) && !std::isnan(y1);
+}
+
 bool CrossesLinesOnly(const std::vector<Piece> &a, const std::vector<Piece> &b)
 {
+    const auto crosses = [](const Piece &sa, const Piece &sb) {
+        if (!Rect2::Intersects(sa.rect, sb.rect))
+            return false;
+        Point2 x;
+        if (!SegmentIntersection(sa.c.p0, sa.c.p3, sb.c.p0, sb.c.p3, x))
+            return false;
+        return Point2::LengthSquared(x - sa.c.p0) > kEndNear2
+               && Point2::LengthSquared(x - sa.c.p3) > kEndNear2
+               && Point2::LengthSquared(x - sb.c.p0) > kEndNear2
+               && Point2::LengthSquared(x - sb.c.p3) > kEndNear2;
+    };
+    if (a.size() < 16 || b.size() < 16) {
+        for (const Piece &sa : a)
+            for (const Piece &sb : b)
+                if (crosses(sa, sb))
+                    return true;
+        return false;
+    }
+    // B's pieces by rows: a piece of A meets only those of the rows its rectangle spans.
+    static thread_local RowFiling rowsKept;
+    rowsKept.Build(b.size(), [&](size_t i, float &lo, float &hi) { return RectRows(b[i].rect, lo, hi); });
+    const ReleaseRows release{rowsKept, true};
     for (const Piece &sa : a) {
-        for (const Piece &sb : b) {
-            if (!Rect2::Intersects(sa.rect, sb.rect))
-                continue;
-            Point2 x;
-            if (!SegmentIntersection(sa.c.p0, sa.c.p3, sb.c.p0, sb.c.p3, x))
-                continue;
-            if (Point2::LengthSquared(x - sa.c.p0) > kEndNear2
-                && Point2::LengthSquared(x - sa.c.p3) > kEndNear2
-                && Point2::LengthSquared(x - sb.c.p0) > kEndNear2
-                && Point2::LengthSquared(x - sb.c.p3) > kEndNear2)
-                return true;
+        float lo, hi;
+        bool found = false;
+        if (!RectRows(sa.rect, lo, hi)) {
+            for (const Piece &sb : b)
+                found = found || crosses(sa, sb);
+        } else {
+            rowsKept.ForRange(lo, hi, [&](quint32 i) { found = found || crosses(sa, b[i]); });
         }
+        if (found)
+            return true;
     }
     return false;
 }
@@ -190,9 +352,11 @@ bool BoundsHold(PathShape &outer, PathShape *inner, Rect2 &innerBounds)
 
 } // namespace
 
-std::vector<PathPiece> PathPieces(const PathShape &path, const XForm &xf, bool mapped)
+namespace {
+
+void PiecesInto(const PathShape &path, const XForm &xf, bool mapped, std::vector<Piece> &out)
 {
-    std::vector<PathPiece> out;
+    out.clear();
     out.reserve(size_t(path.prims.size()));
     const Vert *v = path.verts.constData();
     const int nv = path.verts.size();
@@ -213,6 +377,14 @@ std::vector<PathPiece> PathPieces(const PathShape &path, const XForm &xf, bool m
         }
         out.push_back(s);
     }
+}
+
+} // namespace
+
+std::vector<PathPiece> PathPieces(const PathShape &path, const XForm &xf, bool mapped)
+{
+    std::vector<PathPiece> out;
+    PiecesInto(path, xf, mapped, out);
     return out;
 }
 
@@ -315,9 +487,13 @@ bool PathShape::ContainsPolygon(PathShape *other)
     if (!BoundsHold(*this, other, bb))
         return false;
     const XForm none = XForm::Identity;
-    const std::vector<Piece> a = Pieces(*this, none, false);
-    const std::vector<Piece> b = Pieces(*other, none, false);
-    const std::vector<std::pair<Point2, Point2>> segs = Segments(a);
+    // The lists stay with the thread: the nesting tree tests many pairs on a few threads.
+    static thread_local std::vector<Piece> a, b;
+    static thread_local std::vector<std::pair<Point2, Point2>> segs;
+    const ThreadScratch<Piece> keepA{a}, keepB{b};
+    const ThreadScratch<std::pair<Point2, Point2>> keepSegs{segs};
+    PiecesInto(*this, none, false, a);
+    SegmentsInto(a, segs);
 
     if (verts.size() > 8 && other->verts.size() > 8) {
         const auto corners = Rect2::Corners(bb);
@@ -348,6 +524,8 @@ bool PathShape::ContainsPolygon(PathShape *other)
 
     if (!VerticesInside(segs, ClosingOf(*this, none, false), *other, none, false))
         return false;
+    // Other's pieces only for the crossing test.
+    PiecesInto(*other, none, false, b);
     return !CrossesLinesOnly(a, b);
 }
 

@@ -40,14 +40,6 @@ int SubLayerNumber(const CutSetting *cs)
     return cs ? cs->subLayerNumber : 0;
 }
 
-// Smallest absolute area first; equal areas by list position so every run agrees.
-bool SmallerArea(const PathTreeNode *a, const PathTreeNode *b)
-{
-    const float fa = std::fabs(a->area), fb = std::fabs(b->area);
-    if (fa != fb)
-        return fa < fb;
-    return a->index < b->index;
-}
 
 
 bool Finite(const Rect2 &r)
@@ -411,6 +403,7 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
     // bounds and area its search reads, in list order.
     std::vector<Rect2> listBounds(order.size());
     std::vector<float> listArea(order.size());
+    std::vector<const CutSetting *> listSetting(order.size());
     const auto measure = [&](size_t k) {
         PathTreeNode *node = order[k];
         const bool bitmap = node->shape->Type() == Shape::Type_Bitmap;
@@ -419,13 +412,15 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         node->area = node->path->SignedArea();
         listBounds[k] = node->path->Bounds();
         listArea[k] = std::fabs(node->area);
+        listSetting[k] = SettingOf(node);
     };
     if (!RunInThreadedBlocks(order.size(), 1024, measure))
         for (size_t k = 0; k < order.size(); ++k)
             measure(k);
     std::vector<qint32> rankOf(order.size()); // the place in order of each node in list order
     {
-        // SmallerArea on keys copied out of the nodes, read in order.
+        // Smallest absolute area first, then by list position, on keys copied out of the
+        // nodes, read in order.
         struct Keyed
         {
             float area;
@@ -472,6 +467,16 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
     std::vector<PathTreeNode *> parents;
     std::vector<Rect2> parentBounds;
     std::vector<std::pair<const Shape *, float>> parentArea; // the shape and its absolute area
+    // What the layer rules read of a parent, and its place in the list.
+    struct Rules
+    {
+        const CutSetting *setting;
+        qint32 layer;
+        qint32 subLayer;
+        qint32 index;
+        bool fill;
+    };
+    std::vector<Rules> parentRules;
     std::vector<qint32> parentOf(size_t(nodes.size()), -1);
     for (Shape *s : candidates) {
         // The map gives the last node of a shape; for a path, the node at its last position.
@@ -487,6 +492,9 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         parents.push_back(g);
         parentBounds.push_back(g->path->Bounds());
         parentArea.emplace_back(s, std::fabs(g->area));
+        const CutSetting *gcs = SettingOf(g);
+        parentRules.push_back({gcs, LayerNumber(gcs), SubLayerNumber(gcs), g->index,
+                               skipFillParents && g->path->isFillShape()});
     }
     {
         // Along a Z curve, so that the parents of one place sit together in the arrays.
@@ -494,14 +502,17 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         std::vector<PathTreeNode *> p(z.size());
         std::vector<Rect2> b(z.size());
         std::vector<std::pair<const Shape *, float>> a(z.size());
+        std::vector<Rules> r(z.size());
         for (size_t i = 0; i < z.size(); ++i) {
             p[i] = parents[size_t(z[i])];
             b[i] = parentBounds[size_t(z[i])];
             a[i] = parentArea[size_t(z[i])];
+            r[i] = parentRules[size_t(z[i])];
         }
         parents.swap(p);
         parentBounds.swap(b);
         parentArea.swap(a);
+        parentRules.swap(r);
     }
     BoundsPyramid index;
     index.Build(parentBounds);
@@ -514,6 +525,7 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         float area;   // absolute
         qint32 k;     // the node's place in order
         const Shape *shape;
+        const CutSetting *setting;
     };
     std::vector<Query> queries(order.size());
     {
@@ -521,44 +533,52 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         for (size_t i = 0; i < z.size(); ++i) {
             const size_t at = size_t(z[i]);
             const qint32 k = rankOf[at];
-            queries[i] = {listBounds[at], listArea[at], k, order[size_t(k)]->shape};
+            queries[i] = {listBounds[at], listArea[at], k, order[size_t(k)]->shape,
+                          listSetting[at]};
         }
     }
 
     // The parent of one node. It reads the list, the index and the paths, never what the
     // search of another node found, so the nodes are searched on threads, a stretch at a time.
-    const auto search = [&](const Query &q, std::vector<PathTreeNode *> &found) -> PathTreeNode * {
+    const auto search = [&](const Query &q, std::vector<qint32> &found) -> PathTreeNode * {
         const Rect2 &eBounds = q.bounds;
         const float eArea = q.area;
+        const CutSetting *ecs = q.setting;
+        const int eLayer = LayerNumber(ecs), eSub = SubLayerNumber(ecs);
         found.clear();
-        // A parent's bounds hold the child's (the containment tests start with this) and its
-        // area is larger: the rest could never be taken.
+        // A parent's bounds hold the child's (the containment tests start with this), its
+        // area is larger and the layer rules allow it: the rest could never be taken.
         index.ForEachAt(eBounds.x, eBounds.y, [&](int id) {
             const size_t at = size_t(id);
-            if (Rect2::ContainsRect(parentBounds[at], eBounds) && eArea < parentArea[at].second
-                && parentArea[at].first != q.shape)
-                found.push_back(parents[at]);
+            if (!Rect2::ContainsRect(parentBounds[at], eBounds) || !(eArea < parentArea[at].second)
+                || parentArea[at].first == q.shape)
+                return;
+            const Rules &g = parentRules[at];
+            if (sameLayerOnly && !anyLayer) {
+                if (g.layer != eLayer || g.subLayer != eSub)
+                    return;
+            } else if (g.layer == eLayer && g.subLayer != eSub) {
+                return;
+            }
+            if (g.fill)
+                return;
+            if (!anyLayer && g.setting && g.setting == ecs && !g.setting->needsNesting)
+                return;
+            found.push_back(qint32(at));
         });
         if (found.empty())
             return nullptr;
-        std::sort(found.begin(), found.end(), SmallerArea);
+        // Smallest absolute area first; equal areas by list position so every run agrees.
+        std::sort(found.begin(), found.end(), [&](qint32 a, qint32 b) {
+            const float fa = parentArea[size_t(a)].second, fb = parentArea[size_t(b)].second;
+            if (fa != fb)
+                return fa < fb;
+            return parentRules[size_t(a)].index < parentRules[size_t(b)].index;
+        });
 
         PathTreeNode *e = order[size_t(q.k)];
-        const CutSetting *ecs = SettingOf(e);
-        const int eLayer = LayerNumber(ecs), eSub = SubLayerNumber(ecs);
-        for (PathTreeNode *g : found) {
-            const CutSetting *gcs = SettingOf(g);
-            const int gLayer = LayerNumber(gcs), gSub = SubLayerNumber(gcs);
-            if (sameLayerOnly && !anyLayer) {
-                if (gLayer != eLayer || gSub != eSub)
-                    continue;
-            } else if (gLayer == eLayer && gSub != eSub) {
-                continue;
-            }
-            if (skipFillParents && g->path->isFillShape())
-                continue;
-            if (!anyLayer && gcs && gcs == ecs && !gcs->needsNesting)
-                continue;
+        for (const qint32 at : found) {
+            PathTreeNode *g = parents[size_t(at)];
             const bool inside = e->IsPolygon() && g->IsPolygon() ? g->path->ContainsPolygon(e->path)
                                                                  : g->path->ContainsPath(e->path);
             if (inside)
@@ -584,7 +604,7 @@ bool PathTree::Build(const QVector<Shape *> &shapes, bool sameLayerOnly, bool sk
         }
         const size_t count = std::min(kStretch, queries.size() - from);
         const auto searchOne = [&](size_t i) {
-            static thread_local std::vector<PathTreeNode *> found;
+            static thread_local std::vector<qint32> found;
             const Query &q = queries[from + i];
             parentFor[size_t(q.k)] = search(q, found);
         };

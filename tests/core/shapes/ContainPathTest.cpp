@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace pathtest;
 
@@ -176,6 +180,109 @@ TEST(ContainPath, CubicsAndTransforms)
     EXPECT_TRUE(a->ContainsPath(b.get()));
     b->SetXForm(XForm::FromTranslation({7.0f, 0.0f})); // (9, 2)-(11, 4): pokes out
     EXPECT_FALSE(a->ContainsPath(b.get()));
+}
+
+namespace {
+
+// A polygon with each edge cut into parts pieces along it: the same outline, more vertices.
+std::unique_ptr<PathShape> Densified(const PathShape &p, int parts)
+{
+    std::vector<Point2> pts;
+    for (const Prim &r : p.prims.Data()) {
+        const Point2 a = p.verts[r.start].pos, b = p.verts[r.end].pos;
+        for (int k = 0; k < parts; ++k) {
+            const float t = float(k) / float(parts);
+            pts.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+        }
+    }
+    return Polyline(pts, true);
+}
+
+// Even-odd test in doubles, for points off every edge.
+bool InsideOf(const std::vector<Point2> &poly, Point2 p)
+{
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const double xi = poly[i].x, yi = poly[i].y, xj = poly[j].x, yj = poly[j].y;
+        if ((yi > p.y) != (yj > p.y) && p.x < (xj - xi) * (p.y - yi) / (yj - yi) + xi)
+            in = !in;
+    }
+    return in;
+}
+
+bool ProperlyCross(Point2 a, Point2 b, Point2 c, Point2 d)
+{
+    const auto side = [](Point2 p, Point2 q, Point2 r) {
+        return (double(q.x) - p.x) * (double(r.y) - p.y) - (double(q.y) - p.y) * (double(r.x) - p.x);
+    };
+    return (side(a, b, c) > 0) != (side(a, b, d) > 0) && (side(c, d, a) > 0) != (side(c, d, b) > 0);
+}
+
+} // namespace
+
+// Outlines of many vertices, where each vertex and edge is tested only against the parts of
+// the other outline at its height: the answers of the few-vertex cases, and of rings in
+// general position as a plain test of every vertex and every pair of edges gives them.
+TEST(ContainPath, ManyVerticesAnswerAsAPlainTestOfEveryPair)
+{
+    auto big = Square(0, 0, 20, 20);
+    auto small = Square(5, 5, 10, 10);
+    auto poking = Square(15, 5, 25, 10);
+    auto ell = Polyline({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}, true);
+    auto thin = Polyline({{3.5f, 15.5f}, {4.5f, 16.5f}, {16.5f, 4.5f}, {15.5f, 3.5f}}, true);
+    auto notched = NotchedSquare();
+    auto inMouth = Circle({15, 20}, 8, 16);
+    auto inArm = Circle({5, 20}, 3, 16);
+    struct Case { const char *name; PathShape *a; PathShape *b; bool inside; };
+    const Case cases[] = {
+        {"small in big", big.get(), small.get(), true},
+        {"big in small", small.get(), big.get(), false},
+        {"pokes out", big.get(), poking.get(), false},
+        {"thin across the notch", ell.get(), thin.get(), false},
+        {"circle in the mouth", notched.get(), inMouth.get(), false},
+        {"circle in an arm", notched.get(), inArm.get(), true},
+    };
+    for (const Case &c : cases) {
+        for (const int parts : {1, 4, 9}) {
+            SCOPED_TRACE(std::string(c.name) + " in parts of " + std::to_string(parts));
+            auto a = Densified(*c.a, parts), b = Densified(*c.b, parts);
+            EXPECT_EQ(a->ContainsPolygon(b.get()), c.inside);
+            EXPECT_EQ(a->ContainsPath(b.get()), c.inside);
+        }
+    }
+
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> at(0, 40), radius(1, 15), unit(0, 1);
+    const auto ring = [&](std::vector<Point2> &pts) {
+        const float cx = at(rng), cy = at(rng), r = radius(rng), wave = 0.4f * unit(rng);
+        const int n = 8 + int(unit(rng) * 60);
+        pts.clear();
+        for (int k = 0; k < n; ++k) {
+            const float t = 2 * kPi * float(k) / float(n);
+            const float rr = r * (1.0f + wave * std::sin(5 * t + cx));
+            pts.push_back({cx + rr * std::cos(t), cy + rr * std::sin(t)});
+        }
+        return Polyline(pts, true);
+    };
+    int inside = 0, tested = 0;
+    std::vector<Point2> pa, pb;
+    for (int i = 0; i < 40000 && tested < 800; ++i) {
+        auto a = ring(pa);
+        auto b = ring(pb);
+        if (!Rect2::ContainsRect(a->Bounds(), b->Bounds()))
+            continue;
+        bool expected = std::all_of(pb.begin(), pb.end(), [&](Point2 p) { return InsideOf(pa, p); });
+        for (size_t j = 0; j < pa.size() && expected; ++j)
+            for (size_t k = 0; k < pb.size() && expected; ++k)
+                expected = !ProperlyCross(pa[j], pa[(j + 1) % pa.size()], pb[k], pb[(k + 1) % pb.size()]);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a->ContainsPolygon(b.get()), expected);
+        EXPECT_EQ(a->ContainsPath(b.get()), expected);
+        ++tested;
+        inside += expected;
+    }
+    EXPECT_GT(inside, 150);
+    EXPECT_GT(tested - inside, 150);
 }
 
 TEST(ContainEdges, SideOfTheInside)
