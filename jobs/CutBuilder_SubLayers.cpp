@@ -101,8 +101,8 @@ void CutBuilder::ExpandSubLayers(CutPlan &plan, PathTree *tree)
                 record.copyOf.reserve(expected);
             }
             record.shapes.push_back(shape);
-            record.sourceOf[shape] = s;
-            record.copyOf[s] = shape;
+            record.sourceOf.Add(shape, s);
+            record.copyOf.Add(s, shape);
         }
         if (!taken) {
             // A freed address may come back for a later shape: no map may keep it.

@@ -7,6 +7,7 @@
 #include "jobs/BandSlice.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace {
@@ -141,6 +142,15 @@ LayerKey CutPlan::LayerKeyOf(const CutSetting *copy) const
 void CutPlan::ClearGeneratedShapes()
 {
     DeleteOwned({&generatedShapes});
+}
+
+Shape *ShapePairs::at(const Shape *key) const
+{
+    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
+        if (it->first == key)
+            return it->second;
+    }
+    throw std::out_of_range("ShapePairs::at");
 }
 
 void CutPlan::ClearLayerShapes()

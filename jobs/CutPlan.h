@@ -13,10 +13,31 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CutSetting;
 class Shape;
+
+// Pairs of shapes in the order they were added, in one list: adding one allocates nothing of
+// its own. A key added again takes its newest value; looking one up walks the list.
+class ShapePairs
+{
+public:
+    using value_type = std::pair<Shape *, Shape *>;
+    using const_iterator = std::vector<value_type>::const_iterator;
+    void Add(Shape *key, Shape *value) { pairs.emplace_back(key, value); }
+    // The newest value of key; std::out_of_range when there is none.
+    Shape *at(const Shape *key) const;
+    void reserve(size_t n) { pairs.reserve(n); }
+    size_t size() const { return pairs.size(); }
+    bool empty() const { return pairs.empty(); }
+    const_iterator begin() const { return pairs.begin(); }
+    const_iterator end() const { return pairs.end(); }
+
+private:
+    std::vector<value_type> pairs;
+};
 
 // One plan cut setting of a batch with the shapes cut with it.
 struct LayerShapes
@@ -24,8 +45,8 @@ struct LayerShapes
     CutSetting *setting = nullptr;                  // a plan copy; not owned
     std::vector<Shape *> shapes;                    // not owned; entries may become null
     bool lastSubLayer = false;                      // the setting stands for its layer's last pass
-    std::unordered_map<Shape *, Shape *> sourceOf;  // shape of the list -> batch shape
-    std::unordered_map<Shape *, Shape *> copyOf;    // batch shape -> shape of the list
+    ShapePairs sourceOf;                            // shape of the list -> batch shape
+    ShapePairs copyOf;                              // batch shape -> shape of the list
 };
 
 // Output of the second and later global repeats of a fill or raster output.

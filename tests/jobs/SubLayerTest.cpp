@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 // The graph's nodes of the shapes (null where one has none), as the order pass checks them.
@@ -98,6 +100,22 @@ TEST(SubLayers, ClosedShapesTakeEveryPassOpenOnesSkipFills)
     }
     QString error;
     EXPECT_TRUE(g.Verify(NodesOf(g, b.plan.output), &error)) << qPrintable(error);
+}
+
+// A record's pairs give each key the value it was last given, and no value to a key never
+// given one.
+TEST(SubLayers, RecordPairsGiveTheNewestValueOfAKey)
+{
+    PathShape a, b, c, d;
+    ShapePairs pairs;
+    EXPECT_THROW(pairs.at(&a), std::out_of_range);
+    pairs.Add(&a, &b);
+    pairs.Add(&c, &d);
+    pairs.Add(&a, &c);
+    EXPECT_EQ(pairs.at(&a), &c);
+    EXPECT_EQ(pairs.at(&c), &d);
+    EXPECT_THROW(pairs.at(&b), std::out_of_range);
+    EXPECT_EQ(pairs.size(), 3u);
 }
 
 TEST(SubLayers, ShapesWithoutAPassLeaveTheBatchAndEveryMap)
