@@ -3,6 +3,7 @@
 #include "core/document/CutSetting.h"
 #include "core/document/Project.h"
 #include "core/prefs/Prefs.h"
+#include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PathTree.h"
 #include "jobs/CutPlan.h"
@@ -123,20 +124,50 @@ void CutBuilder::ExpandSubLayers(CutPlan &plan, PathTree *tree)
 void CutBuilder::PrepareLayerSettings(CutPlan &plan, const JobProtocolInfo *protocol,
                                       const Prefs *prefs, const Project *project)
 {
-    // 1. Which layers have tabs on some design shape.
+    // 1. Which layers have tabs on some design shape (a leaf on the layer with an outline),
+    // in one walk of the design for every layer.
     if (prefs && !prefs->SimpleMode && project) {
-        for (CutSetting *e : plan.sourceSettings) {
-            const std::vector<Shape *> shapes = project->ShapesOnLayer(e->layer);
-            if (shapes.empty())
-                continue;
-            bool any = false;
-            for (Shape *sh : shapes) {
-                if (!sh->EffectiveTabs(false, false).isEmpty()) {
-                    any = true;
-                    break;
+        struct Layer
+        {
+            const LayerInfo *layer;
+            bool shapes;   // some shape is on it
+            bool tabs;     // one of them has tabs
+        };
+        std::vector<Layer> layers;
+        for (const CutSetting *e : plan.sourceSettings) {
+            const bool listed = std::any_of(layers.begin(), layers.end(),
+                                            [&](const Layer &l) { return l.layer == e->layer; });
+            if (e->layer && !listed)
+                layers.push_back({e->layer, false, false});
+        }
+        const auto visit = [&](Shape *leaf) {
+            const LayerInfo *on = leaf->LayerOf();
+            for (Layer &l : layers) {
+                if (l.layer != on)
+                    continue;
+                if (!leaf->OutlinePath())
+                    return;
+                l.shapes = true;
+                if (!l.tabs && !leaf->EffectiveTabs(false, false).isEmpty())
+                    l.tabs = true;
+                return;
+            }
+        };
+        if (!layers.empty()) {
+            for (Shape *s = project->FirstShape(); s; s = GroupShape::NextSibling(s)) {
+                if (s->Type() == Shape::Type_Group) {
+                    for (Shape *leaf : static_cast<GroupShape *>(s)->CollectLeaves())
+                        visit(leaf);
+                } else {
+                    visit(s);
                 }
             }
-            plan.layerHasTabs[e] = any;
+        }
+        for (CutSetting *e : plan.sourceSettings) {
+            for (const Layer &l : layers) {
+                if (l.layer == e->layer && l.shapes)
+                    plan.layerHasTabs[e] = l.tabs;
+            }
         }
     }
 

@@ -332,6 +332,39 @@ TEST(SubLayers, LayersWithTabbedShapesLoseTheirOvercut)
     EXPECT_FLOAT_EQ(b.Copy(1, 0)->Primary().overcut, 1.5f);
 }
 
+// A tabbed shape counts inside a group and among shapes of other layers; a layer whose
+// shapes are not in the design gets no answer at all.
+TEST(SubLayers, TabbedLayersAreFoundInGroupsAndAbsentLayersStayUnanswered)
+{
+    auto grouped = Layer(0, 0);
+    auto plain = Layer(1, 1);
+    auto absent = Layer(2, 2);
+    for (CutSetting *cs : {grouped.get(), plain.get(), absent.get()}) {
+        cs->SetTabsEnabled(true);
+        cs->CommitTabSettings(false);
+    }
+    auto before = Rect(plain.get(), 30, 0, 10, 10);
+    auto inGroup = Rect(grouped.get(), 0, 0, 10, 10);
+    inGroup->SetTabs({{5, 0}}, true);
+    auto after = Rect(plain.get(), 50, 0, 10, 10);
+    auto missing = Rect(absent.get(), 70, 0, 10, 10);
+    Batch b;
+    CutBuilder::FlattenShape(b.plan, {before.get(), inGroup.get(), after.get(), missing.get()},
+                             XForm::Identity, kTol);
+    Project project;
+    project.AddShape(before.release(), false);
+    auto *group = new GroupShape;
+    group->AddChild(inGroup.release(), false);
+    project.AddShape(group, false);
+    project.AddShape(after.release(), false);
+
+    Prefs prefs;
+    CutBuilder::PrepareLayerSettings(b.plan, nullptr, &prefs, &project);
+    EXPECT_TRUE(b.plan.layerHasTabs.at(grouped.get()));
+    EXPECT_FALSE(b.plan.layerHasTabs.at(plain.get()));
+    EXPECT_EQ(b.plan.layerHasTabs.count(absent.get()), 0u);
+}
+
 TEST(SubLayers, GroupRecordsLinkTheirMembers)
 {
     CutPlan plan;
