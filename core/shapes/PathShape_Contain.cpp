@@ -61,15 +61,15 @@ std::vector<Piece> Pieces(const PathShape &path, const XForm &xf, bool mapped)
     return PathPieces(path, xf, mapped);
 }
 
-void PiecesInto(const PathShape &path, const XForm &xf, bool mapped, std::vector<Piece> &out);
+void ReadPrims(const PathShape &path, const XForm &xf, bool mapped, std::vector<Piece> &out);
 
 // Every prim as straight segments (cubics flattened once), for many point tests.
-void SegmentsInto(const std::vector<Piece> &pieces, std::vector<std::pair<Point2, Point2>> &segs)
+void SegmentsInto(const std::vector<Piece> &prims, std::vector<std::pair<Point2, Point2>> &segs)
 {
     segs.clear();
-    segs.reserve(pieces.size());
+    segs.reserve(prims.size());
     QVector<Point2> flat;
-    for (const Piece &s : pieces) {
+    for (const Piece &s : prims) {
         if (s.kind != PRIM_CUBIC) {
             segs.emplace_back(s.c.p0, s.c.p3);
             continue;
@@ -81,10 +81,10 @@ void SegmentsInto(const std::vector<Piece> &pieces, std::vector<std::pair<Point2
     }
 }
 
-std::vector<std::pair<Point2, Point2>> Segments(const std::vector<Piece> &pieces)
+std::vector<std::pair<Point2, Point2>> Segments(const std::vector<Piece> &prims)
 {
     std::vector<std::pair<Point2, Point2>> segs;
-    SegmentsInto(pieces, segs);
+    SegmentsInto(prims, segs);
     return segs;
 }
 
@@ -290,7 +290,7 @@ bool CrossesLinesOnly(const std::vector<Piece> &a, const std::vector<Piece> &b)
                     return true;
         return false;
     }
-    // B's pieces by rows: a piece of A meets only those of the rows its rectangle spans.
+    // B's prims by rows: a prim of A meets only those of the rows its rectangle spans.
     static thread_local RowFiling rowsKept;
     rowsKept.Build(b.size(), [&](size_t i, float &lo, float &hi) { return RectRows(b[i].rect, lo, hi); });
     const ReleaseRows release{rowsKept, true};
@@ -354,7 +354,7 @@ bool BoundsHold(PathShape &outer, PathShape *inner, Rect2 &innerBounds)
 
 namespace {
 
-void PiecesInto(const PathShape &path, const XForm &xf, bool mapped, std::vector<Piece> &out)
+void ReadPrims(const PathShape &path, const XForm &xf, bool mapped, std::vector<Piece> &out)
 {
     out.clear();
     out.reserve(size_t(path.prims.size()));
@@ -384,7 +384,7 @@ void PiecesInto(const PathShape &path, const XForm &xf, bool mapped, std::vector
 std::vector<PathPiece> PathPieces(const PathShape &path, const XForm &xf, bool mapped)
 {
     std::vector<PathPiece> out;
-    PiecesInto(path, xf, mapped, out);
+    ReadPrims(path, xf, mapped, out);
     return out;
 }
 
@@ -492,7 +492,7 @@ bool PathShape::ContainsPolygon(PathShape *other)
     static thread_local std::vector<std::pair<Point2, Point2>> segs;
     const ThreadScratch<Piece> keepA{a}, keepB{b};
     const ThreadScratch<std::pair<Point2, Point2>> keepSegs{segs};
-    PiecesInto(*this, none, false, a);
+    ReadPrims(*this, none, false, a);
     SegmentsInto(a, segs);
 
     if (verts.size() > 8 && other->verts.size() > 8) {
@@ -524,8 +524,8 @@ bool PathShape::ContainsPolygon(PathShape *other)
 
     if (!VerticesInside(segs, ClosingOf(*this, none, false), *other, none, false))
         return false;
-    // Other's pieces only for the crossing test.
-    PiecesInto(*other, none, false, b);
+    // Other's prims only for the crossing test.
+    ReadPrims(*other, none, false, b);
     return !CrossesLinesOnly(a, b);
 }
 

@@ -184,14 +184,14 @@ TEST(ContainPath, CubicsAndTransforms)
 
 namespace {
 
-// A polygon with each edge cut into parts pieces along it: the same outline, more vertices.
-std::unique_ptr<PathShape> Densified(const PathShape &p, int parts)
+// A polygon with each edge cut into cuts shorter edges: the same outline, more vertices.
+std::unique_ptr<PathShape> Densified(const PathShape &p, int cuts)
 {
     std::vector<Point2> pts;
     for (const Prim &r : p.prims.Data()) {
         const Point2 a = p.verts[r.start].pos, b = p.verts[r.end].pos;
-        for (int k = 0; k < parts; ++k) {
-            const float t = float(k) / float(parts);
+        for (int k = 0; k < cuts; ++k) {
+            const float t = float(k) / float(cuts);
             pts.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
         }
     }
@@ -220,7 +220,7 @@ bool ProperlyCross(Point2 a, Point2 b, Point2 c, Point2 d)
 
 } // namespace
 
-// Outlines of many vertices, where each vertex and edge is tested only against the parts of
+// Outlines of many vertices, where each vertex and edge is tested only against the edges of
 // the other outline at its height: the answers of the few-vertex cases, and of rings in
 // general position as a plain test of every vertex and every pair of edges gives them.
 TEST(ContainPath, ManyVerticesAnswerAsAPlainTestOfEveryPair)
@@ -243,9 +243,9 @@ TEST(ContainPath, ManyVerticesAnswerAsAPlainTestOfEveryPair)
         {"circle in an arm", notched.get(), inArm.get(), true},
     };
     for (const Case &c : cases) {
-        for (const int parts : {1, 4, 9}) {
-            SCOPED_TRACE(std::string(c.name) + " in parts of " + std::to_string(parts));
-            auto a = Densified(*c.a, parts), b = Densified(*c.b, parts);
+        for (const int cuts : {1, 4, 9}) {
+            SCOPED_TRACE(std::string(c.name) + " edges cut in " + std::to_string(cuts));
+            auto a = Densified(*c.a, cuts), b = Densified(*c.b, cuts);
             EXPECT_EQ(a->ContainsPolygon(b.get()), c.inside);
             EXPECT_EQ(a->ContainsPath(b.get()), c.inside);
         }
