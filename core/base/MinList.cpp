@@ -28,6 +28,7 @@ void MinList::InsertAfter(MinNode *after, MinNode *node)
     if (after == tail)
         tail = node;
     ++count;
+    ++edits;
 }
 
 MinNode *MinList::Remove(MinNode *node)
@@ -48,6 +49,7 @@ MinNode *MinList::Remove(MinNode *node)
     node->prev = nullptr;
     if (count > 0)
         --count;
+    ++edits;
     return node;
 }
 
@@ -65,6 +67,7 @@ void MinList::MoveRun(MinNode *first, MinNode *last, int runCount, MinList &to, 
     else
         tail = before;
     count -= runCount;
+    ++edits;
     MinNode *following = after ? after->next : to.head;
     first->prev = after;
     last->next = following;
@@ -77,6 +80,7 @@ void MinList::MoveRun(MinNode *first, MinNode *last, int runCount, MinList &to, 
     else
         to.tail = last;
     to.count += runCount;
+    ++to.edits;
 }
 
 bool MinList::Contains(const MinNode *node) const

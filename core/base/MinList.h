@@ -46,6 +46,9 @@ public:
 
     bool owns = false;
     int count = 0;
+    // Moves on with every change of the links: a list of the nodes made at one value is
+    // still the list's own, in order, while it stays the same.
+    unsigned long long edits = 0;
     MinNode *head = nullptr;
     MinNode *tail = nullptr;
 };

@@ -58,12 +58,33 @@ public:
     // group's bounds picked by the signs (> 0: the larger x or y). No notifications.
     void OrderChildrenByNearest(float signX, float signY);
 
+    // The children in their order, as listed by whoever linked them last, while the links
+    // have not changed since: read without a walk of the links. Null otherwise.
+    const std::vector<Shape *> *ListedChildren() const
+    {
+        return listedEdits == children.edits && !listed.empty() && listed.size() == size_t(children.count)
+                   ? &listed
+                   : nullptr;
+    }
+    // Room for count children, which the caller writes in their order once the links are
+    // made; ChildrenListed then keeps them until the links change. The room is kept.
+    Shape **ListChildren(size_t count)
+    {
+        listed.resize(count);
+        listedEdits = children.edits - 1;
+        return listed.data();
+    }
+    void ChildrenListed() { listedEdits = children.edits; }
+
     Shape *FirstChild() const { return static_cast<Shape *>(children.head); }
     static Shape *NextSibling(const Shape *s) { return static_cast<Shape *>(s->next); }
 
     MinList children{true}; // owning
 
 private:
+    std::vector<Shape *> listed;
+    unsigned long long listedEdits = 0;
+
     bool CanAdopt(const Shape *child) const;
     void ChildrenChanged();
     // Changed marks of the children on layer `setting`, descending into child groups.

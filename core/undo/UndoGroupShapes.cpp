@@ -310,6 +310,7 @@ void UndoGroupShapes::Redo()
         Send(LE_GeometryEdited);
         return;
     }
+    const bool startedEmpty = !group->children.head;
     // The first run lets go of the later entries of a shape given twice: the first has
     // taken it out of the document.
     const bool sift = !sifted;
@@ -346,6 +347,13 @@ void UndoGroupShapes::Redo()
                                      [](const Member &m) { return !m.shape; }),
                       members.end());
     sifted = true;
+    // Every member linked, in order: the group keeps the list for its ungroup.
+    if (startedEmpty && members.size() >= RunSize && group->children.count == members.size()) {
+        Shape **order = group->ListChildren(size_t(members.size()));
+        for (int i = 0; i < members.size(); ++i)
+            order[i] = members[i].shape;
+        group->ChildrenListed();
+    }
     if (commonArray) {
         commonArray->AddSource(group, true, false);
         group->arrayUser = commonArray;
@@ -392,6 +400,7 @@ bool UndoGroupShapes::GroupRun()
     Rect2 *rectAt = rects.data();
     quint8 *putAt = put.data();
     GroupShape *const into = group;
+    Shape **const order = group->ListChildren(size_t(n));
     undo_threads::RunSteps(size_t(n), [&](size_t i, undo_threads::Layers &layers) {
         if (i + ShapePrefetchDistance < size_t(n))
             PrefetchShape(list[i + ShapePrefetchDistance].shape);
@@ -399,6 +408,7 @@ bool UndoGroupShapes::GroupRun()
         Shape *s = m.shape;
         const RegroupBounds::Entry entry = RegroupBounds::Take(s);
         m.pred = pred;
+        order[i] = s;
         s->parent = into;
         // GroupShape::InvalidateChild of a lone path, its layer noted.
         s->stateFlags |= Shape::PlacementMarks | Shape::FormMarks;
@@ -410,6 +420,7 @@ bool UndoGroupShapes::GroupRun()
         return true;
     });
     doc->shapes.MoveRun(first, last, n, group->children, nullptr);
+    group->ChildrenListed();
     doc->modified = true;
     group->SetPlacementMarks();
     group->MarkChanged();
@@ -572,7 +583,9 @@ void UndoUngroupShapes::Redo()
     if (!putAtOnce)
         kept.Reserve(children.capacity());
     QVector<Shape *> selection;
-    selection.reserve(children.capacity());
+    const bool lifted = putAtOnce && LiftRuns(selection);
+    if (!lifted)
+        selection.reserve(children.capacity());
     const auto lift = [&](const Child &c) {
         const RegroupBounds::Entry entry = RegroupBounds::Take(c.child);
         c.group->RemoveChild(c.child, false);
@@ -588,7 +601,7 @@ void UndoUngroupShapes::Redo()
         if (!c.child->IsArray())
             selection.append(c.child);
     };
-    if (!listed) {
+    if (!lifted && !listed) {
         // Each next child asked for while this one moves: the walk waits less for the list.
         for (GroupPlace &p : groups) {
             GroupShape *g = p.group;
@@ -604,7 +617,7 @@ void UndoUngroupShapes::Redo()
             }
         }
         listed = true;
-    } else {
+    } else if (!lifted) {
         for (int i = 0; i < children.size(); ++i) {
             if (i + ShapePrefetchDistance < children.size())
                 PrefetchShape(children[i + ShapePrefetchDistance].child);
@@ -626,6 +639,98 @@ void UndoUngroupShapes::Redo()
             list->Remove(p.group);
     }
     Send(LE_GeometryEdited);
+}
+
+// The loop of Redo for groups of lone paths whose children are known in their order without
+// a walk of their links (listed by the first Redo, or by the group as they were linked last):
+// each group's children spliced to the end of the document at once, each child's entry,
+// marks, transform and bounds set as the loop sets them, in threads. False, having done
+// nothing, for any other groups.
+bool UndoUngroupShapes::LiftRuns(QVector<Shape *> &selection)
+{
+    Project *doc = Doc();
+    if (!doc)
+        return false;
+    // Where each group's children start, then their total; and the group's own list of them.
+    std::vector<int> starts;
+    std::vector<const Shape *const *> known;
+    starts.reserve(size_t(groups.size()) + 1);
+    known.reserve(size_t(groups.size()));
+    int total = 0;
+    for (const GroupPlace &p : groups) {
+        const GroupShape *g = p.group;
+        if (g->arrayUser || g->parent)
+            return false;
+        const std::vector<Shape *> *order = g->ListedChildren();
+        if (!listed && g->children.head && !order)
+            return false;
+        starts.push_back(total);
+        known.push_back(order ? order->data() : nullptr);
+        total += g->children.count;
+    }
+    starts.push_back(total);
+    if (total < RunSize || (listed && total != children.size()))
+        return false;
+    const int *const startAt = starts.data();
+    const auto groupOf = [&](size_t i) {
+        return int(std::upper_bound(starts.begin(), starts.end() - 1, int(i)) - starts.begin()) - 1;
+    };
+    const GroupPlace *const places = groups.constData();
+    if (!listed)
+        children.resize(total);
+    Child *const list = children.data();
+    // Each child read once to see that it is a lone path linked where the list has it; the
+    // first Redo writes its entry on the way.
+    std::atomic<bool> broken{false};
+    const bool threaded = RunInThreadedBlocks(size_t(total), 4096, [&](size_t i) {
+        const int k = groupOf(i);
+        GroupShape *const g = places[k].group;
+        const size_t first = size_t(startAt[k]), last = size_t(startAt[k + 1]) - 1;
+        const auto at = [&](size_t j) -> Shape * {
+            return known[k] && !listed ? const_cast<Shape *>(known[k][j - first]) : list[j].child;
+        };
+        if (i + ShapePrefetchDistance <= last)
+            PrefetchShape(at(i + ShapePrefetchDistance));
+        Shape *const s = at(i);
+        if (listed && (list[i].group != g || list[i].arrayUser))
+            broken.store(true, std::memory_order_relaxed);
+        else if (!LonePath(s) || s->parent != g || s->next != (i == last ? nullptr : at(i + 1))
+                 || (i == first && g->children.head != s))
+            broken.store(true, std::memory_order_relaxed);
+        else if (!listed)
+            list[i] = {s, s->xform, g, nullptr};
+    }, 512);
+    if (!threaded || broken.load()) {
+        if (!listed)
+            children.clear();
+        return false;
+    }
+    selection.resize(total);
+    Shape **const picked = selection.data();
+    undo_threads::RunSteps(size_t(total), [&](size_t i, undo_threads::Layers &layers) {
+        if (i + ShapePrefetchDistance < size_t(total))
+            PrefetchShape(list[i + ShapePrefetchDistance].child);
+        const Child &c = list[i];
+        Shape *s = c.child;
+        const RegroupBounds::Entry entry = RegroupBounds::Take(s);
+        // GroupShape::RemoveChild, SetXForm and AddShape of a lone path, its layer noted.
+        s->stateFlags |= Shape::PlacementMarks;
+        s->parent = nullptr;
+        s->editFlags |= Shape::Edit_Changed;
+        layers.Add(s->cutSetting);
+        undo_threads::SetXFormAlone(s, XForm::Multiply(c.xform, c.group->xform), layers);
+        RegroupBounds::Put(entry);
+        picked[i] = s;
+        return true;
+    });
+    for (const GroupPlace &p : groups) {
+        MinList &from = p.group->children;
+        if (from.head)
+            from.MoveRun(from.head, from.tail, from.count, doc->shapes, doc->shapes.tail);
+    }
+    doc->modified = true;
+    listed = true;
+    return true;
 }
 
 void UndoUngroupShapes::Undo()
@@ -654,6 +759,21 @@ void UndoUngroupShapes::Undo()
             GroupShape::InvalidateChild(c.child);
             kept.AddPut(entry);
         }
+    }
+    // Each long group's children, linked in their order: the group keeps the list for the
+    // next ungroup.
+    for (int i = 0; i < children.size();) {
+        GroupShape *g = children[i].group;
+        int end = i + 1;
+        while (end < children.size() && children[end].group == g)
+            ++end;
+        if (end - i >= RunSize && g->children.count == end - i) {
+            Shape **order = g->ListChildren(size_t(end - i));
+            for (int j = i; j < end; ++j)
+                order[j - i] = children[j].child;
+            g->ChildrenListed();
+        }
+        i = end;
     }
     // Newest first, each group back at its old place in the drawing order.
     for (int i = groups.size() - 1; i >= 0; --i) {

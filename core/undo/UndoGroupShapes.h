@@ -85,6 +85,9 @@ public:
     bool listed = false; // children holds the groups' children, as the first Redo found them
     QVector<Shape *> selectionBefore;
     QVector<undo_p::ReleasedArray> arraysBefore;
+
+private:
+    bool LiftRuns(QVector<Shape *> &selection);
 };
 
 // Lifts single shapes out of their groups to the top level; emptied groups are removed.

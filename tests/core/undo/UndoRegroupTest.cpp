@@ -540,4 +540,187 @@ TEST_F(UndoLongRegroup, ARunSplicedInThreadsGroupsAsAShapeAtATime)
     }
 }
 
+// Ungroup of long groups of paths: the children are lifted in threads, from the list the
+// group keeps of them or the one the first ungroup made; a child of another kind makes the
+// same groups ungroup a shape at a time. Both leave every path, the layers, the document's
+// list and the selection the same at each step, under a group placed as it was made or
+// turned.
+TEST_F(UndoLongRegroup, UngroupLiftsARunInThreadsAsAShapeAtATime)
+{
+    auto *ellipse = new EllipseShape;
+    ellipse->radiusX = 3;
+    ellipse->radiusY = 2;
+    ellipse->cutSetting = CutSettingForLayer(0, false);
+    const std::vector<Shape *> none;
+    std::vector<Shape *> withEllipse(paths);
+    withEllipse.push_back(ellipse);
+    // The groups to ungroup, made of the paths (and the ellipse at the end, when given).
+    const auto oneByOne = [&](const std::vector<std::pair<size_t, size_t>> &ranges, bool other) {
+        Arrange(none);
+        QVector<Shape *> groups;
+        for (const auto &range : ranges) {
+            auto *g = new GroupShape;
+            for (size_t i = range.first; i < range.second; ++i)
+                g->AddChild(paths[i], false);
+            project->AddShape(g, true);
+            groups.append(g);
+        }
+        if (other)
+            static_cast<GroupShape *>(groups.last())->AddChild(ellipse, false);
+        return groups;
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<QVector<Shape *>(bool)> make;
+    };
+    const Case cases[] = {
+        {"grouped as a run",
+         [&](bool other) {
+             Arrange(other ? withEllipse : paths);
+             QVector<Shape *> given;
+             for (Shape *s = project->FirstShape(); s; s = static_cast<Shape *>(s->next))
+                 given.append(s);
+             auto *group = new UndoGroupShapes(given);
+             Stack().Push(group);
+             return QVector<Shape *>{group->group};
+         }},
+        {"linked one by one", [&](bool other) { return oneByOne({{0, paths.size()}}, other); }},
+        {"two groups and an empty one",
+         [&](bool other) { return oneByOne({{0, 7000}, {7000, 7000}, {7000, paths.size()}}, other); }},
+    };
+    const XForm places[] = {XForm(), XForm(0.6f, 0.8f, -0.8f, 0.6f, 4.5f, -3.25f)};
+    const char *const names[] = {"ungroup", "undo", "redo", "undo again"};
+    struct Step
+    {
+        Seen seen;
+        std::vector<Shape *> selected; // its paths
+        unsigned long long listEdits = 0; // changes of the document's links
+    };
+    for (const Case &c : cases) {
+        for (const XForm &place : places) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(place.m11);
+            std::vector<Step> runs[2];
+            for (const bool other : {false, true}) {
+                const QVector<Shape *> groups = c.make(other);
+                for (Shape *g : groups)
+                    g->SetXForm(place);
+                // Every path as fresh (a few stale) under the placed group, no marks.
+                for (size_t i = 0; i < withEllipse.size(); ++i) {
+                    Shape *s = withEllipse[i];
+                    s->InvalidateAll();
+                    s->Bounds();
+                    s->ControlBounds();
+                    s->IsClosed();
+                    if (i % 9 == 0)
+                        s->InvalidateAll();
+                }
+                UndoUngroupShapes *made = nullptr;
+                const std::function<void()> steps[] = {
+                    [&] { Stack().Push(made = new UndoUngroupShapes(groups, true)); },
+                    [&] { Stack().Undo(); }, [&] { Stack().Redo(); }, [&] { Stack().Undo(); }};
+                for (const auto &step : steps) {
+                    for (Shape *s : withEllipse)
+                        s->ClearChanged();
+                    for (CutSetting *layer : layers)
+                        layer->changed = false;
+                    const quint64 serial = Shape::editSerial;
+                    const unsigned long long edits = project->shapes.edits;
+                    step();
+                    Step seen;
+                    seen.listEdits = project->shapes.edits - edits;
+                    auto *first = static_cast<GroupShape *>(groups.first());
+                    seen.seen = Look(first);
+                    seen.seen.serialMoved = Shape::editSerial != serial;
+                    seen.seen.shapes.pop_back(); // the group's own
+                    seen.seen.order.erase(std::remove_if(seen.seen.order.begin(), seen.seen.order.end(),
+                                                         [](Shape *s) { return s->Type() != Shape::Type_Path; }),
+                                          seen.seen.order.end());
+                    for (Shape *s : window.Selection().Shapes())
+                        if (s->Type() == Shape::Type_Path)
+                            seen.selected.push_back(s);
+                    // A group's list of its children, when it keeps one, is its list.
+                    for (Shape *g : groups) {
+                        const auto *group = static_cast<GroupShape *>(g);
+                        if (const std::vector<Shape *> *listed = group->ListedChildren()) {
+                            std::vector<Shape *> walked;
+                            for (Shape *k = group->FirstChild(); k; k = GroupShape::NextSibling(k))
+                                walked.push_back(k);
+                            EXPECT_EQ(*listed, walked);
+                        }
+                    }
+                    runs[other].push_back(seen);
+                }
+                EXPECT_EQ(made->children.size(), int(paths.size()) + other);
+                window.Selection().Clear();
+                Stack().Clear();
+                for (Shape *g : groups) {
+                    auto *group = static_cast<GroupShape *>(g);
+                    while (Shape *k = group->FirstChild())
+                        group->RemoveChild(k, false);
+                    project->RemoveShape(g, true);
+                    delete g;
+                }
+            }
+            for (size_t step = 0; step < 4; ++step) {
+                SCOPED_TRACE(names[step]);
+                const Step &a = runs[0][step], &b = runs[1][step];
+                ASSERT_EQ(a.seen.shapes.size(), b.seen.shapes.size());
+                for (size_t i = 0; i < a.seen.shapes.size(); ++i) {
+                    const Raw &x = a.seen.shapes[i], &y = b.seen.shapes[i];
+                    ASSERT_EQ(std::memcmp(&x.xform, &y.xform, sizeof(XForm)), 0) << "shape " << i;
+                    ASSERT_EQ(std::memcmp(&x.bounds, &y.bounds, sizeof(Rect2)), 0) << "shape " << i;
+                    ASSERT_EQ(std::memcmp(&x.controlBounds, &y.controlBounds, sizeof(Rect2)), 0) << "shape " << i;
+                    ASSERT_EQ(x.state, y.state) << "shape " << i;
+                    ASSERT_EQ(x.edit, y.edit) << "shape " << i;
+                    ASSERT_EQ(x.parent == nullptr, y.parent == nullptr) << "shape " << i;
+                }
+                EXPECT_EQ(a.seen.layers, b.seen.layers);
+                EXPECT_EQ(a.seen.order, b.seen.order);
+                EXPECT_EQ(a.selected, b.selected);
+                EXPECT_TRUE(a.seen.serialMoved);
+                EXPECT_TRUE(b.seen.serialMoved);
+            }
+            // The ungroups that lift in threads splice each group's children into the
+            // document at once, not a child at a time: these cases reach them (the first
+            // ungroup, when the group keeps its list; the redo always), and the other kind
+            // of child keeps them away.
+            EXPECT_EQ(runs[0][0].listEdits < paths.size(), std::strcmp(c.name, "grouped as a run") == 0);
+            EXPECT_LT(runs[0][2].listEdits, paths.size());
+            EXPECT_GT(runs[1][0].listEdits, paths.size());
+            EXPECT_GT(runs[1][2].listEdits, paths.size());
+            ASSERT_EQ(runs[0][0].seen.order.size(), paths.size());
+            EXPECT_EQ(runs[0][0].selected, runs[0][0].seen.order);
+        }
+    }
+    delete ellipse;
+}
+
+// A group keeps the list of its children while their links stay as the last long linking
+// left them: any change of the links drops it.
+TEST_F(UndoLongRegroup, AGroupKeepsItsChildrenListedUntilTheirLinksChange)
+{
+    Arrange(paths);
+    Stack().Push(new UndoGroupShapes(QVector<Shape *>(paths.begin(), paths.end())));
+    auto *group = paths[0]->parent;
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(group->ListedChildren(), nullptr);
+    EXPECT_EQ(*group->ListedChildren(), paths);
+    const std::function<void()> changes[] = {
+        [&] { group->RemoveChild(paths[5], false); },
+        [&] { group->AddChild(paths[5], false); },
+        [&] { group->OrderChildrenByNearest(1, 1); },
+    };
+    for (const auto &change : changes) {
+        Stack().Push(new UndoUngroupShapes({group}, true));
+        Stack().Undo();
+        ASSERT_NE(group->ListedChildren(), nullptr);
+        change();
+        EXPECT_EQ(group->ListedChildren(), nullptr);
+    }
+    Stack().Undo();
+    EXPECT_EQ(group->ListedChildren(), nullptr);
+}
+
 } // namespace
