@@ -672,57 +672,95 @@ bool UndoUngroupShapes::LiftRuns(QVector<Shape *> &selection)
     if (total < RunSize || (listed && total != children.size()))
         return false;
     const int *const startAt = starts.data();
-    const auto groupOf = [&](size_t i) {
-        return int(std::upper_bound(starts.begin(), starts.end() - 1, int(i)) - starts.begin()) - 1;
-    };
     const GroupPlace *const places = groups.constData();
     if (!listed)
         children.resize(total);
     Child *const list = children.data();
-    // Each child read once to see that it is a lone path linked where the list has it; the
-    // first Redo writes its entry on the way.
-    std::atomic<bool> broken{false};
-    const bool threaded = RunInThreadedBlocks(size_t(total), 4096, [&](size_t i) {
-        const int k = groupOf(i);
-        GroupShape *const g = places[k].group;
-        const size_t first = size_t(startAt[k]), last = size_t(startAt[k + 1]) - 1;
-        const auto at = [&](size_t j) -> Shape * {
-            return known[k] && !listed ? const_cast<Shape *>(known[k][j - first]) : list[j].child;
-        };
-        if (i + ShapePrefetchDistance <= last)
-            PrefetchShape(at(i + ShapePrefetchDistance));
-        Shape *const s = at(i);
-        if (listed && (list[i].group != g || list[i].arrayUser))
-            broken.store(true, std::memory_order_relaxed);
-        else if (!LonePath(s) || s->parent != g || s->next != (i == last ? nullptr : at(i + 1))
-                 || (i == first && g->children.head != s))
-            broken.store(true, std::memory_order_relaxed);
-        else if (!listed)
-            list[i] = {s, s->xform, g, nullptr};
-    }, 512);
-    if (!threaded || broken.load()) {
-        if (!listed)
-            children.clear();
-        return false;
-    }
     selection.resize(total);
     Shape **const picked = selection.data();
-    undo_threads::RunSteps(size_t(total), [&](size_t i, undo_threads::Layers &layers) {
-        if (i + ShapePrefetchDistance < size_t(total))
-            PrefetchShape(list[i + ShapePrefetchDistance].child);
-        const Child &c = list[i];
-        Shape *s = c.child;
-        const RegroupBounds::Entry entry = RegroupBounds::Take(s);
-        // GroupShape::RemoveChild, SetXForm and AddShape of a lone path, its layer noted.
-        s->stateFlags |= Shape::PlacementMarks;
-        s->parent = nullptr;
-        s->editFlags |= Shape::Edit_Changed;
-        layers.Add(s->cutSetting);
-        undo_threads::SetXFormAlone(s, XForm::Multiply(c.xform, c.group->xform), layers);
-        RegroupBounds::Put(entry);
-        picked[i] = s;
-        return true;
-    });
+    // What a block's lift changed of its children beyond their entries, to be put back when
+    // another block finds a child that it cannot lift. Kept from call to call, as its pages.
+    struct Was
+    {
+        Rect2 bounds, controlBounds;
+        quint8 state, edit;
+    };
+    thread_local std::vector<Was> was;
+    was.resize(size_t(total));
+    Was *const wasAt = was.data();
+    constexpr size_t Block = undo_threads::Plan::Block;
+    const size_t blocks = (size_t(total) + Block - 1) / Block;
+    std::vector<undo_threads::Layers> layers(blocks);
+    std::vector<quint8> done(blocks, 0);
+    quint8 *const doneAt = done.data();
+    std::atomic<bool> broken{false};
+    // Each block reads its children first: each must be a lone path linked where the list
+    // has it (the first Redo writes its entry on the way). Then it lifts them, the lines
+    // just read.
+    const auto lift = [&](size_t b) {
+        const size_t begin = b * Block, end = std::min(size_t(total), begin + Block);
+        int k = int(std::upper_bound(starts.begin(), starts.end() - 1, int(begin)) - starts.begin()) - 1;
+        for (size_t i = begin; i < end; ++i) {
+            while (i >= size_t(startAt[k + 1]))
+                ++k;
+            GroupShape *const g = places[k].group;
+            const size_t first = size_t(startAt[k]), last = size_t(startAt[k + 1]) - 1;
+            const auto at = [&](size_t j) -> Shape * {
+                return listed ? list[j].child : const_cast<Shape *>(known[k][j - first]);
+            };
+            if (i + ShapePrefetchDistance <= last)
+                PrefetchShape(at(i + ShapePrefetchDistance));
+            Shape *const s = at(i);
+            const bool fits = listed ? list[i].group == g && !list[i].arrayUser
+                                           && std::memcmp(&list[i].xform, &s->xform, sizeof(XForm)) == 0
+                                     : true;
+            if (!fits || !LonePath(s) || s->parent != g || s->next != (i == last ? nullptr : at(i + 1))
+                || (i == first && g->children.head != s) || broken.load(std::memory_order_relaxed)) {
+                broken.store(true, std::memory_order_relaxed);
+                return;
+            }
+            if (!listed)
+                list[i] = {s, s->xform, g, nullptr};
+        }
+        undo_threads::Layers &noted = layers[b];
+        for (size_t i = begin; i < end; ++i) {
+            const Child &c = list[i];
+            Shape *s = c.child;
+            wasAt[i] = {s->bounds, s->controlBounds, s->stateFlags, s->editFlags};
+            const RegroupBounds::Entry entry = RegroupBounds::Take(s);
+            // GroupShape::RemoveChild, SetXForm and AddShape of a lone path, its layer noted.
+            s->stateFlags |= Shape::PlacementMarks;
+            s->parent = nullptr;
+            s->editFlags |= Shape::Edit_Changed;
+            noted.Add(s->cutSetting);
+            undo_threads::SetXFormAlone(s, XForm::Multiply(c.xform, c.group->xform), noted);
+            RegroupBounds::Put(entry);
+            picked[i] = s;
+        }
+        doneAt[b] = 1;
+    };
+    const bool threaded = RunInThreadedBlocks(blocks, 1, lift, 1, 12);
+    if (!threaded || broken.load()) {
+        for (size_t b = 0; b < blocks; ++b) {
+            if (!done[b])
+                continue;
+            for (size_t i = b * Block, end = std::min(size_t(total), i + Block); i < end; ++i) {
+                const Child &c = list[i];
+                Shape *s = c.child;
+                s->xform = c.xform;
+                s->parent = c.group;
+                s->bounds = wasAt[i].bounds;
+                s->controlBounds = wasAt[i].controlBounds;
+                s->stateFlags = wasAt[i].state;
+                s->editFlags = wasAt[i].edit;
+            }
+        }
+        if (!listed)
+            children.clear();
+        selection.clear();
+        return false;
+    }
+    undo_threads::MarkLayersChanged(layers);
     for (const GroupPlace &p : groups) {
         MinList &from = p.group->children;
         if (from.head)
