@@ -771,6 +771,92 @@ bool UndoUngroupShapes::LiftRuns(QVector<Shape *> &selection)
     return true;
 }
 
+namespace {
+
+// The loop of Undo, when no array or mask is involved, for children that are long runs of
+// lone paths of the document, each group's run linked where the first Redo left it and its
+// group empty: each run spliced back into its group at once, each child's marks, transform
+// and bounds set as the loop sets them, in threads, and kept given what the loop gives it.
+// False, having done nothing, for any other children.
+bool RegroupRuns(UndoUngroupShapes &command, RegroupBounds &kept)
+{
+    Project *doc = Doc();
+    const int total = command.children.size();
+    if (!doc || total < RunSize)
+        return false;
+    using Child = UndoUngroupShapes::Child;
+    const Child *const list = command.children.constData();
+    // Each group's run, in order: where it starts, then the total.
+    std::vector<int> starts;
+    std::vector<GroupShape *> owners;
+    for (int i = 0; i < total; ++i) {
+        if (i > 0 && list[i].group == list[i - 1].group)
+            continue;
+        GroupShape *g = list[i].group;
+        if (!g || g->children.head || g->parent || g->arrayUser
+            || std::find(owners.begin(), owners.end(), g) != owners.end() || !InDocument(list[i].child))
+            return false;
+        starts.push_back(i);
+        owners.push_back(g);
+    }
+    starts.push_back(total);
+    const size_t runs = owners.size();
+    for (size_t k = 0; k < runs; ++k) {
+        const Shape *first = list[starts[k]].child, *last = list[starts[k + 1] - 1].child;
+        if (!EndsMatch(doc->shapes, first, last))
+            return false;
+    }
+    std::atomic<bool> broken{false};
+    const int *const startAt = starts.data();
+    const bool threaded = RunInThreadedBlocks(size_t(total), 4096, [&](size_t i) {
+        if (i + ShapePrefetchDistance < size_t(total))
+            PrefetchShape(list[i + ShapePrefetchDistance].child);
+        const Child &c = list[i];
+        const Shape *s = c.child;
+        const int k = int(std::upper_bound(starts.begin(), starts.end() - 1, int(i)) - starts.begin()) - 1;
+        const bool last = int(i) + 1 == startAt[k + 1];
+        if (!LonePath(s) || c.arrayUser || s->parent || (!last && s->next != list[i + 1].child))
+            broken.store(true, std::memory_order_relaxed);
+    }, 512);
+    if (!threaded || broken.load())
+        return false;
+    // The bounds each child got back, for the union in order; kept from call to call, as
+    // their pages.
+    thread_local std::vector<Rect2> rects;
+    thread_local std::vector<quint8> put;
+    rects.resize(2 * static_cast<size_t>(total));
+    put.resize(static_cast<size_t>(total));
+    Rect2 *const rectAt = rects.data();
+    quint8 *const putAt = put.data();
+    undo_threads::RunSteps(size_t(total), [&](size_t i, undo_threads::Layers &layers) {
+        if (i + ShapePrefetchDistance < size_t(total))
+            PrefetchShape(list[i + ShapePrefetchDistance].child);
+        const Child &c = list[i];
+        Shape *s = c.child;
+        const RegroupBounds::Entry entry = RegroupBounds::Take(s);
+        // RemoveShape, RestoreXForm, GroupShape::AddChild and InvalidateChild of a lone
+        // path, its layer noted.
+        undo_threads::SetXFormAlone(s, c.xform, layers);
+        s->parent = c.group;
+        s->stateFlags |= Shape::PlacementMarks | Shape::FormMarks;
+        putAt[i] = RegroupBounds::Put(entry);
+        rectAt[2 * i] = entry.bounds;
+        rectAt[2 * i + 1] = entry.controlBounds;
+        return true;
+    });
+    for (size_t k = 0; k < runs; ++k) {
+        const int from = starts[k], to = starts[k + 1];
+        doc->shapes.MoveRun(list[from].child, list[to - 1].child, to - from, owners[k]->children, nullptr);
+    }
+    doc->modified = true;
+    for (int i = 0; i < total; ++i)
+        if (!kept.NotePut(rectAt[2 * i], rectAt[2 * i + 1], putAt[i] != 0))
+            break;
+    return true;
+}
+
+} // namespace
+
 void UndoUngroupShapes::Undo()
 {
     // Without arrays or masks each child gets its group's invalidation and its bounds back
@@ -779,7 +865,8 @@ void UndoUngroupShapes::Undo()
     RegroupBounds kept;
     if (!atOnce)
         kept.Reserve(children.size());
-    for (int i = 0; i < children.size(); ++i) {
+    const bool regrouped = atOnce && RegroupRuns(*this, kept);
+    for (int i = 0; i < children.size() && !regrouped; ++i) {
         if (i + ShapePrefetchDistance < children.size())
             PrefetchShape(children[i + ShapePrefetchDistance].child);
         const Child &c = children[i];

@@ -541,10 +541,11 @@ TEST_F(UndoLongRegroup, ARunSplicedInThreadsGroupsAsAShapeAtATime)
 }
 
 // Ungroup of long groups of paths: the children are lifted in threads, from the list the
-// group keeps of them or the one the first ungroup made; a child of another kind makes the
-// same groups ungroup a shape at a time. Both leave every path, the layers, the document's
-// list and the selection the same at each step, under a group placed as it was made or
-// turned.
+// group keeps of them or the one the first ungroup made, and its undo puts them back in
+// threads; a child of another kind makes the same groups ungroup and regroup a shape at a
+// time. Both leave every path, the layers, the document's
+// list and the selection the same at each step, under a group placed as it was made, moved
+// or turned, with some children's bounds stale or none.
 TEST_F(UndoLongRegroup, UngroupLiftsARunInThreadsAsAShapeAtATime)
 {
     auto *ellipse = new EllipseShape;
@@ -589,7 +590,7 @@ TEST_F(UndoLongRegroup, UngroupLiftsARunInThreadsAsAShapeAtATime)
         {"two groups and an empty one",
          [&](bool other) { return oneByOne({{0, 7000}, {7000, 7000}, {7000, paths.size()}}, other); }},
     };
-    const XForm places[] = {XForm(), XForm(0.6f, 0.8f, -0.8f, 0.6f, 4.5f, -3.25f)};
+    const XForm places[] = {XForm(), XForm(1, 0, 0, 1, 7.5f, -2.25f), XForm(0.6f, 0.8f, -0.8f, 0.6f, 4.5f, -3.25f)};
     const char *const names[] = {"ungroup", "undo", "redo", "undo again"};
     struct Step
     {
@@ -598,22 +599,26 @@ TEST_F(UndoLongRegroup, UngroupLiftsARunInThreadsAsAShapeAtATime)
         unsigned long long listEdits = 0; // changes of the document's links
     };
     for (const Case &c : cases) {
-        for (const XForm &place : places) {
+        for (int variant = 0; variant < 6; ++variant) {
+            const XForm &place = places[variant / 2];
+            const bool someStale = variant % 2 == 0;
             SCOPED_TRACE(c.name);
-            SCOPED_TRACE(place.m11);
+            SCOPED_TRACE(testing::Message() << place.m11 << " " << place.dx << (someStale ? " some stale" : " all fresh"));
             std::vector<Step> runs[2];
             for (const bool other : {false, true}) {
                 const QVector<Shape *> groups = c.make(other);
                 for (Shape *g : groups)
                     g->SetXForm(place);
-                // Every path as fresh (a few stale) under the placed group, no marks.
+                // Every path as fresh (or a few stale) under the placed group, its outline
+                // not marked stale either, no marks.
                 for (size_t i = 0; i < withEllipse.size(); ++i) {
                     Shape *s = withEllipse[i];
                     s->InvalidateAll();
                     s->Bounds();
                     s->ControlBounds();
                     s->IsClosed();
-                    if (i % 9 == 0)
+                    s->stateFlags &= quint8(~Shape::State_OutlineDirty);
+                    if (someStale && i % 9 == 0)
                         s->InvalidateAll();
                 }
                 UndoUngroupShapes *made = nullptr;
@@ -640,9 +645,17 @@ TEST_F(UndoLongRegroup, UngroupLiftsARunInThreadsAsAShapeAtATime)
                     for (Shape *s : window.Selection().Shapes())
                         if (s->Type() == Shape::Type_Path)
                             seen.selected.push_back(s);
-                    // A group's list of its children, when it keeps one, is its list.
+                    // A group's list of its children, when it keeps one, is its list; the
+                    // bounds it keeps are those its children give it.
                     for (Shape *g : groups) {
-                        const auto *group = static_cast<GroupShape *>(g);
+                        auto *group = static_cast<GroupShape *>(g);
+                        constexpr quint8 stale = Shape::State_BoundsDirty | Shape::State_ControlBoundsDirty;
+                        if (group->children.head && !(group->stateFlags & stale)) {
+                            const Rect2 kept = group->bounds, keptControl = group->controlBounds;
+                            group->stateFlags |= stale;
+                            EXPECT_EQ(std::memcmp(&kept, &group->Bounds(), sizeof kept), 0);
+                            EXPECT_EQ(std::memcmp(&keptControl, &group->ControlBounds(), sizeof kept), 0);
+                        }
                         if (const std::vector<Shape *> *listed = group->ListedChildren()) {
                             std::vector<Shape *> walked;
                             for (Shape *k = group->FirstChild(); k; k = GroupShape::NextSibling(k))
@@ -682,14 +695,15 @@ TEST_F(UndoLongRegroup, UngroupLiftsARunInThreadsAsAShapeAtATime)
                 EXPECT_TRUE(a.seen.serialMoved);
                 EXPECT_TRUE(b.seen.serialMoved);
             }
-            // The ungroups that lift in threads splice each group's children into the
-            // document at once, not a child at a time: these cases reach them (the first
-            // ungroup, when the group keeps its list; the redo always), and the other kind
-            // of child keeps them away.
+            // The steps that move children in threads splice each group's run between the
+            // document and the group at once, not a child at a time: these cases reach them
+            // (the first ungroup when the group keeps its list; the undos and the redo
+            // always), and the other kind of child keeps them away.
             EXPECT_EQ(runs[0][0].listEdits < paths.size(), std::strcmp(c.name, "grouped as a run") == 0);
-            EXPECT_LT(runs[0][2].listEdits, paths.size());
-            EXPECT_GT(runs[1][0].listEdits, paths.size());
-            EXPECT_GT(runs[1][2].listEdits, paths.size());
+            for (size_t step = 1; step < 4; ++step)
+                EXPECT_LT(runs[0][step].listEdits, paths.size()) << names[step];
+            for (size_t step = 0; step < 4; ++step)
+                EXPECT_GT(runs[1][step].listEdits, paths.size()) << names[step];
             ASSERT_EQ(runs[0][0].seen.order.size(), paths.size());
             EXPECT_EQ(runs[0][0].selected, runs[0][0].seen.order);
         }
