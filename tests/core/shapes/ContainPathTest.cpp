@@ -105,43 +105,65 @@ TEST(ContainPoint, CubicOutlineUnderTheFullTransform)
     EXPECT_FALSE(p->ContainsPoint({0, 0}));
 }
 
+namespace {
+
+struct ContainCase
+{
+    const char *name;
+    PathShape *a;
+    PathShape *b;
+    bool inside;
+};
+
+// Outlines of a few vertices each, and whether the first holds the second.
+struct FewVertexCases
+{
+    std::unique_ptr<PathShape> big = Square(0, 0, 20, 20), small = Square(5, 5, 10, 10),
+                               poking = Square(15, 5, 25, 10),
+                               // L shape: the square (0, 0)-(20, 20) without its top-right quarter.
+                               ell = Polyline({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}, true),
+                               // Thin rectangle from (4, 16) to (16, 4), turned 45 degrees: its
+                               // corners lie in the arms of the L, its long edges cross the notch.
+                               thin = Polyline({{3.5f, 15.5f}, {4.5f, 16.5f}, {16.5f, 4.5f}, {15.5f, 3.5f}}, true),
+                               notched = NotchedSquare(),
+                               // bounds corners in the arms, middle in the notch
+                               inMouth = Circle({15, 20}, 8, 16), inArm = Circle({5, 20}, 3, 16);
+    std::vector<ContainCase> Cases() const
+    {
+        return {
+            {"small in big", big.get(), small.get(), true},
+            {"big in small", small.get(), big.get(), false},
+            {"pokes out", big.get(), poking.get(), false},
+            {"thin across the notch", ell.get(), thin.get(), false},
+            {"circle in the mouth", notched.get(), inMouth.get(), false},
+            {"circle in an arm", notched.get(), inArm.get(), true},
+        };
+    }
+};
+
+} // namespace
+
 TEST(ContainPath, BothTestsOnTheSameCases)
 {
-    auto big = Square(0, 0, 20, 20);
-    auto small = Square(5, 5, 10, 10);
-    auto poking = Square(15, 5, 25, 10);
-    // L shape: the square (0, 0)-(20, 20) without its top-right quarter.
-    auto ell = Polyline({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}, true);
-    // Thin rectangle from (4, 16) to (16, 4), turned 45 degrees: its corners lie in the arms
-    // of the L, its long edges cross the notch.
-    auto thin = Polyline({{3.5f, 15.5f}, {4.5f, 16.5f}, {16.5f, 4.5f}, {15.5f, 3.5f}}, true);
+    const FewVertexCases few;
     auto copy = Square(0, 0, 20, 20);
-    auto notched = NotchedSquare();
-    auto inMouth = Circle({15, 20}, 8, 16); // bounds corners in the arms, middle in the notch
-    auto inArm = Circle({5, 20}, 3, 16);
     auto holed = SquareWithHole();
     auto inHole = Square(12, 12, 18, 18);
     auto inRing = Square(2, 2, 8, 8);
     auto around = Square(5, 5, 25, 25);
     PathShape empty;
 
-    struct Case { const char *name; PathShape *a; PathShape *b; bool inside; };
-    const Case cases[] = {
-        {"small in big", big.get(), small.get(), true},
-        {"big in small", small.get(), big.get(), false},
-        {"pokes out", big.get(), poking.get(), false},
-        {"thin across the notch", ell.get(), thin.get(), false},
-        {"identical copy", big.get(), copy.get(), true},
-        {"circle in the mouth", notched.get(), inMouth.get(), false},
-        {"circle in an arm", notched.get(), inArm.get(), true},
+    std::vector<ContainCase> cases = few.Cases();
+    cases.insert(cases.end(), {
+        {"identical copy", few.big.get(), copy.get(), true},
         {"in the hole", holed.get(), inHole.get(), false},
         {"in the ring", holed.get(), inRing.get(), true},
         // Its outline lies in the ring and crosses nothing, though it encloses the hole.
         {"around the hole", holed.get(), around.get(), true},
-        {"empty inner", big.get(), &empty, false},
-        {"empty outer", &empty, small.get(), false},
-    };
-    for (const Case &c : cases) {
+        {"empty inner", few.big.get(), &empty, false},
+        {"empty outer", &empty, few.small.get(), false},
+    });
+    for (const ContainCase &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.a->ContainsPath(c.b), c.inside);
         EXPECT_EQ(c.a->ContainsPolygon(c.b), c.inside);
@@ -225,24 +247,8 @@ bool ProperlyCross(Point2 a, Point2 b, Point2 c, Point2 d)
 // general position as a plain test of every vertex and every pair of edges gives them.
 TEST(ContainPath, ManyVerticesAnswerAsAPlainTestOfEveryPair)
 {
-    auto big = Square(0, 0, 20, 20);
-    auto small = Square(5, 5, 10, 10);
-    auto poking = Square(15, 5, 25, 10);
-    auto ell = Polyline({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}, true);
-    auto thin = Polyline({{3.5f, 15.5f}, {4.5f, 16.5f}, {16.5f, 4.5f}, {15.5f, 3.5f}}, true);
-    auto notched = NotchedSquare();
-    auto inMouth = Circle({15, 20}, 8, 16);
-    auto inArm = Circle({5, 20}, 3, 16);
-    struct Case { const char *name; PathShape *a; PathShape *b; bool inside; };
-    const Case cases[] = {
-        {"small in big", big.get(), small.get(), true},
-        {"big in small", small.get(), big.get(), false},
-        {"pokes out", big.get(), poking.get(), false},
-        {"thin across the notch", ell.get(), thin.get(), false},
-        {"circle in the mouth", notched.get(), inMouth.get(), false},
-        {"circle in an arm", notched.get(), inArm.get(), true},
-    };
-    for (const Case &c : cases) {
+    const FewVertexCases few;
+    for (const ContainCase &c : few.Cases()) {
         for (const int cuts : {1, 4, 9}) {
             SCOPED_TRACE(std::string(c.name) + " edges cut in " + std::to_string(cuts));
             auto a = Densified(*c.a, cuts), b = Densified(*c.b, cuts);

@@ -71,6 +71,37 @@ protected:
             list.append(p);
     }
 
+    // A small ellipse whose centre is at (x, y), or a closed three-point path starting there,
+    // added to the design and to all.
+    Shape *AddPiece(QVector<Shape *> &all, bool ellipse, float x, float y)
+    {
+        Shape *s;
+        if (ellipse) {
+            auto *e = new EllipseShape;
+            e->radiusX = 2.5f;
+            e->radiusY = 1.25f;
+            e->SetXForm(XForm(1, 0, 0, 1, x, y));
+            s = e;
+        } else {
+            s = Polyline({{x, y}, {x + 1.3f, y + 0.4f}, {x + 0.6f, y + 1.9f}}, true).release();
+        }
+        s->cutSetting = CutSettingForLayer(0, false);
+        project->AddShape(s, true);
+        all.append(s);
+        return s;
+    }
+
+    // The selection's kept bounds are current and have the bits a walk of its shapes finds.
+    static void ExpectSelectionBoundsCurrent(ShapeList &selection, const char *step)
+    {
+        Rect2 kept, walked;
+        bool found = false;
+        ASSERT_TRUE(selection.CurrentBounds(kept, found)) << step;
+        EXPECT_TRUE(found) << step;
+        ASSERT_TRUE(ShapesBounds(selection.Shapes(), walked));
+        EXPECT_TRUE(SameBits(kept, walked)) << step;
+    }
+
     // Each path's caches against what its geometry and transform give now.
     void ExpectFresh(const char *step)
     {
@@ -714,22 +745,12 @@ TEST_F(UndoTransformBounds, TheSelectionsBoundsNotedByStepsInThreadsAreThoseAWal
     Shape *far = nullptr; // a locked ellipse that bounds the selection on the left
     for (int i = 0; i < 21000; ++i) {
         const float x = float(i % 151) * 3.1f - 40.0f, y = float(i / 151) * 2.3f + 0.37f;
-        Shape *s;
-        if (i % 5000 == 0) {
-            auto *e = new EllipseShape;
-            e->radiusX = 2.5f;
-            e->radiusY = 1.25f;
-            e->SetXForm(XForm(1, 0, 0, 1, i == 0 ? -900.0f : x, y));
-            e->SetLocked(true);
-            if (i == 0)
-                far = e;
-            s = e;
-        } else {
-            s = Polyline({{x, y}, {x + 1.3f, y + 0.4f}, {x + 0.6f, y + 1.9f}}, true).release();
-        }
-        s->cutSetting = CutSettingForLayer(0, false);
-        project->AddShape(s, true);
-        all.append(s);
+        const bool ellipse = i % 5000 == 0;
+        Shape *s = AddPiece(all, ellipse, i == 0 ? -900.0f : x, y);
+        if (ellipse)
+            s->SetLocked(true);
+        if (i == 0)
+            far = s;
     }
     const std::function<UndoNode *(const QVector<Shape *> &)> makes[] = {
         [](const QVector<Shape *> &l) { return new UndoRotateShapes(l, 1.5707964f, {31.5f, -9.25f}); },
@@ -738,14 +759,7 @@ TEST_F(UndoTransformBounds, TheSelectionsBoundsNotedByStepsInThreadsAreThoseAWal
     };
     ShapeList &selection = window.Selection();
     selection.SetShapes(all);
-    auto expectCurrent = [&](const char *step) {
-        Rect2 kept, walked;
-        bool found = false;
-        ASSERT_TRUE(selection.CurrentBounds(kept, found)) << step;
-        EXPECT_TRUE(found) << step;
-        ASSERT_TRUE(ShapesBounds(selection.Shapes(), walked));
-        EXPECT_TRUE(SameBits(kept, walked)) << step;
-    };
+    auto expectCurrent = [&](const char *step) { ExpectSelectionBoundsCurrent(selection, step); };
     float farOut = -900.0f;
     for (const auto &make : makes) {
         // Stale entries among them, which the steps work out, and one they leave stale.
@@ -778,20 +792,8 @@ TEST_F(UndoTransformBounds, ALargeSelectionsBoundsAreLeftCurrentAsAWalkFindsThem
     QVector<Shape *> all = list;
     for (int i = 0; i < 4000; ++i) {
         const float x = float(i % 97) * 3.1f - 40.0f, y = float(i / 97) * 2.3f + 0.37f;
-        Shape *s;
-        if (i % 400 == 0) {
-            auto *e = new EllipseShape;
-            e->radiusX = 2.5f;
-            e->radiusY = 1.25f;
-            // The first far out, so that the selection's bounds show it.
-            e->SetXForm(i == 0 ? XForm(1, 0, 0, 1, 1500.0f, 1400.0f) : XForm(1, 0, 0, 1, x, y));
-            s = e;
-        } else {
-            s = Polyline({{x, y}, {x + 1.3f, y + 0.4f}, {x + 0.6f, y + 1.9f}}, true).release();
-        }
-        s->cutSetting = CutSettingForLayer(0, false);
-        project->AddShape(s, true);
-        all.append(s);
+        // The first far out, so that the selection's bounds show it.
+        AddPiece(all, i % 400 == 0, i == 0 ? 1500.0f : x, i == 0 ? 1400.0f : y);
     }
     for (int i = 0; i < all.size(); i += 11)
         all[i]->InvalidateAll();
@@ -812,14 +814,7 @@ TEST_F(UndoTransformBounds, ALargeSelectionsBoundsAreLeftCurrentAsAWalkFindsThem
     ShapeList &selection = window.Selection();
     selection.SetShapes(all);
     ASSERT_GE(selection.Count(), 9000);
-    auto expectCurrent = [&](const char *step) {
-        Rect2 kept, walked;
-        bool found = false;
-        ASSERT_TRUE(selection.CurrentBounds(kept, found)) << step;
-        EXPECT_TRUE(found) << step;
-        ASSERT_TRUE(ShapesBounds(selection.Shapes(), walked));
-        EXPECT_TRUE(SameBits(kept, walked)) << step;
-    };
+    auto expectCurrent = [&](const char *step) { ExpectSelectionBoundsCurrent(selection, step); };
     for (const auto &make : makes) {
         Stack().Push(make(all));
         expectCurrent("do");
