@@ -183,6 +183,8 @@ TEST(FileCommands, AnUnreadableImageOrAnUnknownDropSaysWhyAndKeepsTheProject)
 // the chosen device and is told once; a second copy is renamed and says so.
 TEST(FileCommands, ADroppedOrPastedDeviceFileIsImportedAndChosen)
 {
+    // The chosen device brings its own work area; later tests get theirs back.
+    kxtest::KeepWorkArea keepArea;
     WindowRig rig;
     const QJsonObject device{{"Name", "GRBL"}, {"Type", "None"}, {"DisplayName", "Shop Laser"}};
     const QString path = rig.Write("shop.kxdev", QJsonDocument(QJsonObject{{"DeviceList", QJsonArray{device}}}).toJson());
