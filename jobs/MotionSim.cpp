@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <thread>
 
 namespace {
 
@@ -182,7 +186,7 @@ float MotionSim::RapidSpeedOf(const Entry &e) const
 
 void MotionSim::SetupShape(int entry)
 {
-    const Entry *e = entry < int(entries.size()) ? &entries[size_t(entry)] : nullptr;
+    const Entry *e = entry < int(jobs->size()) ? &(*jobs)[size_t(entry)] : nullptr;
     if (!e || !e->hasShape || !e->hasLayer) {
         travelSpeed = cutSpeed = limits.rapidSpeed;
         return;
@@ -218,8 +222,8 @@ bool MotionSim::StartEntry(int entry)
     inRasterLine = false;
     queue.clear();
     queueRead = 0;
-    while (jobIndex < int(entries.size())) {
-        if (entries[size_t(jobIndex)].primCount > 0) {
+    while (jobIndex < int(jobs->size())) {
+        if ((*jobs)[size_t(jobIndex)].primCount > 0) {
             SetupShape(jobIndex);
             return true;
         }
@@ -232,16 +236,21 @@ void MotionSim::Restart(bool resetTotals)
 {
     if (!detached && (resetTotals || jobList != copiedFrom))
         CopyJobList();
-    jobIndex = passIndex = primIndex = vertexToggle = 0;
-    inRasterLine = false;
-    queue.clear();
-    queueRead = 0;
     if (resetTotals) {
         segmentCount = 0;
         distance = travelDistance = cutDistance = 0.0f;
         time = cutTime = travelTime = 0.0f;
         averageSpeed = 0.0f;
     }
+    Rewind(0, startPoint);
+}
+
+void MotionSim::Rewind(int entry, const Point2 &from)
+{
+    jobIndex = passIndex = primIndex = vertexToggle = 0;
+    inRasterLine = false;
+    queue.clear();
+    queueRead = 0;
     planned = 0;
     completedMoves = 0;
     time = 0.0f;
@@ -251,8 +260,8 @@ void MotionSim::Restart(bool resetTotals)
     prevNominalSq = 0.0f;
     passes = 1;
     prevDirection = Point2();
-    position = startPoint;
-    StartEntry(0);
+    position = from;
+    StartEntry(entry);
     while (!RingFull() && FeedNext()) {
     }
 }
@@ -323,8 +332,8 @@ void MotionSim::QueueScanLine(const Entry &path)
 
 bool MotionSim::FeedNext()
 {
-    while (jobIndex < int(entries.size())) {
-        const Entry &path = entries[size_t(jobIndex)];
+    while (jobIndex < int(jobs->size())) {
+        const Entry &path = (*jobs)[size_t(jobIndex)];
         const int n = path.primCount;
         if (n == 0) {
             if (!StartEntry(jobIndex + 1))
@@ -633,29 +642,276 @@ bool MotionSim::EstimateJob(const std::atomic<bool> &stop)
 
 bool MotionSim::RunEstimate(const std::atomic<bool> *stop)
 {
-    Restart(true);
-    segmentCount = 0;
-    while (!RingEmpty()) {
-        if (stop && (segmentCount & 4095) == 0 && stop->load(std::memory_order_relaxed))
-            return false;
-        if (!RingFull())
-            FeedNext();
-        const MotionSegment &s = ring[head];
-        const float t = SegmentTime(head);
-        time += t;
-        distance += s.length;
-        if (s.power >= 0.0f) {
-            cutTime += t;
-            cutDistance += s.length;
-        } else {
-            travelTime += t;
-            travelDistance += s.length;
-        }
-        ++segmentCount;
-        AdvanceHead();
-    }
+    return EstimateJobInRuns(0, stop);
+}
+
+void MotionSim::LogTotals()
+{
     averageSpeed = time > 0.0f ? distance / time : 0.0f;
     qInfo().noquote() << "total time:" << FormatTime(time) << "distance:" << distance
                       << "avg speed:" << averageSpeed << "segments:" << segmentCount;
+}
+
+// A stretch of the job worked out by its own simulator: its moves' outcomes and, when it
+// starts from a guess, its courses at the first entries after its start.
+struct MotionSim::Run
+{
+    std::unique_ptr<MotionSim> sim;
+    std::vector<Outcome> out;
+    std::vector<Course> marks;
+    int begin = 0;
+    int joinRun = -1; // the run its moves go on in once their courses met; -1: the end
+    size_t joinMark = 0;
+};
+
+namespace {
+
+constexpr qint64 kMovesPerRun = 100000;
+constexpr int kMaxRuns = 8;
+constexpr int kMarks = 32;
+
+template <typename T>
+bool SameBits(const std::vector<T> &a, const std::vector<T> &b)
+{
+    return a.size() == b.size()
+        && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+} // namespace
+
+void MotionSim::RunHead(std::vector<Outcome> &out)
+{
+    if (!RingFull())
+        FeedNext();
+    const MotionSegment &s = ring[head];
+    const float t = SegmentTime(head);
+    out.push_back({t, s.power >= 0.0f ? s.length : -s.length});
+    AdvanceHead();
+}
+
+MotionSim::Course MotionSim::TakeCourse() const
+{
+    Course c;
+    for (int i = head; i != tail; i = (i + 1) & kMask)
+        c.moves.push_back(ring[i]);
+    c.queue = queue;
+    c.values = {position,   prevDirection, prevNominalSq, travelSpeed,
+                cutSpeed,   effAccelX,     effAccelY,     (planned - head) & kMask,
+                jobIndex,   passIndex,     primIndex,     vertexToggle,
+                passes,     queueRead,     inRasterLine,  alternateActive};
+    return c;
+}
+
+bool MotionSim::SameCourse(const Course &a, const Course &b)
+{
+    // Bit for bit: equal bits run on to equal outcomes.
+    static_assert(sizeof(Course::Values) == 18 * 4, "the course's values have no padding");
+    return std::memcmp(&a.values, &b.values, sizeof(Course::Values)) == 0
+        && SameBits(a.moves, b.moves) && SameBits(a.queue, b.queue);
+}
+
+void MotionSim::CopyCourseFrom(const MotionSim &other)
+{
+    std::copy(other.ring.get(), other.ring.get() + RingSize, ring.get());
+    head = other.head;
+    tail = other.tail;
+    planned = other.planned;
+    queue = other.queue;
+    queueRead = other.queueRead;
+    position = other.position;
+    prevDirection = other.prevDirection;
+    prevNominalSq = other.prevNominalSq;
+    travelSpeed = other.travelSpeed;
+    cutSpeed = other.cutSpeed;
+    effAccelX = other.effAccelX;
+    effAccelY = other.effAccelY;
+    jobIndex = other.jobIndex;
+    passIndex = other.passIndex;
+    primIndex = other.primIndex;
+    vertexToggle = other.vertexToggle;
+    passes = other.passes;
+    inRasterLine = other.inRasterLine;
+    alternateActive = other.alternateActive;
+}
+
+std::unique_ptr<MotionSim> MotionSim::RunSim() const
+{
+    auto sim = std::make_unique<MotionSim>();
+    sim->limits = limits;
+    sim->plannerMoves = plannerMoves;
+    sim->galvo = galvo;
+    sim->alternateAllowed = alternateAllowed;
+    sim->rasterLineAllowed = rasterLineAllowed;
+    sim->jobs = jobs;
+    sim->detached = true;
+    sim->CopyCourseFrom(*this);
+    return sim;
+}
+
+void MotionSim::RunStretch(Run &run, int nextBegin, const std::atomic<bool> &stop)
+{
+    MotionSim &s = *run.sim;
+    int nextMark = run.begin + 1;
+    const int lastMark = run.begin > 0 ? std::min(run.begin + kMarks, nextBegin) : 0;
+    for (size_t n = 0;; ++n) {
+        if ((n & 4095) == 0 && stop.load(std::memory_order_relaxed))
+            return;
+        for (; nextMark <= lastMark && s.jobIndex >= nextMark; ++nextMark) {
+            run.marks.push_back(s.TakeCourse());
+            run.marks.back().key = nextMark;
+            run.marks.back().at = run.out.size();
+        }
+        if (s.RingEmpty() || s.jobIndex >= nextBegin)
+            return;
+        s.RunHead(run.out);
+    }
+}
+
+void MotionSim::RunToJoin(std::vector<Run> &runs, size_t index, const std::atomic<bool> &stop)
+{
+    Run &run = runs[index];
+    MotionSim &s = *run.sim;
+    size_t m = index + 1, c = 0;
+    for (size_t n = 0;; ++n) {
+        if ((n & 4095) == 0 && stop.load(std::memory_order_relaxed))
+            return;
+        while (m < runs.size()) {
+            const std::vector<Course> &marks = runs[m].marks;
+            if (c == marks.size()) {
+                ++m;
+                c = 0;
+                continue;
+            }
+            if (s.jobIndex < marks[c].key)
+                break;
+            if (SameCourse(s.TakeCourse(), marks[c])) {
+                run.joinRun = int(m);
+                run.joinMark = c;
+                return;
+            }
+            ++c;
+        }
+        if (s.RingEmpty())
+            return;
+        s.RunHead(run.out);
+    }
+}
+
+void MotionSim::AddOutcomes(const std::vector<Outcome> &out, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i) {
+        const Outcome &o = out[i];
+        const float length = std::fabs(o.length);
+        time += o.seconds;
+        distance += length;
+        if (o.length > 0.0f) {
+            cutTime += o.seconds;
+            cutDistance += length;
+        } else {
+            travelTime += o.seconds;
+            travelDistance += length;
+        }
+    }
+    segmentCount += int(to - from);
+}
+
+bool MotionSim::EstimateJobInRuns(int runs, const std::atomic<bool> *stop)
+{
+    Restart(true);
+    segmentCount = 0;
+    const std::vector<Entry> &list = *jobs;
+    const auto work = [](const Entry &e) { return qint64(e.primCount) * std::max(1, e.numPasses); };
+    qint64 moves = 0;
+    for (const Entry &e : list)
+        moves += work(e);
+    if (runs <= 0) {
+        const qint64 threads = std::max(1, int(std::thread::hardware_concurrency()));
+        runs = int(std::min({threads, qint64(kMaxRuns), moves / kMovesPerRun}));
+    }
+    if (runs <= 1 || list.size() < 2) {
+        while (!RingEmpty()) {
+            if (stop && (segmentCount & 4095) == 0 && stop->load(std::memory_order_relaxed))
+                return false;
+            if (!RingFull())
+                FeedNext();
+            const MotionSegment &s = ring[head];
+            const float t = SegmentTime(head);
+            time += t;
+            distance += s.length;
+            if (s.power >= 0.0f) {
+                cutTime += t;
+                cutDistance += s.length;
+            } else {
+                travelTime += t;
+                travelDistance += s.length;
+            }
+            ++segmentCount;
+            AdvanceHead();
+        }
+        LogTotals();
+        return true;
+    }
+
+    // Stretches of about equal work, each started where its first entry starts.
+    std::vector<Run> parts(1);
+    qint64 before = 0;
+    for (int i = 0; i < int(list.size()); ++i) {
+        if (int(parts.size()) < runs && before * runs >= moves * qint64(parts.size())) {
+            parts.emplace_back();
+            parts.back().begin = i;
+        }
+        before += work(list[size_t(i)]);
+    }
+    // The first run goes on from this one's rewind; the others guess the head stands where
+    // the last path before them ends.
+    for (Run &run : parts) {
+        run.sim = RunSim();
+        if (run.begin == 0)
+            continue;
+        Point2 from = startPoint;
+        for (int i = run.begin - 1; i >= 0; --i) {
+            const Entry &e = list[size_t(i)];
+            if (e.primCount > 0) {
+                from = e.verts[e.prims[e.primCount - 1].end].pos;
+                break;
+            }
+        }
+        run.sim->Rewind(run.begin, from);
+    }
+    std::atomic<bool> never{false};
+    const std::atomic<bool> &halt = stop ? *stop : never;
+    const auto inThreads = [&](size_t count, const std::function<void(size_t)> &job) {
+        std::vector<std::thread> threads;
+        for (size_t i = 1; i < count; ++i)
+            threads.emplace_back(job, i);
+        job(0);
+        for (std::thread &t : threads)
+            t.join();
+    };
+    inThreads(parts.size(), [&](size_t i) {
+        const int next = i + 1 < parts.size() ? parts[i + 1].begin : std::numeric_limits<int>::max();
+        parts[i].out.reserve(size_t(before / qint64(parts.size())) + 4096);
+        RunStretch(parts[i], next, halt);
+    });
+    if (halt.load())
+        return false;
+    inThreads(parts.size() - 1, [&](size_t i) { RunToJoin(parts, i, halt); });
+    if (halt.load())
+        return false;
+
+    // The moves in job order: each run's until it met the next, from where they met.
+    size_t k = 0, from = 0;
+    for (;;) {
+        const Run &run = parts[k];
+        AddOutcomes(run.out, from, run.out.size());
+        if (run.joinRun < 0) {
+            CopyCourseFrom(*run.sim);
+            break;
+        }
+        from = parts[size_t(run.joinRun)].marks[run.joinMark].at;
+        k = size_t(run.joinRun);
+    }
+    completedMoves = segmentCount;
+    LogTotals();
     return true;
 }

@@ -72,6 +72,11 @@ public:
     float EstimateJob();
     // The same, given up once stop is set: false then, the totals incomplete and not logged.
     bool EstimateJob(const std::atomic<bool> &stop);
+    // The estimate over up to `runs` stretches of the job list, each worked out in its own
+    // thread from a guessed state and joined to the one before where the two states meet:
+    // the totals are those of one run through the whole job, bit for bit. A long job takes
+    // this road by itself; runs <= 1 is the single run.
+    bool EstimateJobInRuns(int runs, const std::atomic<bool> *stop = nullptr);
     // A simulator with these limits and start point over its own copy of the job (this one
     // takes the same copy again): the point lists are shared with the paths, the layers'
     // values copied. It reads no shape or layer, so it may run on another thread and outlive
@@ -125,8 +130,41 @@ private:
         int numPasses = 1;
         int kept = -1;       // index of the lists in keptVerts and keptPrims
     };
+    // What the rest of a run follows from, head move first; key and at tell where it was
+    // taken: the first look once the feed reached entry key, after `at` moves had run.
+    struct Course
+    {
+        std::vector<MotionSegment> moves;
+        std::vector<QueuedMove> queue;
+        struct Values
+        {
+            Point2 position, prevDirection;
+            float prevNominalSq, travelSpeed, cutSpeed, effAccelX, effAccelY;
+            int plannedOffset, jobIndex, passIndex, primIndex, vertexToggle, passes, queueRead;
+            int inRasterLine, alternateActive;
+        } values;
+        int key = 0;
+        size_t at = 0;
+    };
+    // One move's time and length, the length negative for a move with the laser off.
+    struct Outcome
+    {
+        float seconds;
+        float length;
+    };
+    struct Run;
     void CopyJobList();
     bool RunEstimate(const std::atomic<bool> *stop);
+    void Rewind(int entry, const Point2 &from);
+    void RunHead(std::vector<Outcome> &out);
+    Course TakeCourse() const;
+    static bool SameCourse(const Course &a, const Course &b);
+    std::unique_ptr<MotionSim> RunSim() const;
+    void RunStretch(Run &run, int nextBegin, const std::atomic<bool> &stop);
+    void RunToJoin(std::vector<Run> &runs, size_t index, const std::atomic<bool> &stop);
+    void AddOutcomes(const std::vector<Outcome> &out, size_t from, size_t to);
+    void LogTotals();
+    void CopyCourseFrom(const MotionSim &other);
     void SetupShape(int entry);
     float RapidSpeedOf(const Entry &e) const;
     bool FeedNext();
@@ -144,6 +182,7 @@ private:
     void EndOfShapeReached(int primCount);
 
     std::vector<Entry> entries;
+    const std::vector<Entry> *jobs = &entries; // a run's simulator reads its owner's
     // The hold on the point lists the entries point into, and the list they came from.
     std::vector<VertexArray> keptVerts;
     std::vector<PrimitiveArray> keptPrims;

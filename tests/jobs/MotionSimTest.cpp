@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -591,4 +593,99 @@ TEST(MotionSim, PlansOverTheControllersOwnDepth)
     copied.Add(Polyline(dither.shapes.front().points, false));
     const float total = copied.sim.EstimateJob();
     EXPECT_FLOAT_EQ(copied.sim.DetachedCopy()->EstimateJob(), total);
+}
+
+// The estimate split into stretches worked out in threads, each from a guessed state, gives
+// the single run's totals bit for bit wherever the stretches start: wobbly rings over
+// layers of different speeds, alternate passes, scan lines, gaps in the job list (no path,
+// no layer, no primitives), a long planner spanning many tiny paths, one path alone, and
+// more runs than paths.
+TEST(MotionSim, RunsInThreadsGiveTheSingleRunsTotals)
+{
+    DeviceProfile grbl;
+    grbl.IsGCode = true;
+    grbl.Name = QStringLiteral("GRBL");
+    DeviceProfile gcode; // plans over 63 moves
+    gcode.IsGCode = true;
+    DeviceProfile dsp;
+    struct Case
+    {
+        const char *name;
+        const DeviceProfile *device;
+        int passes;
+        int type;
+        int paths;
+        int vertices;
+        bool closed;
+        bool gaps;
+    };
+    const Case cases[] = {
+        {"rings", &grbl, 1, CutType_Cut, 2500, 100, true, false},
+        {"open paths, alternate passes", &gcode, 3, CutType_Cut, 60, 12, false, false},
+        {"scan lines with leads", &dsp, 2, CutType_Scan, 40, 6, false, false},
+        {"gaps in the job list", &grbl, 2, CutType_Cut, 80, 20, true, true},
+        {"dots a long planner spans", &gcode, 1, CutType_Cut, 400, 2, false, false},
+        {"one path", &grbl, 1, CutType_Cut, 1, 300, true, false},
+        {"two paths", &gcode, 1, CutType_Cut, 2, 5, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(unsigned(c.paths));
+        std::uniform_real_distribution<float> at(5, 300), size(0.2f, 4.0f);
+        CutSetting layers[3];
+        for (int i = 0; i < 3; ++i) {
+            layers[i].Primary().speed = 20.0f + 90.0f * float(i);
+            layers[i].Primary().numPasses = c.passes;
+            layers[i].Primary().type = c.type;
+        }
+        std::vector<std::unique_ptr<PathShape>> paths;
+        MotionSim sim;
+        sim.LoadDeviceSettings(c.device);
+        sim.startPoint = Point2(1, 2);
+        for (int i = 0; i < c.paths; ++i) {
+            if (c.gaps && i % 7 == 3) {
+                sim.jobList.push_back({nullptr, &layers[0]});
+                paths.push_back(std::make_unique<PathShape>());
+                sim.jobList.push_back({paths.back().get(), &layers[1]});
+            }
+            const float cx = at(rng), cy = at(rng), r = size(rng);
+            std::vector<Point2> pts;
+            for (int k = 0; k < c.vertices; ++k) {
+                const float a = 6.2831853f * float(k) / float(c.vertices);
+                const float rr = r * (1.0f + 0.3f * std::sin(5.0f * a + float(i)));
+                pts.push_back(c.type == CutType_Scan
+                                  ? Point2(cx + rr * float(k % 2), cy + 0.1f * float(k / 2))
+                                  : Point2(cx + rr * std::cos(a), cy + rr * std::sin(a)));
+            }
+            paths.push_back(Polyline(pts, c.closed));
+            paths.back()->scanAngle = 0.0f;
+            CutSetting *layer = c.gaps && i % 11 == 5 ? nullptr : &layers[i % 3];
+            sim.jobList.push_back({paths.back().get(), layer});
+        }
+        ASSERT_TRUE(sim.EstimateJobInRuns(1));
+        const std::vector<float> single = {sim.time, sim.cutTime, sim.travelTime, sim.distance,
+                                           sim.cutDistance, sim.travelDistance, sim.averageSpeed};
+        const int segments = sim.segmentCount;
+        ASSERT_GT(segments, c.paths);
+        for (int runs : {2, 3, 7, 64, 0}) {
+            SCOPED_TRACE(runs);
+            ASSERT_TRUE(sim.EstimateJobInRuns(runs));
+            const std::vector<float> split = {sim.time, sim.cutTime, sim.travelTime, sim.distance,
+                                              sim.cutDistance, sim.travelDistance, sim.averageSpeed};
+            EXPECT_EQ(std::memcmp(split.data(), single.data(), single.size() * sizeof(float)), 0)
+                << split[0] << " s against " << single[0] << " s";
+            EXPECT_EQ(sim.segmentCount, segments);
+            // Replaying afterwards starts from the beginning as before.
+            sim.Restart(false);
+            sim.targetTime = 1e9f;
+            Point2 s, e;
+            float power = 0, fraction = 0;
+            int steps = 0;
+            while (sim.Step(s, e, power, fraction))
+                ++steps;
+            EXPECT_EQ(steps, segments);
+        }
+        std::atomic<bool> stop{true};
+        EXPECT_FALSE(sim.EstimateJobInRuns(4, &stop));
+    }
 }
