@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -882,8 +883,13 @@ bool MotionSim::EstimateJobInRuns(int runs, const std::atomic<bool> *stop)
     const std::atomic<bool> &halt = stop ? *stop : never;
     const auto inThreads = [&](size_t count, const std::function<void(size_t)> &job) {
         std::vector<std::thread> threads;
-        for (size_t i = 1; i < count; ++i)
-            threads.emplace_back(job, i);
+        for (size_t i = 1; i < count; ++i) {
+            try {
+                threads.emplace_back(job, i);
+            } catch (const std::system_error &) {
+                job(i); // no thread to be had: the stretch runs here
+            }
+        }
         job(0);
         for (std::thread &t : threads)
             t.join();
