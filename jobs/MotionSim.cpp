@@ -854,18 +854,18 @@ bool MotionSim::EstimateJobInRuns(int runs, const std::atomic<bool> *stop)
     }
 
     // Stretches of about equal work, each started where its first entry starts.
-    std::vector<Run> parts(1);
+    std::vector<Run> stretches(1);
     qint64 before = 0;
     for (int i = 0; i < int(list.size()); ++i) {
-        if (int(parts.size()) < runs && before * runs >= moves * qint64(parts.size())) {
-            parts.emplace_back();
-            parts.back().begin = i;
+        if (int(stretches.size()) < runs && before * runs >= moves * qint64(stretches.size())) {
+            stretches.emplace_back();
+            stretches.back().begin = i;
         }
         before += work(list[size_t(i)]);
     }
     // The first run goes on from this one's rewind; the others guess the head stands where
     // the last path before them ends.
-    for (Run &run : parts) {
+    for (Run &run : stretches) {
         run.sim = RunSim();
         if (run.begin == 0)
             continue;
@@ -894,27 +894,27 @@ bool MotionSim::EstimateJobInRuns(int runs, const std::atomic<bool> *stop)
         for (std::thread &t : threads)
             t.join();
     };
-    inThreads(parts.size(), [&](size_t i) {
-        const int next = i + 1 < parts.size() ? parts[i + 1].begin : std::numeric_limits<int>::max();
-        parts[i].out.reserve(size_t(before / qint64(parts.size())) + 4096);
-        RunStretch(parts[i], next, halt);
+    inThreads(stretches.size(), [&](size_t i) {
+        const int next = i + 1 < stretches.size() ? stretches[i + 1].begin : std::numeric_limits<int>::max();
+        stretches[i].out.reserve(size_t(before / qint64(stretches.size())) + 4096);
+        RunStretch(stretches[i], next, halt);
     });
     if (halt.load())
         return false;
-    inThreads(parts.size() - 1, [&](size_t i) { RunToJoin(parts, i, halt); });
+    inThreads(stretches.size() - 1, [&](size_t i) { RunToJoin(stretches, i, halt); });
     if (halt.load())
         return false;
 
     // The moves in job order: each run's until it met the next, from where they met.
     size_t k = 0, from = 0;
     for (;;) {
-        const Run &run = parts[k];
+        const Run &run = stretches[k];
         AddOutcomes(run.out, from, run.out.size());
         if (run.joinRun < 0) {
             CopyCourseFrom(*run.sim);
             break;
         }
-        from = parts[size_t(run.joinRun)].marks[run.joinMark].at;
+        from = stretches[size_t(run.joinRun)].marks[run.joinMark].at;
         k = size_t(run.joinRun);
     }
     completedMoves = segmentCount;

@@ -74,8 +74,9 @@ public:
     bool EstimateJob(const std::atomic<bool> &stop);
     // The estimate over up to `runs` stretches of the job list, each worked out in its own
     // thread from a guessed state and joined to the one before where the two states meet:
-    // the totals are those of one run through the whole job, bit for bit. A long job takes
-    // this road by itself; runs <= 1 is the single run.
+    // the totals are those of one run through the whole job, bit for bit. Runs 0: as many
+    // as the job's length and the machine's threads call for (EstimateJob's road); 1: one
+    // run on this thread.
     bool EstimateJobInRuns(int runs, const std::atomic<bool> *stop = nullptr);
     // A simulator with these limits and start point over its own copy of the job (this one
     // takes the same copy again): the point lists are shared with the paths, the layers'
