@@ -805,7 +805,7 @@ void MotionSim::AddOutcomes(const std::vector<Outcome> &out, size_t from, size_t
         const float length = std::fabs(o.length);
         time += o.seconds;
         distance += length;
-        if (o.length > 0.0f) {
+        if (!std::signbit(o.length)) { // +0 for a cut of no length, as the laser was on
             cutTime += o.seconds;
             cutDistance += length;
         } else {
