@@ -39,6 +39,7 @@ struct KeptPicture;
 class ScreenOutliner;
 class UITool;
 struct OutlineSets;
+struct PenSets;
 
 // Program-wide debug drawing switches (main-window actions); the three details act only
 // together with DebugDrawing.
@@ -153,6 +154,9 @@ public:
     bool earlierPensReused = false;
     // The last paint took the selection's layer as the frame before drew it.
     bool selectionLayerReused = false;
+    // The last paint took its outlines' picture whole from the frame before the last (an undo
+    // of a change of selection or of a delete).
+    bool earlierPictureReused = false;
     // The last paint drew such a frame, its selection with the dashes at this phase.
     bool frameShifted = false;
     float shiftedDashPhase = 0.0f;
@@ -279,6 +283,11 @@ private:
     // pictureKept: the picture kept by the last full paint may be taken; earlierKept: that
     // of the paint before it.
     void FlushLastOutlines(QPainter &painter, bool pictureKept, bool earlierKept);
+    // Parts of FlushLastOutlines: whether the pictures were left to the next frame, or the
+    // frame before the last's taken whole.
+    bool CarryPictures(bool pictureKept, bool earlierKept);
+    bool RestoreEarlierPicture(const std::vector<PenSets> &pens, bool layered, size_t split,
+                               bool pictureKept, bool earlierKept);
     // Marks the layers just drawn as those of the frame as it is now.
     void MarkLayersKept();
     // A frame of a move of the selection from the kept layers; false when the move or
@@ -421,6 +430,9 @@ private:
     // The same of the paint before the last, while valid: the last changed none of the
     // outlines it drew (a selection taken; a frame after it may draw those again unselected).
     std::unique_ptr<KeptPicture> earlierPicture;
+    // The last paint drew no outline and left both pictures as they were: the next takes
+    // them only if that paint's end let no outline go.
+    bool picturesCarried = false;
     bool drawnAside = false;
     QTransform aheadView; // the view of the last wire frame, for MakeOutlinesAhead
     int animationTimer = 0;

@@ -160,6 +160,7 @@ void EditWindow::paintEvent(QPaintEvent *)
     pensReused = 0;
     earlierPensReused = false;
     selectionLayerReused = false;
+    earlierPictureReused = false;
     if (CurrentProject() && !prefs.FilledView) {
         DrawWireView(p);
     } else {

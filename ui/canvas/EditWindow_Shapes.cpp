@@ -196,8 +196,11 @@ void EditWindow::DrawWireView(QPainter &painter)
     const std::vector<Shape *> &shapes = expanded ? leafShapes : top;
     lastWalkExpanded = expanded;
     const size_t count = shapes.size();
-    // Only the last paint's picture may be taken: the outlines it drew may change after it.
-    const bool pictureKept = keptPicture->valid;
+    // Only the last paint's picture may be taken (or those a paint of nothing left): the
+    // outlines it drew may change after it.
+    const bool carriedLost = picturesCarried && keptOutlines->Dropped();
+    picturesCarried = false;
+    const bool pictureKept = keptPicture->valid && !carriedLost;
     keptPicture->valid = false;
     // The outlines the paint before the last drew are all there as they were, unless the
     // last let some go.
@@ -634,6 +637,8 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
     const bool keep = !drawnAside && pointsDrawn >= keptPictureFromPoints && !backBuffer.isNull()
                       && painter.device() == &backBuffer;
     if (!keep) {
+        if (CarryPictures(pictureKept, earlierKept))
+            return;
         keptPicture->Drop();
         earlierPicture->Drop();
     }
@@ -667,13 +672,15 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
             earlierPicture->valid = earlierKept;
             pictureReused = true;
             layersPossible = false;
-            if (layered)
+            if (layered && keptPicture->selectionLayer)
                 MarkLayersKept();
             for (size_t i = 0; i < outlineBatchesUsed; ++i)
                 outlineBatches[i].second->Clear();
             outlineBatchesUsed = 0;
             return;
         }
+        if (RestoreEarlierPicture(pens, layered, split, pictureKept, earlierKept))
+            return;
     }
     // The pens under the selection drew the same outlines over the same picture the frame
     // before (or, while this frame changes no outline either, the frame before that): their
@@ -773,6 +780,42 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
     for (size_t i = 0; i < outlineBatchesUsed; ++i)
         outlineBatches[i].second->Clear();
     outlineBatchesUsed = 0;
+}
+
+bool EditWindow::CarryPictures(bool pictureKept, bool earlierKept)
+{
+    // A frame that drew no outline at all (a delete of every shape drawn) leaves the pictures
+    // of the frames before it to the next: an undo draws one of them again.
+    keptOutlines->ApplyShifts();
+    if (drawnAside || pointsDrawn != 0 || shapesDrawn != 0 || outlinesMade != 0
+        || outlinesShifted != 0 || outlineBatchesUsed != 0 || (!pictureKept && !earlierKept))
+        return false;
+    keptPicture->valid = pictureKept;
+    earlierPicture->valid = earlierKept;
+    picturesCarried = true;
+    return true;
+}
+
+bool EditWindow::RestoreEarlierPicture(const std::vector<PenSets> &pens, bool layered, size_t split,
+                                       bool pictureKept, bool earlierKept)
+{
+    // The outlines of the frame before the last, none changed since, with the same pens over
+    // the same picture: the frame is that picture (an undo of a grouping, of a delete).
+    if (!earlierKept || outlinesMade != 0 || outlinesShifted != 0
+        || !earlierPicture->Same(pens, layered, split, backBuffer))
+        return false;
+    earlierPicture->Restore(backBuffer);
+    std::swap(keptPicture, earlierPicture);
+    keptPicture->valid = true;
+    // The selection's layer is the last frame's.
+    keptPicture->selectionLayer = false;
+    earlierPicture->valid = pictureKept;
+    earlierPictureReused = true;
+    layersPossible = false;
+    for (size_t i = 0; i < outlineBatchesUsed; ++i)
+        outlineBatches[i].second->Clear();
+    outlineBatchesUsed = 0;
+    return true;
 }
 
 void EditWindow::MarkLayersKept()

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+
 #include <functional>
 
 namespace {
@@ -231,5 +233,94 @@ TEST(KeptOutlineCopies, ShapesBackWithTheListsOfOthersTakeTheirOutlines)
         EXPECT_GT(picture::Inked(got, Region, Background), 3000);
         EXPECT_EQ(got, FreshPicture(env, canvas, false));
         EXPECT_EQ(Grab(canvas), FreshPicture(env, canvas, false));
+    }
+}
+
+// An undo of a delete of every shape drawn, and a selection taken back, draw what a frame
+// before drew: the frame takes that one's picture whole, unless an outline, a pen or what
+// lies under them changed meanwhile (a deleted shape edited while it was out, a frame that
+// let the outlines go). Each picture, and the one of the frame after, is that of a canvas
+// that kept nothing; a nudge of the selection after it too.
+TEST(KeptOutlineCopies, UndoneDeletesAndSelectionsTakeThePictureOfAFrameBefore)
+{
+    using Change = std::function<void(CanvasEnvironment &, const std::vector<Shape *> &)>;
+    struct Case
+    {
+        const char *what;
+        bool deleted; // every ring deleted and put back; else a selection of half, then all again
+        Change between;
+        bool reused;
+    };
+    const Change nothing = [](CanvasEnvironment &, const std::vector<Shape *> &) {};
+    const Case cases[] = {
+        {"delete", true, nothing, true},
+        {"delete, a deleted ring edited", true,
+         [](CanvasEnvironment &, const std::vector<Shape *> &rings) {
+             static_cast<PathShape *>(rings[7])->verts.At(1).pos = Point2(150, 100);
+         },
+         false},
+        {"delete, a deleted ring moved", true,
+         [](CanvasEnvironment &, const std::vector<Shape *> &rings) { rings[9]->Translate(Point2(1.5f, 0)); },
+         false},
+        {"delete, a deleted ring's layer recoloured", true,
+         [](CanvasEnvironment &env, const std::vector<Shape *> &) { env.redLayer.color = QColor(0, 140, 0); },
+         false},
+        {"delete, another empty frame", true,
+         [](CanvasEnvironment &env, const std::vector<Shape *> &) { Grab(env.Canvas()); }, false},
+        {"delete, the grid shaded", true,
+         [](CanvasEnvironment &env, const std::vector<Shape *> &) { env.prefs.SetGridShade(200); }, false},
+        {"selection", false, nothing, true},
+        {"selection, a ring edited", false,
+         [](CanvasEnvironment &, const std::vector<Shape *> &rings) {
+             static_cast<PathShape *>(rings.back())->verts.At(1).pos = Point2(150, 100);
+         },
+         false},
+        {"selection, dashes moved on", false,
+         [](CanvasEnvironment &env, const std::vector<Shape *> &) { env.Canvas().animationCounter += 1.0f; },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CanvasEnvironment env;
+        env.prefs.DisplayTolerance = 0.25f;
+        const std::vector<Shape *> rings = AddRings(env);
+        const QVector<Shape *> all(rings.begin(), rings.end());
+        EditWindow &canvas = env.Canvas();
+        canvas.keptPictureFromPoints = 1;
+        canvas.shiftedFramesFromPoints = 1;
+        canvas.animationCounter = 2.0f;
+        Grab(canvas);
+        env.core.SetSelection(all);
+        Grab(canvas);
+        if (c.deleted) {
+            env.core.SetSelection({});
+            ProgramUndoStack().Push(new UndoDeleteShapes(all, false));
+            EXPECT_EQ(picture::Inked(Grab(canvas), Region, Background), 0);
+        } else {
+            env.core.SetSelection(all.mid(0, all.size() / 2));
+            Grab(canvas);
+        }
+        c.between(env, rings);
+        if (c.deleted)
+            ProgramUndoStack().Undo();
+        else
+            env.core.SetSelection(all);
+        const QImage got = Grab(canvas);
+        EXPECT_EQ(canvas.earlierPictureReused, c.reused);
+        EXPECT_GT(picture::Inked(got, Region, Background), 3000);
+        EXPECT_EQ(got, FreshPicture(env, canvas, false));
+        EXPECT_EQ(Grab(canvas), FreshPicture(env, canvas, false));
+        // A nudge of the selection then shows it moved over the rest (shifted by whole
+        // pixels, some of the rings' aliased curves round a pixel the other way than the
+        // exact frame draws them; a layer of another selection misses thousands).
+        if (!c.deleted) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(&canvas, &press);
+            const QImage nudged = Grab(canvas);
+            const QImage exact = FreshPicture(env, canvas, false);
+            const int few = picture::Inked(exact, Region, Background) / 100;
+            EXPECT_LE(picture::Unmatched(nudged, exact, Region), few);
+            EXPECT_LE(picture::Unmatched(exact, nudged, Region), few);
+        }
     }
 }
