@@ -68,7 +68,8 @@ bool EditWindowHost::IsActiveWindow(EditWindow &canvas)
 EditWindow::EditWindow(QWidget *parent)
     : QWidget(parent), keptOutlines(std::make_unique<KeptOutlines>()),
       keptPicture(std::make_unique<KeptPicture>()),
-      earlierPicture(std::make_unique<KeptPicture>())
+      earlierPicture(std::make_unique<KeptPicture>()),
+      olderPicture(std::make_unique<KeptPicture>())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);

@@ -154,8 +154,8 @@ public:
     bool earlierPensReused = false;
     // The last paint took the selection's layer as the frame before drew it.
     bool selectionLayerReused = false;
-    // The last paint took its outlines' picture whole from the frame before the last (an undo
-    // of a change of selection or of a delete).
+    // The last paint took its outlines' picture whole from the frame before the last, or the
+    // one before that (an undo of a change of selection, of a delete, of a cut).
     bool earlierPictureReused = false;
     // The last paint drew such a frame, its selection with the dashes at this phase.
     bool frameShifted = false;
@@ -282,12 +282,13 @@ private:
     // own, and the frame is kept in its two layers.
     // pictureKept: the picture kept by the last full paint may be taken; earlierKept: that
     // of the paint before it.
-    void FlushLastOutlines(QPainter &painter, bool pictureKept, bool earlierKept);
-    // Parts of FlushLastOutlines: whether the pictures were left to the next frame, or the
-    // frame before the last's taken whole.
-    bool CarryPictures(bool pictureKept, bool earlierKept);
+    // olderKept: that of the paint before those.
+    void FlushLastOutlines(QPainter &painter, bool pictureKept, bool earlierKept, bool olderKept);
+    // Parts of FlushLastOutlines: whether the pictures were left to the next frame, or an
+    // earlier or older frame's taken whole.
+    bool CarryPictures(bool pictureKept, bool earlierKept, bool olderKept);
     bool RestoreEarlierPicture(const std::vector<PenSets> &pens, bool layered, size_t split,
-                               bool pictureKept, bool earlierKept);
+                               bool pictureKept, bool earlierKept, bool olderKept);
     // Marks the layers just drawn as those of the frame as it is now.
     void MarkLayersKept();
     // A frame of a move of the selection from the kept layers; false when the move or
@@ -430,6 +431,8 @@ private:
     // The same of the paint before the last, while valid: the last changed none of the
     // outlines it drew (a selection taken; a frame after it may draw those again unselected).
     std::unique_ptr<KeptPicture> earlierPicture;
+    // The same of the paint before that one (an undo of a cut of a new selection draws it).
+    std::unique_ptr<KeptPicture> olderPicture;
     // The last paint drew no outline and left both pictures as they were: the next takes
     // them only if that paint's end let no outline go.
     bool picturesCarried = false;

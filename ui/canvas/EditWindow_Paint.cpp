@@ -166,6 +166,7 @@ void EditWindow::paintEvent(QPaintEvent *)
     } else {
         keptPicture->Drop();
         earlierPicture->Drop();
+        olderPicture->Drop();
     }
     if (CurrentProject() && prefs.FilledView)
         DrawFilledView(p);

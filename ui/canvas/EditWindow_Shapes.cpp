@@ -178,7 +178,11 @@ void EditWindow::DrawWireView(QPainter &painter)
     // Kept from frame to frame: a list of many shapes made anew would fault its pages in
     // each time.
     std::vector<Shape *> &top = drawnShapes;
-    lastWalked.swap(lastWalkExpanded ? leafShapes : drawnShapes);
+    // A walk of nothing (all deleted) leaves the one before it as the likely one: an undo
+    // walks those shapes again.
+    std::vector<Shape *> &walked = lastWalkExpanded ? leafShapes : drawnShapes;
+    if (!walked.empty() || lastWalked.empty())
+        lastWalked.swap(walked);
     DocumentShapesToDraw(visibleDoc, top, &lastWalked);
     outlinesMadeBeforeWalk = 0;
     batchOutlines = !DebugDrawing;
@@ -206,6 +210,8 @@ void EditWindow::DrawWireView(QPainter &painter)
     // last let some go.
     const bool earlierKept = earlierPicture->valid && !keptOutlines->Dropped();
     earlierPicture->valid = false;
+    const bool olderKept = olderPicture->valid && !keptOutlines->Dropped();
+    olderPicture->valid = false;
     drawnAside = false;
     if (!prepared) {
         MakeOutlinesAhead(shapes);
@@ -261,7 +267,7 @@ void EditWindow::DrawWireView(QPainter &painter)
         else
             DrawWireShape(painter, shapes[i], XForm::Identity, 0, false, false, true);
     }
-    FlushLastOutlines(painter, pictureKept, earlierKept);
+    FlushLastOutlines(painter, pictureKept, earlierKept, olderKept);
     batchOutlines = false;
 }
 
@@ -628,7 +634,8 @@ void EditWindow::FlushOutlines(QPainter &painter)
     outlineBatchesUsed = 0;
 }
 
-void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool earlierKept)
+void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool earlierKept,
+                                   bool olderKept)
 {
     // A frame of few points is drawn again faster than its layers would be kept.
     const bool layered = layersPossible && pointsDrawn >= shiftedFramesFromPoints
@@ -637,10 +644,11 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
     const bool keep = !drawnAside && pointsDrawn >= keptPictureFromPoints && !backBuffer.isNull()
                       && painter.device() == &backBuffer;
     if (!keep) {
-        if (CarryPictures(pictureKept, earlierKept))
+        if (CarryPictures(pictureKept, earlierKept, olderKept))
             return;
         keptPicture->Drop();
         earlierPicture->Drop();
+        olderPicture->Drop();
     }
     keptOutlines->ApplyShifts();
     std::vector<PenSets> pens;
@@ -670,6 +678,7 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
             keptPicture->Restore(backBuffer);
             keptPicture->valid = true;
             earlierPicture->valid = earlierKept;
+            olderPicture->valid = olderKept;
             pictureReused = true;
             layersPossible = false;
             if (layered && keptPicture->selectionLayer)
@@ -679,7 +688,7 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
             outlineBatchesUsed = 0;
             return;
         }
-        if (RestoreEarlierPicture(pens, layered, split, pictureKept, earlierKept))
+        if (RestoreEarlierPicture(pens, layered, split, pictureKept, earlierKept, olderKept))
             return;
     }
     // The pens under the selection drew the same outlines over the same picture the frame
@@ -707,6 +716,9 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
         // The last paint's becomes the earlier one; this paint's is kept in the room of the
         // one before.
         if (pictureKept) {
+            // The earlier becomes the older, in whose room this paint's is kept.
+            std::swap(earlierPicture, olderPicture);
+            olderPicture->valid = unchanged && earlierKept;
             std::swap(keptPicture, earlierPicture);
             earlierPicture->valid = unchanged;
         }
@@ -782,30 +794,42 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
     outlineBatchesUsed = 0;
 }
 
-bool EditWindow::CarryPictures(bool pictureKept, bool earlierKept)
+bool EditWindow::CarryPictures(bool pictureKept, bool earlierKept, bool olderKept)
 {
     // A frame that drew no outline at all (a delete of every shape drawn) leaves the pictures
     // of the frames before it to the next: an undo draws one of them again.
     keptOutlines->ApplyShifts();
     if (drawnAside || pointsDrawn != 0 || shapesDrawn != 0 || outlinesMade != 0
-        || outlinesShifted != 0 || outlineBatchesUsed != 0 || (!pictureKept && !earlierKept))
+        || outlinesShifted != 0 || outlineBatchesUsed != 0 || (!pictureKept && !earlierKept && !olderKept))
         return false;
     keptPicture->valid = pictureKept;
     earlierPicture->valid = earlierKept;
+    olderPicture->valid = olderKept;
     picturesCarried = true;
     return true;
 }
 
 bool EditWindow::RestoreEarlierPicture(const std::vector<PenSets> &pens, bool layered, size_t split,
-                                       bool pictureKept, bool earlierKept)
+                                       bool pictureKept, bool earlierKept, bool olderKept)
 {
-    // The outlines of the frame before the last, none changed since, with the same pens over
-    // the same picture: the frame is that picture (an undo of a grouping, of a delete).
-    if (!earlierKept || outlinesMade != 0 || outlinesShifted != 0
-        || !earlierPicture->Same(pens, layered, split, backBuffer))
+    // The outlines of the frame before the last (or the one before that), none changed since,
+    // with the same pens over the same picture: the frame is that picture (an undo of a
+    // grouping, of a delete, of a cut).
+    if (outlinesMade != 0 || outlinesShifted != 0)
         return false;
-    earlierPicture->Restore(backBuffer);
-    std::swap(keptPicture, earlierPicture);
+    const bool earlier = earlierKept && earlierPicture->Same(pens, layered, split, backBuffer);
+    if (!earlier && !(olderKept && olderPicture->Same(pens, layered, split, backBuffer)))
+        return false;
+    // The one taken becomes the last's, and those after it one frame older.
+    if (earlier) {
+        std::swap(keptPicture, earlierPicture);
+        olderPicture->valid = olderKept;
+    } else {
+        std::swap(keptPicture, olderPicture);
+        std::swap(earlierPicture, olderPicture);
+        olderPicture->valid = earlierKept;
+    }
+    keptPicture->Restore(backBuffer);
     keptPicture->valid = true;
     // The selection's layer is the last frame's.
     keptPicture->selectionLayer = false;

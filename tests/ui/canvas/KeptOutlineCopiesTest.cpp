@@ -236,46 +236,52 @@ TEST(KeptOutlineCopies, ShapesBackWithTheListsOfOthersTakeTheirOutlines)
     }
 }
 
-// An undo of a delete of every shape drawn, and a selection taken back, draw what a frame
-// before drew: the frame takes that one's picture whole, unless an outline, a pen or what
-// lies under them changed meanwhile (a deleted shape edited while it was out, a frame that
-// let the outlines go). Each picture, and the one of the frame after, is that of a canvas
-// that kept nothing; a nudge of the selection after it too.
+// An undo of a delete of every shape drawn, of a cut of a new selection, and a selection
+// taken back, draw what a frame before drew: the frame takes that one's picture whole, unless
+// an outline, a pen or what lies under them changed meanwhile (a deleted shape edited while
+// it was out, a frame that let the outlines go). Each picture, and the one of the frame
+// after, is that of a canvas that kept nothing; a nudge of the selection after it too.
 TEST(KeptOutlineCopies, UndoneDeletesAndSelectionsTakeThePictureOfAFrameBefore)
 {
     using Change = std::function<void(CanvasEnvironment &, const std::vector<Shape *> &)>;
+    // Every ring deleted and put back; half of them selected, cut and put back; or half
+    // selected, then all again.
+    enum Edit { DeleteAll, CutHalf, SelectHalf };
     struct Case
     {
         const char *what;
-        bool deleted; // every ring deleted and put back; else a selection of half, then all again
+        Edit edit;
         Change between;
         bool reused;
     };
     const Change nothing = [](CanvasEnvironment &, const std::vector<Shape *> &) {};
+    const Change editLast = [](CanvasEnvironment &, const std::vector<Shape *> &rings) {
+        static_cast<PathShape *>(rings.back())->verts.At(1).pos = Point2(150, 100);
+    };
+    const Change moveNinth = [](CanvasEnvironment &, const std::vector<Shape *> &rings) {
+        rings[9]->Translate(Point2(1.5f, 0));
+    };
     const Case cases[] = {
-        {"delete", true, nothing, true},
-        {"delete, a deleted ring edited", true,
+        {"delete", DeleteAll, nothing, true},
+        {"delete, a deleted ring edited", DeleteAll,
          [](CanvasEnvironment &, const std::vector<Shape *> &rings) {
              static_cast<PathShape *>(rings[7])->verts.At(1).pos = Point2(150, 100);
          },
          false},
-        {"delete, a deleted ring moved", true,
-         [](CanvasEnvironment &, const std::vector<Shape *> &rings) { rings[9]->Translate(Point2(1.5f, 0)); },
-         false},
-        {"delete, a deleted ring's layer recoloured", true,
+        {"delete, a deleted ring moved", DeleteAll, moveNinth, false},
+        {"delete, a deleted ring's layer recoloured", DeleteAll,
          [](CanvasEnvironment &env, const std::vector<Shape *> &) { env.redLayer.color = QColor(0, 140, 0); },
          false},
-        {"delete, another empty frame", true,
+        {"delete, another empty frame", DeleteAll,
          [](CanvasEnvironment &env, const std::vector<Shape *> &) { Grab(env.Canvas()); }, false},
-        {"delete, the grid shaded", true,
+        {"delete, the grid shaded", DeleteAll,
          [](CanvasEnvironment &env, const std::vector<Shape *> &) { env.prefs.SetGridShade(200); }, false},
-        {"selection", false, nothing, true},
-        {"selection, a ring edited", false,
-         [](CanvasEnvironment &, const std::vector<Shape *> &rings) {
-             static_cast<PathShape *>(rings.back())->verts.At(1).pos = Point2(150, 100);
-         },
-         false},
-        {"selection, dashes moved on", false,
+        {"cut", CutHalf, nothing, true},
+        {"cut, a ring left edited", CutHalf, editLast, false},
+        {"cut, a cut ring moved", CutHalf, moveNinth, false},
+        {"selection", SelectHalf, nothing, true},
+        {"selection, a ring edited", SelectHalf, editLast, false},
+        {"selection, dashes moved on", SelectHalf,
          [](CanvasEnvironment &env, const std::vector<Shape *> &) { env.Canvas().animationCounter += 1.0f; },
          false},
     };
@@ -285,26 +291,28 @@ TEST(KeptOutlineCopies, UndoneDeletesAndSelectionsTakeThePictureOfAFrameBefore)
         env.prefs.DisplayTolerance = 0.25f;
         const std::vector<Shape *> rings = AddRings(env);
         const QVector<Shape *> all(rings.begin(), rings.end());
+        const QVector<Shape *> half = all.mid(0, all.size() / 2);
         EditWindow &canvas = env.Canvas();
         canvas.keptPictureFromPoints = 1;
         canvas.shiftedFramesFromPoints = 1;
         canvas.animationCounter = 2.0f;
         Grab(canvas);
-        env.core.SetSelection(all);
+        env.core.SetSelection(c.edit == DeleteAll ? all : half);
         Grab(canvas);
-        if (c.deleted) {
-            env.core.SetSelection({});
-            ProgramUndoStack().Push(new UndoDeleteShapes(all, false));
-            EXPECT_EQ(picture::Inked(Grab(canvas), Region, Background), 0);
-        } else {
-            env.core.SetSelection(all.mid(0, all.size() / 2));
-            Grab(canvas);
-        }
-        c.between(env, rings);
-        if (c.deleted)
-            ProgramUndoStack().Undo();
-        else
+        if (c.edit == SelectHalf) {
             env.core.SetSelection(all);
+            Grab(canvas);
+            env.core.SetSelection(half);
+        } else {
+            env.core.SetSelection({});
+            ProgramUndoStack().Push(new UndoDeleteShapes(c.edit == DeleteAll ? all : half, c.edit == CutHalf));
+        }
+        EXPECT_EQ(picture::Inked(Grab(canvas), Region, Background) > 0, c.edit != DeleteAll);
+        c.between(env, rings);
+        if (c.edit == SelectHalf)
+            env.core.SetSelection(all);
+        else
+            ProgramUndoStack().Undo();
         const QImage got = Grab(canvas);
         EXPECT_EQ(canvas.earlierPictureReused, c.reused);
         EXPECT_GT(picture::Inked(got, Region, Background), 3000);
@@ -313,7 +321,7 @@ TEST(KeptOutlineCopies, UndoneDeletesAndSelectionsTakeThePictureOfAFrameBefore)
         // A nudge of the selection then shows it moved over the rest (shifted by whole
         // pixels, some of the rings' aliased curves round a pixel the other way than the
         // exact frame draws them; a layer of another selection misses thousands).
-        if (!c.deleted) {
+        if (c.edit == SelectHalf) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
             QApplication::sendEvent(&canvas, &press);
             const QImage nudged = Grab(canvas);
