@@ -713,10 +713,9 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
         // The selection's layer holds the outlines of the same pens at the same places.
         layerSame = layered && pictureKept && unchanged && layers.selection.size() == backBuffer.size()
                     && keptPicture->SameLast(pens, split);
-        // The last paint's becomes the earlier one; this paint's is kept in the room of the
-        // one before.
+        // The last paint's becomes the earlier one and the earlier the older; this paint's
+        // is kept in the room of the older.
         if (pictureKept) {
-            // The earlier becomes the older, in whose room this paint's is kept.
             std::swap(earlierPicture, olderPicture);
             olderPicture->valid = unchanged && earlierKept;
             std::swap(keptPicture, earlierPicture);
