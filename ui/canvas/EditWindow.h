@@ -416,6 +416,7 @@ private:
     // The shapes the last frame's walk went over, in its order, and whether they were
     // leafShapes: an edit mostly keeps the order (a group, an ungroup, an undo).
     std::vector<Shape *> lastWalked;
+    std::vector<Shape *> earlierWalked; // the same of the frame before the last
     bool lastWalkExpanded = false;
     std::vector<KeptOutline *> gatheredKept; // by GatherWalk, in the walk's order
     // While set, plain outlines wait in outlineBatches (the first outlineBatchesUsed, in the

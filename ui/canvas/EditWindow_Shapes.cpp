@@ -178,12 +178,12 @@ void EditWindow::DrawWireView(QPainter &painter)
     // Kept from frame to frame: a list of many shapes made anew would fault its pages in
     // each time.
     std::vector<Shape *> &top = drawnShapes;
-    // A walk of nothing (all deleted) leaves the one before it as the likely one: an undo
-    // walks those shapes again.
-    std::vector<Shape *> &walked = lastWalkExpanded ? leafShapes : drawnShapes;
-    if (!walked.empty() || lastWalked.empty())
-        lastWalked.swap(walked);
-    DocumentShapesToDraw(visibleDoc, top, &lastWalked);
+    earlierWalked.swap(lastWalked);
+    lastWalked.swap(lastWalkExpanded ? leafShapes : drawnShapes);
+    // After a walk of half the shapes of the one before or fewer (a delete or a cut of them),
+    // that one is the likely one: an undo walks those shapes again.
+    DocumentShapesToDraw(visibleDoc, top,
+                         2 * lastWalked.size() <= earlierWalked.size() ? &earlierWalked : &lastWalked);
     outlinesMadeBeforeWalk = 0;
     batchOutlines = !DebugDrawing;
     const MainWindowCore *core = MainWindowCore::Current();
