@@ -55,6 +55,8 @@ constexpr size_t MaxScratchPoints = 65536;
 constexpr size_t RunsBlockBytes = 65536;
 // Entries are added in blocks of this many.
 constexpr size_t EntriesPerBlock = 512;
+// Outlines of new lists that MakeAhead keeps copies of for the next making, at most.
+constexpr size_t MaxOutlinesApart = 65536;
 
 } // namespace
 
@@ -596,8 +598,9 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
             continue;
         making.emplace_back(&k, &a);
     }
+    std::vector<KeptOutline *> newLists;
     if (making.size() >= MinOutlinesToShare && !lastOrder.empty())
-        ShareMade(making, toleranceSquared, visible);
+        ShareMade(making, toleranceSquared, visible, newLists);
     const auto make = [&](size_t i) {
         static thread_local OutlineRuns own;
         const Ahead &a = *making[i].second;
@@ -608,10 +611,48 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
             Make(*making[i].first, *making[i].second->outline, making[i].second->transform,
                  toleranceSquared, making[i].second->subdivide, visible, scratch);
     made += int(making.size());
+    if (!newLists.empty())
+        KeepApart(newLists);
+}
+
+namespace {
+
+// to takes what from was made of and for, and its points.
+void TakeOutline(KeptOutline &to, KeptOutline &from)
+{
+    to.verts = from.verts;
+    to.vertWrites = from.vertWrites;
+    to.prims = from.prims;
+    to.primWrites = from.primWrites;
+    to.m11 = from.m11;
+    to.m12 = from.m12;
+    to.m21 = from.m21;
+    to.m22 = from.m22;
+    to.dx = from.dx;
+    to.dy = from.dy;
+    to.toleranceSquared = from.toleranceSquared;
+    to.subdivide = from.subdivide;
+    to.culled = from.culled;
+    to.visible = from.visible;
+    to.box = from.box;
+    to.runs.Share(from.runs);
+}
+
+} // namespace
+
+void KeptOutlines::KeepApart(const std::vector<KeptOutline *> &outlines)
+{
+    apart.clear();
+    if (outlines.size() > MaxOutlinesApart)
+        return;
+    apart.resize(outlines.size());
+    for (size_t i = 0; i < outlines.size(); ++i)
+        TakeOutline(apart[i], *outlines[i]);
 }
 
 void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>> &making,
-                             float toleranceSquared, const QRectF &visible)
+                             float toleranceSquared, const QRectF &visible,
+                             std::vector<KeptOutline *> &newLists)
 {
     // The vertex lists of the new entries (and of those MayShareInto lets take another
     // outline), on threads; a list made since the last frame ended (a paste's) is none that
@@ -634,7 +675,7 @@ void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
     // One outline for each vertex list: many shapes may share one (a pooled list), and
     // their slots would make long runs.
     unsigned bits = 10;
-    while ((size_t(1) << bits) < 2 * lastOrder.size())
+    while ((size_t(1) << bits) < 2 * (lastOrder.size() + apart.size()))
         ++bits;
     forms.assign(size_t(1) << bits, Form{0, nullptr});
     const size_t mask = forms.size() - 1;
@@ -651,6 +692,15 @@ void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
             at = (at + 1) & mask;
         if (!forms[at].outline)
             forms[at] = Form{id, k};
+    }
+    // Then the copies kept of the outlines of lists the last frames did not draw (a paste's
+    // that was undone, pasted again).
+    for (KeptOutline &k : apart) {
+        size_t at = slotOf(k.verts);
+        while (forms[at].outline && forms[at].verts != k.verts)
+            at = (at + 1) & mask;
+        if (!forms[at].outline)
+            forms[at] = Form{k.verts, &k, true};
     }
     // On threads: each new entry is written by one, the outlines it takes from are only read
     // (but for their runs' count of users and mark of being shared).
@@ -669,39 +719,40 @@ void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
         if (!from || !from->shift.isNull()
             || Judge(*from, *a.outline, a.transform, toleranceSquared, a.subdivide, visible) == Remake)
             return;
-        k.verts = from->verts;
-        k.vertWrites = from->vertWrites;
-        k.prims = from->prims;
-        k.primWrites = from->primWrites;
-        k.m11 = from->m11;
-        k.m12 = from->m12;
-        k.m21 = from->m21;
-        k.m22 = from->m22;
-        k.dx = from->dx;
-        k.dy = from->dy;
-        k.toleranceSquared = from->toleranceSquared;
-        k.subdivide = from->subdivide;
-        k.culled = from->culled;
-        k.visible = from->visible;
         const QPointF by(a.transform.dx() - from->dx, a.transform.dy() - from->dy);
         if (by.isNull()) {
-            k.box = from->box;
-            k.runs.Share(from->runs);
+            TakeOutline(k, *from);
         } else {
+            k.verts = from->verts;
+            k.vertWrites = from->vertWrites;
+            k.prims = from->prims;
+            k.primWrites = from->primWrites;
+            k.m11 = from->m11;
+            k.m12 = from->m12;
+            k.m21 = from->m21;
+            k.m22 = from->m22;
+            k.toleranceSquared = from->toleranceSquared;
+            k.subdivide = from->subdivide;
+            k.culled = from->culled;
+            k.visible = from->visible;
             k.dx = a.transform.dx();
             k.dy = a.transform.dy();
             k.box = from->box.translated(by);
             k.runs.AssignShifted(from->runs, by);
         }
-        taken[i] = 1;
+        taken[i] = forms[at].apart ? 2 : 1;
     };
     if (!RunInThreadedBlocks(making.size(), MinOutlinesPerThread, share, 64, MaxMakeThreads))
         for (size_t i = 0; i < making.size(); ++i)
             share(i);
+    // The outlines of lists the last frame did not draw are kept apart once made.
     size_t left = 0;
-    for (size_t i = 0; i < making.size(); ++i)
+    for (size_t i = 0; i < making.size(); ++i) {
+        if (taken[i] != 1 && ids[i] != ~quint64(0))
+            newLists.push_back(making[i].first);
         if (!taken[i])
             making[left++] = making[i];
+    }
     shared += int(making.size() - left);
     making.resize(left);
 }

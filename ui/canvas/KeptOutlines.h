@@ -195,14 +195,22 @@ private:
     void PrefetchAhead() const;
     // Gives the new entries of making that a last frame's outline of the same lists serves as
     // it is or moved (a paste, a duplicate) that outline's points, and leaves them out.
+    // Also from apart; newLists is given those left with lists no outline of the last frame
+    // had, and those taken from apart.
     void ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>> &making,
-                   float toleranceSquared, const QRectF &visible);
+                   float toleranceSquared, const QRectF &visible, std::vector<KeptOutline *> &newLists);
     struct Form
     {
         quint64 verts;
         KeptOutline *outline;
+        bool apart = false; // one of apart
     };
     std::vector<Form> forms; // the last frame's outlines by vertex list (ShareMade)
+    // Copies of the outlines of lists no outline of the frame before had, as the last
+    // MakeAhead that made such ones left them (a paste's, which an undo takes away and
+    // a paste again puts back): they stay while their shapes' entries are let go.
+    std::vector<KeptOutline> apart;
+    void KeepApart(const std::vector<KeptOutline *> &outlines);
     // No list made after the last frame ended has an id as low as newestBefore (ids only grow).
     static quint64 NewestListId();
     quint64 newestBefore = 0;

@@ -1,0 +1,114 @@
+#include "CanvasFixture.h"
+#include "PictureCompare.h"
+
+#include "core/undo/UndoAddShapes.h"
+#include "ui/canvas/KeptOutlines.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QRgb Background = qRgb(248, 248, 248);
+const QRect Region(72, 72, 656, 456);
+
+std::vector<Shape *> AddRings(CanvasEnvironment &env, int columns, int rows, float step)
+{
+    std::vector<Shape *> rings;
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j)
+            rings.push_back(env.Add(RingShape(10.0f + step * float(i), 10.0f + step * float(j), 0.4f * step,
+                                              (i * 7 + j) % 5 == 0),
+                                    (i + j) % 3 ? &env.cut : &env.scan));
+    return rings;
+}
+
+// What a paste of the same copy hands out each time: most shapes with their sources' lists,
+// every fourth with vertex lists of its own (the same ones every time).
+struct Copy
+{
+    std::vector<const PathShape *> sources;
+    std::vector<VertexArray> own;
+
+    std::vector<Shape *> Paste(Point2 offset) const
+    {
+        std::vector<Shape *> shapes;
+        for (size_t i = 0; i < sources.size(); ++i) {
+            auto *path = new PathShape;
+            path->verts = i % 4 == 0 ? own[i / 4] : sources[i]->verts;
+            path->prims = sources[i]->prims;
+            path->cutSetting = sources[i]->cutSetting;
+            path->InvalidateAll();
+            if (offset.x != 0.0f || offset.y != 0.0f)
+                path->Translate(offset);
+            shapes.push_back(path);
+        }
+        ProgramUndoStack().Push(
+            new UndoImportShape(QVector<Shape *>(shapes.begin(), shapes.end()), QStringLiteral("Paste"), nullptr));
+        return shapes;
+    }
+};
+
+} // namespace
+
+// A paste undone and pasted again (its shapes freed meanwhile) takes the outlines its lists of
+// their own had the first time, in place or moved, though frames between drew none of them;
+// a list written since, or another zoom, has its outline made again. Each picture is that of
+// a canvas that kept nothing.
+TEST(KeptOutlinePastes, APasteAgainTakesTheOutlinesOfItsOwnListsFromTheFirst)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(EditWindow &, Copy &)> between; // before the second paste
+        Point2 offset;                                       // of the second paste
+        int leastMade, mostMade;
+    };
+    // Enough shapes pasted that their outlines are found ahead.
+    const int ownLists = 1200;
+    const Case cases[] = {
+        {"in place", [](EditWindow &, Copy &) {}, Point2(0, 0), 0, 0},
+        {"moved", [](EditWindow &, Copy &) {}, Point2(2.5f, 1.25f), 0, 0},
+        {"one own list written",
+         [](EditWindow &, Copy &copy) { copy.own[3].At(1).pos = Point2(150, 100); }, Point2(0, 0), 1, 1},
+        {"zoomed", [](EditWindow &canvas, Copy &) { canvas.View().zoom *= 1.25f; }, Point2(0, 0), ownLists / 2,
+         1 << 30},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CanvasEnvironment env;
+        env.prefs.DisplayTolerance = 0.25f;
+        const std::vector<Shape *> rings = AddRings(env, 120, 80, 2.2f);
+        EditWindow &canvas = env.Canvas();
+        Grab(canvas);
+        Copy copy;
+        for (size_t i = 0; i < 4 * ownLists; ++i) {
+            copy.sources.push_back(static_cast<const PathShape *>(rings[i]));
+            if (i % 4 == 0)
+                copy.own.push_back(VertexArray(QVector<Vert>(copy.sources.back()->verts.Data())));
+        }
+        copy.Paste(Point2(0, 0));
+        QImage got = Grab(canvas);
+        EXPECT_EQ(canvas.outlinesMade, ownLists);
+        EXPECT_EQ(got, FreshPicture(env, canvas, false));
+        ProgramUndoStack().Undo();
+        Grab(canvas);
+        c.between(canvas, copy);
+        Grab(canvas);
+        copy.Paste(c.offset); // frees the first paste's shapes
+        got = Grab(canvas);
+        EXPECT_GE(canvas.outlinesMade, c.leastMade);
+        EXPECT_LE(canvas.outlinesMade, c.mostMade);
+        EXPECT_GT(picture::Inked(got, Region, Background), 3000);
+        EXPECT_EQ(got, FreshPicture(env, canvas, false));
+        // And a third time, from the outlines the second paste took or made.
+        ProgramUndoStack().Undo();
+        Grab(canvas);
+        Grab(canvas);
+        copy.Paste(c.offset);
+        got = Grab(canvas);
+        EXPECT_EQ(canvas.outlinesMade, 0);
+        EXPECT_EQ(got, FreshPicture(env, canvas, false));
+    }
+}
