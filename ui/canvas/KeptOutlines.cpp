@@ -55,8 +55,10 @@ constexpr size_t MaxScratchPoints = 65536;
 constexpr size_t RunsBlockBytes = 65536;
 // Entries are added in blocks of this many.
 constexpr size_t EntriesPerBlock = 512;
-// Outlines of new lists that MakeAhead keeps copies of for the next making, at most.
+// Outlines of new lists that MakeAhead keeps copies of for the next making, at most, and
+// their points (held once the shapes' entries let go).
 constexpr size_t MaxOutlinesApart = 65536;
+constexpr size_t MaxPointsApart = size_t(1) << 22;
 
 } // namespace
 
@@ -599,7 +601,8 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
         making.emplace_back(&k, &a);
     }
     std::vector<KeptOutline *> newLists;
-    if (making.size() >= MinOutlinesToShare && !lastOrder.empty())
+    const bool many = making.size() >= MinOutlinesToShare;
+    if (many && !lastOrder.empty())
         ShareMade(making, toleranceSquared, visible, newLists);
     const auto make = [&](size_t i) {
         static thread_local OutlineRuns own;
@@ -611,7 +614,8 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
             Make(*making[i].first, *making[i].second->outline, making[i].second->transform,
                  toleranceSquared, making[i].second->subdivide, visible, scratch);
     made += int(making.size());
-    if (!newLists.empty())
+    // Many made for no new list (a zoom) leave the copies kept before of no use: they go.
+    if (many)
         KeepApart(newLists);
 }
 
@@ -644,6 +648,11 @@ void KeptOutlines::KeepApart(const std::vector<KeptOutline *> &outlines)
 {
     apart.clear();
     if (outlines.size() > MaxOutlinesApart)
+        return;
+    size_t points = 0;
+    for (const KeptOutline *k : outlines)
+        points += k->runs.points.size();
+    if (points > MaxPointsApart)
         return;
     apart.resize(outlines.size());
     for (size_t i = 0; i < outlines.size(); ++i)

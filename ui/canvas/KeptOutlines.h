@@ -207,8 +207,8 @@ private:
     };
     std::vector<Form> forms; // the last frame's outlines by vertex list (ShareMade)
     // Copies of the outlines of lists no outline of the frame before had, as the last
-    // MakeAhead that made such ones left them (a paste's, which an undo takes away and
-    // a paste again puts back): they stay while their shapes' entries are let go.
+    // MakeAhead of many left them (a paste's, which an undo takes away and a paste again
+    // puts back): they stay while their shapes' entries are let go.
     std::vector<KeptOutline> apart;
     void KeepApart(const std::vector<KeptOutline *> &outlines);
     // No list made after the last frame ended has an id as low as newestBefore (ids only grow).
