@@ -54,26 +54,41 @@ struct Copy
 
 // A paste undone and pasted again (its shapes freed meanwhile) takes the outlines its lists of
 // their own had the first time, in place or moved, though frames between drew none of them;
-// a list written since, or another zoom, has its outline made again. Each picture is that of
-// a canvas that kept nothing.
+// a list written since (copied, or in place under the same id), another zoom or another
+// tolerance has its outline made again. Each picture is that of a canvas that kept nothing.
 TEST(KeptOutlinePastes, APasteAgainTakesTheOutlinesOfItsOwnListsFromTheFirst)
 {
     struct Case
     {
         const char *what;
-        std::function<void(EditWindow &, Copy &)> between; // before the second paste
-        Point2 offset;                                       // of the second paste
+        std::function<void(CanvasEnvironment &, Copy &)> between; // before the second paste
+        Point2 offset;                                            // of the second paste
         int leastMade, mostMade;
+        int againMost = 0; // made by the third paste
     };
     // Enough shapes pasted that their outlines are found ahead.
     const int ownLists = 1200;
+    const auto write = [](Copy &copy) { copy.own[3].At(1).pos = Point2(150, 100); };
     const Case cases[] = {
-        {"in place", [](EditWindow &, Copy &) {}, Point2(0, 0), 0, 0},
-        {"moved", [](EditWindow &, Copy &) {}, Point2(2.5f, 1.25f), 0, 0},
-        {"one own list written",
-         [](EditWindow &, Copy &copy) { copy.own[3].At(1).pos = Point2(150, 100); }, Point2(0, 0), 1, 1},
-        {"zoomed", [](EditWindow &canvas, Copy &) { canvas.View().zoom *= 1.25f; }, Point2(0, 0), ownLists / 2,
-         1 << 30},
+        {"in place", [](CanvasEnvironment &, Copy &) {}, Point2(0, 0), 0, 0},
+        {"moved", [](CanvasEnvironment &, Copy &) {}, Point2(2.5f, 1.25f), 0, 0},
+        {"one own list copied and written", [&](CanvasEnvironment &, Copy &copy) { write(copy); }, Point2(0, 0),
+         1, 1},
+        // The first paste's shapes freed first: the list is written where it is.
+        {"one own list written in place",
+         [&](CanvasEnvironment &, Copy &copy) {
+             ProgramUndoStack().Clear();
+             const quint64 id = copy.own[3].Storage()->id;
+             write(copy);
+             EXPECT_EQ(copy.own[3].Storage()->id, id);
+         },
+         Point2(0, 0), 1, 1},
+        {"zoomed", [](CanvasEnvironment &env, Copy &) { env.Canvas().View().zoom *= 1.25f; }, Point2(0, 0),
+         ownLists / 2, 1 << 30},
+        // A shape of the third paste may lie where one of the first lay and find its entry,
+        // made for the old tolerance.
+        {"another tolerance", [](CanvasEnvironment &env, Copy &) { env.prefs.DisplayTolerance = 0.5f; },
+         Point2(0, 0), ownLists, ownLists, ownLists},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,7 +109,7 @@ TEST(KeptOutlinePastes, APasteAgainTakesTheOutlinesOfItsOwnListsFromTheFirst)
         EXPECT_EQ(got, FreshPicture(env, canvas, false));
         ProgramUndoStack().Undo();
         Grab(canvas);
-        c.between(canvas, copy);
+        c.between(env, copy);
         Grab(canvas);
         copy.Paste(c.offset); // frees the first paste's shapes
         got = Grab(canvas);
@@ -108,7 +123,7 @@ TEST(KeptOutlinePastes, APasteAgainTakesTheOutlinesOfItsOwnListsFromTheFirst)
         Grab(canvas);
         copy.Paste(c.offset);
         got = Grab(canvas);
-        EXPECT_EQ(canvas.outlinesMade, 0);
+        EXPECT_LE(canvas.outlinesMade, c.againMost);
         EXPECT_EQ(got, FreshPicture(env, canvas, false));
     }
 }
