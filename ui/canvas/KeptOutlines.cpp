@@ -25,9 +25,12 @@ namespace {
 constexpr size_t MinPointsForBands = 20000;
 // Pixels an outline's drawing may reach past its points (antialiasing, rounding).
 constexpr double BandMargin = 2.0;
-// How far the points of a kept outline may lie from the lines drawn in their place: a tenth
-// of a pixel seldom moves a pixel of a plain line and barely shades antialiased ones.
-constexpr double StraightToleranceSquared = 0.01;
+// How far the points of a kept outline may lie from the lines drawn in their place (pixels,
+// squared): a quarter of the tolerance curves are flattened to, from a tenth of a pixel, which
+// seldom moves a pixel of a plain line and barely shades antialiased ones, up to a quarter of
+// one. Small outlines of many short lines draw far fewer points so.
+constexpr double MinStraightToleranceSquared = 0.01;
+constexpr double MaxStraightToleranceSquared = 0.0625;
 // The bands' threads: the raster work of a frame of many points takes all the cores there are.
 constexpr unsigned MaxBandThreads = 64;
 // Bands for each thread: a few, so that a thread started late leaves its share to others.
@@ -261,7 +264,7 @@ void Make(KeptOutline &k, const PathShape &outline, const QTransform &t, float t
     ScreenOutliner outliner(&scratch);
     outliner.transform = t;
     outliner.toleranceSquared = toleranceSquared;
-    outliner.straightToleranceSquared = StraightToleranceSquared;
+    outliner.straightToleranceSquared = StraightToleranceSquared(toleranceSquared);
     outliner.visible = visible;
     outliner.Outline(outline, subdivide, true);
     k.runs.Assign(scratch);
@@ -287,6 +290,16 @@ void Make(KeptOutline &k, const PathShape &outline, const QTransform &t, float t
     k.visible = visible;
     k.box = BoxOf(k.runs.points.data(), k.runs.points.size());
 }
+
+} // namespace
+
+double StraightToleranceSquared(float toleranceSquared)
+{
+    return std::min(MaxStraightToleranceSquared,
+                    std::max(MinStraightToleranceSquared, double(toleranceSquared) / 16.0));
+}
+
+namespace {
 
 // Asks for every line a run's points lie on: the stroker reads the last point first.
 void PrefetchPoints(const QPointF *points, int count)

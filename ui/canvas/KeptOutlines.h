@@ -344,6 +344,9 @@ private:
     bool SamePens(const std::vector<PenSets> &drawn, size_t drawnFrom, size_t keptFrom,
                   size_t count) const;
 };
+// How far (pixels, squared) the points of an outline kept for a curve tolerance of
+// toleranceSquared may lie from the lines drawn in their place.
+double StraightToleranceSquared(float toleranceSquared);
 // Turns the threaded bands off (tests compare both ways).
 extern bool OutlineBandsOff;
 // Leaves every outline to be made as the frame draws it (tests compare both ways).

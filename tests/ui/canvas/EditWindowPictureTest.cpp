@@ -1493,3 +1493,87 @@ TEST(EditWindowPicture, MovesTheKeptLayersCannotShowAreDrawnExactly)
         EXPECT_EQ(Grab(canvas), FreshPicture(env, canvas));
     }
 }
+
+namespace {
+
+// A closed ring of n lines about (cx, cy), its radius wavy by a seventh.
+PathShape *WavyRing(float cx, float cy, float r, int n)
+{
+    auto *ring = new PathShape;
+    QVector<Vert> vs(n);
+    QVector<Prim> ps;
+    for (int k = 0; k < n; ++k) {
+        const float a = float(2 * M_PI) * float(k) / float(n);
+        const float rr = r * (1.0f + 0.15f * std::sin(7 * a));
+        vs[k].pos = Point2(cx + rr * std::cos(a), cy + rr * std::sin(a));
+        ps.append(Prim{PRIM_LINE, k, (k + 1) % n});
+    }
+    ring->verts = vs;
+    ring->prims = ps;
+    ring->InvalidateAll();
+    return ring;
+}
+
+} // namespace
+
+// Outlines of many short lines drawn at a coarser display tolerance leave out more of their
+// points, and still match a plain rendering of the shapes to a pixel: small rings of a hundred
+// lines, a large one, and a long line wobbling by less than the tolerance. Moved, turned or
+// selected, the kept outlines are those a canvas that kept nothing draws.
+TEST(EditWindowPicture, OutlinesThinnedToTheDisplayToleranceMatchAPlainRendering)
+{
+    CanvasEnvironment env;
+    std::vector<Shape *> shapes;
+    for (int i = 0; i < 14; ++i)
+        for (int j = 0; j < 6; ++j)
+            shapes.push_back(env.Add(WavyRing(20.0f + 10.0f * float(i), 20.0f + 9.0f * float(j),
+                                              0.6f + 0.2f * float((i + j) % 10), 100),
+                                     &env.cut));
+    shapes.push_back(env.Add(WavyRing(210, 120, 55, 400), &env.cut));
+    auto *wobble = new PathShape;
+    {
+        QVector<Vert> vs(600);
+        QVector<Prim> ps;
+        for (int k = 0; k < 600; ++k) {
+            vs[k].pos = Point2(20.0f + 0.4f * float(k), 185.0f + 0.03f * std::sin(0.9f * float(k)));
+            if (k > 0)
+                ps.append(Prim{PRIM_LINE, k - 1, k});
+        }
+        wobble->verts = vs;
+        wobble->prims = ps;
+        wobble->InvalidateAll();
+    }
+    shapes.push_back(env.Add(wobble, &env.cut));
+    EditWindow &canvas = env.Canvas();
+    const auto reference = [&] {
+        QImage ref = Blank();
+        QPainter p(&ref);
+        for (Shape *s : shapes)
+            picture::Stroke(p, s, XForm::Identity, canvas.ViewTransform(), QPen(QColor(255, 0, 0), 0));
+        return ref;
+    };
+    env.prefs.DisplayTolerance = 0.25f;
+    Grab(canvas);
+    const int finePoints = canvas.pointsDrawn;
+    for (float tolerance : {0.5f, 1.0f, 3.0f}) {
+        SCOPED_TRACE(testing::Message() << "tolerance " << tolerance);
+        env.prefs.DisplayTolerance = tolerance;
+        env.core.SetSelection({});
+        const QImage got = Grab(canvas);
+        ExpectSamePicture(got, reference());
+        EXPECT_EQ(got, FreshPicture(env, canvas));
+        if (tolerance >= 1.0f)
+            EXPECT_LT(canvas.pointsDrawn, finePoints * 3 / 4);
+        for (Shape *s : shapes)
+            s->Translate(Point2(1.3f, 0.7f));
+        XForm xf = shapes[84]->xform;
+        XForm::Rotate(xf, 0.2f);
+        shapes[84]->SetXForm(xf);
+        EXPECT_EQ(Grab(canvas), FreshPicture(env, canvas)) << "moved and turned";
+        ExpectSamePicture(Grab(canvas), reference());
+        env.core.SetSelection(QVector<Shape *>(shapes.begin(), shapes.end()));
+        EXPECT_EQ(Grab(canvas), FreshPicture(env, canvas)) << "selected";
+        for (Shape *s : shapes)
+            s->Translate(Point2(-1.3f, -0.7f));
+    }
+}
