@@ -127,6 +127,44 @@ constexpr size_t WalkBlock = 512;
 constexpr size_t GatherBlock = 2048;
 // The work waits mostly for the shapes' memory.
 constexpr unsigned MaxWalkThreads = 16;
+// Children of a group, at least, whose walk entries are written on threads from the list the
+// group keeps of them.
+constexpr size_t MinListedInThreads = 4096;
+
+// Appends children (none a group, in their order) to shapes and as many copies of leaf to
+// leaves, on threads; false, with nothing appended, when some child is a group or no threads
+// were free.
+template <class Leaf>
+bool AppendListedLeaves(const std::vector<Shape *> &children, const Leaf &leaf,
+                        std::vector<Shape *> &shapes, std::vector<Leaf> &leaves)
+{
+    const size_t at = shapes.size(), count = children.size();
+    shapes.resize(at + count);
+    leaves.resize(at + count);
+    std::atomic<bool> group{false};
+    const auto append = [&](size_t block) {
+        const size_t begin = block * WalkBlock, end = std::min(count, begin + WalkBlock);
+        for (size_t i = begin; i < end; ++i) {
+            if (i + DrawPrefetchDistance < end)
+                Prefetch(children[i + DrawPrefetchDistance]);
+            Shape *child = children[i];
+            if (child->Type() == Shape::Type_Group) {
+                group.store(true, std::memory_order_relaxed);
+                return;
+            }
+            shapes[at + i] = child;
+            leaves[at + i] = leaf;
+        }
+    };
+    const size_t blocks = (count + WalkBlock - 1) / WalkBlock;
+    if (!RunInThreadedBlocks(blocks, MinShapesPerWalkThread / WalkBlock, append, 1, MaxWalkThreads)
+        || group.load(std::memory_order_relaxed)) {
+        shapes.resize(at);
+        leaves.resize(at);
+        return false;
+    }
+    return true;
+}
 
 void PrefetchForDrawing(const std::vector<Shape *> &shapes, size_t i)
 {
@@ -419,6 +457,11 @@ void EditWindow::ExpandInto(Shape *shape, const XForm &inherited, int depth, boo
         return;
     const XForm full = shape->xform * inherited;
     const bool sel = selected || shape->IsSelected();
+    // Many children listed by the group, none a group: their entries are written on threads.
+    const std::vector<Shape *> *listed = static_cast<GroupShape *>(shape)->ListedChildren();
+    if (listed && listed->size() >= MinListedInThreads
+        && AppendListedLeaves(*listed, WalkLeaf{full, depth + 1, sel}, leafShapes, walkLeaves))
+        return;
     for (MinNode *n = static_cast<GroupShape *>(shape)->children.head; n; n = n->next)
         ExpandInto(static_cast<Shape *>(n), full, depth + 1, sel, likely);
 }

@@ -1577,3 +1577,76 @@ TEST(EditWindowPicture, OutlinesThinnedToTheDisplayToleranceMatchAPlainRendering
             s->Translate(Point2(-1.3f, -0.7f));
     }
 }
+
+// The members of a group that keeps the list of its children are walked from that list: the
+// picture is the one of the walk through the links alone, whether the members are all paths,
+// the list holds a group among them, or the links changed after the list was made; selected
+// through the group and turned with it too.
+TEST(EditWindowPicture, MembersAGroupListsAreWalkedInTheOrderOfItsLinks)
+{
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode == 0 ? "paths" : mode == 1 ? "a group among them" : "links changed");
+        CanvasEnvironment env;
+        env.prefs.DisplayTolerance = 0.25f;
+        auto *big = new GroupShape;
+        std::vector<Shape *> members;
+        for (int i = 0; i < 90; ++i) {
+            for (int j = 0; j < 60; ++j) {
+                PathShape *ring = RingShape(10.0f + 3.0f * float(i), 10.0f + 3.0f * float(j),
+                                            (i + j) % 9 ? 1.2f : 0.1f, (i * 7 + j) % 5 == 0);
+                ring->cutSetting = (i + j) % 3 ? &env.cut : &env.scan;
+                // Overlapping neighbours: the order of the members shows.
+                if (i % 2 == 0)
+                    ring->SetXForm(XForm::FromTranslation(Point2(1.0f, 0.5f)));
+                big->AddChild(ring, false);
+                members.push_back(ring);
+            }
+        }
+        if (mode == 1) {
+            auto *inner = new GroupShape;
+            inner->AddChild(RingShape(150, 100, 30, true), false);
+            inner->InvalidateAll();
+            big->AddChild(inner, false);
+            members.push_back(inner);
+        }
+        Shape **listed = big->ListChildren(members.size());
+        std::copy(members.begin(), members.end(), listed);
+        big->ChildrenListed();
+        if (mode == 2) {
+            Shape *last = members.back();
+            big->RemoveChild(last, false);
+            big->InsertChildAfter(last, nullptr, false);
+        }
+        big->InvalidateAll();
+        ASSERT_EQ(big->ListedChildren() != nullptr, mode != 2);
+        env.Add(big, &env.cut);
+        EditWindow &canvas = env.Canvas();
+        canvas.animationCounter = 3.0f;
+        struct Step
+        {
+            const char *what;
+            std::function<void()> change;
+        };
+        const Step steps[] = {
+            {"first frame", [] {}},
+            {"group selected", [&] { env.core.SetSelection({big}); }},
+            {"group turned",
+             [&] {
+                 XForm xf = big->xform;
+                 XForm::Rotate(xf, 0.02f);
+                 big->SetXForm(xf);
+             }},
+        };
+        for (const Step &step : steps) {
+            step.change();
+            const QImage got = Grab(canvas);
+            EXPECT_EQ(canvas.shapesDrawn, 90 * 60 + (mode == 1)) << step.what;
+            // Each member drawn as the group's drawing goes, none found ahead.
+            LiteralShapeWalk = true;
+            const QImage alone = FreshPicture(env, canvas, false);
+            LiteralShapeWalk = false;
+            EXPECT_GT(picture::Inked(got, Region, Background), 5000) << step.what;
+            EXPECT_EQ(got, alone) << step.what;
+        }
+    }
+}
