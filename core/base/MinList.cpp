@@ -1,5 +1,26 @@
 #include "core/base/MinList.h"
 
+#include <atomic>
+
+namespace {
+
+// Each thread takes the values of edits in blocks of its own, so that no two changes of any
+// lists have the same value.
+constexpr unsigned long long EditsPerBlock = 1 << 16;
+std::atomic<unsigned long long> editBlocks{0};
+
+unsigned long long NextEdit()
+{
+    thread_local unsigned long long next = 0, end = 0;
+    if (next == end) {
+        next = (editBlocks.fetch_add(1, std::memory_order_relaxed) + 1) * EditsPerBlock;
+        end = next + EditsPerBlock;
+    }
+    return next++;
+}
+
+} // namespace
+
 MinNode::~MinNode() = default;
 
 MinList::~MinList()
@@ -28,7 +49,7 @@ void MinList::InsertAfter(MinNode *after, MinNode *node)
     if (after == tail)
         tail = node;
     ++count;
-    ++edits;
+    edits = NextEdit();
 }
 
 MinNode *MinList::Remove(MinNode *node)
@@ -49,7 +70,7 @@ MinNode *MinList::Remove(MinNode *node)
     node->prev = nullptr;
     if (count > 0)
         --count;
-    ++edits;
+    edits = NextEdit();
     return node;
 }
 
@@ -67,7 +88,7 @@ void MinList::MoveRun(MinNode *first, MinNode *last, int runCount, MinList &to, 
     else
         tail = before;
     count -= runCount;
-    ++edits;
+    edits = NextEdit();
     MinNode *following = after ? after->next : to.head;
     first->prev = after;
     last->next = following;
@@ -80,7 +101,7 @@ void MinList::MoveRun(MinNode *first, MinNode *last, int runCount, MinList &to, 
     else
         to.tail = last;
     to.count += runCount;
-    ++to.edits;
+    to.edits = NextEdit();
 }
 
 bool MinList::Contains(const MinNode *node) const

@@ -46,8 +46,9 @@ public:
 
     bool owns = false;
     int count = 0;
-    // Moves on with every change of the links: a list of the nodes made at one value is
-    // still the list's own, in order, while it stays the same.
+    // Moves on with every change of the links, to a value no list has had before (0 for
+    // none yet): a list of the nodes made at one value is still the list's own, in order,
+    // while it stays the same.
     unsigned long long edits = 0;
     MinNode *head = nullptr;
     MinNode *tail = nullptr;

@@ -383,13 +383,14 @@ void DocumentShapesToDraw(const Rect2 &r, std::vector<Shape *> &out,
         Collect(DocumentShapeIndex(), r, out);
         return;
     }
-    // The list of the last walk, while the project's shapes are as they were then (a change
-    // of the list or of any shape counts as an edit): repaints between edits, a selection
-    // changed, walk it once.
+    // The list of the last walk, while the project's list is linked as it was then (edits of
+    // the shapes alone, a turn or a move, leave it): repaints between edits, a selection
+    // changed, an edit of every shape walk it once.
     static std::vector<Shape *> walked;
     static const Project *walkedFor = nullptr;
-    static quint64 walkedSerial = 0;
-    if (!LiteralShapeWalk && project && project == walkedFor && Shape::editSerial == walkedSerial) {
+    static unsigned long long walkedEdits = 0;
+    if (!LiteralShapeWalk && project && project == walkedFor && project->shapes.edits == walkedEdits
+        && walked.size() == size_t(project->shapes.count)) {
         out = walked;
         return;
     }
@@ -411,7 +412,7 @@ void DocumentShapesToDraw(const Rect2 &r, std::vector<Shape *> &out,
         return;
     walked = out;
     walkedFor = project;
-    walkedSerial = Shape::editSerial;
+    walkedEdits = project ? project->shapes.edits : 0;
 }
 
 void SelectedShapesNear(const Rect2 &r, std::vector<Shape *> &out)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -142,4 +144,45 @@ TEST(MinList, CopiedNodeStartsUnlinked)
     EXPECT_EQ(copy.prev, nullptr);
     l.Remove(&a);
     l.Remove(&b);
+}
+
+// Every change of the links of any list, on any thread, moves its edits to a value no list
+// has had: a list made anew where another was, changed as often, never shows the other's.
+TEST(MinList, EveryChangeOfAnyListGivesANewEditsValue)
+{
+    std::vector<unsigned long long> seen;
+    Item a(1), b(2), c(3);
+    MinList first, second;
+    EXPECT_EQ(first.edits, 0u);
+    const auto note = [&](const MinList &list) { seen.push_back(list.edits); };
+    first.AddTail(&a);
+    note(first);
+    second.AddTail(&b);
+    note(second);
+    first.AddTail(&c);
+    note(first);
+    first.MoveRun(&a, &c, 2, second, &b);
+    note(first);
+    note(second);
+    second.Remove(&a);
+    note(second);
+    second.Remove(&c);
+    second.Remove(&b);
+    std::vector<unsigned long long> others(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < others.size(); ++t)
+        threads.emplace_back([&others, t] {
+            Item x(0);
+            MinList list;
+            list.AddTail(&x);
+            list.Remove(&x);
+            others[t] = list.edits;
+        });
+    for (std::thread &t : threads)
+        t.join();
+    seen.insert(seen.end(), others.begin(), others.end());
+    std::vector<unsigned long long> sorted = seen;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 0u), 0);
 }

@@ -334,3 +334,60 @@ TEST_F(IndexAgainstWalk, MovedShapesAreFoundWithoutABuild)
     expectWalk("all moved");
     EXPECT_EQ(DocumentShapeIndex().builds, builds + 1);
 }
+
+// The canvas's list of the document's shapes after an edit, before the index is made again:
+// the project's own shapes in their order, whether the edit turned every shape, relinked some
+// or put a new project where the last one was.
+TEST_F(IndexAgainstWalk, TheShapesToDrawAfterAnEditAreTheListsOwn)
+{
+    const Rect2 everywhere(-10000, -10000, 20000, 20000);
+    const auto literal = [] {
+        std::vector<Shape *> shapes;
+        for (MinNode *n = CurrentProject()->shapes.head; n; n = n->next)
+            shapes.push_back(static_cast<Shape *>(n));
+        return shapes;
+    };
+    std::vector<Shape *> got;
+    DocumentShapesToDraw(everywhere, got);
+    EXPECT_EQ(got, literal());
+    Project *project = env.project.get();
+    const std::pair<const char *, std::function<void()>> steps[] = {
+        {"all turned",
+         [&] {
+             for (MinNode *n = project->shapes.head; n; n = n->next)
+                 static_cast<Shape *>(n)->SetXForm(XForm(0, 1, -1, 0, 150, 100));
+         }},
+        {"one taken out",
+         [&] {
+             Shape *s = static_cast<Shape *>(project->shapes.tail);
+             project->RemoveShape(s, false);
+             delete s;
+         }},
+        {"one to the front",
+         [&] {
+             Shape *s = static_cast<Shape *>(project->shapes.head->next->next);
+             project->RemoveShape(s, false);
+             project->InsertShape(s, false, nullptr);
+         }},
+        {"one added", [&] { project->AddShape(CanvasEnvironment::Square(10, 10, 5), false); }},
+        {"all moved", [&] {
+             for (MinNode *n = project->shapes.head; n; n = n->next)
+                 static_cast<Shape *>(n)->Translate(Point2(1, 1));
+         }},
+    };
+    for (const auto &step : steps) {
+        step.second();
+        DocumentShapesToDraw(everywhere, got);
+        EXPECT_EQ(got, literal()) << step.first;
+    }
+    // A project in the place of the last, of as many shapes linked as often.
+    const int count = project->shapes.count;
+    env.project.reset();
+    env.project = std::make_unique<Project>();
+    env.core.project = env.project.get();
+    CurrentProject() = env.project.get();
+    for (int i = 0; i < count; ++i)
+        env.project->AddShape(CanvasEnvironment::Square(float(i % 50), float(i / 50), 1), false);
+    DocumentShapesToDraw(everywhere, got);
+    EXPECT_EQ(got, literal()) << "new project";
+}
