@@ -5,8 +5,10 @@
 namespace {
 
 // Each thread takes the values of edits in blocks of its own, so that no two changes of any
-// lists have the same value.
-constexpr unsigned long long EditsPerBlock = 1 << 16;
+// lists have the same value. A block outlasts any thread's changes: the values a thread gives
+// run on one by one, and the edits of a list changed on one thread move on by the count of
+// changes made there in between.
+constexpr unsigned long long EditsPerBlock = 1ull << 32;
 std::atomic<unsigned long long> editBlocks{0};
 
 unsigned long long NextEdit()
