@@ -153,15 +153,20 @@ void MotionSim::CopyJobList()
     copiedFrom = jobList;
 }
 
+void MotionSim::CopySettingsTo(MotionSim &to) const
+{
+    to.limits = limits;
+    to.galvo = galvo;
+    to.alternateAllowed = alternateAllowed;
+    to.rasterLineAllowed = rasterLineAllowed;
+    to.plannerMoves = plannerMoves;
+}
+
 std::unique_ptr<MotionSim> MotionSim::DetachedCopy()
 {
     CopyJobList();
     auto copy = std::make_unique<MotionSim>();
-    copy->limits = limits;
-    copy->galvo = galvo;
-    copy->alternateAllowed = alternateAllowed;
-    copy->rasterLineAllowed = rasterLineAllowed;
-    copy->plannerMoves = plannerMoves;
+    CopySettingsTo(*copy);
     copy->effAccelX = effAccelX;
     copy->effAccelY = effAccelY;
     copy->startPoint = startPoint;
@@ -738,11 +743,7 @@ void MotionSim::CopyCourseFrom(const MotionSim &other)
 std::unique_ptr<MotionSim> MotionSim::RunSim() const
 {
     auto sim = std::make_unique<MotionSim>();
-    sim->limits = limits;
-    sim->plannerMoves = plannerMoves;
-    sim->galvo = galvo;
-    sim->alternateAllowed = alternateAllowed;
-    sim->rasterLineAllowed = rasterLineAllowed;
+    CopySettingsTo(*sim);
     sim->jobs = jobs;
     sim->detached = true;
     sim->CopyCourseFrom(*this);

@@ -155,6 +155,8 @@ private:
     };
     struct Run;
     void CopyJobList();
+    // The machine's settings, which a copy or a stretch's simulator runs with.
+    void CopySettingsTo(MotionSim &to) const;
     bool RunEstimate(const std::atomic<bool> *stop);
     void Rewind(int entry, const Point2 &from);
     void RunHead(std::vector<Outcome> &out);

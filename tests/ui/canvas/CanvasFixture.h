@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 // A closed ring about (cx, cy): of lines, or of four curves.
 inline PathShape *RingShape(float cx, float cy, float r, bool curved)
@@ -193,6 +194,21 @@ public:
 inline QImage Grab(EditWindow &canvas)
 {
     return canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Rings on a grid of columns by rows, spaced at step mm, of radius 0.4 step: every fifth
+// curved, every third on the scan layer. Enough by default that a frame of new ones makes
+// their outlines ahead on threads.
+inline std::vector<Shape *> AddRings(CanvasEnvironment &env, int columns = 90, int rows = 60,
+                                     float step = 3.0f)
+{
+    std::vector<Shape *> rings;
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j)
+            rings.push_back(env.Add(RingShape(10.0f + step * float(i), 10.0f + step * float(j),
+                                              0.4f * step, (i * 7 + j) % 5 == 0),
+                                    (i + j) % 3 ? &env.cut : &env.scan));
+    return rings;
 }
 
 // What a canvas that kept nothing draws in canvas's place: its view, dash phase and layering,

@@ -17,19 +17,6 @@ namespace {
 const QRgb Background = qRgb(248, 248, 248);
 const QRect Region(72, 72, 656, 456);
 
-// Enough rings that a frame of new ones makes their outlines ahead on threads; spaced at
-// step mm, of radius 0.4 step.
-std::vector<Shape *> AddRings(CanvasEnvironment &env, int columns = 90, int rows = 60, float step = 3.0f)
-{
-    std::vector<Shape *> rings;
-    for (int i = 0; i < columns; ++i)
-        for (int j = 0; j < rows; ++j)
-            rings.push_back(env.Add(RingShape(10.0f + step * float(i), 10.0f + step * float(j), 0.4f * step,
-                                              (i * 7 + j) % 5 == 0),
-                                    (i + j) % 3 ? &env.cut : &env.scan));
-    return rings;
-}
-
 // Copies of shapes as Duplicate makes them (sharing their lists), moved by offset, entered
 // as one step.
 std::vector<Shape *> Duplicate(CanvasEnvironment &env, const std::vector<Shape *> &sources, Point2 offset)

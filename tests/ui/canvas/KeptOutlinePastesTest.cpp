@@ -13,17 +13,6 @@ namespace {
 const QRgb Background = qRgb(248, 248, 248);
 const QRect Region(72, 72, 656, 456);
 
-std::vector<Shape *> AddRings(CanvasEnvironment &env, int columns, int rows, float step)
-{
-    std::vector<Shape *> rings;
-    for (int i = 0; i < columns; ++i)
-        for (int j = 0; j < rows; ++j)
-            rings.push_back(env.Add(RingShape(10.0f + step * float(i), 10.0f + step * float(j), 0.4f * step,
-                                              (i * 7 + j) % 5 == 0),
-                                    (i + j) % 3 ? &env.cut : &env.scan));
-    return rings;
-}
-
 // What a paste of the same copy hands out each time: most shapes with their sources' lists,
 // every fourth with vertex lists of its own (the same ones every time).
 struct Copy
