@@ -689,9 +689,21 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
     if (!keep) {
         if (CarryPictures(pictureKept, earlierKept, olderKept))
             return;
-        keptPicture->Drop();
-        earlierPicture->Drop();
-        olderPicture->Drop();
+        // A frame of too few points to keep (a cut of half the design) still leaves the
+        // pictures of the frames before it, one frame older, to an undo that draws one again.
+        const bool fewPoints = !drawnAside && !backBuffer.isNull() && painter.device() == &backBuffer;
+        const bool unchanged = outlinesMade == 0 && outlinesShifted == 0;
+        if (fewPoints && unchanged && pictureKept) {
+            std::swap(earlierPicture, olderPicture);
+            olderPicture->valid = earlierKept;
+            std::swap(keptPicture, earlierPicture);
+            earlierPicture->valid = true;
+            keptPicture->Drop();
+        } else {
+            keptPicture->Drop();
+            earlierPicture->Drop();
+            olderPicture->Drop();
+        }
     }
     keptOutlines->ApplyShifts();
     std::vector<PenSets> pens;

@@ -223,8 +223,8 @@ TEST(KeptOutlineCopies, ShapesBackWithTheListsOfOthersTakeTheirOutlines)
     }
 }
 
-// An undo of a delete of every shape drawn, of a cut of a new selection, and a selection
-// taken back, draw what a frame before drew: the frame takes that one's picture whole, unless
+// An undo of a delete of every shape drawn, of a cut of a new selection (whose frame may have
+// too few points to be kept), and a selection taken back, draw what a frame before drew: the frame takes that one's picture whole, unless
 // an outline, a pen or what lies under them changed meanwhile (a deleted shape edited while
 // it was out, a frame that let the outlines go). Each picture, and the one of the frame
 // after, is that of a canvas that kept nothing; a nudge of the selection after it too.
@@ -240,6 +240,7 @@ TEST(KeptOutlineCopies, UndoneDeletesAndSelectionsTakeThePictureOfAFrameBefore)
         Edit edit;
         Change between;
         bool reused;
+        bool fewLeft = false; // what the edit leaves is too few points for its frame to be kept
     };
     const Change nothing = [](CanvasEnvironment &, const std::vector<Shape *> &) {};
     const Change editLast = [](CanvasEnvironment &, const std::vector<Shape *> &rings) {
@@ -266,6 +267,8 @@ TEST(KeptOutlineCopies, UndoneDeletesAndSelectionsTakeThePictureOfAFrameBefore)
         {"cut", CutHalf, nothing, true},
         {"cut, a ring left edited", CutHalf, editLast, false},
         {"cut, a cut ring moved", CutHalf, moveNinth, false},
+        {"cut, too few points left to keep", CutHalf, nothing, true, true},
+        {"cut, too few points left, a ring left edited", CutHalf, editLast, false, true},
         {"selection", SelectHalf, nothing, true},
         {"selection, a ring edited", SelectHalf, editLast, false},
         {"selection, dashes moved on", SelectHalf,
@@ -284,6 +287,8 @@ TEST(KeptOutlineCopies, UndoneDeletesAndSelectionsTakeThePictureOfAFrameBefore)
         canvas.shiftedFramesFromPoints = 1;
         canvas.animationCounter = 2.0f;
         Grab(canvas);
+        if (c.fewLeft)
+            canvas.keptPictureFromPoints = canvas.pointsDrawn * 3 / 4;
         env.core.SetSelection(c.edit == DeleteAll ? all : half);
         Grab(canvas);
         if (c.edit == SelectHalf) {
