@@ -144,7 +144,8 @@ public:
     int shiftedFramesFromPoints = 400000;
     // A wire frame that draws at least this many points keeps the picture its outlines made
     // and what they were drawn over; a frame that would draw the same over the same takes it.
-    int keptPictureFromPoints = 400000;
+    // Drawing that many again costs several times the copy of a picture.
+    int keptPictureFromPoints = 200000;
     // The last paint took its outlines' picture from the frame before.
     bool pictureReused = false;
     // Of the pens the last paint drew, how many it took in one from the frame before's picture
