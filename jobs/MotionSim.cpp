@@ -882,6 +882,8 @@ bool MotionSim::EstimateJobInRuns(int runs, const std::atomic<bool> *stop)
     }
     std::atomic<bool> never{false};
     const std::atomic<bool> &halt = stop ? *stop : never;
+    // Threads of their own, not the shared helper pool: a stretch runs for long, and the
+    // canvas's work would find the pool taken meanwhile.
     const auto inThreads = [&](size_t count, const std::function<void(size_t)> &job) {
         std::vector<std::thread> threads;
         for (size_t i = 1; i < count; ++i) {

@@ -290,6 +290,11 @@ private:
     bool CarryPictures(bool pictureKept, bool earlierKept, bool olderKept);
     bool RestoreEarlierPicture(const std::vector<PenSets> &pens, bool layered, size_t split,
                                bool pictureKept, bool earlierKept, bool olderKept);
+    // The last paint's picture becomes the earlier one (valid as lastValid), the earlier the
+    // older (as earlierValid); the older's room is the kept one's.
+    void AgePictures(bool lastValid, bool earlierValid);
+    // Empties the outline batches the frame used.
+    void ClearOutlineBatches();
     // Marks the layers just drawn as those of the frame as it is now.
     void MarkLayersKept();
     // A frame of a move of the selection from the kept layers; false when the move or

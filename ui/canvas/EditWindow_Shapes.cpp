@@ -672,9 +672,7 @@ void EditWindow::FlushOutlines(QPainter &painter)
                             antialiased && !key.aliased, &sets});
     }
     DrawOutlineSets(painter, pens);
-    for (size_t i = 0; i < outlineBatchesUsed; ++i)
-        outlineBatches[i].second->Clear();
-    outlineBatchesUsed = 0;
+    ClearOutlineBatches();
 }
 
 void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool earlierKept,
@@ -684,20 +682,15 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
     const bool layered = layersPossible && pointsDrawn >= shiftedFramesFromPoints
                          && !backBuffer.isNull() && painter.device() == &backBuffer;
     // The waiting outlines are all the wire view drew of the design, straight onto the frame.
-    const bool keep = !drawnAside && pointsDrawn >= keptPictureFromPoints && !backBuffer.isNull()
-                      && painter.device() == &backBuffer;
+    const bool ontoFrame = !drawnAside && !backBuffer.isNull() && painter.device() == &backBuffer;
+    const bool keep = ontoFrame && pointsDrawn >= keptPictureFromPoints;
     if (!keep) {
         if (CarryPictures(pictureKept, earlierKept, olderKept))
             return;
         // A frame of too few points to keep (a cut of half the design) still leaves the
         // pictures of the frames before it, one frame older, to an undo that draws one again.
-        const bool fewPoints = !drawnAside && !backBuffer.isNull() && painter.device() == &backBuffer;
-        const bool unchanged = outlinesMade == 0 && outlinesShifted == 0;
-        if (fewPoints && unchanged && pictureKept) {
-            std::swap(earlierPicture, olderPicture);
-            olderPicture->valid = earlierKept;
-            std::swap(keptPicture, earlierPicture);
-            earlierPicture->valid = true;
+        if (ontoFrame && outlinesMade == 0 && outlinesShifted == 0 && pictureKept) {
+            AgePictures(true, earlierKept);
             keptPicture->Drop();
         } else {
             keptPicture->Drop();
@@ -738,9 +731,7 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
             layersPossible = false;
             if (layered && keptPicture->selectionLayer)
                 MarkLayersKept();
-            for (size_t i = 0; i < outlineBatchesUsed; ++i)
-                outlineBatches[i].second->Clear();
-            outlineBatchesUsed = 0;
+            ClearOutlineBatches();
             return;
         }
         if (RestoreEarlierPicture(pens, layered, split, pictureKept, earlierKept, olderKept))
@@ -768,14 +759,9 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
         // The selection's layer holds the outlines of the same pens at the same places.
         layerSame = layered && pictureKept && unchanged && layers.selection.size() == backBuffer.size()
                     && keptPicture->SameLast(pens, split);
-        // The last paint's becomes the earlier one and the earlier the older; this paint's
-        // is kept in the room of the older.
-        if (pictureKept) {
-            std::swap(earlierPicture, olderPicture);
-            olderPicture->valid = unchanged && earlierKept;
-            std::swap(keptPicture, earlierPicture);
-            earlierPicture->valid = unchanged;
-        }
+        // This paint's is kept in the room of the older.
+        if (pictureKept)
+            AgePictures(unchanged, unchanged && earlierKept);
         if (first > 0) {
             from->RestoreFirst(backBuffer);
             // What lies under the pens is that picture's.
@@ -795,9 +781,7 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
             layersPossible = false;
             drawnAside = true;
             DrawOutlineSets(painter, std::vector<PenSets>(pens.begin() + long(first), pens.end()));
-            for (size_t i = 0; i < outlineBatchesUsed; ++i)
-                outlineBatches[i].second->Clear();
-            outlineBatchesUsed = 0;
+            ClearOutlineBatches();
         }
         if (keep)
             keptPicture->Made(backBuffer);
@@ -843,6 +827,20 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
     }
     if (keep && keptPicture->under.size() == backBuffer.size())
         keptPicture->Made(backBuffer);
+    ClearOutlineBatches();
+}
+
+void EditWindow::AgePictures(bool lastValid, bool earlierValid)
+{
+    // The last paint's becomes the earlier one and the earlier the older.
+    std::swap(earlierPicture, olderPicture);
+    olderPicture->valid = earlierValid;
+    std::swap(keptPicture, earlierPicture);
+    earlierPicture->valid = lastValid;
+}
+
+void EditWindow::ClearOutlineBatches()
+{
     for (size_t i = 0; i < outlineBatchesUsed; ++i)
         outlineBatches[i].second->Clear();
     outlineBatchesUsed = 0;
@@ -890,9 +888,7 @@ bool EditWindow::RestoreEarlierPicture(const std::vector<PenSets> &pens, bool la
     earlierPicture->valid = pictureKept;
     earlierPictureReused = true;
     layersPossible = false;
-    for (size_t i = 0; i < outlineBatchesUsed; ++i)
-        outlineBatches[i].second->Clear();
-    outlineBatchesUsed = 0;
+    ClearOutlineBatches();
     return true;
 }
 

@@ -634,8 +634,8 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
 
 namespace {
 
-// to takes what from was made of and for, and its points.
-void TakeOutline(KeptOutline &to, KeptOutline &from)
+// to takes what from was made of and for, at from's place.
+void TakeForm(KeptOutline &to, const KeptOutline &from)
 {
     to.verts = from.verts;
     to.vertWrites = from.vertWrites;
@@ -651,6 +651,12 @@ void TakeOutline(KeptOutline &to, KeptOutline &from)
     to.subdivide = from.subdivide;
     to.culled = from.culled;
     to.visible = from.visible;
+}
+
+// The same, and its points.
+void TakeOutline(KeptOutline &to, KeptOutline &from)
+{
+    TakeForm(to, from);
     to.box = from.box;
     to.runs.Share(from.runs);
 }
@@ -745,18 +751,7 @@ void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
         if (by.isNull()) {
             TakeOutline(k, *from);
         } else {
-            k.verts = from->verts;
-            k.vertWrites = from->vertWrites;
-            k.prims = from->prims;
-            k.primWrites = from->primWrites;
-            k.m11 = from->m11;
-            k.m12 = from->m12;
-            k.m21 = from->m21;
-            k.m22 = from->m22;
-            k.toleranceSquared = from->toleranceSquared;
-            k.subdivide = from->subdivide;
-            k.culled = from->culled;
-            k.visible = from->visible;
+            TakeForm(k, *from);
             k.dx = a.transform.dx();
             k.dy = a.transform.dy();
             k.box = from->box.translated(by);
