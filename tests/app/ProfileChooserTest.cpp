@@ -73,9 +73,10 @@ TEST(ProfileChooser, ShowsOnlyOnTheDefaultFolderWhenAskedAndEndsThisCopyWhenAnot
         EXPECT_EQ(ChooserStartedAnotherCopy(), c.startedAnother);
         EXPECT_EQ(gChoosersShown, c.chooserShown ? 1 : 0);
         EXPECT_EQ(gLaunches, c.startedAnother ? 1 : 0);
-        if (c.startedAnother)
+        if (c.startedAnother) {
             EXPECT_EQ(gLaunched.mid(gLaunched.size() - 3),
                       (QStringList{"--forcenew", "--prefsdir", ProfilesFolder(QStringLiteral("shop0001"))}));
+        }
         delete presser.data(); // one that found no chooser must not press the next case's
     }
     App().SettingsFolderCache = saved;

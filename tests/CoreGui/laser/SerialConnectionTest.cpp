@@ -250,8 +250,9 @@ TEST(SerialSearch, PassesPerIdNameFilterAndLastPortFirst)
         s.SetPortOrIds(QString::fromLatin1(k.ids));
         s.Open();
         EXPECT_EQ(s.IsOpen(), *k.opened != 0) << k.ids;
-        if (s.IsOpen())
+        if (s.IsOpen()) {
             EXPECT_EQ(s.LastPortName(), QString::fromLatin1(k.opened)) << k.ids;
+        }
         s.Close();
     }
     // With a name, only that port; afterwards the last port is tried first.
