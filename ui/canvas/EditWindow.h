@@ -136,6 +136,9 @@ public:
     int shapesDrawn = 0;
     int outlinesMade = 0;
     int outlinesMadeAhead = 0; // of those made, how many before the frame's walk
+    // Of those made, how many took back the outline they had before as it lay (an undo of a
+    // turn): no point of any kept outline was written or let go for them.
+    int outlinesTakenBack = 0;
     int outlinesShifted = 0;
     float animationCounter = 0.0f;
     // A frame that draws at least this many points keeps its picture in two layers, the
@@ -295,6 +298,12 @@ private:
     void AgePictures(bool lastValid, bool earlierValid);
     // Empties the outline batches the frame used.
     void ClearOutlineBatches();
+    // This frame wrote or let go of points of kept outlines (made or shifted some): a kept
+    // picture's runs may point to other points now.
+    bool OutlinePointsWritten() const
+    {
+        return outlinesMade != outlinesTakenBack || outlinesShifted != 0;
+    }
     // Marks the layers just drawn as those of the frame as it is now.
     void MarkLayersKept();
     // A frame of a move of the selection from the kept layers; false when the move or

@@ -68,6 +68,7 @@ void EditWindow::BeginFrame(int w, int h, bool forPrint)
     shapesDrawn = 0;
     outlinesMade = 0;
     outlinesMadeAhead = 0;
+    outlinesTakenBack = 0;
     outlinesShifted = 0;
     const float tol = CanvasPrefs().DisplayTolerance;
     toleranceSquared = tol * tol;
@@ -257,6 +258,7 @@ bool EditWindow::DrawShiftedFrame()
     pointsDrawn = layers.pointsDrawn;
     outlinesMade = 0;
     outlinesMadeAhead = 0;
+    outlinesTakenBack = 0;
     outlinesShifted = 0;
     frameShifted = true;
     shiftedDashPhase = layers.dashPhase;

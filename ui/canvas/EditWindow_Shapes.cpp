@@ -474,14 +474,15 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
         return false;
     walkSteps.resize(shapes.size());
     const QTransform &v = view.view;
-    std::atomic<size_t> unkept{0}, remade{0}, moved{0}, stale{0};
+    std::atomic<size_t> unkept{0}, remade{0}, moved{0}, stale{0}, takenBack{0};
     // What DrawWireShape and DrawShapeWireframe do with a path: what they would write is the
     // path's bounds and its kept outline, which no other thread touches (a member's bounds
     // read its groups' transforms, and those of groups were made before).
     const auto prepare = [&](size_t block) {
         const size_t begin = block * WalkBlock, end = std::min(shapes.size(), begin + WalkBlock);
         // Where the last frame drew the next shape: one place on for each shape it drew.
-        size_t last = begin, blockUnkept = 0, blockRemade = 0, blockShifted = 0, blockStale = 0;
+        size_t last = begin, blockUnkept = 0, blockRemade = 0, blockShifted = 0, blockStale = 0,
+               blockTakenBack = 0;
         for (size_t i = begin; i < end; ++i) {
             WalkStep &step = walkSteps[i];
             if (newOnly && step.what != WalkStep::New)
@@ -545,9 +546,12 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
                     ++blockStale;
                     continue;
                 }
-                KeptOutlines::MakeAgain(*k, *outline, paint, toleranceSquared, subdivide, visibleWidget);
+                // An outline taken back as it lay changes no point a picture may show.
+                if (KeptOutlines::MakeAgain(*k, *outline, paint, toleranceSquared, subdivide, visibleWidget))
+                    ++blockTakenBack;
+                else
+                    step.changed = true;
                 ++blockRemade;
-                step.changed = true;
                 break;
             case KeptOutlines::Keep:
                 break;
@@ -564,6 +568,7 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
         unkept += blockUnkept;
         stale += blockStale;
         remade += blockRemade;
+        takenBack += blockTakenBack;
         moved += blockShifted;
     };
     const size_t blocks = (shapes.size() + WalkBlock - 1) / WalkBlock;
@@ -572,7 +577,9 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
     missing = unkept;
     staleKept = stale;
     keptOutlines->made += int(remade);
+    keptOutlines->takenBack += int(takenBack);
     outlinesMade += int(remade);
+    outlinesTakenBack += int(takenBack);
     outlinesMadeAhead += int(remade);
     keptOutlines->shifted += int(moved);
     outlinesShifted += int(moved);
@@ -637,9 +644,10 @@ void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t fr
         wanted.reserve(shapes.size() - from);
         want(from, shapes.size(), wanted);
     }
-    const int made = keptOutlines->made;
+    const int made = keptOutlines->made, taken = keptOutlines->takenBack;
     keptOutlines->MakeAhead(wanted, toleranceSquared, visibleWidget);
-    outlinesMadeBeforeWalk += keptOutlines->made - made;
+    outlinesTakenBack += keptOutlines->takenBack - taken;
+    outlinesMadeBeforeWalk += keptOutlines->made - made - (keptOutlines->takenBack - taken);
     outlinesMadeAhead += keptOutlines->made - made;
     outlinesMade += keptOutlines->made - made;
 }
@@ -689,7 +697,7 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
             return;
         // A frame of too few points to keep (a cut of half the design) still leaves the
         // pictures of the frames before it, one frame older, to an undo that draws one again.
-        if (ontoFrame && outlinesMade == 0 && outlinesShifted == 0 && pictureKept) {
+        if (ontoFrame && !OutlinePointsWritten() && pictureKept) {
             AgePictures(true, earlierKept);
             keptPicture->Drop();
         } else {
@@ -721,8 +729,7 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
             split = pens.size();
         // Nothing made or moved this frame: the points the runs point to are those of the
         // last frame's runs at the same places.
-        if (pictureKept && outlinesMade == 0 && outlinesShifted == 0
-            && keptPicture->Same(pens, layered, split, backBuffer)) {
+        if (pictureKept && !OutlinePointsWritten() && keptPicture->Same(pens, layered, split, backBuffer)) {
             keptPicture->Restore(backBuffer);
             keptPicture->valid = true;
             earlierPicture->valid = earlierKept;
@@ -743,7 +750,7 @@ void EditWindow::FlushLastOutlines(QPainter &painter, bool pictureKept, bool ear
     size_t first = 0;
     bool layerSame = false;
     if (keep) {
-        const bool unchanged = outlinesMade == 0 && outlinesShifted == 0;
+        const bool unchanged = !OutlinePointsWritten();
         const KeptPicture *from = nullptr;
         if (pictureKept && outlinesMadeBeforeWalk == 0) {
             first = keptPicture->SameFirst(pens, backBuffer);
@@ -867,7 +874,7 @@ bool EditWindow::RestoreEarlierPicture(const std::vector<PenSets> &pens, bool la
     // The outlines of the frame before the last (or the one before that), none changed since,
     // with the same pens over the same picture: the frame is that picture (an undo of a
     // grouping, of a delete, of a cut).
-    if (outlinesMade != 0 || outlinesShifted != 0)
+    if (OutlinePointsWritten())
         return false;
     const bool earlier = earlierKept && earlierPicture->Same(pens, layered, split, backBuffer);
     if (!earlier && !(olderKept && olderPicture->Same(pens, layered, split, backBuffer)))
@@ -1023,12 +1030,15 @@ void EditWindow::DrawShapeWireframe(QPainter &painter, Shape *shape, const XForm
         }
         const QTransform paint = PaintTransform(full, view.view);
         const bool subdivide = w > 2.0f && h > 2.0f;
-        const int made = keptOutlines->made, shifted = keptOutlines->shifted;
+        const int made = keptOutlines->made, shifted = keptOutlines->shifted,
+                  taken = keptOutlines->takenBack;
         if (const KeptOutline *k = keptOutlines->Get(shape, *outline, paint, toleranceSquared,
                                                       subdivide, visibleWidget)) {
             outlinesMade += keptOutlines->made - made;
+            outlinesTakenBack += keptOutlines->takenBack - taken;
             outlinesShifted += keptOutlines->shifted - shifted;
-            if (keptOutlines->made != made || keptOutlines->shifted != shifted)
+            if (keptOutlines->made - made != keptOutlines->takenBack - taken
+                || keptOutlines->shifted != shifted)
                 sets.changed = true;
             sets.Add(*k);
             pointsDrawn += int(k->runs.points.size());

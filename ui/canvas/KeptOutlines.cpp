@@ -216,13 +216,14 @@ void SwapMade(KeptOutline &k, FormerOutline::State &former)
 
 // Gives k its former outline when Make would make that one again (or, for one that culled
 // nothing, one that differs from it by a move, which is shifted): the current one becomes
-// the former.
-bool TakeFormer(KeptOutline &k, const PathShape &outline, const QTransform &t,
-                float toleranceSquared, bool subdivide, const QRectF &visible)
+// the former. What was taken, if anything.
+enum class Taken { None, AsItLay, Shifted };
+Taken TakeFormer(KeptOutline &k, const PathShape &outline, const QTransform &t,
+                 float toleranceSquared, bool subdivide, const QRectF &visible)
 {
     FormerOutline::State *f = k.former.state;
     if (!f)
-        return false;
+        return Taken::None;
     const PathListStorage *verts = outline.verts.Storage(), *prims = outline.prims.Storage();
     const bool sameForm = f->verts == (verts ? verts->id : 0) && f->vertWrites == (verts ? verts->writes : 0)
                           && f->prims == (prims ? prims->id : 0) && f->primWrites == (prims ? prims->writes : 0)
@@ -231,11 +232,12 @@ bool TakeFormer(KeptOutline &k, const PathShape &outline, const QTransform &t,
                           && f->subdivide == subdivide;
     const bool samePlace = f->dx == t.dx() && f->dy == t.dy();
     if (!sameForm || (f->culled && !(samePlace && f->visible == visible)))
-        return false;
+        return Taken::None;
     SwapMade(k, *f);
-    if (!samePlace)
-        KeptOutlines::ShiftNow(k, t);
-    return true;
+    if (samePlace)
+        return Taken::AsItLay;
+    KeptOutlines::ShiftNow(k, t);
+    return Taken::Shifted;
 }
 
 // Keeps what k was made of as its former outline.
@@ -254,11 +256,13 @@ void KeepFormer(KeptOutline &k)
     SwapMade(k, *k.former.state);
 }
 
-void Make(KeptOutline &k, const PathShape &outline, const QTransform &t, float toleranceSquared,
+// True when k took its former outline back as it lay: no point was written or let go.
+bool Make(KeptOutline &k, const PathShape &outline, const QTransform &t, float toleranceSquared,
           bool subdivide, const QRectF &visible, OutlineRuns &scratch)
 {
-    if (TakeFormer(k, outline, t, toleranceSquared, subdivide, visible))
-        return;
+    const Taken taken = TakeFormer(k, outline, t, toleranceSquared, subdivide, visible);
+    if (taken != Taken::None)
+        return taken == Taken::AsItLay;
     KeepFormer(k);
     scratch.Clear();
     ScreenOutliner outliner(&scratch);
@@ -289,6 +293,7 @@ void Make(KeptOutline &k, const PathShape &outline, const QTransform &t, float t
     k.culled = outliner.culledCurves;
     k.visible = visible;
     k.box = BoxOf(k.runs.points.data(), k.runs.points.size());
+    return false;
 }
 
 } // namespace
@@ -530,7 +535,8 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
         k.dy = t.dy();
         ++shifted;
     } else {
-        Make(k, outline, t, toleranceSquared, subdivide, visible, scratch);
+        if (Make(k, outline, t, toleranceSquared, subdivide, visible, scratch))
+            ++takenBack;
         ++made;
     }
     if (k.frame != frame) {
@@ -564,11 +570,11 @@ KeptOutlines::Use KeptOutlines::Judge(const KeptOutline &k, const PathShape &out
     return sameForm && !k.culled ? Shift : Remake;
 }
 
-void KeptOutlines::MakeAgain(KeptOutline &k, const PathShape &outline, const QTransform &t,
+bool KeptOutlines::MakeAgain(KeptOutline &k, const PathShape &outline, const QTransform &t,
                              float toleranceSquared, bool subdivide, const QRectF &visible)
 {
     static thread_local OutlineRuns own;
-    Make(k, outline, t, toleranceSquared, subdivide, visible, own);
+    return Make(k, outline, t, toleranceSquared, subdivide, visible, own);
 }
 
 void KeptOutlines::ShiftNow(KeptOutline &k, const QTransform &t)
@@ -617,16 +623,20 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
     const bool many = making.size() >= MinOutlinesToShare;
     if (many && !lastOrder.empty())
         ShareMade(making, toleranceSquared, visible, newLists);
+    std::atomic<int> taken{0};
     const auto make = [&](size_t i) {
         static thread_local OutlineRuns own;
         const Ahead &a = *making[i].second;
-        Make(*making[i].first, *a.outline, a.transform, toleranceSquared, a.subdivide, visible, own);
+        if (Make(*making[i].first, *a.outline, a.transform, toleranceSquared, a.subdivide, visible, own))
+            taken.fetch_add(1, std::memory_order_relaxed);
     };
     if (!RunInThreadedBlocks(making.size(), MinOutlinesPerThread, make, 64, MaxMakeThreads))
         for (size_t i = 0; i < making.size(); ++i)
-            Make(*making[i].first, *making[i].second->outline, making[i].second->transform,
-                 toleranceSquared, making[i].second->subdivide, visible, scratch);
+            if (Make(*making[i].first, *making[i].second->outline, making[i].second->transform,
+                     toleranceSquared, making[i].second->subdivide, visible, scratch))
+                taken.fetch_add(1, std::memory_order_relaxed);
     made += int(making.size());
+    takenBack += taken.load(std::memory_order_relaxed);
     // Many made for no new list (a zoom) leave the copies kept before of no use: they go.
     if (many)
         KeepApart(newLists);

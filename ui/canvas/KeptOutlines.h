@@ -144,8 +144,8 @@ public:
     static Use Judge(const KeptOutline &kept, const PathShape &outline, const QTransform &transform,
                      float toleranceSquared, bool subdivide, const QRectF &visible);
     // Makes kept anew as Get would; on any thread, for an outline no other thread touches
-    // meanwhile. Not counted in made.
-    static void MakeAgain(KeptOutline &kept, const PathShape &outline, const QTransform &transform,
+    // meanwhile. Not counted in made. True when it took its former outline back as it lay.
+    static bool MakeAgain(KeptOutline &kept, const PathShape &outline, const QTransform &transform,
                           float toleranceSquared, bool subdivide, const QRectF &visible);
     // Moves kept's points as Get and ApplyShifts would for an outline Judge shifts; on any
     // thread, as MakeAgain. Not counted in shifted.
@@ -185,8 +185,9 @@ public:
     void EndFrame(bool undrawnMayComeBack = false);
 
     // What Get did, for tests and benchmarks; shared: outlines MakeAhead took from another
-    // shape's kept one (not counted in made).
-    int made = 0, shifted = 0, reused = 0, shared = 0;
+    // shape's kept one (not counted in made). takenBack: of those made, the outlines that
+    // took their former one back as it lay, writing and letting go of no points.
+    int made = 0, shifted = 0, reused = 0, shared = 0, takenBack = 0;
 
 private:
     // Frames mostly draw the outlines of the last in its order: the memory of those the next

@@ -4,12 +4,14 @@
 #include "core/shapes/ShapeCloner.h"
 #include "core/undo/UndoAddShapes.h"
 #include "core/undo/UndoDeleteShapes.h"
+#include "core/undo/UndoTransform.h"
 #include "ui/canvas/KeptOutlines.h"
 
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -322,5 +324,64 @@ TEST(KeptOutlineCopies, UndoneDeletesAndSelectionsTakeThePictureOfAFrameBefore)
             EXPECT_LE(picture::Unmatched(nudged, exact, Region), few);
             EXPECT_LE(picture::Unmatched(exact, nudged, Region), few);
         }
+    }
+}
+
+// A turn undone and redone takes back the outlines the shapes had as they lay, and with them
+// the picture of the frame that drew them; a ring edited or moved between the undo and the
+// redo has its outline written anew, and the frame is drawn again. The design walked ahead
+// on threads and one drawn shape by shape; each picture is that of a canvas that kept nothing.
+TEST(KeptOutlineCopies, TurnsUndoneAndRedoneTakeThePictureOfTheFrameThatDrewThem)
+{
+    using Change = std::function<void(const std::vector<Shape *> &)>;
+    struct Case
+    {
+        const char *what;
+        int columns; // of 60 rings each
+        Change between;
+        bool reused; // the redo's frame
+    };
+    const Change nothing = [](const std::vector<Shape *> &) {};
+    const Change edit = [](const std::vector<Shape *> &rings) {
+        static_cast<PathShape *>(rings[930])->verts.At(1).pos = Point2(50, 100);
+    };
+    // Along the turned rows: the outline's box keeps its rows, only its points tell.
+    const Change slide = [](const std::vector<Shape *> &rings) {
+        rings[931]->Translate(Point2(1.5f, 1.5f * std::tan(0.3f)));
+    };
+    const Case cases[] = {
+        {"walked ahead", 90, nothing, true},
+        {"walked ahead, a ring edited", 90, edit, false},
+        {"walked ahead, a ring moved along the rows", 90, slide, false},
+        {"shape by shape", 30, nothing, true},
+        {"shape by shape, a ring edited", 30, edit, false},
+        {"shape by shape, a ring moved along the rows", 30, slide, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CanvasEnvironment env;
+        env.prefs.DisplayTolerance = 0.25f;
+        const std::vector<Shape *> rings = AddRings(env, c.columns);
+        const QVector<Shape *> all(rings.begin(), rings.end());
+        EditWindow &canvas = env.Canvas();
+        canvas.keptPictureFromPoints = 1;
+        Grab(canvas);
+        ProgramUndoStack().Push(new UndoRotateShapes(all, 0.3f, Point2(100, 100)));
+        Grab(canvas);
+        ProgramUndoStack().Undo();
+        Grab(canvas);
+        for (bool redo : {true, false}) {
+            redo ? ProgramUndoStack().Redo() : ProgramUndoStack().Undo();
+            const QImage got = Grab(canvas);
+            EXPECT_TRUE(canvas.earlierPictureReused) << redo;
+            EXPECT_EQ(got, FreshPicture(env, canvas, false)) << redo;
+        }
+        c.between(rings);
+        ProgramUndoStack().Redo();
+        const QImage got = Grab(canvas);
+        EXPECT_EQ(canvas.earlierPictureReused, c.reused);
+        EXPECT_GT(picture::Inked(got, Region, Background), 3000);
+        EXPECT_EQ(got, FreshPicture(env, canvas, false));
+        EXPECT_EQ(Grab(canvas), got);
     }
 }
