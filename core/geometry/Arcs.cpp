@@ -123,6 +123,17 @@ bool CubicIsArcD(const Point2D &p0, const Point2D &c1, const Point2D &c2, const 
     return IsArc<Point2D, double>(p0, c1, c2, p3, centre, radius, false);
 }
 
+bool FitCircleCentre(const Point2 *points, int n, Point2 &centre)
+{
+    if (n < 3)
+        return false;
+    const int m = n / 2;
+    const Point2 &a = points[0], &b = points[m], &e = points[n - 1];
+    const Point2 m1 = (a + b) * 0.5f, m2 = (b + e) * 0.5f;
+    const Point2 d1 = b - a, d2 = e - b;
+    return LineIntersection(m1, m1 + Point2(-d1.y, d1.x), m2, m2 + Point2(-d2.y, d2.x), centre);
+}
+
 float FitCircleToPoints(const QVector<Point2> &points, Point2 &centre, float &radius,
                         float &deviation)
 {
@@ -139,15 +150,8 @@ float FitCircleToPoints(const Point2 *points, int n, Point2 &centre, float &radi
         deviation = 0.0f;
         return fail;
     };
-    if (n < 3)
-        return failed();
-
-    const int m = n / 2;
-    const Point2 &a = points[0], &b = points[m], &e = points[n - 1];
-    const Point2 m1 = (a + b) * 0.5f, m2 = (b + e) * 0.5f;
-    const Point2 d1 = b - a, d2 = e - b;
     Point2 c;
-    if (!LineIntersection(m1, m1 + Point2(-d1.y, d1.x), m2, m2 + Point2(-d2.y, d2.x), c))
+    if (!FitCircleCentre(points, n, c))
         return failed();
 
     float sum = 0.0f;

@@ -17,6 +17,10 @@ bool CubicIsArc(const Point2 &p0, const Point2 &c1, const Point2 &c2, const Poin
 bool CubicIsArcD(const Point2D &p0, const Point2D &c1, const Point2D &c2, const Point2D &p3,
                  Point2D &centre, double &radius);
 
+// The centre FitCircleToPoints takes: the crossing of the bisectors of the first and middle
+// point and of the middle and last (false for fewer than three points or parallel bisectors).
+bool FitCircleCentre(const Point2 *points, int n, Point2 &centre);
+
 // Circle through a polyline; returns the deviation, or 1e23 on failure (parallel bisectors,
 // fewer than three points, turning direction changes, non-finite input).
 float FitCircleToPoints(const QVector<Point2> &points, Point2 &centre, float &radius,

@@ -13,6 +13,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -46,16 +47,25 @@ bool IndicesValid(const QVector<Prim> &prims, int vertexCount)
     return true;
 }
 
+namespace {
+
+// The dot of the unit directions from c to the first and last of pts[0..n).
+float EndDot(const Point2 *pts, int n, const Point2 &c)
+{
+    const Point2 a = Point2::Normalized(pts[0] - c);
+    const Point2 b = Point2::Normalized(pts[n - 1] - c);
+    return Point2::Dot(a, b);
+}
+
+} // namespace
+
 CircleFit FitCircle(const Point2 *pts, int n)
 {
     CircleFit f;
     float deviation = 0.0f;
     f.error = FitCircleToPoints(pts, n, f.centre, f.radius, deviation);
-    if (f.error < kNoFit) {
-        const Point2 a = Point2::Normalized(pts[0] - f.centre);
-        const Point2 b = Point2::Normalized(pts[n - 1] - f.centre);
-        f.dot = Point2::Dot(a, b);
-    }
+    if (f.error < kNoFit)
+        f.dot = EndDot(pts, n, f.centre);
     return f;
 }
 
@@ -70,10 +80,159 @@ float PolylineCircleDeviation(const Point2 *pts, int n, const Point2 &c, float r
     return worst;
 }
 
-bool AcceptFit(const CircleFit &f, const Point2 *pts, int n, float tol)
+
+namespace {
+
+#ifdef __SSE2__
+// The smallest float whose square Point2::Length counts as a length: double(s) < 1e-11
+// exactly when s < kLengthCut.
+const float kLengthCut = [] {
+    float t = float(1e-11);
+    while (double(t) < 1e-11)
+        t = std::nextafter(t, 1.0f);
+    while (double(std::nextafter(t, 0.0f)) >= 1e-11)
+        t = std::nextafter(t, 0.0f);
+    return t;
+}();
+
+// Points [0, 4) of p as x and y lanes.
+inline void LoadFour(const Point2 *p, __m128 &x, __m128 &y)
 {
-    return f.error <= tol && f.radius > kMinArcRadius && f.dot >= 0.0f
-           && PolylineCircleDeviation(pts, n, f.centre, f.radius) <= tol;
+    const __m128 a = _mm_loadu_ps(&p[0].x), b = _mm_loadu_ps(&p[2].x);
+    x = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+    y = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+// Point2::Length of (x, y) in each lane.
+inline __m128 LengthFour(__m128 x, __m128 y)
+{
+    const __m128 s = _mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y));
+    return _mm_andnot_ps(_mm_cmplt_ps(s, _mm_set1_ps(kLengthCut)), _mm_sqrt_ps(s));
+}
+
+inline float LargestLane(__m128 v)
+{
+    v = _mm_max_ps(v, _mm_movehl_ps(v, v));
+    v = _mm_max_ss(v, _mm_shuffle_ps(v, v, 1));
+    return _mm_cvtss_f32(v);
+}
+#endif
+
+// The turning test of FitCircleToPoints for the segment p-q around c.
+inline float TurnAround(const Point2 &p, const Point2 &q, const Point2 &c)
+{
+    return (q.y - p.y) * (p.x - c.x) - (q.x - p.x) * (p.y - c.y);
+}
+
+} // namespace
+
+RunStep DecideLiteralStep(const Point2 *pts, int n, float tol, bool wantAccept,
+                          std::vector<float> &lengths)
+{
+    RunStep step;
+    Point2 c;
+    if (!FitCircleCentre(pts, n, c))
+        return step;
+    if (lengths.size() < size_t(n))
+        lengths.resize(size_t(n));
+    float *len = lengths.data();
+
+    // The distances from the centre, summed in order as FitCircleToPoints sums them, and the
+    // turning of every segment against the first one's.
+    float sum = 0.0f;
+    const bool positive = TurnAround(pts[0], pts[1], c) >= 0.0f;
+    bool turns = true;
+    int i = 0;
+#ifdef __SSE2__
+    const __m128 cx = _mm_set1_ps(c.x), cy = _mm_set1_ps(c.y), zero = _mm_setzero_ps();
+    const int sideBits = positive ? 0xf : 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128 x, y;
+        LoadFour(pts + i, x, y);
+        _mm_storeu_ps(len + i, LengthFour(_mm_sub_ps(cx, x), _mm_sub_ps(cy, y)));
+        sum += len[i];
+        sum += len[i + 1];
+        sum += len[i + 2];
+        sum += len[i + 3];
+    }
+    int k = 1;
+    for (; k + 4 <= n; k += 4) {
+        __m128 px, py, qx, qy;
+        LoadFour(pts + k - 1, px, py);
+        LoadFour(pts + k, qx, qy);
+        const __m128 t = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(qy, py), _mm_sub_ps(px, cx)),
+                                    _mm_mul_ps(_mm_sub_ps(qx, px), _mm_sub_ps(py, cy)));
+        turns &= _mm_movemask_ps(_mm_cmpge_ps(t, zero)) == sideBits;
+    }
+#else
+    int k = 1;
+#endif
+    for (; i < n; ++i) {
+        len[i] = Point2::Length(c - pts[i]);
+        sum += len[i];
+    }
+    for (; k < n; ++k)
+        turns &= (TurnAround(pts[k - 1], pts[k], c) >= 0.0f) == positive;
+    if (!turns)
+        return step;
+    const float r = sum / float(n);
+
+    // The deviation over the points and the segments' midpoints; for accept also how far the
+    // segments come inside the circle (PointSegmentDistance from the centre).
+    float dev = 0.0f, inside = 0.0f;
+    i = 1;
+#ifdef __SSE2__
+    {
+        const __m128 vr = _mm_set1_ps(r), half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f);
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 tiny = _mm_set1_ps(FLT_MIN);
+        __m128 worst = _mm_set1_ps(std::max(0.0f, std::fabs(len[0] - r)));
+        __m128 in = zero;
+        for (; i + 4 <= n; i += 4) {
+            __m128 ax, ay, bx, by;
+            LoadFour(pts + i - 1, ax, ay);
+            LoadFour(pts + i, bx, by);
+            const __m128 lb = _mm_loadu_ps(len + i);
+            worst = _mm_max_ps(_mm_and_ps(_mm_sub_ps(lb, vr), magnitude), worst);
+            const __m128 mx = _mm_mul_ps(_mm_add_ps(ax, bx), half), my = _mm_mul_ps(_mm_add_ps(ay, by), half);
+            const __m128 lm = LengthFour(_mm_sub_ps(cx, mx), _mm_sub_ps(cy, my));
+            worst = _mm_max_ps(_mm_and_ps(_mm_sub_ps(lm, vr), magnitude), worst);
+            if (wantAccept) {
+                // PointSegmentDistance's steps. Where it measures from an end (the closest
+                // point lies past one, or the segment is too short for a direction), r less
+                // that end's distance lies within dev: only the other segments count.
+                const __m128 abx = _mm_sub_ps(bx, ax), aby = _mm_sub_ps(by, ay);
+                const __m128 len2 = _mm_add_ps(_mm_mul_ps(abx, abx), _mm_mul_ps(aby, aby));
+                const __m128 t = _mm_div_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cx, ax), abx),
+                                                       _mm_mul_ps(_mm_sub_ps(cy, ay), aby)),
+                                            len2);
+                const __m128 cross = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(ax, cx), aby),
+                                                _mm_mul_ps(_mm_sub_ps(ay, cy), abx));
+                const __m128 d = _mm_mul_ps(_mm_div_ps(_mm_and_ps(cross, magnitude), len2), _mm_sqrt_ps(len2));
+                const __m128 across = _mm_and_ps(_mm_cmpgt_ps(len2, tiny),
+                                                 _mm_and_ps(_mm_cmpnlt_ps(t, zero), _mm_cmpngt_ps(t, one)));
+                in = _mm_max_ps(_mm_and_ps(across, _mm_sub_ps(vr, d)), in);
+            }
+        }
+        dev = LargestLane(worst);
+        inside = LargestLane(in);
+    }
+#else
+    dev = std::max(0.0f, std::fabs(len[0] - r));
+#endif
+    for (; i < n; ++i) {
+        dev = std::max(dev, std::fabs(len[i] - r));
+        dev = std::max(dev, std::fabs(Point2::Length(c - (pts[i - 1] + pts[i]) * 0.5f) - r));
+        if (wantAccept)
+            inside = std::max(inside, r - PointSegmentDistance(c, pts[i - 1], pts[i]));
+    }
+    if (!(dev < kNoFit) || !std::isfinite(r))
+        return step;
+    const float dot = EndDot(pts, n, c);
+    step.good = dev <= tol && dot >= 0.0f;
+    // The polyline within tol of the circle: the points' own distances are within dev already.
+    step.accept = wantAccept && step.good && r > kMinArcRadius && inside <= tol;
+    return step;
 }
 
 float ReducedAngle(const Point2 &v)
@@ -1008,6 +1167,7 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
     std::vector<int> keys;
     ArcRunTracker tracker(tol);
     QVector<Point2> cp;
+    std::vector<float> lengths; // scratch of the literal steps
     bool changed = false;
     bool firstRun = true;
     auto isLine = [&](int i) { return prims[i].kind == PRIM_LINE; };
@@ -1049,10 +1209,8 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
                     step.accept = !primDone.testBit(i);
                 } else {
                     if (keyPts.Size() <= kLiteralArcRun) {
-                        const CircleFit fit = FitCircle(keyPts.Data(), keyPts.Size());
-                        step.good = fit.error <= tol && fit.dot >= 0.0f;
-                        step.accept = !primDone.testBit(i)
-                                      && AcceptFit(fit, keyPts.Data(), keyPts.Size(), tol);
+                        step = DecideLiteralStep(keyPts.Data(), keyPts.Size(), tol, !primDone.testBit(i),
+                                                 lengths);
                     } else {
                         step = tracker.Step(keyPts.Data(), keyPts.Size(), true, primDone.testBit(i),
                                             backward);
@@ -1085,8 +1243,7 @@ bool FitArcRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clo
                         keyPts.PushFront(p);
                     if (key && keyPts.Size() >= 3) {
                         if (keyPts.Size() <= kLiteralArcRun)
-                            accept = AcceptFit(FitCircle(keyPts.Data(), keyPts.Size()), keyPts.Data(),
-                                               keyPts.Size(), tol);
+                            accept = DecideLiteralStep(keyPts.Data(), keyPts.Size(), tol, true, lengths).accept;
                         else
                             accept = tracker.Step(keyPts.Data(), keyPts.Size(), false, false, false).accept;
                     }

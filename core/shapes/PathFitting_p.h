@@ -8,6 +8,8 @@
 #include <QBitArray>
 #include <QVector>
 
+#include <vector>
+
 namespace pathfit {
 
 const float kMinArcRadius = 0.1f;
@@ -143,7 +145,13 @@ CircleFit FitCircle(const Point2 *pts, int n);
 // the segment comes closest to the centre.
 float PolylineCircleDeviation(const Point2 *pts, int n, const Point2 &c, float r);
 
-bool AcceptFit(const CircleFit &f, const Point2 *pts, int n, float tol);
+// What the extension of a run asks of the single-precision fit of its keys pts[0..n): good
+// when FitCircle's error lies within tol with dot >= 0; accept (only when wantAccept) when
+// also the radius exceeds kMinArcRadius and PolylineCircleDeviation stays within tol. Each
+// distance is taken once and four at a time, with the bits those functions give. lengths is
+// scratch room.
+RunStep DecideLiteralStep(const Point2 *pts, int n, float tol, bool wantAccept,
+                          std::vector<float> &lengths);
 
 // Angle of v in [0, 2 pi).
 float ReducedAngle(const Point2 &v);

@@ -3,6 +3,7 @@
 #include "core/geometry/Arcs.h"
 #include "core/shapes/ArcRunFit.h"
 #include "core/shapes/PathFitting.h"
+#include "core/shapes/PathFitting_p.h"
 
 #include <gtest/gtest.h>
 
@@ -519,4 +520,86 @@ TEST(ArcRunFit, DoubleFitOfKnownCircles)
     EXPECT_FALSE(FitRunCircle(zigzag.constData(), zigzag.size()).ok);
     const QVector<Point2> straight = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
     EXPECT_FALSE(FitRunCircle(straight.constData(), straight.size()).ok);
+}
+
+// The extension's fused single-precision step answers what the fit and the polyline's
+// deviation from its circle answer, for every prefix of each list and for tolerances on either
+// side of the fit's own deviations.
+TEST(ArcRunFit, LiteralStepAgreesWithFitAndDeviation)
+{
+    std::mt19937 rng(91);
+    struct Case
+    {
+        const char *name;
+        QVector<Point2> pts;
+    };
+    QVector<Point2> doubled;
+    for (const Point2 &p : Circle(40, 10, {1, 2}, 0.0, 0, 0.0f, rng, 1.4)) {
+        doubled.append(p);
+        doubled.append(p);
+    }
+    // Radii far apart from point to point: segments whose closest approach to the centre
+    // lies past either end.
+    QVector<Point2> spiky;
+    std::uniform_real_distribution<double> spread(0.3, 1.7);
+    for (int i = 0; i < 60; ++i) {
+        const double a = 0.025 * i, r = i % 3 == 0 ? 5.0 : 5.0 * spread(rng);
+        spiky.append(Point2(float(r * std::cos(a)), float(r * std::sin(a))));
+    }
+    // Every fifth point a millimetre from the origin, the others within a few micrometres of
+    // it, whose distances from a centre there count as none; all turning one way.
+    QVector<Point2> nearCentre;
+    for (int i = 0; i < 40; ++i) {
+        const double a = 0.07 * i, r = i % 5 == 0 ? 1e-3 : 1e-6 * (1 + i % 3);
+        nearCentre.append(Point2(float(r * std::cos(a)), float(r * std::sin(a))));
+    }
+    // A segment too short for a direction, across the circle's tangent.
+    QVector<Point2> vanishing;
+    for (int i = -12; i <= 12; ++i) {
+        const double a = M_PI + 0.02 * i;
+        vanishing.append(Point2(float(0.5 + 0.5 * std::cos(a)), float(0.5 * std::sin(a))));
+        if (i == 0)
+            vanishing.last() = Point2(0.0f, -5e-21f);
+        if (i == 0)
+            vanishing.append(Point2(0.0f, 5e-21f));
+    }
+    QVector<Point2> withNaN = Circle(30, 20, {0, 0}, 0.0, 0, 0.01f, rng, 1.0);
+    withNaN[17].y = std::nanf("");
+    const Case cases[] = {
+        {"clean quarter", Circle(90, 10, {5, -3}, 0.0, 0, 0.0f, rng, 1.5)},
+        {"noisy arc", Circle(200, 50, {-7, 4}, 0.0, 0, 0.02f, rng, 1.2)},
+        {"wobbly arc", Circle(120, 30, {0, 0}, 0.04, 9, 0.005f, rng, 1.5)},
+        {"small radius", Circle(40, 0.12, {0, 0}, 0.0, 0, 0.0f, rng, 1.5)},
+        {"far from the origin", Circle(64, 40, {3e5, -2e5}, 0.0, 0, 0.01f, rng, 1.0)},
+        {"long run", Circle(kLiteralArcRun, 400, {0, 0}, 0.02, 5, 0.01f, rng, 1.5)},
+        {"doubled points", doubled},
+        {"spiky", spiky},
+        {"near the centre", nearCentre},
+        {"vanishing segment", vanishing},
+        {"NaN point", withNaN},
+        {"zigzag", {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}, {5, 1}, {6, 0}}},
+        {"straight", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}},
+    };
+    std::vector<float> scratch;
+    for (const Case &c : cases) {
+        for (int n = 3; n <= c.pts.size(); ++n) {
+            const Point2 *pts = c.pts.constData();
+            const pathfit::CircleFit fit = pathfit::FitCircle(pts, n);
+            std::vector<float> tols = {0.05f, 1e-4f};
+            for (float v : {fit.error, pathfit::PolylineCircleDeviation(pts, n, fit.centre, fit.radius)}) {
+                if (std::isfinite(v) && v < 1e20f)
+                    tols.insert(tols.end(), {v, std::nextafter(v, 0.0f), std::nextafter(v, 1.0f)});
+            }
+            for (float tol : tols) {
+                for (bool wantAccept : {true, false}) {
+                    const RunStep step = pathfit::DecideLiteralStep(pts, n, tol, wantAccept, scratch);
+                    ASSERT_EQ(step.good, fit.error <= tol && fit.dot >= 0.0f) << c.name << " n " << n << " tol " << tol;
+                    const bool accept = fit.error <= tol && fit.radius > pathfit::kMinArcRadius && fit.dot >= 0.0f
+                                        && pathfit::PolylineCircleDeviation(pts, n, fit.centre, fit.radius) <= tol;
+                    ASSERT_EQ(step.accept, wantAccept && accept)
+                        << c.name << " n " << n << " tol " << tol;
+                }
+            }
+        }
+    }
 }
