@@ -69,18 +69,6 @@ CircleFit FitCircle(const Point2 *pts, int n)
     return f;
 }
 
-float PolylineCircleDeviation(const Point2 *pts, int n, const Point2 &c, float r)
-{
-    float worst = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        worst = std::max(worst, std::fabs(Point2::Length(pts[i] - c) - r));
-        if (i > 0)
-            worst = std::max(worst, r - PointSegmentDistance(c, pts[i - 1], pts[i]));
-    }
-    return worst;
-}
-
-
 namespace {
 
 #ifdef __SSE2__
@@ -125,6 +113,48 @@ inline float TurnAround(const Point2 &p, const Point2 &q, const Point2 &c)
 }
 
 } // namespace
+
+float PolylineCircleDeviation(const Point2 *pts, int n, const Point2 &c, float r)
+{
+    float worst = 0.0f;
+    int i = 0;
+#ifdef __SSE2__
+    // Four points a step: each point's |d - r|, and r - d for each segment whose closest
+    // approach to c lies inside it. Where PointSegmentDistance measures from an end, r less
+    // that end's distance stays within the end's own term, so the largest is the same; NaN
+    // terms are left out as std::max leaves them.
+    if (n >= 5) {
+        const __m128 cx = _mm_set1_ps(c.x), cy = _mm_set1_ps(c.y), vr = _mm_set1_ps(r);
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), tiny = _mm_set1_ps(FLT_MIN);
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        __m128 acc = zero;
+        worst = std::max(worst, std::fabs(Point2::Length(pts[0] - c) - r));
+        for (i = 1; i + 4 <= n; i += 4) {
+            __m128 ax, ay, bx, by;
+            LoadFour(pts + i - 1, ax, ay);
+            LoadFour(pts + i, bx, by);
+            const __m128 lb = LengthFour(_mm_sub_ps(bx, cx), _mm_sub_ps(by, cy));
+            acc = _mm_max_ps(_mm_and_ps(_mm_sub_ps(lb, vr), magnitude), acc);
+            const __m128 abx = _mm_sub_ps(bx, ax), aby = _mm_sub_ps(by, ay);
+            const __m128 len2 = _mm_add_ps(_mm_mul_ps(abx, abx), _mm_mul_ps(aby, aby));
+            const __m128 t = _mm_div_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cx, ax), abx), _mm_mul_ps(_mm_sub_ps(cy, ay), aby)),
+                                        len2);
+            const __m128 cross = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(ax, cx), aby), _mm_mul_ps(_mm_sub_ps(ay, cy), abx));
+            const __m128 d = _mm_mul_ps(_mm_div_ps(_mm_and_ps(cross, magnitude), len2), _mm_sqrt_ps(len2));
+            const __m128 across = _mm_and_ps(_mm_cmpgt_ps(len2, tiny),
+                                             _mm_and_ps(_mm_cmpnlt_ps(t, zero), _mm_cmpngt_ps(t, one)));
+            acc = _mm_max_ps(_mm_and_ps(across, _mm_sub_ps(vr, d)), acc);
+        }
+        worst = std::max(worst, LargestLane(acc));
+    }
+#endif
+    for (; i < n; ++i) {
+        worst = std::max(worst, std::fabs(Point2::Length(pts[i] - c) - r));
+        if (i > 0)
+            worst = std::max(worst, r - PointSegmentDistance(c, pts[i - 1], pts[i]));
+    }
+    return worst;
+}
 
 RunStep DecideLiteralStep(const Point2 *pts, int n, float tol, bool wantAccept,
                           std::vector<float> &lengths)

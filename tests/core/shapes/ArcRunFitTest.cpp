@@ -524,7 +524,7 @@ TEST(ArcRunFit, DoubleFitOfKnownCircles)
 
 // The extension's fused single-precision step answers what the fit and the polyline's
 // deviation from its circle answer, for every prefix of each list and for tolerances on either
-// side of the fit's own deviations.
+// side of the fit's own deviations; the deviation gives the plain loop's bits.
 TEST(ArcRunFit, LiteralStepAgreesWithFitAndDeviation)
 {
     std::mt19937 rng(91);
@@ -580,11 +580,30 @@ TEST(ArcRunFit, LiteralStepAgreesWithFitAndDeviation)
         {"zigzag", {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}, {5, 1}, {6, 0}}},
         {"straight", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}},
     };
+    // The polyline's deviation as the plain loop measures it, four points a step or not.
+    auto deviation = [](const Point2 *pts, int n, const Point2 &c, float r) {
+        float worst = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            worst = std::max(worst, std::fabs(Point2::Length(pts[i] - c) - r));
+            if (i > 0)
+                worst = std::max(worst, r - PointSegmentDistance(c, pts[i - 1], pts[i]));
+        }
+        return worst;
+    };
     std::vector<float> scratch;
     for (const Case &c : cases) {
         for (int n = 3; n <= c.pts.size(); ++n) {
             const Point2 *pts = c.pts.constData();
             const pathfit::CircleFit fit = pathfit::FitCircle(pts, n);
+            // Also circles beside the fit's, whose closest approaches lie past the segments.
+            for (const Point2 &shift : {Point2(0, 0), Point2(0.37f, -0.21f), Point2(-3.0f, 8.0f)}) {
+                for (const float grow : {1.0f, 1.01f, 0.5f}) {
+                    const Point2 centre = fit.centre + shift;
+                    const float r = fit.radius * grow;
+                    ASSERT_EQ(pathfit::PolylineCircleDeviation(pts, n, centre, r), deviation(pts, n, centre, r))
+                        << c.name << " n " << n;
+                }
+            }
             std::vector<float> tols = {0.05f, 1e-4f};
             for (float v : {fit.error, pathfit::PolylineCircleDeviation(pts, n, fit.centre, fit.radius)}) {
                 if (std::isfinite(v) && v < 1e20f)
