@@ -471,6 +471,10 @@ void KeptOutlines::Rebuild(size_t more)
     unsigned bits = 10;
     while ((size_t(1) << bits) < 2 * (live + more))
         ++bits;
+    // A table emptied of entries let go of keeps its size down to a quarter full: the next
+    // frame may add as many again (a paste after its undo), and would make it anew.
+    if (more == 0 && bits < tableBits && bits + 2 >= tableBits)
+        bits = tableBits;
     if (bits == tableBits && more == 0 && !table.empty()) {
         // The same size: only the entries let go of leave.
         std::fill(table.begin(), table.end(), Slot{nullptr, nullptr});
@@ -491,7 +495,13 @@ KeptOutline &KeptOutlines::Entry(Shape *shape)
     if (2 * (live + 1) > table.size())
         Rebuild(live + 1);
     if (spare.empty()) {
-        entries.emplace_back(new KeptOutline[EntriesPerBlock]);
+        // A block let go of before, when there is one: its memory is the process's already.
+        if (emptyBlocks.empty()) {
+            entries.emplace_back(new KeptOutline[EntriesPerBlock]);
+        } else {
+            entries.push_back(std::move(emptyBlocks.back()));
+            emptyBlocks.pop_back();
+        }
         KeptOutline *block = entries.back().get();
         for (size_t i = EntriesPerBlock; i-- > 0;)
             spare.push_back(&block[i]);
@@ -612,6 +622,9 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
         const Ahead &a = wanted[i];
         if (i + PrefetchDistance < wanted.size())
             Prefetch(&table[HashOf(wanted[i + PrefetchDistance].shape, tableBits) & mask]);
+        // And the spare entry a new one some places on would be given.
+        if (spare.size() > PrefetchDistance)
+            Prefetch(&spare[spare.size() - 1 - PrefetchDistance]->shape);
         KeptOutline &k = Entry(a.shape);
         // What Get keeps, or shifts, as it is (a new entry was made for no lists).
         if (k.verts != ~quint64(0) && SameForm(k, *a.outline, a.transform, toleranceSquared, a.subdivide)
@@ -861,6 +874,7 @@ void KeptOutlines::EndFrame(bool undrawnMayComeBack)
                 left += k.shape != nullptr;
             }
             if (left == 0) {
+                emptyBlocks.push_back(std::move(entries[b]));
                 entries[b] = std::move(entries.back());
                 entries.pop_back();
                 continue;
@@ -872,6 +886,9 @@ void KeptOutlines::EndFrame(bool undrawnMayComeBack)
             ++b;
         }
         live = kept;
+        // No more empty blocks are kept than there are blocks in use.
+        if (emptyBlocks.size() > entries.size())
+            emptyBlocks.resize(entries.size());
         Rebuild(0);
     }
 }

@@ -230,6 +230,9 @@ private:
     void Insert(KeptOutline *outline);
     std::vector<std::unique_ptr<KeptOutline[]>> entries;
     std::vector<KeptOutline *> spare;
+    // Blocks whose entries were all let go, kept for new entries (a paste after its undo
+    // adds as many as the undo left).
+    std::vector<std::unique_ptr<KeptOutline[]>> emptyBlocks;
     std::vector<Slot> table; // a power of two in size, at most half full
     unsigned tableBits = 0;
     size_t live = 0;
