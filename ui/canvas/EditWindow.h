@@ -275,7 +275,8 @@ private:
     void ExpandInto(Shape *shape, const XForm &inherited, int depth, bool selected,
                     const std::vector<Shape *> *likely);
     // Where the wire view's frame will make most of its outlines, makes them first on
-    // several threads; newOnly: those of the shapes PrepareWalk found none kept for.
+    // several threads; newOnly: those of the shapes PrepareWalk found none kept for, whose
+    // steps are then given their entries.
     void MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t from = 0, bool newOnly = false,
                            const std::vector<WalkLeaf> *leaves = nullptr);
     // Draws the outlines that wait for their pen, one pen change per pen; drawn before the
@@ -454,6 +455,8 @@ private:
     bool picturesCarried = false;
     bool drawnAside = false;
     QTransform aheadView; // the view of the last wire frame, for MakeOutlinesAhead
+    // The entries of the shapes MakeOutlinesAhead gave to the kept outlines.
+    std::vector<KeptOutline *> aheadEntries;
     int animationTimer = 0;
     // How long the last paint took and when it ended, on paintClock: the dashes of the
     // selection move only while redrawing them leaves the canvas mostly idle.

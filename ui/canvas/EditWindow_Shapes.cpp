@@ -487,6 +487,8 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
             WalkStep &step = walkSteps[i];
             if (newOnly && step.what != WalkStep::New)
                 continue;
+            // A New step's entry, when MakeOutlinesAhead gave it one.
+            KeptOutline *const entry = newOnly ? step.kept : nullptr;
             PrefetchForDrawing(shapes, i);
             keptOutlines->PrefetchLast(last + 2 * DrawPrefetchDistance);
             step.what = WalkStep::Draw;
@@ -524,7 +526,7 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
             const XForm full = shape->xform * (leaf ? leaf->inherited : XForm::Identity);
             if (cs && cs->HasTabsEnabled() && (w > 3.0f || h > 3.0f) && full == shape->FullTransform())
                 continue;
-            KeptOutline *k = keptOutlines->Find(shape, last);
+            KeptOutline *k = entry ? keptOutlines->Found(*entry, last) : keptOutlines->Find(shape, last);
             if (!k) {
                 step.what = WalkStep::New;
                 ++blockUnkept;
@@ -622,7 +624,7 @@ void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t fr
             if ((w <= 1.0f && h <= 1.0f)
                 || (cs && cs->HasTabsEnabled() && (w > 3.0f || h > 3.0f) && full == shape->FullTransform()))
                 continue;
-            into.push_back({shape, outline, PaintTransform(full, v), w > 2.0f && h > 2.0f});
+            into.push_back({shape, outline, PaintTransform(full, v), w > 2.0f && h > 2.0f, i});
         }
     };
     // The shapes PrepareWalk found with no outline have their bounds and outline paths made
@@ -645,7 +647,11 @@ void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t fr
         want(from, shapes.size(), wanted);
     }
     const int made = keptOutlines->made, taken = keptOutlines->takenBack;
-    keptOutlines->MakeAhead(wanted, toleranceSquared, visibleWidget);
+    keptOutlines->MakeAhead(wanted, toleranceSquared, visibleWidget, newOnly ? &aheadEntries : nullptr);
+    // The steps of the shapes given to the kept outlines know their entries from now on.
+    if (newOnly)
+        for (size_t j = 0; j < wanted.size(); ++j)
+            walkSteps[wanted[j].step].kept = aheadEntries[j];
     outlinesTakenBack += keptOutlines->takenBack - taken;
     outlinesMadeBeforeWalk += keptOutlines->made - made - (keptOutlines->takenBack - taken);
     outlinesMadeAhead += keptOutlines->made - made;

@@ -569,6 +569,15 @@ KeptOutline *KeptOutlines::Find(const Shape *shape, size_t &position)
     return found;
 }
 
+KeptOutline *KeptOutlines::Found(KeptOutline &known, size_t &position) const
+{
+    if (position < lastOrder.size() && lastOrder[position]->shape == known.shape)
+        return lastOrder[position++];
+    if (known.frame == lastFrame)
+        position = known.position + 1;
+    return &known;
+}
+
 KeptOutlines::Use KeptOutlines::Judge(const KeptOutline &k, const PathShape &outline,
                                       const QTransform &t, float toleranceSquared,
                                       bool subdivide, const QRectF &visible)
@@ -607,7 +616,7 @@ void KeptOutlines::PrefetchLast(size_t position) const
 }
 
 void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSquared,
-                             const QRectF &visible)
+                             const QRectF &visible, std::vector<KeptOutline *> *found)
 {
     // The entries are found or added here; only their outlines are made on the threads.
     if (2 * (live + wanted.size()) > table.size())
@@ -618,6 +627,8 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
     const size_t mask = table.size() - 1;
     for (size_t i = 0; i < wanted.size() && i < PrefetchDistance; ++i)
         Prefetch(&table[HashOf(wanted[i].shape, tableBits) & mask]);
+    if (found)
+        found->resize(wanted.size());
     for (size_t i = 0; i < wanted.size(); ++i) {
         const Ahead &a = wanted[i];
         if (i + PrefetchDistance < wanted.size())
@@ -626,6 +637,8 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
         if (spare.size() > PrefetchDistance)
             Prefetch(&spare[spare.size() - 1 - PrefetchDistance]->shape);
         KeptOutline &k = Entry(a.shape);
+        if (found)
+            (*found)[i] = &k;
         // What Get keeps, or shifts, as it is (a new entry was made for no lists).
         if (k.verts != ~quint64(0) && SameForm(k, *a.outline, a.transform, toleranceSquared, a.subdivide)
             && (!k.culled || (k.dx == a.transform.dx() && k.dy == a.transform.dy() && k.visible == visible)))

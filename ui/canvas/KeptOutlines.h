@@ -135,6 +135,8 @@ public:
     // far fewer) is looked at first, and position is left at the one after the outline found
     // there or elsewhere. Only reads.
     KeptOutline *Find(const Shape *shape, size_t &position);
+    // What Find gives for the shape whose entry is known, without looking it up.
+    KeptOutline *Found(KeptOutline &known, size_t &position) const;
     // Between frames' Gets, on any thread: whether kept, an outline of another vertex list
     // than outline's, that no frame of the last two drew, may take the outline of a shape of
     // outline's list in MakeAhead (a copy made where a deleted shape lay). Only reads.
@@ -168,11 +170,14 @@ public:
         const PathShape *outline;
         QTransform transform;
         bool subdivide;
+        size_t step = 0; // the caller's, left as it is
     };
     // Makes the outlines of wanted that Get would make, on several threads when there are
     // many (a first frame of a large design, a new zoom), so that the frame's Gets find them
-    // made. The outlines are only read meanwhile.
-    void MakeAhead(const std::vector<Ahead> &wanted, float toleranceSquared, const QRectF &visible);
+    // made. The outlines are only read meanwhile. With found, it is given the entry of each
+    // shape of wanted, in its order (what Find would give for it until the frame ends).
+    void MakeAhead(const std::vector<Ahead> &wanted, float toleranceSquared, const QRectF &visible,
+                   std::vector<KeptOutline *> *found = nullptr);
     size_t Count() const { return live; }
     // The last EndFrame let some outlines go.
     bool Dropped() const { return dropped; }
