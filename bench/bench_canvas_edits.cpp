@@ -23,6 +23,8 @@
 #include <functional>
 #include <string>
 
+#include <time.h>
+
 namespace {
 
 using namespace windowbench;
@@ -137,22 +139,34 @@ struct Rig
     Ui_MainWindow &form;
 };
 
+// The CPU time of the process so far, every thread's, in ms.
+double ProcessCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Times `edit` (with its repaint) after an untimed `prepare`; `restore` takes the edit back
-// untimed and is timed aside as undo_ms (undo_action_ms: without its repaint). The label digests the document after one more edit.
+// untimed and is timed aside as undo_ms (undo_action_ms: without its repaint). cpu_ms is the
+// CPU time of the edit with its repaint on all threads, which a loaded machine has to find.
+// The label digests the document after one more edit.
 void RunEdit(benchmark::State &state, Rig &rig, const std::function<void()> &prepare,
              const std::function<void()> &edit, const std::function<void()> &restore)
 {
     prepare();
     rig.Show();
     const Digest before = DocumentDigest();
-    double undoMs = 0, actionMs = 0;
+    double undoMs = 0, actionMs = 0, cpuMs = 0;
     rig.undoActionMs = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
+        const double cpuBefore = ProcessCpuMs();
         clock.start();
         edit();
         actionMs += clock.nsecsElapsed() / 1e6;
         rig.Show();
+        cpuMs += ProcessCpuMs() - cpuBefore;
         state.PauseTiming();
         clock.start();
         restore();
@@ -164,6 +178,7 @@ void RunEdit(benchmark::State &state, Rig &rig, const std::function<void()> &pre
     state.counters["undo_ms"] = benchmark::Counter(undoMs, benchmark::Counter::kAvgIterations);
     state.counters["action_ms"] = benchmark::Counter(actionMs, benchmark::Counter::kAvgIterations);
     state.counters["undo_action_ms"] = benchmark::Counter(rig.undoActionMs, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
     edit();
     rig.Show();
     const Digest after = DocumentDigest();
