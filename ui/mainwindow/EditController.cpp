@@ -899,7 +899,20 @@ void EditController::on_actionDuplicate_triggered()
     cloner.RelinkClones();
     const QVector<Shape *> clones(cloner.clones.begin(), cloner.clones.end());
     cloner.clones.clear();
-    ProgramUndoStack().Push(new UndoImportShape(clones, tr("Duplicate"), nullptr));
+    // Linking the copies moves none of the sources: the bounds the selection keeps of them
+    // still hold for the panels the record's notices refresh.
+    const ShapeList &selection = docCtx.Core().Selection();
+    Rect2 bounds;
+    bool found = false;
+    const bool boundsKept = selection.CurrentBounds(bounds, found);
+    UndoImportShape *record;
+    {
+        UndoNoticeBatch notices;
+        record = new UndoImportShape(clones, tr("Duplicate"), nullptr);
+        if (boundsKept)
+            selection.PutBackBounds(bounds, found);
+    }
+    ProgramUndoStack().Push(record);
     docCtx.Core().SetSelection(clones);
 }
 
