@@ -35,6 +35,7 @@ void MinList::InsertAfter(MinNode *after, MinNode *node)
 {
     if (!node || node == after)
         return;
+    const bool appended = after && after == tail;
     if (after) {
         node->next = after->next;
         if (after->next)
@@ -52,6 +53,8 @@ void MinList::InsertAfter(MinNode *after, MinNode *node)
         tail = node;
     ++count;
     edits = NextEdit();
+    if (!appended)
+        headEdits = edits;
 }
 
 MinNode *MinList::Remove(MinNode *node)
@@ -73,6 +76,7 @@ MinNode *MinList::Remove(MinNode *node)
     if (count > 0)
         --count;
     edits = NextEdit();
+    headEdits = edits;
     return node;
 }
 
@@ -91,6 +95,7 @@ void MinList::MoveRun(MinNode *first, MinNode *last, int runCount, MinList &to, 
         tail = before;
     count -= runCount;
     edits = NextEdit();
+    headEdits = edits;
     MinNode *following = after ? after->next : to.head;
     first->prev = after;
     last->next = following;
@@ -104,6 +109,7 @@ void MinList::MoveRun(MinNode *first, MinNode *last, int runCount, MinList &to, 
         to.tail = last;
     to.count += runCount;
     to.edits = NextEdit();
+    to.headEdits = to.edits;
 }
 
 bool MinList::Contains(const MinNode *node) const

@@ -50,6 +50,9 @@ public:
     // none yet): a list of the nodes made at one value is still the list's own, in order,
     // while it stays the same.
     unsigned long long edits = 0;
+    // The value of edits after the last change other than a link after the tail (of a list
+    // not empty): while it stays, the nodes the list held then are still its first, in order.
+    unsigned long long headEdits = 0;
     MinNode *head = nullptr;
     MinNode *tail = nullptr;
 };

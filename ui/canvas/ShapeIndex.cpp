@@ -388,14 +388,22 @@ void DocumentShapesToDraw(const Rect2 &r, std::vector<Shape *> &out,
     // changed, an edit of every shape walk it once.
     static std::vector<Shape *> walked;
     static const Project *walkedFor = nullptr;
-    static unsigned long long walkedEdits = 0;
+    static unsigned long long walkedEdits = 0, walkedHead = 0;
     if (!LiteralShapeWalk && project && project == walkedFor && project->shapes.edits == walkedEdits
         && walked.size() == size_t(project->shapes.count)) {
         out = walked;
         return;
     }
     out.clear();
-    if (project) {
+    // Shapes only linked after the tail since (a duplicate, a paste): the last walk's list
+    // is the first part of this one, and only the shapes after its last are walked.
+    if (!LiteralShapeWalk && project && project == walkedFor && project->shapes.headEdits == walkedHead
+        && walked.size() < size_t(project->shapes.count)) {
+        out.reserve(size_t(project->shapes.count));
+        out = walked;
+        for (MinNode *n = walked.empty() ? project->shapes.head : walked.back()->next; n; n = n->next)
+            out.push_back(static_cast<Shape *>(n));
+    } else if (project) {
         out.reserve(size_t(project->shapes.count));
         // Each shape's link lies apart from the others': those of the shapes the walk will
         // likely meet some places on are asked for ahead.
@@ -413,6 +421,7 @@ void DocumentShapesToDraw(const Rect2 &r, std::vector<Shape *> &out,
     walked = out;
     walkedFor = project;
     walkedEdits = project ? project->shapes.edits : 0;
+    walkedHead = project ? project->shapes.headEdits : 0;
 }
 
 void SelectedShapesNear(const Rect2 &r, std::vector<Shape *> &out)

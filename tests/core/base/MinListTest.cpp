@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -185,4 +186,45 @@ TEST(MinList, EveryChangeOfAnyListGivesANewEditsValue)
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 0u), 0);
+}
+
+// Links after the tail of a list that holds nodes leave its headEdits: the nodes it held
+// then are still its first. Every other change moves it to a value no list has had.
+TEST(MinList, OnlyLinksAfterTheTailKeepTheHeadEdits)
+{
+    Item a(1), b(2), c(3), d(4), e(5);
+    MinList list, other;
+    other.AddTail(&e);
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        bool kept;
+    };
+    const Step steps[] = {
+        {"first node", [&] { list.AddTail(&a); }, false},
+        {"after the tail", [&] { list.AddTail(&b); }, true},
+        {"after the tail again", [&] { list.InsertAfter(&b, &c); }, true},
+        {"before the head", [&] { list.Remove(&c); list.AddHead(&c); }, false},
+        {"in the middle", [&] { list.InsertAfter(&c, &d); }, false},
+        {"tail taken", [&] { list.Remove(&b); }, false},
+        {"run moved out", [&] { list.MoveRun(&a, &a, 1, other, &e); }, false},
+    };
+    std::vector<unsigned long long> seen;
+    for (const Step &step : steps) {
+        const unsigned long long before = list.headEdits;
+        step.change();
+        if (step.kept) {
+            EXPECT_EQ(list.headEdits, before) << step.what;
+        } else {
+            EXPECT_NE(list.headEdits, 0u) << step.what;
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), list.headEdits), 0) << step.what;
+        }
+        seen.push_back(list.headEdits);
+    }
+    EXPECT_NE(other.headEdits, 0u);
+    while (list.head)
+        list.Remove(list.head);
+    while (other.head)
+        other.Remove(other.head);
 }

@@ -374,6 +374,17 @@ TEST_F(IndexAgainstWalk, TheShapesToDrawAfterAnEditAreTheListsOwn)
              for (MinNode *n = project->shapes.head; n; n = n->next)
                  static_cast<Shape *>(n)->Translate(Point2(1, 1));
          }},
+        {"a few added", [&] {
+             for (int i = 0; i < 3; ++i)
+                 project->AddShape(CanvasEnvironment::Square(float(20 + i), 10, 5), false);
+         }},
+        {"one added, one of the middle taken out",
+         [&] {
+             project->AddShape(CanvasEnvironment::Square(30, 10, 5), false);
+             Shape *s = static_cast<Shape *>(project->shapes.head->next->next->next);
+             project->RemoveShape(s, false);
+             delete s;
+         }},
     };
     for (const auto &step : steps) {
         step.second();
