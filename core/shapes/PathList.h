@@ -148,6 +148,29 @@ public:
 
     // --- sharing ---
     bool SharesWith(const PathList &o) const { return d == o.d; }
+    // Shares o's block as a copy does, but leaves this holder to be counted by the caller
+    // (AddHolders), who must do so before anything else may let the block go: copies of one
+    // block made by the thousand on several threads would each count it on the same line.
+    // True when a holder is owed; a list with no block or an unsharable one owes none.
+    bool ShareUncounted(const PathList &o)
+    {
+        if (d == o.d)
+            return false;
+        Block *old = d;
+        d = nullptr;
+        const bool owed = o.d && !o.d->unsharable;
+        if (owed)
+            d = o.d;
+        else
+            ShareFrom(o);
+        pool = o.pool;
+        Release(old);
+        return owed;
+    }
+    static void AddHolders(const PathListStorage *block, int count)
+    {
+        const_cast<PathListStorage *>(block)->ref.fetchAndAddOrdered(count);
+    }
     int HolderCount() const { return d ? d->ref.loadRelaxed() : 0; }
     PathDataCache *Pool() const { return pool; }
     void SetPool(PathDataCache *p) { pool = p; }

@@ -60,8 +60,17 @@ bool PathShape::IsClosed()
 
 PathShape *PathShape::Clone() const
 {
+    const PathListStorage *owed = nullptr;
+    PathShape *c = CloneOwingPrims(owed);
+    if (owed)
+        PathList<Prim>::AddHolders(owed, 1);
+    return c;
+}
+
+PathShape *PathShape::CloneOwingPrims(const PathListStorage *&owed) const
+{
     PathShape *c = new PathShape;
-    c->prims = prims;
+    owed = c->prims.ShareUncounted(prims) ? prims.Storage() : nullptr;
     c->verts = verts;
     c->startVertex = startVertex;
     c->direction = direction;

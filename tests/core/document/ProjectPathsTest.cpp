@@ -190,6 +190,15 @@ TEST(ProjectPaths, ClonesOfManyPathsShareTheBlocksOfTheirSources)
         }
         EXPECT_EQ(p.vertPool.Count(), 3);
         EXPECT_EQ(p.primPool.Count(), 1);
+        // Copies of paths of one pooled block count every holder they add, and only those.
+        const PathList<Prim> &pooled = static_cast<PathShape *>(sources[0])->prims;
+        const int holders = pooled.HolderCount();
+        ShapeCloner again;
+        again.project = &p;
+        again.Clone(sources, 0);
+        EXPECT_EQ(pooled.HolderCount(), holders + count);
+        DeleteShapes(again.clones.data(), again.clones.size());
+        EXPECT_EQ(pooled.HolderCount(), holders);
         for (Shape *c : cloner.clones)
             delete c;
     }
