@@ -483,6 +483,9 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
         // Where the last frame drew the next shape: one place on for each shape it drew.
         size_t last = begin, blockUnkept = 0, blockRemade = 0, blockShifted = 0, blockStale = 0,
                blockTakenBack = 0;
+        // The last shape was looked up (a copy, a shape the last frame did not draw): the
+        // next are likely to be too, and their slots and outlines are asked for ahead.
+        bool lookedUp = false;
         for (size_t i = begin; i < end; ++i) {
             WalkStep &step = walkSteps[i];
             if (newOnly && step.what != WalkStep::New)
@@ -491,6 +494,12 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
             KeptOutline *const entry = newOnly ? step.kept : nullptr;
             PrefetchForDrawing(shapes, i);
             keptOutlines->PrefetchLast(last + 2 * DrawPrefetchDistance);
+            if (lookedUp) {
+                if (i + 2 * DrawPrefetchDistance < end)
+                    keptOutlines->PrefetchSlot(shapes[i + 2 * DrawPrefetchDistance]);
+                if (i + DrawPrefetchDistance < end)
+                    keptOutlines->PrefetchFound(shapes[i + DrawPrefetchDistance]);
+            }
             step.what = WalkStep::Draw;
             step.kept = nullptr;
             step.changed = false;
@@ -526,6 +535,7 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
             const XForm full = shape->xform * (leaf ? leaf->inherited : XForm::Identity);
             if (cs && cs->HasTabsEnabled() && (w > 3.0f || h > 3.0f) && full == shape->FullTransform())
                 continue;
+            lookedUp = !entry && !keptOutlines->AtLast(shape, last);
             KeptOutline *k = entry ? keptOutlines->Found(*entry, last) : keptOutlines->Find(shape, last);
             if (!k) {
                 step.what = WalkStep::New;

@@ -615,6 +615,22 @@ void KeptOutlines::PrefetchLast(size_t position) const
     }
 }
 
+void KeptOutlines::PrefetchSlot(const Shape *shape) const
+{
+    if (!table.empty())
+        Prefetch(&table[HashOf(shape, tableBits)]);
+}
+
+void KeptOutlines::PrefetchFound(const Shape *shape) const
+{
+    if (const KeptOutline *k = Lookup(shape)) {
+        const char *bytes = reinterpret_cast<const char *>(k);
+        for (size_t at = 0; at < sizeof(KeptOutline); at += 64)
+            Prefetch(bytes + at);
+        Prefetch(bytes + sizeof(KeptOutline) - 1);
+    }
+}
+
 void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSquared,
                              const QRectF &visible, std::vector<KeptOutline *> *found)
 {

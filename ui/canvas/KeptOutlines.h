@@ -154,6 +154,15 @@ public:
     static void ShiftNow(KeptOutline &kept, const QTransform &transform);
     // Asks for the memory of the last frame's outline at position ahead of Find.
     void PrefetchLast(size_t position) const;
+    // Whether Find finds shape at position of the last frame's order, without a lookup.
+    bool AtLast(const Shape *shape, size_t position) const
+    {
+        return position < lastOrder.size() && lastOrder[position]->shape == shape;
+    }
+    // Ahead of a Find that looks shape up: asks for its slot of the table, or (when the slot
+    // has come) for the outline it names.
+    void PrefetchSlot(const Shape *shape) const;
+    void PrefetchFound(const Shape *shape) const;
     // What Get does with an outline Judge keeps, for this frame, but for the outline's own
     // record of the frame, which EndFrame writes: for an outline no other Get of the frame
     // asks for (a shape the frame draws once).
