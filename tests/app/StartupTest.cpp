@@ -526,9 +526,10 @@ TEST(Startup, AFirstStartOnAFullHdScreenOpensTheNamedFileInsideTheScreen)
     EXPECT_EQ(seen.size(), 2) << seen.join(QLatin1Char('|')).toStdString();
     const QRect screen(0, 0, 1920, 1080);
     for (const XWindow &w : shown)
-        if (w.title.startsWith(QLatin1String("start")))
+        if (w.title.startsWith(QLatin1String("start"))) {
             EXPECT_TRUE(screen.contains(w.geometry)) << w.geometry.x() << "," << w.geometry.y() << " "
                                                      << w.geometry.width() << "x" << w.geometry.height();
+        }
 }
 
 TEST(Startup, AskedRegistrationNamesTheRunningProgram)

@@ -584,8 +584,9 @@ TEST(MotionSim, PlansOverTheControllersOwnDepth)
             (d.depth == 15 ? shallow : deep) = expected;
         }
         // Short moves are where the depth tells: GRBL never reaches full speed on them.
-        if (std::string(jc.name) == "dither")
+        if (std::string(jc.name) == "dither") {
             EXPECT_GT(shallow, deep * 1.1) << jc.name;
+        }
     }
     // A detached copy plans over the same depth.
     Job copied{150.0f};

@@ -922,8 +922,9 @@ TEST_F(ProjectFileTest, BadJsonFilesAreRefusedOrReadWithDefaults)
             EXPECT_EQ(p->FormatVersion, 2);
             EXPECT_TRUE(p->hasMirrorSettings);
         }
-        if (QByteArray(c.what) == "deep groups")
+        if (QByteArray(c.what) == "deep groups") {
             EXPECT_TRUE(p->loadWarnings.join(' ').contains("deeply"));
+        }
     }
 }
 
@@ -1130,8 +1131,9 @@ TEST_F(ProjectFileTest, ProjectFileImportsAsAGroup)
     EXPECT_TRUE(dst.notes.isEmpty());
     int i = 0;
     for (MinNode *n = group->children.head; n; n = n->next, ++i) {
-        if (i != 8) // an array read back has no layer of its own
+        if (i != 8) { // an array read back has no layer of its own
             EXPECT_EQ(ShapeDifference(Nth<Shape>(src, i), static_cast<Shape *>(n)), QString()) << i;
+        }
     }
     auto *text = static_cast<TextShape *>(group->children.head->next);
     EXPECT_EQ(text->followedPath, group->children.head);
@@ -1633,8 +1635,9 @@ TEST_F(ProjectFileTest, ReadAheadIsTakenByTheNextOpenOfTheSameFile)
         EXPECT_EQ(prepared, c.shapesHeld ? 1 : 0);
         EXPECT_EQ(ShapesReadAhead(ahead), c.shapesHeld);
         unchanged();
-        if (!c.shapesHeld)
+        if (!c.shapesHeld) {
             EXPECT_EQ(CutSettingForLayer(1, false)->useCount, used1);
+        }
         if (c.rewrite) {
             QFile::remove(ahead);
             WriteFile(ahead, design(3, 310));

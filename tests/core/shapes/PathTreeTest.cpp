@@ -404,8 +404,9 @@ TEST(PathTree, PurgingDetachedNodesMatchesRemovingEachNode)
         f.Add(Square(200, 0, 10));
         PathTree one, many;
         one.Build(f.list, false, false, true);
-        if (c.sharedFrom >= 0)
+        if (c.sharedFrom >= 0) {
             ASSERT_TRUE(one.ReplaceShape(f.list[c.sharedFrom], f.list[c.sharedFrom - 1]));
+        }
         many.Copy(one);
         std::vector<PathTreeNode *> removing;
         for (int i : c.detach) {

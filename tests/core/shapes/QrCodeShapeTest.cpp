@@ -89,8 +89,9 @@ TEST(QrCodeShape, SquaresFollowTheModuleGridForEveryMirror)
         ASSERT_NE(path, nullptr);
         int n = 0;
         const auto expected = ExpectedCentres(c.text, c.ecc, 15.0f, 10.0f, c.mirrorX, c.mirrorY, &n);
-        if (!*c.text)
+        if (!*c.text) {
             EXPECT_EQ(n, 21);
+        }
         EXPECT_EQ(path->verts.size(), expected.size() * 4);
         EXPECT_EQ(path->prims.size(), expected.size() * 4);
         EXPECT_EQ(SquareCentres(*path), expected);

@@ -708,7 +708,7 @@ TEST_F(UndoLongMoves, ALongListInThreadsMovesEveryShapeAsAWalkInOrder)
         EXPECT_TRUE(SameBits(threaded.totals[i], walked.totals[i]));
         EXPECT_EQ(threaded.logged[i], walked.logged[i]);
     }
-    for (size_t k = 0; k < shapes.size(); ++k)
+    for (size_t k = 0; k < size_t(shapes.size()); ++k)
         ASSERT_TRUE(SameBits(threaded.seen[4][k].xform, start[k].xform)) << k;
 }
 
@@ -770,8 +770,9 @@ TEST_F(UndoTransformBounds, TheSelectionsBoundsNotedByStepsInThreadsAreThoseAWal
         far->SetXForm(XForm(1, 0, 0, 1, farOut, 3.0f));
         far->InvalidateAll();
         UndoNode *step = make(selection.Shapes());
-        if (auto *turn = dynamic_cast<UndoRotateShapes *>(step))
+        if (auto *turn = dynamic_cast<UndoRotateShapes *>(step)) {
             EXPECT_TRUE(turn->planned) << "in threads";
+        }
         Stack().Push(step);
         expectCurrent("do");
         Stack().Undo();

@@ -347,8 +347,9 @@ TEST(ImageModes, ApplyImageModeDispatchesAndEmptyImagesGiveNothing)
     for (int mode = 0; mode < Dither_Count; ++mode) {
         SCOPED_TRACE(mode);
         if (mode != Dither_Sketch && mode != Dither_Halftone && mode != Dither_Grayscale
-            && mode != Dither_DotMode && mode != Dither_Hacktone)
+            && mode != Dither_DotMode && mode != Dither_Hacktone) {
             EXPECT_EQ(CountWhite(ApplyImageMode(t, white, mode, 128)), 64);
+        }
         for (const QImage &empty : {QImage(), QImage(0, 5, QImage::Format_Grayscale8),
                                     QImage(4, 0, QImage::Format_ARGB32)})
             EXPECT_TRUE(ApplyImageMode(t, empty, mode, 128).isNull());

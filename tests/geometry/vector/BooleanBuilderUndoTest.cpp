@@ -140,8 +140,9 @@ TEST_F(BooleanBuilderUndo, SelectionCommandKeepsTheOperandsArray)
         ASSERT_EQ(window.Selection().Shapes().size(), 1);
         Shape *result = window.Selection().Shapes()[0];
         EXPECT_EQ(result->arrayUser, arrays[c.resultArray]);
-        if (c.resultArray)
+        if (c.resultArray) {
             EXPECT_TRUE(arrays[c.resultArray]->sources.contains(result));
+        }
         ExpectStep(before, QStringLiteral("Weld shapes"));
     }
     const int steps = UndoCount();

@@ -48,8 +48,9 @@ TEST(CopyAlongPathStart, NearestPrimAndOffsetWithTheOpenEndRule)
         EXPECT_NEAR(s.offset, c.offset, 1e-3);
         EXPECT_EQ(s.reversed, c.reversed);
         EXPECT_EQ(reversed != nullptr, c.reversed);
-        if (reversed) // the reversed copy starts where the original ended
+        if (reversed) { // the reversed copy starts where the original ended
             EXPECT_EQ(reversed->StartPoint(0), Point2(100, 50));
+        }
     }
 }
 

@@ -93,8 +93,9 @@ TEST(RuidaSettings, ReadsConvertAndWritesKeepTheWord)
         EXPECT_EQ(v.value(0x0010).toInt(), 0x2009);
         EXPECT_EQ(v.value(0x0010 * 65536 + 0x3).toInt(), 1);
         EXPECT_EQ(v.contains(0x0010 * 65536 + 0xC), hardware == 0x7205);
-        if (hardware == 0x7205)
+        if (hardware == 0x7205) {
             EXPECT_EQ(v.value(0x0010 * 65536 + 0xC).toInt(), 2);
+        }
         EXPECT_TRUE(v.value(0x0010 * 65536 + 0x2000).toBool());
         EXPECT_EQ(v.value(0x0200).toInt(), 2);
         for (int index = 1; index <= 8; ++index)

@@ -319,13 +319,15 @@ TEST(GalvoCorrectionTables, UpdatesDuringAnUploadAreNeverMixedOrLost)
     // Each change lands in the middle of the upload the one before started; the last
     // one too, so the board must be sent it once more.
     for (int round = 0; round < 12; ++round) {
-        if (round == 10)
+        if (round == 10) {
             ASSERT_TRUE(rig.WaitIdle()); // the last pair: one upload, one change inside it
+        }
         rig.profile.Settings.insert(QStringLiteral("Galvo_1_Skew"), double(skews[round % 3]));
         const int sent = entriesSent();
         rig.protocol->LoadDeviceSettings();
-        if (round < 11)
+        if (round < 11) {
             ASSERT_TRUE(WaitUntil([&] { return entriesSent() > sent + 1000; }, 3000)) << round;
+        }
     }
     ASSERT_TRUE(rig.WaitIdle(10000));
     const QVector<JczBoardEmulator::Command> all = rig.board->Commands();

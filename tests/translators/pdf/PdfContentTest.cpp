@@ -429,8 +429,9 @@ TEST(PdfContent, PlainDecimalsReadAsFromCharsReadsThem)
     for (const std::string &t : tokens) {
         double fast = std::nan("");
         const bool plain = PdfPlainDecimal(t.data(), t.data() + t.size(), fast);
-        if (plain)
+        if (plain) {
             EXPECT_TRUE(same(fast, reference(t))) << t;
+        }
         const double want = reference(t);
         const float f = std::isnan(want) ? 0.0f : float(want);
         const float expected = std::isfinite(f) ? f : 0.0f;

@@ -91,8 +91,9 @@ TEST(PdfObjects, CutOffInputGivesNoObjectAndNeverReadsPastTheEnd)
         Parsed p(bytes);
         EXPECT_LE(p.t.pos, p.t.length) << text;
         if (QByteArray(text) != "/" && QByteArray(text) != "n" && QByteArray(text) != "nu"
-            && !QByteArray(text).startsWith('f'))
+            && !QByteArray(text).startsWith('f')) {
             EXPECT_FALSE(p.object) << text;
+        }
     }
 }
 

@@ -150,8 +150,9 @@ TEST(SvgStyle, DeclarationTextsGiveTheirColour)
         bool none = false;
         EXPECT_EQ(SVGTranslator::ColourFromStyle(QString::fromLatin1(c.text), colour, none), c.read) << c.text;
         EXPECT_EQ(none, c.none) << c.text;
-        if (c.read)
+        if (c.read) {
             EXPECT_EQ(colour, c.colour) << c.text;
+        }
     }
     QColor fill = kept;
     EXPECT_FALSE(SVGTranslator::ParseFillColour(QStringLiteral("none"), fill));

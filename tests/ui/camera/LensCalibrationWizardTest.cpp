@@ -171,8 +171,9 @@ TEST_F(LensWizard, NinePositionsGiveTheKnownLensBack)
 
     for (int position = 0; position < 9; ++position) {
         ASSERT_EQ(wizard->CapturePosition(), position);
-        if (position == 5)
+        if (position == 5) {
             EXPECT_EQ(wizard->pbNext->text(), QStringLiteral("Skip")) << "five good images: the rest may be skipped";
+        }
         ShowCard(position);
         if (position > 0) {
             const QString status = Capture();

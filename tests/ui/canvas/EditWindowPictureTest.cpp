@@ -1562,8 +1562,9 @@ TEST(EditWindowPicture, OutlinesThinnedToTheDisplayToleranceMatchAPlainRendering
         const QImage got = Grab(canvas);
         ExpectSamePicture(got, reference());
         EXPECT_EQ(got, FreshPicture(env, canvas));
-        if (tolerance >= 1.0f)
+        if (tolerance >= 1.0f) {
             EXPECT_LT(canvas.pointsDrawn, finePoints * 3 / 4);
+        }
         for (Shape *s : shapes)
             s->Translate(Point2(1.3f, 0.7f));
         XForm xf = shapes[84]->xform;

@@ -56,7 +56,7 @@ TEST(Vantorex2Calibrate, WatchesTheConnectionThenBurnsThePatternForTheTrayAndSto
     wizard.deviceProfile = &rig.profile;
     wizard.protocol = &rig.v2;
     wizard.show();
-    QTest::qWaitForWindowExposed(&wizard);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&wizard));
     EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Vantorex2 Calibration"));
     EXPECT_EQ(wizard.lblConnectStatus->text(),
               QStringLiteral("Vantorex 2 not detected. Ensure it is turned on and connected via USB."));
@@ -174,7 +174,8 @@ TEST(Vantorex2Calibrate, CancelOnEveryPageLeavesTheLaserOff)
         // Stopped by the kill or run to its end: either way the laser is off.
         const bool killed = log.contains(QStringLiteral("RESET laser=off"));
         EXPECT_TRUE(killed || !ran.last().laser) << page << " " << log.last().toStdString();
-        if (page == 4)
+        if (page == 4) {
             EXPECT_TRUE(killed) << "a cancelled pattern does not burn on";
+        }
     }
 }

@@ -57,7 +57,7 @@ TEST(VantorexTestFire, FiresOnlyOnClickAtTheChosenPowerAndStopsOnCloseAndUncheck
     dialog->protocol = &rig.v2;
     dialog->deviceProfile = &rig.profile;
     dialog->show();
-    QTest::qWaitForWindowExposed(dialog.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
 
     // The power alone fires nothing.
     dialog->sbLaserValue->setValue(12.5);
@@ -129,7 +129,7 @@ TEST(VantorexTestFire, MacrosShowTheirLabelsRunTheirTextAndAreEdited)
     dialog->protocol = &rig.v2;
     dialog->deviceProfile = &rig.profile;
     dialog->show();
-    QTest::qWaitForWindowExposed(dialog.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     EXPECT_EQ(dialog->pbMacro[0]->text(), QStringLiteral("Corner"));
     EXPECT_EQ(dialog->pbMacro[2]->text(), QStringLiteral("MacroC"));
     EXPECT_EQ(dialog->pbMacro[3]->text(), QStringLiteral("MacroD"));

@@ -200,10 +200,12 @@ TEST(DesignCommands, ArrayMembershipSlotsPushTheirSteps)
         if (!c.step)
             continue;
         EXPECT_EQ(rig.Newest(), QLatin1String(c.step));
-        if (QLatin1String(c.action) == QLatin1String("actionAdd_To_Array"))
+        if (QLatin1String(c.action) == QLatin1String("actionAdd_To_Array")) {
             EXPECT_EQ(other->arrayUser, array);
-        if (QLatin1String(c.action) == QLatin1String("actionExit_Array"))
+        }
+        if (QLatin1String(c.action) == QLatin1String("actionExit_Array")) {
             EXPECT_EQ(a->arrayUser, nullptr);
+        }
         rig.Undo();
     }
     EXPECT_EQ(a->arrayUser, array);

@@ -143,10 +143,11 @@ TEST(FileCommands, TiffPicturesOfEachKindImportAsBitmapsOfTheirFirstPage)
         // The first page, not the 8 by 8 second one; a grey ramp keeps its direction.
         ASSERT_TRUE(bitmap->sourceImage) << name;
         EXPECT_EQ(bitmap->sourceImage->size(), QSize(40, 20)) << name;
-        if (QLatin1String(name).contains(QLatin1String("grey")))
+        if (QLatin1String(name).contains(QLatin1String("grey"))) {
             EXPECT_LT(qGray(bitmap->sourceImage->pixel(2, 10)) + 100,
                       qGray(bitmap->sourceImage->pixel(37, 10)))
                 << name;
+        }
     }
 }
 
@@ -341,8 +342,9 @@ TEST(FileCommands, SaveProjectInAFreshHomeOpensInItsDocumentsFolder)
         EXPECT_EQ(QFileInfo(openedAt).canonicalFilePath(),
                   QFileInfo(home + QLatin1String(c.start)).canonicalFilePath())
             << openedAt.toStdString();
-        if (!c.documentsIsAFile)
+        if (!c.documentsIsAFile) {
             EXPECT_TRUE(QFileInfo(home + QStringLiteral("/Documents")).isDir());
+        }
     }
 }
 

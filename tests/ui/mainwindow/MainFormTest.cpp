@@ -170,8 +170,9 @@ void CheckActions(QMainWindow &window, const Golden &g)
         EXPECT_EQ(action->isChecked(), flags.contains(QLatin1Char('C')));
         EXPECT_EQ(action->isEnabled(), !flags.contains(QLatin1Char('d')));
         EXPECT_EQ(action->menuRole() == QAction::NoRole, flags.contains(QLatin1Char('r')));
-        if (flags.contains(QLatin1Char('m')))
+        if (flags.contains(QLatin1Char('m'))) {
             EXPECT_TRUE(action->isIconVisibleInMenu());
+        }
         QString plain = a[1];
         plain.remove(QLatin1Char('&'));
         EXPECT_EQ(action->toolTip(), a[6].isEmpty() ? plain : a[6]);
@@ -197,8 +198,9 @@ void CheckMenusAndToolBars(QMainWindow &window, const Golden &g, bool running)
         auto *menu = window.findChild<QMenu *>(m[0]);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->title(), m[1]);
-        if (!m[2].isEmpty())
+        if (!m[2].isEmpty()) {
             EXPECT_EQ(Picture(menu->icon(), QIcon::Off), FilePicture(m[2]));
+        }
         QStringList entries = Entries(menu);
         const QStringList expected = Split(m[3]);
         // The running window adds its recent-files menu to File, its show/hide entries to

@@ -24,11 +24,13 @@ int Answer(int defaultIndex, Qt::Key key, QMessageBox **seen = nullptr)
     if (seen)
         *seen = box.get();
     QTimer::singleShot(0, [&] {
-        if (seen)
+        if (seen) {
             EXPECT_EQ(box->defaultButton(), nullptr);
+        }
         for (QAbstractButton *b : box->buttons())
-            if (seen)
+            if (seen) {
                 EXPECT_FALSE(static_cast<QPushButton *>(b)->isDefault());
+            }
         QTest::keyClick(box.get(), key);
         if (box->isVisible()) // the key chose nothing
             box->reject();

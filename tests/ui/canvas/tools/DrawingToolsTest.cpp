@@ -47,8 +47,9 @@ TEST_F(DrawingToolsTest, BoxToolsMakeOneSelectedShapeAndAClickMakesNone)
         EXPECT_EQ(window.Selection().Shapes(), QVector<Shape *>{made});
         const Point2 a = At({100, 100}), b = At({130, 120});
         EXPECT_NEAR(made->Bounds().width, b.x - a.x, 0.01) << c.name;
-        if (c.type != Shape::Type_Polygon)
+        if (c.type != Shape::Type_Polygon) {
             EXPECT_NEAR(made->Bounds().height, b.y - a.y, 0.01) << c.name;
+        }
         ExpectUndoRedo(before, QString::fromLatin1(c.name));
     }
 }
