@@ -32,8 +32,10 @@ bool SimpleLoop(const PathShape *s, int n)
 // --- UndoDeleteVertex ---
 
 UndoDeleteVertex::UndoDeleteVertex(PathShape *path, int v, int formerStartV)
-    : shape(path), vertex(v), startV(formerStartV)
+    : shape(path)
 {
+    deletion.vertex = v;
+    deletion.startVertex = formerStartV;
     if (!path || v < 0 || v >= path->verts.size() || !path->HasValidIndices()) {
         refused = true;
         Refuse("Delete Vertex");
@@ -48,8 +50,9 @@ void UndoDeleteVertex::Redo()
 {
     if (refused)
         return;
-    savedPrims.resize(0);
-    if (!shape->DeleteVertex(vertex, endPrim, startPrim, savedVert, savedPrims)) {
+    deletion.prims.resize(0);
+    if (!shape->DeleteVertex(deletion.vertex, deletion.inPrim, deletion.outPrim, deletion.saved,
+                             deletion.prims)) {
         // A branch vertex: nothing was changed, so Undo has nothing to restore.
         refused = true;
         Refuse("Delete Vertex");
@@ -63,7 +66,7 @@ void UndoDeleteVertex::Undo()
 {
     if (refused)
         return;
-    shape->RestoreVertex(vertex, endPrim, startPrim, savedVert, savedPrims, startV);
+    shape->RestoreVertex(deletion);
     SendLaserEvent(LE_GeometryEdited);
 }
 

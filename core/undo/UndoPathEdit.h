@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/geometry/PathRecords.h"
+#include "core/shapes/PathShape.h"
 #include "core/shapes/PrimitiveArray.h"
 #include "core/shapes/VertexArray.h"
 #include "core/undo/UndoNode.h"
 
 #include <QVector>
-
-class PathShape;
 
 // Node editor commands that delete, open, close or reverse a path. Each applies on
 // construction; a command given an index its path does not hold is refused (Refused()),
@@ -25,12 +24,8 @@ public:
 
 private:
     PathShape *shape;
-    qint32 vertex;
-    qint32 endPrim = -1;
-    qint32 startPrim = -1;
-    qint32 startV;
-    Vert savedVert;
-    QVector<Prim> savedPrims;
+    // The vertex and the former start vertex are the caller's; the rest is filled when applied.
+    VertexDeletion deletion;
     bool refused = false;
 };
 

@@ -306,6 +306,15 @@ double StraightToleranceSquared(float toleranceSquared)
 
 namespace {
 
+// Asks for every line a kept outline's entry lies on.
+void PrefetchEntry(const KeptOutline *k)
+{
+    const char *bytes = reinterpret_cast<const char *>(k);
+    for (size_t at = 0; at < sizeof(KeptOutline); at += 64)
+        Prefetch(bytes + at);
+    Prefetch(bytes + sizeof(KeptOutline) - 1);
+}
+
 // Asks for every line a run's points lie on: the stroker reads the last point first.
 void PrefetchPoints(const QPointF *points, int count)
 {
@@ -559,23 +568,24 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
 
 KeptOutline *KeptOutlines::Find(const Shape *shape, size_t &position)
 {
-    if (position < lastOrder.size() && lastOrder[position]->shape == shape)
+    if (AtLast(shape, position))
         return lastOrder[position++];
     KeptOutline *found = Lookup(shape);
-    if (!found)
-        return nullptr;
-    if (found->frame == lastFrame)
-        position = found->position + 1;
-    return found;
+    return found ? PlacedAfter(*found, position) : nullptr;
 }
 
 KeptOutline *KeptOutlines::Found(KeptOutline &known, size_t &position) const
 {
-    if (position < lastOrder.size() && lastOrder[position]->shape == known.shape)
+    if (AtLast(known.shape, position))
         return lastOrder[position++];
-    if (known.frame == lastFrame)
-        position = known.position + 1;
-    return &known;
+    return PlacedAfter(known, position);
+}
+
+KeptOutline *KeptOutlines::PlacedAfter(KeptOutline &k, size_t &position) const
+{
+    if (k.frame == lastFrame)
+        position = k.position + 1;
+    return &k;
 }
 
 KeptOutlines::Use KeptOutlines::Judge(const KeptOutline &k, const PathShape &outline,
@@ -607,12 +617,8 @@ void KeptOutlines::ShiftNow(KeptOutline &k, const QTransform &t)
 
 void KeptOutlines::PrefetchLast(size_t position) const
 {
-    if (position < lastOrder.size()) {
-        const char *bytes = reinterpret_cast<const char *>(lastOrder[position]);
-        for (size_t at = 0; at < sizeof(KeptOutline); at += 64)
-            Prefetch(bytes + at);
-        Prefetch(bytes + sizeof(KeptOutline) - 1);
-    }
+    if (position < lastOrder.size())
+        PrefetchEntry(lastOrder[position]);
 }
 
 void KeptOutlines::PrefetchSlot(const Shape *shape) const
@@ -623,12 +629,8 @@ void KeptOutlines::PrefetchSlot(const Shape *shape) const
 
 void KeptOutlines::PrefetchFound(const Shape *shape) const
 {
-    if (const KeptOutline *k = Lookup(shape)) {
-        const char *bytes = reinterpret_cast<const char *>(k);
-        for (size_t at = 0; at < sizeof(KeptOutline); at += 64)
-            Prefetch(bytes + at);
-        Prefetch(bytes + sizeof(KeptOutline) - 1);
-    }
+    if (const KeptOutline *k = Lookup(shape))
+        PrefetchEntry(k);
 }
 
 void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSquared,
@@ -844,12 +846,8 @@ quint64 KeptOutlines::NewestListId()
 
 void KeptOutlines::PrefetchAhead() const
 {
-    if (next + 2 * PrefetchDistance < lastOrder.size()) {
-        const char *far = reinterpret_cast<const char *>(lastOrder[next + 2 * PrefetchDistance]);
-        for (size_t at = 0; at < sizeof(KeptOutline); at += 64)
-            Prefetch(far + at);
-        Prefetch(far + sizeof(KeptOutline) - 1);
-    }
+    if (next + 2 * PrefetchDistance < lastOrder.size())
+        PrefetchEntry(lastOrder[next + 2 * PrefetchDistance]);
     if (next + PrefetchDistance < lastOrder.size()) {
         const KeptRuns &runs = lastOrder[next + PrefetchDistance]->runs;
         Prefetch(runs.points.data());

@@ -242,6 +242,8 @@ private:
     // Makes the table room for live entries and more, and fills it with them.
     void Rebuild(size_t more);
     void Insert(KeptOutline *outline);
+    // k, found away from position: position goes on after k's place in the last frame.
+    KeptOutline *PlacedAfter(KeptOutline &k, size_t &position) const;
     std::vector<std::unique_ptr<KeptOutline[]>> entries;
     std::vector<KeptOutline *> spare;
     // Blocks whose entries were all let go, kept for new entries (a paste after its undo
