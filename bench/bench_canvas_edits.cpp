@@ -2,7 +2,8 @@
 // the user does it, then the canvas's repaint waited for, on designs of 1 000, 10 000 and
 // 100 000 rings of 100 vertices. Each edit is taken back by Undo between the timed steps;
 // the undo's own time with its repaint is the "undo_ms" counter, and the edit's time before
-// its repaint "action_ms". The label is a digest of the document after the edit (top-level
+// its repaint "action_ms"; "action_median_ms" and "repaint_median_ms" are the medians of the
+// edit alone and of its repaint alone. The label is a digest of the document after the edit (top-level
 // shapes, all shapes, locked shapes, an MD5 of the bounds) and whether its undo gave back
 // the design it started from (the same shapes with the same transforms).
 #include <benchmark/benchmark.h>
@@ -20,8 +21,10 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <time.h>
 
@@ -147,6 +150,14 @@ double ProcessCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 // Times `edit` (with its repaint) after an untimed `prepare`; `restore` takes the edit back
 // untimed and is timed aside as undo_ms (undo_action_ms: without its repaint). cpu_ms is the
 // CPU time of the edit with its repaint on all threads, which a loaded machine has to find.
@@ -158,14 +169,18 @@ void RunEdit(benchmark::State &state, Rig &rig, const std::function<void()> &pre
     rig.Show();
     const Digest before = DocumentDigest();
     double undoMs = 0, actionMs = 0, cpuMs = 0;
+    std::vector<double> actions, repaints;
     rig.undoActionMs = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
         const double cpuBefore = ProcessCpuMs();
         clock.start();
         edit();
-        actionMs += clock.nsecsElapsed() / 1e6;
+        const double action = clock.nsecsElapsed() / 1e6;
+        actionMs += action;
+        actions.push_back(action);
         rig.Show();
+        repaints.push_back(clock.nsecsElapsed() / 1e6 - action);
         cpuMs += ProcessCpuMs() - cpuBefore;
         state.PauseTiming();
         clock.start();
@@ -179,6 +194,10 @@ void RunEdit(benchmark::State &state, Rig &rig, const std::function<void()> &pre
     state.counters["action_ms"] = benchmark::Counter(actionMs, benchmark::Counter::kAvgIterations);
     state.counters["undo_action_ms"] = benchmark::Counter(rig.undoActionMs, benchmark::Counter::kAvgIterations);
     state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+    // Medians: the first edit of a design may do work once (pooling its lists) that the mean
+    // spreads over the rest.
+    state.counters["action_median_ms"] = Median(actions);
+    state.counters["repaint_median_ms"] = Median(repaints);
     edit();
     rig.Show();
     const Digest after = DocumentDigest();

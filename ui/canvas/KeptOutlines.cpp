@@ -732,6 +732,62 @@ void KeptOutlines::KeepApart(const std::vector<KeptOutline *> &outlines)
         TakeOutline(apart[i], *outlines[i]);
 }
 
+namespace {
+
+// The first slot of a list's run in a table of 2^bits.
+size_t FormSlot(quint64 id, unsigned bits)
+{
+    return size_t((id * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+} // namespace
+
+void KeptOutlines::TableForms(unsigned bits)
+{
+    const size_t size = size_t(1) << bits;
+    if (formsSize != size) {
+        forms.reset(new std::atomic<quint32>[size]);
+        formsSize = size;
+    }
+    const size_t count = lastOrder.size() + apart.size();
+    formIds.resize(count);
+    const size_t mask = size - 1;
+    for (size_t at = 0; at < size; ++at)
+        forms[at].store(0, std::memory_order_relaxed);
+    // A slot goes from empty to a list's first place, then only to an earlier place of the
+    // same list: each list ends in the first slot of its probe run that it reached, holding
+    // its earliest place, whatever order the threads came in.
+    const auto enter = [&](size_t i) {
+        if (i < lastOrder.size() && i + PrefetchDistance < lastOrder.size())
+            Prefetch(lastOrder[i + PrefetchDistance]);
+        const quint64 id = i < lastOrder.size() ? lastOrder[i]->verts : apart[i - lastOrder.size()].verts;
+        formIds[i] = id;
+        const quint32 place = quint32(i + 1);
+        size_t at = FormSlot(id, bits);
+        // A place is stored after its id is written (release), and read before its id is
+        // (acquire).
+        quint32 held = forms[at].load(std::memory_order_acquire);
+        for (;;) {
+            if (held == 0) {
+                if (forms[at].compare_exchange_weak(held, place, std::memory_order_release, std::memory_order_acquire))
+                    return;
+                continue;
+            }
+            if (formIds[held - 1] != id) {
+                at = (at + 1) & mask;
+                held = forms[at].load(std::memory_order_acquire);
+                continue;
+            }
+            if (held <= place
+                || forms[at].compare_exchange_weak(held, place, std::memory_order_release, std::memory_order_acquire))
+                return;
+        }
+    };
+    if (!RunInThreadedBlocks(count, 2048, enter, 256, MaxMakeThreads))
+        for (size_t i = 0; i < count; ++i)
+            enter(i);
+}
+
 void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>> &making,
                              float toleranceSquared, const QRectF &visible,
                              std::vector<KeptOutline *> &newLists)
@@ -759,31 +815,9 @@ void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
     unsigned bits = 10;
     while ((size_t(1) << bits) < 2 * (lastOrder.size() + apart.size()))
         ++bits;
-    forms.assign(size_t(1) << bits, Form{0, nullptr});
-    const size_t mask = forms.size() - 1;
-    const auto slotOf = [bits](quint64 id) {
-        return size_t((id * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-    };
-    for (size_t i = 0; i < lastOrder.size(); ++i) {
-        if (i + PrefetchDistance < lastOrder.size())
-            Prefetch(lastOrder[i + PrefetchDistance]);
-        KeptOutline *k = lastOrder[i];
-        const quint64 id = k->verts;
-        size_t at = slotOf(id);
-        while (forms[at].outline && forms[at].verts != id)
-            at = (at + 1) & mask;
-        if (!forms[at].outline)
-            forms[at] = Form{id, k};
-    }
-    // Then the copies kept of the outlines of lists the last frames did not draw (a paste's
-    // that was undone, pasted again).
-    for (KeptOutline &k : apart) {
-        size_t at = slotOf(k.verts);
-        while (forms[at].outline && forms[at].verts != k.verts)
-            at = (at + 1) & mask;
-        if (!forms[at].outline)
-            forms[at] = Form{k.verts, &k, true};
-    }
+    TableForms(bits);
+    const size_t mask = formsSize - 1;
+    const auto slotOf = [bits](quint64 id) { return FormSlot(id, bits); };
     // On threads: each new entry is written by one, the outlines it takes from are only read
     // (but for their runs' count of users and mark of being shared).
     std::vector<char> taken(making.size(), 0);
@@ -794,9 +828,10 @@ void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
             return;
         const Ahead &a = *making[i].second;
         size_t at = slotOf(id);
-        while (forms[at].outline && forms[at].verts != id)
+        quint32 held;
+        while ((held = forms[at].load(std::memory_order_relaxed)) != 0 && formIds[held - 1] != id)
             at = (at + 1) & mask;
-        KeptOutline *from = forms[at].outline;
+        KeptOutline *from = held ? FormOutline(held - 1) : nullptr;
         // The outline as it is, or moved as Get would move it (not one whose move waits).
         if (!from || !from->shift.isNull()
             || Judge(*from, *a.outline, a.transform, toleranceSquared, a.subdivide, visible) == Remake)
@@ -811,7 +846,7 @@ void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
             k.box = from->box.translated(by);
             k.runs.AssignShifted(from->runs, by);
         }
-        taken[i] = forms[at].apart ? 2 : 1;
+        taken[i] = held - 1 >= lastOrder.size() ? 2 : 1;
     };
     if (!RunInThreadedBlocks(making.size(), MinOutlinesPerThread, share, 64, MaxMakeThreads))
         for (size_t i = 0; i < making.size(); ++i)

@@ -214,13 +214,19 @@ private:
     // had, and those taken from apart.
     void ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>> &making,
                    float toleranceSquared, const QRectF &visible, std::vector<KeptOutline *> &newLists);
-    struct Form
+    // The last frame's outlines by vertex list (ShareMade): an open table of numbers, each
+    // one more than a place in formIds (lastOrder's lists, then apart's), 0 for none.
+    std::unique_ptr<std::atomic<quint32>[]> forms;
+    size_t formsSize = 0;
+    std::vector<quint64> formIds;
+    // Fills forms from lastOrder and apart on threads; the first of each list in that order
+    // holds its slot, as one thread filling them in order would leave it.
+    void TableForms(unsigned bits);
+    // The outline of a place in formIds.
+    KeptOutline *FormOutline(quint32 place)
     {
-        quint64 verts;
-        KeptOutline *outline;
-        bool apart = false; // one of apart
-    };
-    std::vector<Form> forms; // the last frame's outlines by vertex list (ShareMade)
+        return place < lastOrder.size() ? lastOrder[place] : &apart[place - lastOrder.size()];
+    }
     // Copies of the outlines of lists no outline of the frame before had, as the last
     // MakeAhead of many left them (a paste's, which an undo takes away and a paste again
     // puts back): they stay while their shapes' entries are let go.
