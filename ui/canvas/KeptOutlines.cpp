@@ -651,9 +651,13 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
         const Ahead &a = wanted[i];
         if (i + PrefetchDistance < wanted.size())
             Prefetch(&table[HashOf(wanted[i + PrefetchDistance].shape, tableBits) & mask]);
-        // And the spare entry a new one some places on would be given.
-        if (spare.size() > PrefetchDistance)
-            Prefetch(&spare[spare.size() - 1 - PrefetchDistance]->shape);
+        // And the spare entry a new one some places on would be given: the line that says
+        // what it was made of, and the one it is given its shape on.
+        if (spare.size() > PrefetchDistance) {
+            const KeptOutline *k = spare[spare.size() - 1 - PrefetchDistance];
+            Prefetch(k);
+            Prefetch(&k->shape);
+        }
         KeptOutline &k = Entry(a.shape);
         if (found)
             (*found)[i] = &k;
