@@ -51,6 +51,8 @@ constexpr unsigned MaxMakeThreads = 16;
 // Outlines to be made ahead, at least, for which the last frame's are looked through for
 // some to share: the look reads every one of them.
 constexpr size_t MinOutlinesToShare = 512;
+// Marking an outline drawn is a store or two: threads take many each.
+constexpr size_t MinMarksPerThread = 2048;
 // The room for points an outline's scratch keeps between outlines.
 constexpr size_t MaxScratchPoints = 65536;
 // The outlines' points are kept in blocks of this many bytes; an outline that would take more
@@ -912,13 +914,20 @@ void KeptOutlines::EndFrame(bool undrawnMayComeBack)
     newestBefore = NewestListId();
     ApplyShifts();
     if (reusedUnmarked) {
-        // The outlines lie apart: those some places on are asked for ahead.
-        for (size_t i = 0; i < order.size(); ++i) {
-            if (i + PrefetchDistance < order.size())
+        // The outlines lie apart: those some places on are asked for ahead. An outline this
+        // frame drew twice (the source of an array) is marked from both places: either one
+        // serves as a place to look on from.
+        const size_t count = order.size();
+        const auto mark = [this, count](size_t i) {
+            if (i + PrefetchDistance < count)
                 Prefetch(&order[i + PrefetchDistance]->frame);
-            order[i]->frame = frame;
-            order[i]->position = i;
-        }
+            KeptOutline &k = *order[i];
+            __atomic_store_n(&k.frame, frame, __ATOMIC_RELAXED);
+            __atomic_store_n(&k.position, i, __ATOMIC_RELAXED);
+        };
+        if (!RunInThreadedBlocks(count, MinMarksPerThread, mark, 1024, MaxMakeThreads))
+            for (size_t i = 0; i < count; ++i)
+                mark(i);
         reusedUnmarked = false;
     }
     // The undo of a delete, soon after it, finds the outlines of the shapes it puts back.
