@@ -423,8 +423,7 @@ bool EditWindow::GatherWalk(size_t count)
     if (!RunInThreadedBlocks(blocks, 2, fill, 1, MaxWalkThreads))
         for (size_t b = 0; b < blocks; ++b)
             fill(b);
-    for (KeptOutline *k : kept)
-        keptOutlines->Reuse(*k);
+    keptOutlines->Reuse(kept);
     return true;
 }
 

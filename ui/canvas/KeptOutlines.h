@@ -172,6 +172,13 @@ public:
         order.push_back(&outline);
         reusedUnmarked = true;
     }
+    // The same for each of outlines, in order.
+    void Reuse(const std::vector<KeptOutline *> &outlines)
+    {
+        reused += int(outlines.size());
+        order.insert(order.end(), outlines.begin(), outlines.end());
+        reusedUnmarked = reusedUnmarked || !outlines.empty();
+    }
     // A shape whose outline a frame will ask for, with what Get will be given for it.
     struct Ahead
     {
