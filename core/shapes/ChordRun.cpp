@@ -1212,34 +1212,71 @@ bool ChordRun::ListSettles(bool low, double qx, double qy, double span, float to
         s.sure = (double(tol) - kRoundingReach * (ahead + double(tol))) * (1.0 - 1e-9);
         s.ok = s.sure > 0.0;
     }
-    const double sure = s.sure;
+    const double sure = s.sure, sure2 = sure * sure;
     const Point2 *pts = m_points.data();
-    for (; s.ok && s.count < list.size(); ++s.count) {
-        const Point2 &p = pts[list[s.count]];
-        const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
-        const double r2 = x * x + y * y;
-        // Within sure of the front: of every chord from it.
-        if (!(r2 > sure * sure))
-            continue;
-        // The tangents from the front to the circle of radius sure around p.
-        const double k = std::sqrt(r2 - sure * sure);
-        const double tx = low ? k * x + sure * y : k * x - sure * y;
-        const double ty = low ? k * y - sure * x : k * y + sure * x;
-        if (!s.any) {
-            s.any = true;
-            s.tx = tx;
-            s.ty = ty;
-            continue;
+    // The tangents of a slice of the list first, each on its own, then the innermost kept in
+    // order: no root waits for the comparison before it.
+    enum { kSlice = 64 };
+    double txs[kSlice], tys[kSlice];
+    bool far[kSlice];
+    while (s.ok && s.count < list.size()) {
+        const size_t from = s.count, n = std::min(size_t(kSlice), list.size() - from);
+        size_t m = 0;
+#ifdef __SSE2__
+        {
+            // Two points a step, one lane each, with the operations of the loop below.
+            const __m128d ax = _mm_set1_pd(f.ax), ay = _mm_set1_pd(f.ay);
+            const __m128d vs = _mm_set1_pd(sure), vs2 = _mm_set1_pd(sure2);
+            for (; m + 2 <= n; m += 2) {
+                const __m128 a = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&pts[list[from + m]])));
+                const __m128 b = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&pts[list[from + m + 1]])));
+                const __m128d pa = _mm_cvtps_pd(a), pb = _mm_cvtps_pd(b);
+                const __m128d x = _mm_sub_pd(_mm_unpacklo_pd(pa, pb), ax);
+                const __m128d y = _mm_sub_pd(_mm_unpackhi_pd(pa, pb), ay);
+                const __m128d r2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
+                const __m128d isFar = _mm_cmpgt_pd(r2, vs2);
+                const __m128d k = _mm_sqrt_pd(_mm_and_pd(isFar, _mm_sub_pd(r2, vs2)));
+                const __m128d kx = _mm_mul_pd(k, x), ky = _mm_mul_pd(k, y);
+                const __m128d sx = _mm_mul_pd(vs, x), sy = _mm_mul_pd(vs, y);
+                _mm_storeu_pd(txs + m, low ? _mm_add_pd(kx, sy) : _mm_sub_pd(kx, sy));
+                _mm_storeu_pd(tys + m, low ? _mm_sub_pd(ky, sx) : _mm_add_pd(ky, sx));
+                const int farBits = _mm_movemask_pd(isFar);
+                far[m] = (farBits & 1) != 0;
+                far[m + 1] = (farBits & 2) != 0;
+            }
         }
-        // All of them lie within a small angle of the side: the innermost is kept.
-        if (!(s.tx * tx + s.ty * ty > 0.0)) {
-            s.ok = false;
-            break;
+#endif
+        for (; m < n; ++m) {
+            const Point2 &p = pts[list[from + m]];
+            const double x = double(p.x) - f.ax, y = double(p.y) - f.ay;
+            const double r2 = x * x + y * y;
+            // Within sure of the front: of every chord from it.
+            far[m] = r2 > sure2;
+            // The tangents from the front to the circle of radius sure around p.
+            const double k = std::sqrt(far[m] ? r2 - sure2 : 0.0);
+            txs[m] = low ? k * x + sure * y : k * x - sure * y;
+            tys[m] = low ? k * y - sure * x : k * y + sure * x;
         }
-        const double turn = s.tx * ty - s.ty * tx;
-        if (low ? turn > 0.0 : turn < 0.0) {
-            s.tx = tx;
-            s.ty = ty;
+        for (size_t e = 0; e < n; ++e, ++s.count) {
+            if (!far[e])
+                continue;
+            const double tx = txs[e], ty = tys[e];
+            if (!s.any) {
+                s.any = true;
+                s.tx = tx;
+                s.ty = ty;
+                continue;
+            }
+            // All of them lie within a small angle of the side: the innermost is kept.
+            if (!(s.tx * tx + s.ty * ty > 0.0)) {
+                s.ok = false;
+                break;
+            }
+            const double turn = s.tx * ty - s.ty * tx;
+            if (low ? turn > 0.0 : turn < 0.0) {
+                s.tx = tx;
+                s.ty = ty;
+            }
         }
     }
     if (!s.ok)
