@@ -578,8 +578,9 @@ struct Sides
         const __m128d dh = _mm_add_pd(_mm_mul_pd(whx, x), _mm_mul_pd(why, y));
         const __m128d el = _mm_sub_pd(_mm_mul_pd(cl, cl), wlLimit);
         const __m128d eh = _mm_sub_pd(_mm_mul_pd(ch, ch), whLimit);
-        const __m128d holds = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(dl, zero), _mm_cmpgt_pd(dh, zero)),
-                                         _mm_and_pd(_mm_cmple_pd(el, zero), _mm_cmple_pd(eh, zero)));
+        // As Cone::Narrows, through the nearer side's dot and the farther side's excess (no
+        // value is NaN: the points are representable, the cone's values finite).
+        const __m128d holds = _mm_and_pd(_mm_cmpgt_pd(_mm_min_pd(dl, dh), zero), _mm_cmple_pd(_mm_max_pd(el, eh), zero));
         return !empty && _mm_movemask_pd(_mm_andnot_pd(holds, _mm_cmpgt_pd(r2, tt))) != 0;
     }
 };
@@ -623,7 +624,8 @@ struct SidesWide
           tt(_mm256_set1_pd(c.tt)), empty(c.empty)
     {
     }
-    CHORD_RUN_AVX2 bool Narrowed(__m256d x, __m256d y, __m256d r2) const
+    // The lanes whose point narrows the cone (as Cone::Narrows tells), a bit each.
+    CHORD_RUN_AVX2 int Narrowing(__m256d x, __m256d y, __m256d r2) const
     {
         const __m256d zero = _mm256_setzero_pd();
         const __m256d cl = _mm256_sub_pd(_mm256_mul_pd(wlx, y), _mm256_mul_pd(wly, x));
@@ -632,10 +634,9 @@ struct SidesWide
         const __m256d dh = _mm256_add_pd(_mm256_mul_pd(whx, x), _mm256_mul_pd(why, y));
         const __m256d el = _mm256_sub_pd(_mm256_mul_pd(cl, cl), wlLimit);
         const __m256d eh = _mm256_sub_pd(_mm256_mul_pd(ch, ch), whLimit);
-        const __m256d holds = _mm256_and_pd(
-            _mm256_and_pd(_mm256_cmp_pd(dl, zero, _CMP_GT_OQ), _mm256_cmp_pd(dh, zero, _CMP_GT_OQ)),
-            _mm256_and_pd(_mm256_cmp_pd(el, zero, _CMP_LE_OQ), _mm256_cmp_pd(eh, zero, _CMP_LE_OQ)));
-        return !empty && _mm256_movemask_pd(_mm256_andnot_pd(holds, _mm256_cmp_pd(r2, tt, _CMP_GT_OQ))) != 0;
+        const __m256d holds = _mm256_and_pd(_mm256_cmp_pd(_mm256_min_pd(dl, dh), zero, _CMP_GT_OQ),
+                                            _mm256_cmp_pd(_mm256_max_pd(el, eh), zero, _CMP_LE_OQ));
+        return empty ? 0 : _mm256_movemask_pd(_mm256_andnot_pd(holds, _mm256_cmp_pd(r2, tt, _CMP_GT_OQ)));
     }
 };
 
@@ -649,13 +650,17 @@ CHORD_RUN_AVX2 int PassQuads(const Front &f, int i, int stop, const double *xs, 
     for (; i >= stop + 3; i -= 4) {
         const __m256d x = _mm256_loadu_pd(xs + i - 3), y = _mm256_loadu_pd(ys + i - 3);
         const __m256d r2 = _mm256_loadu_pd(rs + i - 3);
-        if (in.Narrowed(x, y, r2) || (f.narrowed && narrow.Narrowed(x, y, r2))) {
-            add(i);
-            add(i - 1);
-            add(i - 2);
-            add(i - 3);
+        int lanes = in.Narrowing(x, y, r2);
+        if (f.narrowed)
+            lanes |= narrow.Narrowing(x, y, r2);
+        if (lanes != 0) {
+            // Taken latest first; those before the first that narrows a cone narrow neither
+            // (add would find as their lanes did, the cones unchanged) and are passed over.
+            for (int lane = 31 - __builtin_clz(unsigned(lanes)); lane >= 0; --lane)
+                add(i - 3 + lane);
             in = SidesWide(f.in);
-            narrow = SidesWide(f.narrow);
+            if (f.narrowed)
+                narrow = SidesWide(f.narrow);
         }
     }
     return i;
@@ -727,6 +732,12 @@ CHORD_RUN_AVX2 bool TakeEndsWide(const Point2 *ends, int n, double fx, double fy
 
 // The end test of TakeBlock for ends [0, n) (n a multiple of 4), four a step: end k at
 // point k + 1 of xs, ys, rs, its predecessor at point k; before as that test keeps it.
+// Without reach (reach2x4 zero) an inner point may not lie past an end at all: over² <= 0
+// holds only where over <= 0 does, as every value compared is a multiple of 2^-298 (the
+// offsets of float points from a float front are multiples of 2^-149, and their squares,
+// sums, maxima and differences, rounded or not, stay on that grid), so a positive over squares
+// to 2^-596 at least.
+template <bool kReach>
 CHORD_RUN_AVX2 bool EndsNearWide(const double *xs, const double *ys, const double *rs, int n,
                                  double tt, double reach2x4, double &before)
 {
@@ -750,9 +761,10 @@ CHORD_RUN_AVX2 bool EndsNearWide(const double *xs, const double *ys, const doubl
         const __m256d up3 = _mm256_permute4x64_pd(up1, _MM_SHUFFLE(1, 0, 0, 0));
         const __m256d earlier = _mm256_max_pd(_mm256_max_pd(up1, up2), up3);
         const __m256d over = _mm256_sub_pd(_mm256_max_pd(prior, earlier), len2);
-        const __m256d within = _mm256_or_pd(
-            _mm256_cmp_pd(over, zero, _CMP_LE_OQ),
-            _mm256_cmp_pd(_mm256_mul_pd(over, over), _mm256_mul_pd(vreach, len2), _CMP_LE_OQ));
+        const __m256d within = kReach ? _mm256_or_pd(_mm256_cmp_pd(over, zero, _CMP_LE_OQ),
+                                                     _mm256_cmp_pd(_mm256_mul_pd(over, over),
+                                                                   _mm256_mul_pd(vreach, len2), _CMP_LE_OQ))
+                                      : _mm256_cmp_pd(over, zero, _CMP_LE_OQ);
         good = _mm256_and_pd(good, _mm256_and_pd(near, within));
         const __m256d all = _mm256_max_pd(earlier, qr); // lane 3: the largest of the four
         prior = _mm256_max_pd(prior, _mm256_permute4x64_pd(all, _MM_SHUFFLE(3, 3, 3, 3)));
@@ -952,8 +964,7 @@ CHORD_RUN_INLINE int ChordRun::Narrowing(const Fast &f, double px, double py, do
     const __m128d dh = _mm_add_pd(_mm_mul_pd(whx, x), _mm_mul_pd(why, y));
     const __m128d el = _mm_sub_pd(_mm_mul_pd(cl, cl), _mm_load_pd(c[4]));
     const __m128d eh = _mm_sub_pd(_mm_mul_pd(ch, ch), _mm_load_pd(c[5]));
-    const __m128d holds = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(dl, zero), _mm_cmpgt_pd(dh, zero)),
-                                     _mm_and_pd(_mm_cmple_pd(el, zero), _mm_cmple_pd(eh, zero)));
+    const __m128d holds = _mm_and_pd(_mm_cmpgt_pd(_mm_min_pd(dl, dh), zero), _mm_cmple_pd(_mm_max_pd(el, eh), zero));
     const __m128d far = _mm_cmpgt_pd(_mm_set1_pd(r2), _mm_load_pd(c[6]));
     return _mm_movemask_pd(_mm_andnot_pd(holds, far));
 #else
@@ -1642,7 +1653,8 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
 #if CHORD_RUN_WIDE
     if (wide) {
         j = count & ~3;
-        ok = EndsNearWide(xs, ys, rs, j, tt, reach2x4, before);
+        ok = f.narrowed ? EndsNearWide<true>(xs, ys, rs, j, tt, reach2x4, before)
+                        : EndsNearWide<false>(xs, ys, rs, j, tt, reach2x4, before);
     }
 #endif
 #ifdef __SSE2__
