@@ -931,14 +931,69 @@ int GatherInOrder(const Prim *prims, const Vert *verts, const unsigned char *don
         std::memcpy(&seen4, seen + k + 1, sizeof(seen4));
         if ((done4 | seen4) != 0)
             break;
+        // The points as 64-bit halves of pairs (Point2 copies field by field).
         const Vert *v = verts + k + 1;
-        out[0] = v[0].pos;
-        out[1] = v[1].pos;
-        out[2] = v[2].pos;
-        out[3] = v[3].pos;
+        for (int j = 0; j < 4; j += 2) {
+            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v[j].pos));
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v[j + 1].pos));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + j), _mm_unpacklo_epi64(a, b));
+        }
         want0 = _mm_add_epi32(want0, step0);
         want1 = _mm_add_epi32(want1, step1);
         want2 = _mm_add_epi32(want2, step2);
+    }
+    return k;
+}
+#endif
+
+#ifdef PATH_FIT_WIDE
+// GatherInOrder eight prims a step (24 fields, three loads), for processors with AVX2: stops
+// at the first step of eight that holds the first failing step of four, for GatherInOrder to
+// go on from, so that both stop where GatherInOrder alone does.
+__attribute__((target("avx2"))) int GatherInOrderWide(const Prim *prims, const Vert *verts,
+                                                      const unsigned char *done,
+                                                      const unsigned char *seen, int k, int limit,
+                                                      Point2 *out)
+{
+    // The fields of eight such prims from k: each index k plus its offset, each kind zero.
+    const __m256i step0 = _mm256_setr_epi32(0, 8, 8, 0, 8, 8, 0, 8),
+                  step1 = _mm256_setr_epi32(8, 0, 8, 8, 0, 8, 8, 0),
+                  step2 = _mm256_setr_epi32(8, 8, 0, 8, 8, 0, 8, 8);
+    const __m256i base = _mm256_set1_epi32(k);
+    const __m256i index0 = _mm256_setr_epi32(0, -1, -1, 0, -1, -1, 0, -1),
+                  index1 = _mm256_setr_epi32(-1, 0, -1, -1, 0, -1, -1, 0),
+                  index2 = _mm256_setr_epi32(-1, -1, 0, -1, -1, 0, -1, -1);
+    __m256i want0 = _mm256_and_si256(_mm256_add_epi32(base, _mm256_setr_epi32(0, 0, 1, 0, 1, 2, 0, 2)), index0);
+    __m256i want1 = _mm256_and_si256(_mm256_add_epi32(base, _mm256_setr_epi32(3, 0, 3, 4, 0, 4, 5, 0)), index1);
+    __m256i want2 = _mm256_and_si256(_mm256_add_epi32(base, _mm256_setr_epi32(5, 6, 0, 6, 7, 0, 7, 8)), index2);
+    for (; k + 8 <= limit; k += 8, out += 8) {
+        const __m256i *w = reinterpret_cast<const __m256i *>(prims + k);
+        const __m256i off = _mm256_or_si256(
+            _mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(w), want0),
+                            _mm256_xor_si256(_mm256_loadu_si256(w + 1), want1)),
+            _mm256_xor_si256(_mm256_loadu_si256(w + 2), want2));
+        if (!_mm256_testz_si256(off, off))
+            break;
+        // In order, the ends k + 1 .. k + 8 are valid vertex indices.
+        uint64_t done8, seen8;
+        std::memcpy(&done8, done + k, sizeof(done8));
+        std::memcpy(&seen8, seen + k + 1, sizeof(seen8));
+        if ((done8 | seen8) != 0)
+            break;
+        // The points as 64-bit halves of pairs (Point2 copies field by field).
+        const Vert *v = verts + k + 1;
+        auto pair = [&](int j) {
+            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v[j].pos));
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v[j + 1].pos));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + j), _mm_unpacklo_epi64(a, b));
+        };
+        pair(0);
+        pair(2);
+        pair(4);
+        pair(6);
+        want0 = _mm256_add_epi32(want0, step0);
+        want1 = _mm256_add_epi32(want1, step1);
+        want2 = _mm256_add_epi32(want2, step2);
     }
     return k;
 }
@@ -980,6 +1035,9 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
     const Vert *vertData = verts.constData();
     const int vertexCount = verts.size();
     const unsigned char *done = primDone.data(), *seen = vertexSeen.data();
+#ifdef PATH_FIT_WIDE
+    const bool wide = ChordRun::WideLanes();
+#endif
     // Mostly no cubic was straightened: then no prim needs the bit looked up.
     auto wasCubic = [&](int i) { return anyStraightened && WasCubic(straightened, i); };
 
@@ -1020,7 +1078,13 @@ bool MergeRuns(const QVector<Vert> &verts, const QVector<Prim> &prims, bool clos
                         Point2 *out = ends + mm;
 #ifdef __SSE2__
                         if (!straightenedAny && e4 == kk) {
-                            const int to = GatherInOrder(primData, vertData, done, seen, kk, limit, out);
+                            int from = kk;
+#ifdef PATH_FIT_WIDE
+                            if (wide)
+                                from = GatherInOrderWide(primData, vertData, done, seen, kk, limit, out);
+#endif
+                            const int to = GatherInOrder(primData, vertData, done, seen, from, limit,
+                                                         out + (from - kk));
                             out += to - kk;
                             kk = to;
                             e4 = kk;

@@ -157,6 +157,46 @@ TEST(FitLine, AFlatCubicAnywhereInALongPathIsStraightened)
     }
 }
 
+// A bent cubic (kept as it is) or a break in the chain (the prim starting at a copy of its
+// vertex) anywhere in a long collinear path splits the merge there: the straight prims ahead
+// of a run are gathered four or eight at a time, and either stops the gather in any lane of
+// a step, in the first batch and in later, larger ones.
+TEST(FitLine, ABentCubicOrABreakSplitsTheMergeInAnyLane)
+{
+    const int n = 300;
+    struct Case
+    {
+        const char *name;
+        bool cubic;
+        int prims; // after the fit
+    } cases[] = {{"bent cubic", true, 3}, {"break", false, 2}};
+    for (const bool wide : {false, true}) {
+        const LaneWidth width(wide);
+        if (wide && !width.Set())
+            break;
+        for (const Case &c : cases) {
+            for (int at = 1; at < n - 2; at += at < 40 ? 1 : 23) {
+                Lists lists = Polyline(Collinear(n), false);
+                Prim &p = lists.prims[at];
+                if (c.cubic) {
+                    p.kind = PRIM_CUBIC;
+                    lists.verts[p.start].out = lists.verts[p.start].pos + Point2(0.0f, 1.0f);
+                    lists.verts[p.end].in = lists.verts[p.end].pos + Point2(0.0f, 1.0f);
+                } else {
+                    lists.verts.append(lists.verts[p.start]);
+                    p.start = lists.verts.size() - 1;
+                }
+                PathShape path;
+                FillPath(path, lists);
+                SCOPED_TRACE(testing::Message() << c.name << " at " << at << (wide ? ", wide" : ""));
+                EXPECT_TRUE(LineFit(&path, 0.01f));
+                ASSERT_EQ(path.prims.size(), c.prims);
+                EXPECT_EQ(path.prims[c.prims - 2].kind, c.cubic ? PRIM_CUBIC : PRIM_LINE);
+            }
+        }
+    }
+}
+
 // A square's outline of 40 points from the middle of its bottom side back to it, its chain
 // broken at one point (the prim from there starts at a copy of it): no longer one loop, so
 // the first run does not take the last prims (the last one, back onto vertex 0, stays on its
