@@ -51,6 +51,8 @@ constexpr unsigned MaxMakeThreads = 16;
 // Outlines to be made ahead, at least, for which the last frame's are looked through for
 // some to share: the look reads every one of them.
 constexpr size_t MinOutlinesToShare = 512;
+// Entries looked up or added ahead on threads: at least this many for each.
+constexpr size_t MinEntriesPerThread = 2048;
 // Marking an outline drawn is a store or two: threads take many each.
 constexpr size_t MinMarksPerThread = 2048;
 // The room for points an outline's scratch keeps between outlines.
@@ -499,12 +501,8 @@ void KeptOutlines::Rebuild(size_t more)
                 Insert(&block[i]);
 }
 
-KeptOutline &KeptOutlines::Entry(Shape *shape)
+KeptOutline *KeptOutlines::SpareEntry()
 {
-    if (KeptOutline *found = Lookup(shape))
-        return *found;
-    if (2 * (live + 1) > table.size())
-        Rebuild(live + 1);
     if (spare.empty()) {
         // A block let go of before, when there is one: its memory is the process's already.
         if (emptyBlocks.empty()) {
@@ -519,6 +517,16 @@ KeptOutline &KeptOutlines::Entry(Shape *shape)
     }
     KeptOutline *k = spare.back();
     spare.pop_back();
+    return k;
+}
+
+KeptOutline &KeptOutlines::Entry(Shape *shape)
+{
+    if (KeptOutline *found = Lookup(shape))
+        return *found;
+    if (2 * (live + 1) > table.size())
+        Rebuild(live + 1);
+    KeptOutline *k = SpareEntry();
     k->shape = shape;
     Insert(k);
     ++live;
@@ -638,37 +646,79 @@ void KeptOutlines::PrefetchFound(const Shape *shape) const
 void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSquared,
                              const QRectF &visible, std::vector<KeptOutline *> *found)
 {
-    // The entries are found or added here; only their outlines are made on the threads.
+    // The entries are found or added first, then their outlines are made on threads.
     if (2 * (live + wanted.size()) > table.size())
         Rebuild(wanted.size());
-    std::vector<std::pair<KeptOutline *, const Ahead *>> making;
-    making.reserve(wanted.size());
-    // The table's slots lie apart: those of the shapes some places on are asked for ahead.
+    const size_t count = wanted.size();
+    std::vector<KeptOutline *> own;
+    std::vector<KeptOutline *> &entryOf = found ? *found : own;
+    entryOf.assign(count, nullptr);
+    std::vector<char> kept(count, 0);
+    // On threads, the table only read: each shape's entry where it has one, and whether it
+    // is what Get keeps, or shifts, as it is (a new entry was made for no lists). The
+    // table's slots lie apart: those of the shapes some places on are asked for ahead.
     const size_t mask = table.size() - 1;
-    for (size_t i = 0; i < wanted.size() && i < PrefetchDistance; ++i)
-        Prefetch(&table[HashOf(wanted[i].shape, tableBits) & mask]);
-    if (found)
-        found->resize(wanted.size());
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        const Ahead &a = wanted[i];
-        if (i + PrefetchDistance < wanted.size())
+    const auto look = [&](size_t i) {
+        if (i + PrefetchDistance < count)
             Prefetch(&table[HashOf(wanted[i + PrefetchDistance].shape, tableBits) & mask]);
-        // And the spare entry a new one some places on would be given: the line that says
-        // what it was made of, and the one it is given its shape on.
-        if (spare.size() > PrefetchDistance) {
-            const KeptOutline *k = spare[spare.size() - 1 - PrefetchDistance];
-            Prefetch(k);
-            Prefetch(&k->shape);
-        }
-        KeptOutline &k = Entry(a.shape);
-        if (found)
-            (*found)[i] = &k;
-        // What Get keeps, or shifts, as it is (a new entry was made for no lists).
-        if (k.verts != ~quint64(0) && SameForm(k, *a.outline, a.transform, toleranceSquared, a.subdivide)
-            && (!k.culled || (k.dx == a.transform.dx() && k.dy == a.transform.dy() && k.visible == visible)))
+        const Ahead &a = wanted[i];
+        KeptOutline *k = Lookup(a.shape);
+        entryOf[i] = k;
+        kept[i] = k && k->verts != ~quint64(0) && SameForm(*k, *a.outline, a.transform, toleranceSquared, a.subdivide)
+                  && (!k->culled || (k->dx == a.transform.dx() && k->dy == a.transform.dy() && k->visible == visible));
+    };
+    if (!RunInThreadedBlocks(count, MinEntriesPerThread, look, 256, MaxMakeThreads))
+        for (size_t i = 0; i < count; ++i)
+            look(i);
+    // The new ones take spare entries in order.
+    std::vector<size_t> fresh;
+    for (size_t i = 0; i < count; ++i) {
+        if (entryOf[i])
             continue;
-        making.emplace_back(&k, &a);
+        entryOf[i] = SpareEntry();
+        fresh.push_back(i);
     }
+    live += fresh.size();
+    // On threads, each new entry is given its shape and claims the first free slot of its
+    // shape's run. A shape wanted twice claims one: the entry of the other goes back.
+    std::vector<KeptOutline *> freshEntry(fresh.size());
+    std::atomic<bool> twice{false};
+    const auto enter = [&](size_t j) {
+        const size_t i = fresh[j];
+        KeptOutline *k = entryOf[i];
+        freshEntry[j] = k;
+        const Shape *shape = wanted[i].shape;
+        k->shape = shape;
+        for (size_t at = HashOf(shape, tableBits);; at = (at + 1) & mask) {
+            const Shape *held = nullptr;
+            if (__atomic_compare_exchange_n(&table[at].shape, &held, shape, false, __ATOMIC_RELAXED,
+                                            __ATOMIC_RELAXED)) {
+                table[at].outline = k;
+                return;
+            }
+            if (held == shape) {
+                k->shape = nullptr;
+                entryOf[i] = nullptr;
+                twice.store(true, std::memory_order_relaxed);
+                return;
+            }
+        }
+    };
+    if (!RunInThreadedBlocks(fresh.size(), MinEntriesPerThread, enter, 256, MaxMakeThreads))
+        for (size_t j = 0; j < fresh.size(); ++j)
+            enter(j);
+    if (twice.load(std::memory_order_relaxed))
+        for (size_t j = 0; j < fresh.size(); ++j)
+            if (!entryOf[fresh[j]]) {
+                spare.push_back(freshEntry[j]);
+                --live;
+                entryOf[fresh[j]] = Lookup(wanted[fresh[j]].shape);
+            }
+    std::vector<std::pair<KeptOutline *, const Ahead *>> making;
+    making.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        if (!kept[i])
+            making.emplace_back(entryOf[i], &wanted[i]);
     std::vector<KeptOutline *> newLists;
     const bool many = making.size() >= MinOutlinesToShare;
     if (many && !lastOrder.empty())

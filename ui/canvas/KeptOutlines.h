@@ -252,6 +252,7 @@ private:
     };
     KeptOutline *Lookup(const Shape *shape) const;
     KeptOutline &Entry(Shape *shape); // found or added
+    KeptOutline *SpareEntry(); // an entry no shape has, taken out of spare
     // Makes the table room for live entries and more, and fills it with them.
     void Rebuild(size_t more);
     void Insert(KeptOutline *outline);
