@@ -45,6 +45,33 @@ ArtBrowser *ArtLibraryController::SetupArtBrowser()
     return artBrowser;
 }
 
+// Taking the shapes of a paste and adding them moves none of the selected shapes: the bounds
+// the selection kept before still hold once they are added.
+struct ArtLibraryController::SelectionBounds
+{
+    explicit SelectionBounds(const ShapeList &selection)
+        : list(selection), noted(selection.CurrentBounds(bounds, found)),
+          data(selection.Shapes().constData()), count(selection.Shapes().size()),
+          listSerial(ShapeList::editSerial)
+    {
+    }
+    // Keeps the noted bounds as current again, while the selection lists what it did.
+    void PutBack() const
+    {
+        if (noted && list.Shapes().constData() == data && list.Shapes().size() == count
+            && ShapeList::editSerial == listSerial)
+            list.PutBackBounds(bounds, found);
+    }
+
+    const ShapeList &list;
+    Rect2 bounds;
+    bool found = false;
+    bool noted = false;
+    const Shape *const *data = nullptr;
+    int count = 0;
+    quint64 listSerial = 0;
+};
+
 Shape *ArtLibraryController::LoadFileAsShape(const QString &path)
 {
     Project *project = CurrentProject();
@@ -68,9 +95,10 @@ bool ArtLibraryController::PasteShapesDocument(const QByteArray &bytes, bool inC
 {
     Project *project = CurrentProject();
     std::vector<Shape *> shapes;
+    const SelectionBounds selectionBounds(docCtx.Core().Selection());
     if (!project || !TakeShapesFromDocument(bytes, *project, shapes))
         return false;
-    return PasteTakenShapes(shapes, inCanvas, atCursor, point);
+    return PasteTakenShapes(shapes, selectionBounds, inCanvas, atCursor, point);
 }
 
 bool ArtLibraryController::PasteShapesSnapshot(ShapesSnapshot &snapshot, bool inCanvas, bool atCursor,
@@ -78,13 +106,15 @@ bool ArtLibraryController::PasteShapesSnapshot(ShapesSnapshot &snapshot, bool in
 {
     Project *project = CurrentProject();
     std::vector<Shape *> shapes;
+    const SelectionBounds selectionBounds(docCtx.Core().Selection());
     if (!project || !snapshot.TakeShapes(*project, shapes))
         return false;
-    return PasteTakenShapes(shapes, inCanvas, atCursor, point, true);
+    return PasteTakenShapes(shapes, selectionBounds, inCanvas, atCursor, point, true);
 }
 
-bool ArtLibraryController::PasteTakenShapes(const std::vector<Shape *> &shapes, bool inCanvas, bool atCursor,
-                                            const Point2 *point, bool bounded)
+bool ArtLibraryController::PasteTakenShapes(const std::vector<Shape *> &shapes,
+                                            const SelectionBounds &selectionBounds, bool inCanvas,
+                                            bool atCursor, const Point2 *point, bool bounded)
 {
     if (shapes.empty())
         return false;
@@ -114,7 +144,14 @@ bool ArtLibraryController::PasteTakenShapes(const std::vector<Shape *> &shapes, 
             s->Translate(Point2(target.x - centre.x, target.y - centre.y));
         bounded = false;
     }
-    ProgramUndoStack().Push(new UndoImportShape(list, tr("Paste"), nullptr));
+    // The panels that the record's notices refresh find the selection's bounds kept.
+    UndoImportShape *record;
+    {
+        UndoNoticeBatch notices;
+        record = new UndoImportShape(list, tr("Paste"), nullptr);
+        selectionBounds.PutBack();
+    }
+    ProgramUndoStack().Push(record);
     workOutBounds();
     docCtx.Core().SetSelection(list);
     return true;

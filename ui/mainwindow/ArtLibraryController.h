@@ -55,10 +55,12 @@ public:
     void ReloadChangedArtLibraries();
 
 private:
+    // The bounds the selection keeps, noted before a paste takes its shapes.
+    struct SelectionBounds;
     // The shapes read for a paste, as one undo step named "Paste", then selected; bounded:
     // their bounds and closed state are worked out already.
-    bool PasteTakenShapes(const std::vector<Shape *> &shapes, bool inCanvas, bool atCursor, const Point2 *point,
-                          bool bounded = false);
+    bool PasteTakenShapes(const std::vector<Shape *> &shapes, const SelectionBounds &selectionBounds,
+                          bool inCanvas, bool atCursor, const Point2 *point, bool bounded = false);
 
     ArtBrowser *browser = nullptr;
 };
