@@ -15,6 +15,7 @@
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeFactory.h"
 #include "core/shapes/ShapeList.h"
+#include "core/shapes/ShapePrefetch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -495,7 +496,13 @@ bool ShapesSnapshot::TakeShapes(Project &target, std::vector<Shape *> &out)
     const bool mirrored = prefs && (prefs->MirrorX != mirrorX || prefs->MirrorY != mirrorY);
     const size_t first = out.size();
     out.reserve(first + clones.size());
-    for (size_t i = 0; i < clones.size(); ++i) {
+    const size_t count = clones.size();
+    for (size_t i = 0; i < count; ++i) {
+        // The sources and the threads' paths lie apart, each on lines of its own.
+        if (i + ShapePrefetchDistance < count) {
+            PrefetchShape(clones[i + ShapePrefetchDistance]);
+            PrefetchShape(made[i + ShapePrefetchDistance]);
+        }
         size_t at = topPlaces[i];
         Shape *shape = BuildRead(temp, clones[i], true, made[i], at);
         if (!shape)
