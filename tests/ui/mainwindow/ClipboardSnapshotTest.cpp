@@ -1,6 +1,7 @@
 // Copy, Cut and Paste through the system clipboard in one window: the document is written
 // when asked for and is the one of copy time; the window's own paste takes the copies as a
 // paste of that document would give them; what copies cannot stand for is written at once.
+#include "core/base/LaserEvent.h"
 #include "core/document/CurrentProject.h"
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
@@ -186,4 +187,64 @@ TEST(ClipboardSnapshot, WhatCopiesCannotStandForIsWrittenAtOnce)
         rig.window->Form().actionUndo->trigger();
     }
     project.FormatVersion = 0;
+}
+
+// The panels that a paste's or a duplicate's notices refresh read the selection of before the
+// step: the bounds they are given are the ones a walk over its shapes finds.
+TEST(ClipboardSnapshot, NoticesOfAPasteGiveTheSelectionsBoundsAsTheyAre)
+{
+    WindowRig rig;
+    rig.prefs.UseSystemClipboard = true;
+    const QVector<Shape *> design = AddDesign(*CurrentProject());
+    const QVector<Shape *> copied = design.mid(0, 5), selected = design.mid(5);
+    struct Reader : QObject
+    {
+        const ShapeList *selection = nullptr;
+        int reads = 0, wrong = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (int(event->type()) != LE_ShapesChanged)
+                return false;
+            Rect2 given, walked;
+            const bool found = selection->Bounds(given);
+            ++reads;
+            wrong += found != ShapesBounds(selection->Shapes(), walked) || !(given == walked);
+            return false;
+        }
+    } reader;
+    reader.selection = &rig.window->Host().Core().Selection();
+    Ui_MainWindow &form = rig.window->Form();
+    const struct
+    {
+        const char *what;
+        QAction *action;
+        bool bytes; // the clipboard holds a document's bytes, not the window's copy
+    } cases[] = {
+        {"paste in place", form.actionPaste_in_place, false},
+        {"paste at the cursor", form.actionPaste, false},
+        {"paste in place of bytes", form.actionPaste_in_place, true},
+        {"duplicate", form.actionDuplicate, false},
+    };
+    rig.window->installEventFilter(&reader);
+    for (const auto &c : cases) {
+        rig.window->Host().Core().SetSelection(copied);
+        form.actionCopy->trigger();
+        if (c.bytes) {
+            auto *data = new QMimeData;
+            data->setData(kMime, WriteShapesDocumentBytes(*CurrentProject(),
+                                                          std::vector<Shape *>(copied.begin(), copied.end())));
+            QApplication::clipboard()->setMimeData(data);
+        }
+        rig.window->Host().Core().SetSelection(selected);
+        Rect2 bounds;
+        ASSERT_TRUE(reader.selection->Bounds(bounds)) << c.what;
+        reader.reads = reader.wrong = 0;
+        c.action->trigger();
+        EXPECT_GT(reader.reads, 0) << c.what;
+        EXPECT_EQ(reader.wrong, 0) << c.what;
+        EXPECT_EQ(TopLevelShapes().size(), design.size() + (c.action == form.actionDuplicate ? selected : copied).size())
+            << c.what;
+        form.actionUndo->trigger();
+    }
+    rig.window->removeEventFilter(&reader);
 }
