@@ -904,6 +904,15 @@ PrimScan ScanPrims(const QVector<Prim> &prims, int vertexCount)
 }
 
 #ifdef __SSE2__
+// The positions of two vertices, as the 64-bit halves of one store (Point2 copies field by
+// field).
+inline __attribute__((always_inline)) void CopyTwoPositions(const Vert *v, Point2 *out)
+{
+    const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v[0].pos));
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v[1].pos));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi64(a, b));
+}
+
 // The straight-run gather over prims laid out in order (prim k a line from vertex k to
 // k + 1, as most lists are), four a step from prim k while the step ends at limit at most:
 // no vertex index is followed, the end vertices' flags and points lying side by side. The
@@ -931,13 +940,9 @@ int GatherInOrder(const Prim *prims, const Vert *verts, const unsigned char *don
         std::memcpy(&seen4, seen + k + 1, sizeof(seen4));
         if ((done4 | seen4) != 0)
             break;
-        // The points as 64-bit halves of pairs (Point2 copies field by field).
         const Vert *v = verts + k + 1;
-        for (int j = 0; j < 4; j += 2) {
-            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v[j].pos));
-            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v[j + 1].pos));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + j), _mm_unpacklo_epi64(a, b));
-        }
+        CopyTwoPositions(v, out);
+        CopyTwoPositions(v + 2, out + 2);
         want0 = _mm_add_epi32(want0, step0);
         want1 = _mm_add_epi32(want1, step1);
         want2 = _mm_add_epi32(want2, step2);
@@ -980,17 +985,11 @@ __attribute__((target("avx2"))) int GatherInOrderWide(const Prim *prims, const V
         std::memcpy(&seen8, seen + k + 1, sizeof(seen8));
         if ((done8 | seen8) != 0)
             break;
-        // The points as 64-bit halves of pairs (Point2 copies field by field).
         const Vert *v = verts + k + 1;
-        auto pair = [&](int j) {
-            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v[j].pos));
-            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v[j + 1].pos));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + j), _mm_unpacklo_epi64(a, b));
-        };
-        pair(0);
-        pair(2);
-        pair(4);
-        pair(6);
+        CopyTwoPositions(v, out);
+        CopyTwoPositions(v + 2, out + 2);
+        CopyTwoPositions(v + 4, out + 4);
+        CopyTwoPositions(v + 6, out + 6);
         want0 = _mm256_add_epi32(want0, step0);
         want1 = _mm256_add_epi32(want1, step1);
         want2 = _mm256_add_epi32(want2, step2);
