@@ -244,26 +244,36 @@ TEST(MainWindowJob, PreviewDrawsTheCanvasAgainOnlyWhenTheSelectionMarksChange)
         ++previews;
         return 0;
     };
-    const auto previewDraws = [&] {
-        QApplication::processEvents();
-        canvas.shapesDrawn = -1;
-        rig.window->Form().actionPreview->trigger();
-        QApplication::processEvents();
-        return canvas.shapesDrawn >= 0;
+    int triggers = 0;
+    // A tick of the selection's moving dashes that falls within the preview draws the canvas
+    // as well: such a try is made again, after change() once more.
+    const auto previewDraws = [&](const std::function<void()> &change) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            change();
+            QApplication::processEvents();
+            const float ticks = canvas.animationCounter;
+            canvas.shapesDrawn = -1;
+            rig.window->Form().actionPreview->trigger();
+            ++triggers;
+            QApplication::processEvents();
+            if (canvas.animationCounter == ticks)
+                return canvas.shapesDrawn >= 0;
+        }
+        ADD_FAILURE() << "every try met a tick of the dashes";
+        return false;
     };
     rig.window->Form().actionSelect_All->trigger();
     auto *tool = dynamic_cast<SelectionTool *>(canvas.Tool());
     ASSERT_NE(tool, nullptr);
-    EXPECT_FALSE(previewDraws());
-    EXPECT_EQ(previews, 1);
+    EXPECT_FALSE(previewDraws([] {}));
+    EXPECT_EQ(previews, triggers);
     EXPECT_FALSE(tool->Handles().isEmpty());
 
     // Marks out of date: the selection's shapes moved behind the tool's back.
     const QVector<Shape *> shapes = TopLevelShapes();
     ASSERT_FALSE(shapes.isEmpty());
-    shapes.front()->Translate(Point2(5, 0));
-    EXPECT_TRUE(previewDraws());
-    EXPECT_EQ(previews, 2);
+    EXPECT_TRUE(previewDraws([&] { shapes.front()->Translate(Point2(5, 0)); }));
+    EXPECT_EQ(previews, triggers);
     rig.window->Host().Previews().runPreview = nullptr;
 }
 
