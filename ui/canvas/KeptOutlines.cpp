@@ -51,7 +51,8 @@ constexpr unsigned MaxMakeThreads = 16;
 // Outlines to be made ahead, at least, for which the last frame's are looked through for
 // some to share: the look reads every one of them.
 constexpr size_t MinOutlinesToShare = 512;
-// Entries looked up or added ahead on threads: at least this many for each.
+// Entries looked up or added ahead, or the last frame's lists tabled, on threads: at least
+// this many for each.
 constexpr size_t MinEntriesPerThread = 2048;
 // Marking an outline drawn is a store or two: threads take many each.
 constexpr size_t MinMarksPerThread = 2048;
@@ -839,7 +840,7 @@ void KeptOutlines::TableForms(unsigned bits)
                 return;
         }
     };
-    if (!RunInThreadedBlocks(count, 2048, enter, 256, MaxMakeThreads))
+    if (!RunInThreadedBlocks(count, MinEntriesPerThread, enter, 256, MaxMakeThreads))
         for (size_t i = 0; i < count; ++i)
             enter(i);
 }
@@ -873,7 +874,6 @@ void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
         ++bits;
     TableForms(bits);
     const size_t mask = formsSize - 1;
-    const auto slotOf = [bits](quint64 id) { return FormSlot(id, bits); };
     // On threads: each new entry is written by one, the outlines it takes from are only read
     // (but for their runs' count of users and mark of being shared).
     std::vector<char> taken(making.size(), 0);
@@ -883,7 +883,7 @@ void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
         if (id > newestBefore)
             return;
         const Ahead &a = *making[i].second;
-        size_t at = slotOf(id);
+        size_t at = FormSlot(id, bits);
         quint32 held;
         while ((held = forms[at].load(std::memory_order_relaxed)) != 0 && formIds[held - 1] != id)
             at = (at + 1) & mask;
