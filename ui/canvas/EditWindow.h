@@ -425,6 +425,8 @@ private:
     // The shapes the wire view draws this frame.
     std::vector<Shape *> drawnShapes;
     std::vector<WalkStep> walkSteps; // for the walk's shapes, by PrepareWalk
+    // Of each WalkBlock of walkSteps, the New steps PrepareWalk left (not of its newOnly pass).
+    std::vector<size_t> newInBlock;
     size_t staleKept = 0; // of its New steps, those with a kept outline of another list
     int outlinesMadeBeforeWalk = 0; // by MakeOutlinesAhead this frame: no pen's sets know them
     std::vector<Shape *> leafShapes; // by ExpandGroups

@@ -472,6 +472,9 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
     if (!batchOutlines || WalkAheadOff || shapes.size() < MinShapesAhead)
         return false;
     walkSteps.resize(shapes.size());
+    const size_t blocks = (shapes.size() + WalkBlock - 1) / WalkBlock;
+    if (!newOnly)
+        newInBlock.assign(blocks, 0);
     const QTransform &v = view.view;
     std::atomic<size_t> unkept{0}, remade{0}, moved{0}, stale{0}, takenBack{0};
     // What DrawWireShape and DrawShapeWireframe do with a path: what they would write is the
@@ -576,15 +579,18 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
             step.bottom = float(k->box.bottom());
             step.what = WalkStep::Reuse;
         }
+        if (!newOnly)
+            newInBlock[block] = blockUnkept;
         unkept += blockUnkept;
         stale += blockStale;
         remade += blockRemade;
         takenBack += blockTakenBack;
         moved += blockShifted;
     };
-    const size_t blocks = (shapes.size() + WalkBlock - 1) / WalkBlock;
-    if (!RunInThreadedBlocks(blocks, MinShapesPerWalkThread / WalkBlock, prepare, 1, MaxWalkThreads))
+    if (!RunInThreadedBlocks(blocks, MinShapesPerWalkThread / WalkBlock, prepare, 1, MaxWalkThreads)) {
+        newInBlock.clear();
         return false;
+    }
     missing = unkept;
     staleKept = stale;
     keptOutlines->made += int(remade);
@@ -609,9 +615,9 @@ void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t fr
     if (!batchOutlines || OutlinesAheadOff || shapes.size() < MinShapesAhead
         || (from == 0 && !newOnly && !newScale && keptOutlines->Count() >= shapes.size() / 2))
         return;
-    std::vector<KeptOutlines::Ahead> wanted;
-    // Adds what the shapes from begin to end want to into.
-    const auto want = [&](size_t begin, size_t end, std::vector<KeptOutlines::Ahead> &into) {
+    std::vector<KeptOutlines::Ahead> &wanted = keptOutlines->wantedRoom;
+    // Gives put what the shapes from begin to end want, in their order.
+    const auto want = [&](size_t begin, size_t end, const auto &put) {
         for (size_t i = begin; i < end; ++i) {
             if (newOnly && walkSteps[i].what != WalkStep::New)
                 continue;
@@ -633,34 +639,51 @@ void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t fr
             if ((w <= 1.0f && h <= 1.0f)
                 || (cs && cs->HasTabsEnabled() && (w > 3.0f || h > 3.0f) && full == shape->FullTransform()))
                 continue;
-            into.push_back({shape, outline, PaintTransform(full, v), w > 2.0f && h > 2.0f, i});
+            put(KeptOutlines::Ahead{shape, outline, PaintTransform(full, v), w > 2.0f && h > 2.0f, i});
         }
     };
-    // The shapes PrepareWalk found with no outline have their bounds and outline paths made
-    // by it: on threads they are only read.
-    const size_t blocks = newOnly ? (shapes.size() - from + WalkBlock - 1) / WalkBlock : 0;
-    std::vector<std::vector<KeptOutlines::Ahead>> parts(blocks);
-    const auto wantBlock = [&](size_t b) {
-        const size_t begin = from + b * WalkBlock;
-        want(begin, std::min(shapes.size(), begin + WalkBlock), parts[b]);
-    };
-    if (newOnly && RunInThreadedBlocks(blocks, MinShapesPerWalkThread / WalkBlock, wantBlock, 1, MaxWalkThreads)) {
-        size_t count = 0;
-        for (const std::vector<KeptOutlines::Ahead> &part : parts)
-            count += part.size();
-        wanted.reserve(count);
-        for (const std::vector<KeptOutlines::Ahead> &part : parts)
-            wanted.insert(wanted.end(), part.begin(), part.end());
-    } else {
+    const auto append = [&] {
+        wanted.clear();
         wanted.reserve(shapes.size() - from);
-        want(from, shapes.size(), wanted);
+        want(from, shapes.size(), [&](KeptOutlines::Ahead &&a) { wanted.push_back(std::move(a)); });
+    };
+    // The shapes PrepareWalk found with no outline have their bounds and outline paths made
+    // by it: on threads they are only read. Each of its blocks wants one for each of its New
+    // steps, written from that block's place on.
+    const size_t blocks = (shapes.size() + WalkBlock - 1) / WalkBlock;
+    if (newOnly && from == 0 && newInBlock.size() == blocks) {
+        std::vector<size_t> at(blocks + 1, 0);
+        for (size_t b = 0; b < blocks; ++b)
+            at[b + 1] = at[b] + newInBlock[b];
+        wanted.resize(at[blocks]);
+        std::atomic<bool> other{false};
+        const auto wantBlock = [&](size_t b) {
+            size_t next = at[b];
+            const size_t begin = b * WalkBlock;
+            want(begin, std::min(shapes.size(), begin + WalkBlock), [&](KeptOutlines::Ahead &&a) {
+                if (next < at[b + 1])
+                    wanted[next] = std::move(a);
+                ++next;
+            });
+            if (next != at[b + 1])
+                other.store(true, std::memory_order_relaxed);
+        };
+        if (!RunInThreadedBlocks(blocks, MinShapesPerWalkThread / WalkBlock, wantBlock, 1, MaxWalkThreads)
+            || other.load(std::memory_order_relaxed))
+            append();
+    } else {
+        append();
     }
     const int made = keptOutlines->made, taken = keptOutlines->takenBack;
     keptOutlines->MakeAhead(wanted, toleranceSquared, visibleWidget, newOnly ? &aheadEntries : nullptr);
-    // The steps of the shapes given to the kept outlines know their entries from now on.
-    if (newOnly)
-        for (size_t j = 0; j < wanted.size(); ++j)
-            walkSteps[wanted[j].step].kept = aheadEntries[j];
+    // The steps of the shapes given to the kept outlines know their entries from now on; each
+    // is one shape's.
+    if (newOnly) {
+        const auto enter = [&](size_t j) { walkSteps[wanted[j].step].kept = aheadEntries[j]; };
+        if (!RunInThreadedBlocks(wanted.size(), MinShapesPerWalkThread, enter, 256, MaxWalkThreads))
+            for (size_t j = 0; j < wanted.size(); ++j)
+                enter(j);
+    }
     outlinesTakenBack += keptOutlines->takenBack - taken;
     outlinesMadeBeforeWalk += keptOutlines->made - made - (keptOutlines->takenBack - taken);
     outlinesMadeAhead += keptOutlines->made - made;

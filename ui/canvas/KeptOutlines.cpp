@@ -722,8 +722,7 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
             making.emplace_back(entryOf[i], &wanted[i]);
     std::vector<KeptOutline *> newLists;
     const bool many = making.size() >= MinOutlinesToShare;
-    if (many && !lastOrder.empty())
-        ShareMade(making, toleranceSquared, visible, newLists);
+    const bool apartStays = many && !lastOrder.empty() && ShareMade(making, toleranceSquared, visible, newLists);
     std::atomic<int> taken{0};
     const auto make = [&](size_t i) {
         static thread_local OutlineRuns own;
@@ -739,7 +738,8 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
     made += int(making.size());
     takenBack += taken.load(std::memory_order_relaxed);
     // Many made for no new list (a zoom) leave the copies kept before of no use: they go.
-    if (many)
+    // Those that took all of them as they are would keep them as they are.
+    if (many && !apartStays)
         KeepApart(newLists);
 }
 
@@ -845,7 +845,7 @@ void KeptOutlines::TableForms(unsigned bits)
             enter(i);
 }
 
-void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>> &making,
+bool KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>> &making,
                              float toleranceSquared, const QRectF &visible,
                              std::vector<KeptOutline *> &newLists)
 {
@@ -866,7 +866,7 @@ void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
         for (size_t i = 0; i < making.size(); ++i)
             idOf(i);
     if (!maybe.load(std::memory_order_relaxed))
-        return;
+        return false;
     // One outline for each vertex list: many shapes may share one (a pooled list), and
     // their slots would make long runs.
     unsigned bits = 10;
@@ -877,6 +877,9 @@ void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
     // On threads: each new entry is written by one, the outlines it takes from are only read
     // (but for their runs' count of users and mark of being shared).
     std::vector<char> taken(making.size(), 0);
+    // The place of the outline taken as it is (not moved), else none.
+    constexpr quint32 Moved = ~quint32(0);
+    std::vector<quint32> takenFrom(making.size(), Moved);
     const auto share = [&](size_t i) {
         KeptOutline &k = *making[i].first;
         const quint64 id = ids[i];
@@ -895,6 +898,7 @@ void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
         const QPointF by(a.transform.dx() - from->dx, a.transform.dy() - from->dy);
         if (by.isNull()) {
             TakeOutline(k, *from);
+            takenFrom[i] = held - 1;
         } else {
             TakeForm(k, *from);
             k.dx = a.transform.dx();
@@ -908,15 +912,25 @@ void KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
         for (size_t i = 0; i < making.size(); ++i)
             share(i);
     // The outlines of lists the last frame did not draw are kept apart once made.
-    size_t left = 0;
+    size_t left = 0, apartTaken = 0;
+    std::vector<char> apartUsed(apart.size(), 0);
+    bool onlyApart = true;
     for (size_t i = 0; i < making.size(); ++i) {
-        if (taken[i] != 1 && ids[i] != ~quint64(0))
+        if (taken[i] != 1 && ids[i] != ~quint64(0)) {
             newLists.push_back(making[i].first);
+            if (taken[i] == 2 && takenFrom[i] != Moved && !apartUsed[takenFrom[i] - lastOrder.size()]) {
+                apartUsed[takenFrom[i] - lastOrder.size()] = 1;
+                ++apartTaken;
+            } else {
+                onlyApart = false;
+            }
+        }
         if (!taken[i])
             making[left++] = making[i];
     }
     shared += int(making.size() - left);
     making.resize(left);
+    return onlyApart && !apart.empty() && apartTaken == apart.size();
 }
 
 bool KeptOutlines::MayShareInto(const KeptOutline &k, const PathShape &outline) const

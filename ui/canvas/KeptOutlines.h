@@ -194,6 +194,9 @@ public:
     // shape of wanted, in its order (what Find would give for it until the frame ends).
     void MakeAhead(const std::vector<Ahead> &wanted, float toleranceSquared, const QRectF &visible,
                    std::vector<KeptOutline *> *found = nullptr);
+    // Room for a caller's list of wanted, kept from frame to frame: it may be written in place
+    // on threads, and a list of as many is not made again.
+    std::vector<Ahead> wantedRoom;
     size_t Count() const { return live; }
     // The last EndFrame let some outlines go.
     bool Dropped() const { return dropped; }
@@ -218,8 +221,9 @@ private:
     // Gives the new entries of making that a last frame's outline of the same lists serves as
     // it is or moved (a paste, a duplicate) that outline's points, and leaves them out.
     // Also from apart; newLists is given those left with lists no outline of the last frame
-    // had, and those taken from apart.
-    void ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>> &making,
+    // had, and those taken from apart. True when newLists is apart's outlines, each taken by
+    // one entry: apart kept from them would be what it is.
+    bool ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>> &making,
                    float toleranceSquared, const QRectF &visible, std::vector<KeptOutline *> &newLists);
     // The last frame's outlines by vertex list (ShareMade): an open table of numbers, each
     // one more than a place in formIds (lastOrder's lists, then apart's), 0 for none.
