@@ -424,7 +424,7 @@ private:
     std::map<CutSetting *, std::vector<ShapeDrawEntry>> layerShapes;
     // The shapes the wire view draws this frame.
     std::vector<Shape *> drawnShapes;
-    std::vector<WalkStep> walkSteps; // for the walk's shapes, by PrepareWalk
+    std::vector<WalkStep> walkSteps; // for the walk's shapes (the first of them), by PrepareWalk
     // Of each WalkBlock of walkSteps, the New steps PrepareWalk left (not of its newOnly pass).
     std::vector<size_t> newInBlock;
     size_t staleKept = 0; // of its New steps, those with a kept outline of another list

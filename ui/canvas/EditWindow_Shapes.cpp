@@ -471,7 +471,10 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
     missing = 0;
     if (!batchOutlines || WalkAheadOff || shapes.size() < MinShapesAhead)
         return false;
-    walkSteps.resize(shapes.size());
+    // Only grown: a frame of fewer shapes between two of many (an undo of a paste) leaves the
+    // steps of the rest, which every walk writes before it reads them.
+    if (walkSteps.size() < shapes.size())
+        walkSteps.resize(shapes.size());
     const size_t blocks = (shapes.size() + WalkBlock - 1) / WalkBlock;
     if (!newOnly)
         newInBlock.assign(blocks, 0);
