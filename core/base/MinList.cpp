@@ -112,6 +112,24 @@ void MinList::MoveRun(MinNode *first, MinNode *last, int runCount, MinList &to, 
     to.headEdits = to.edits;
 }
 
+void MinList::AppendRun(MinNode *first, MinNode *last, int runCount)
+{
+    if (!first || !last)
+        return;
+    const bool wasEmpty = !tail;
+    first->prev = tail;
+    last->next = nullptr;
+    if (tail)
+        tail->next = first;
+    else
+        head = first;
+    tail = last;
+    count += runCount;
+    edits = NextEdit();
+    if (wasEmpty)
+        headEdits = edits;
+}
+
 bool MinList::Contains(const MinNode *node) const
 {
     if (!node)

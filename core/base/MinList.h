@@ -37,6 +37,11 @@ public:
     // Unlinks the run of count nodes from first to last, linked here in that order, and
     // links it into `to` after `after` (at its head when null) in the same order.
     void MoveRun(MinNode *first, MinNode *last, int count, MinList &to, MinNode *after);
+    // Links the run of count nodes from first to last, linked in no list but chained to one
+    // another through next and prev in that order, after the tail as one change: the list
+    // ends as count calls of AddTail would leave it, but edits moves on once (headEdits with
+    // it only when the list was empty). Null ends: nothing.
+    void AppendRun(MinNode *first, MinNode *last, int count);
 
     void AddHead(MinNode *node) { InsertAfter(nullptr, node); }
     void AddTail(MinNode *node) { InsertAfter(tail, node); }

@@ -228,3 +228,45 @@ TEST(MinList, OnlyLinksAfterTheTailKeepTheHeadEdits)
     while (other.head)
         other.Remove(other.head);
 }
+
+// A run chained beforehand goes after the tail in one change: the same list as linking its
+// nodes one by one, and the head edits kept unless the list was empty.
+TEST(MinList, AppendRunLinksAChainedRunAfterTheTail)
+{
+    struct Case
+    {
+        int held, run;
+    };
+    const Case cases[] = {{0, 1}, {0, 3}, {2, 1}, {2, 3}};
+    for (const Case &c : cases) {
+        std::vector<Item> items;
+        items.reserve(size_t(c.held + c.run));
+        for (int i = 0; i < c.held + c.run; ++i)
+            items.emplace_back(i);
+        MinList list;
+        for (int i = 0; i < c.held; ++i)
+            list.AddTail(&items[size_t(i)]);
+        Item *first = &items[size_t(c.held)], *last = &items.back();
+        for (Item *a = first; a < last; ++a) {
+            a->next = a + 1;
+            (a + 1)->prev = a;
+        }
+        const unsigned long long edits = list.edits, headEdits = list.headEdits;
+        list.AppendRun(nullptr, last, c.run);
+        list.AppendRun(first, nullptr, c.run);
+        EXPECT_EQ(list.edits, edits) << c.held << " " << c.run;
+        list.AppendRun(first, last, c.run);
+        std::vector<int> values(items.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = int(i);
+        ExpectList(list, values);
+        EXPECT_NE(list.edits, edits) << c.held << " " << c.run;
+        if (c.held) {
+            EXPECT_EQ(list.headEdits, headEdits) << c.held << " " << c.run;
+        } else {
+            EXPECT_EQ(list.headEdits, list.edits) << c.run;
+        }
+        while (list.head)
+            list.Remove(list.head);
+    }
+}
