@@ -7,6 +7,24 @@
 
 #include <QDebug>
 
+void Shape::AddUses(CutSetting *setting, int uses)
+{
+    if (!setting || uses <= 0)
+        return;
+    // As in UpdateRefCounts, the first add lifts a count found below zero to zero; from there
+    // the others add one each.
+    const auto add = [uses](int &count, const char *below) {
+        if (++count < 0) {
+            qCDebug(lcKerfXpert) << below;
+            count = 0;
+        }
+        count += uses - 1;
+    };
+    add(setting->useCount, "Cut RefCount < 0");
+    if (LayerInfo *layer = setting->layer)
+        add(layer->useCount, "Layer RefCount < 0");
+}
+
 LayerInfo *Shape::LayerOf() const
 {
     return cutSetting ? cutSetting->layer : nullptr;

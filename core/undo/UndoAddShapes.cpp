@@ -1,15 +1,21 @@
 #include "core/undo/UndoAddShapes.h"
 
 #include "core/base/PointerSet.h"
+#include "core/document/CutSetting.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/BitmapShape.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/PathShape.h"
 #include "core/shapes/ShapeList.h"
 #include "core/shapes/ShapePrefetch.h"
 #include "core/shapes/TextShape.h"
+#include "core/undo/UndoPathsInThreads.h"
 #include "core/undo/UndoSupport_p.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <vector>
 
 using namespace undo_p;
 
@@ -123,6 +129,130 @@ void CollectLinkPairs(Shape *s, QVector<std::pair<Shape *, Shape *>> &out)
             CollectLinkPairs(static_cast<Shape *>(n), out);
 }
 
+// A list this long is added in threads; the walks wait for memory more than for arithmetic,
+// so more threads than usual pay.
+constexpr int ThreadedAddSize = 4096;
+constexpr size_t AddBlock = 512;
+constexpr unsigned AddThreads = 12;
+
+// What the shapes of one block bring to the document: the uses of each setting (few
+// differ), whether the changed mark of each is set, and their link pairs in order.
+struct AddedBlock
+{
+    struct Setting
+    {
+        CutSetting *setting;
+        int uses;
+        bool changed;
+    };
+    std::vector<Setting> settings;
+    QVector<std::pair<Shape *, Shape *>> links;
+    bool refused = false;
+
+    Setting &Of(CutSetting *setting)
+    {
+        if (settings.empty() || settings.back().setting != setting) {
+            auto found = std::find_if(settings.begin(), settings.end(),
+                                      [setting](const Setting &e) { return e.setting == setting; });
+            if (found == settings.end()) {
+                settings.push_back({setting, 0, false});
+                return settings.back();
+            }
+            std::iter_swap(found, settings.end() - 1);
+        }
+        return settings.back();
+    }
+    // The counts UpdateRefCounts(+1) moves on.
+    void CountUses(const Shape *s)
+    {
+        if (s->IsGroup()) {
+            for (MinNode *n = static_cast<const GroupShape *>(s)->children.head; n; n = n->next)
+                CountUses(static_cast<const Shape *>(n));
+            return;
+        }
+        if (s->cutSetting)
+            ++Of(s->cutSetting).uses;
+    }
+};
+
+// The loop of AddShape (with CollectLinkPairs into links when not null) done in threads for
+// a long list, to the same end: the shapes linked after the last one in their order, the use
+// counts and changed marks of their settings, and the document modified. False, with nothing
+// done, for a short list or when the loop would refuse some shape: one linked in a list or a
+// group already, or one named twice.
+bool AddAllInThreads(const QVector<Shape *> &shapes, QVector<std::pair<Shape *, Shape *>> *links)
+{
+    Project *project = Doc();
+    const size_t n = size_t(shapes.size());
+    if (!project || n < size_t(ThreadedAddSize))
+        return false;
+    MinList &list = project->shapes;
+    MinNode *const head = list.head, *const tail = list.tail;
+    if (tail && static_cast<Shape *>(tail)->parent)
+        return false;
+    const size_t blocks = (n + AddBlock - 1) / AddBlock;
+    std::vector<AddedBlock> added(blocks);
+    Shape *const *entries = shapes.constData();
+    // Each block's shapes are read and counted into its own entry. Nothing is written to a
+    // shape but its walk mark, set with one atomic exchange: whoever finds it set has a shape
+    // named twice.
+    const auto check = [&](size_t b) {
+        AddedBlock &mine = added[b];
+        const size_t end = std::min(n, (b + 1) * AddBlock);
+        for (size_t i = b * AddBlock; i < end; ++i) {
+            PrefetchShapeAhead(entries, int(end), int(i));
+            Shape *s = entries[i];
+            if (!s || __atomic_exchange_n(&s->walkMark, quint8(1), __ATOMIC_RELAXED) || s->parent
+                || s->next || s->prev || s == head) {
+                mine.refused = true;
+                return;
+            }
+            Q_ASSERT_X(PathIndicesValid(s), "UndoImportShape",
+                       "a path whose prims name vertices it does not have");
+            if (links)
+                CollectLinkPairs(s, mine.links);
+            mine.CountUses(s);
+            if (s->cutSetting)
+                mine.Of(s->cutSetting).changed = true;
+        }
+    };
+    if (!RunInThreadedBlocks(blocks, ThreadedAddSize / AddBlock / 2, check, 1, AddThreads))
+        return false;
+    if (std::any_of(added.begin(), added.end(), [](const AddedBlock &b) { return b.refused; })) {
+        undo_threads::ClearMarks(shapes);
+        return false;
+    }
+    // Every shape is named once, so it lies in one block alone, and is linked nowhere: each
+    // block's thread writes the links and mark of its own shapes, which no other thread reads
+    // or writes (the walks of group members are over).
+    const auto chain = [&](size_t b) {
+        const size_t end = std::min(n, (b + 1) * AddBlock);
+        for (size_t i = b * AddBlock; i < end; ++i) {
+            PrefetchShapeAhead(entries, int(end), int(i));
+            Shape *s = entries[i];
+            s->prev = i ? entries[i - 1] : tail;
+            s->next = i + 1 < n ? entries[i + 1] : nullptr;
+            s->walkMark = 0;
+        }
+    };
+    if (!RunInThreadedBlocks(blocks, ThreadedAddSize / AddBlock / 2, chain, 1, AddThreads))
+        for (size_t b = 0; b < blocks; ++b)
+            chain(b);
+    list.AppendRun(entries[0], entries[n - 1], int(n));
+    ++Shape::editSerial;
+    for (const AddedBlock &b : added) {
+        for (const AddedBlock::Setting &e : b.settings) {
+            Shape::AddUses(e.setting, e.uses);
+            if (e.changed)
+                e.setting->changed = true;
+        }
+        if (links)
+            *links += b.links;
+    }
+    project->modified = true;
+    return true;
+}
+
 } // namespace
 
 UndoImportShape::UndoImportShape(const QVector<Shape *> &list, const QString &text,
@@ -152,12 +282,14 @@ void UndoImportShape::Redo()
 void UndoImportShape::Enter(bool gatherLinks)
 {
     const int count = shapes.size();
-    for (int i = 0; i < count; ++i) {
-        PrefetchShapeAhead(shapes.constData(), count, i);
-        Shape *s = shapes.at(i);
-        if (gatherLinks)
-            CollectLinkPairs(s, linkPairs);
-        AddShape(s, true);
+    if (!AddAllInThreads(shapes, gatherLinks ? &linkPairs : nullptr)) {
+        for (int i = 0; i < count; ++i) {
+            PrefetchShapeAhead(shapes.constData(), count, i);
+            Shape *s = shapes.at(i);
+            if (gatherLinks)
+                CollectLinkPairs(s, linkPairs);
+            AddShape(s, true);
+        }
     }
     if (targetArray) {
         targetArray->AddSources(shapes);

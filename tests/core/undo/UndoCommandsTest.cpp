@@ -471,6 +471,121 @@ TEST_F(UndoCommands, AnImportRecordsTheLinksOfItsShapesForUndoAndRedo)
     EXPECT_TRUE(SavedBytes() == imported);
 }
 
+// A long import is added in threads, a short one shape by shape; both end as the loop of
+// adds does: the shapes after the last in order, refused ones (a group's member, a shape
+// named twice) left out, the use counts and changed marks of their settings, the links
+// recorded in order, and undo and redo giving the same documents back.
+TEST_F(UndoCommands, AnImportOfAnyLengthAddsItsShapesAsTheLoopOfAddsDoes)
+{
+    enum Fault { None, Twice, Member };
+    struct Case
+    {
+        const char *name;
+        int count;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"long, into an empty document", 5000, None},
+        {"short", 100, None},
+        {"long", 5000, None},
+        {"long, a shape named twice", 5000, Twice},
+        {"long, a group's member named", 5000, Member},
+        {"short, a shape named twice", 100, Twice},
+    };
+    CutSetting *settings[4];
+    for (int l = 0; l < 4; ++l)
+        settings[l] = CutSettingForLayer(l, false);
+    std::function<void(const Shape *, std::map<const CutSetting *, int> &)> countUses =
+        [&](const Shape *s, std::map<const CutSetting *, int> &uses) {
+            if (s->IsGroup()) {
+                for (MinNode *n = static_cast<const GroupShape *>(s)->children.head; n; n = n->next)
+                    countUses(static_cast<const Shape *>(n), uses);
+            } else {
+                ++uses[s->cutSetting];
+            }
+        };
+    for (const Case &c : cases) {
+        // Squares on three layers, a text on one of them, and a group (on a fourth layer no
+        // top-level shape uses) holding a path another text follows.
+        QVector<Shape *> given;
+        for (int i = 0; i < c.count; ++i)
+            given.append(Square(float(i), 0, i % 3, false));
+        PathShape *path = Square(0, 20);
+        TextShape *text = TextOn(path);
+        PathShape *inner = Square(10, 20, 3);
+        TextShape *grouped = TextOn(inner);
+        for (Shape *s : {static_cast<Shape *>(path), static_cast<Shape *>(text), static_cast<Shape *>(inner),
+                         static_cast<Shape *>(grouped)})
+            project->RemoveShape(s, true);
+        project->RemoveShapeLink(text);
+        project->RemoveShapeLink(grouped);
+        auto *group = new GroupShape;
+        group->AddChild(inner, false);
+        group->AddChild(Square(10, 30, 3, false), false);
+        given.insert(c.count / 4, path);
+        given.insert(c.count / 2, text);
+        given.insert(3 * c.count / 4, group);
+        given.append(grouped);
+        QVector<Shape *> added = given;
+        if (c.fault == Twice)
+            given.insert(c.count / 3, given[10]);
+        if (c.fault == Member)
+            given.insert(c.count / 3, inner);
+
+        const QVector<Shape *> expected = Order() + added;
+        std::map<const CutSetting *, int> uses;
+        for (Shape *s : added)
+            countUses(s, uses);
+        int settingUses[4], layerUses[4];
+        for (int l = 0; l < 4; ++l) {
+            settingUses[l] = settings[l]->useCount + uses[settings[l]];
+            layerUses[l] = settings[l]->layer->useCount + uses[settings[l]];
+            settings[l]->changed = false;
+        }
+        project->modified = false;
+        const bool wasEmpty = project->shapes.IsEmpty();
+        const unsigned long long headEdits = project->shapes.headEdits;
+        const int links = project->LinkCount();
+        const QByteArray before = SavedBytes();
+
+        auto *step = new UndoImportShape(given, QStringLiteral("Import"), nullptr);
+        Stack().Push(step);
+        EXPECT_EQ(Order(), expected) << c.name;
+        QVector<Shape *> backward;
+        for (MinNode *n = project->shapes.tail; n; n = n->prev)
+            backward.prepend(static_cast<Shape *>(n));
+        EXPECT_EQ(backward, expected) << c.name;
+        EXPECT_EQ(project->shapes.count, expected.size()) << c.name;
+        EXPECT_EQ(inner->parent, group) << c.name;
+        for (int l = 0; l < 4; ++l) {
+            EXPECT_EQ(settings[l]->useCount, settingUses[l]) << c.name << " layer " << l;
+            EXPECT_EQ(settings[l]->layer->useCount, layerUses[l]) << c.name << " layer " << l;
+            EXPECT_EQ(settings[l]->changed, l < 3) << c.name << " layer " << l;
+        }
+        EXPECT_TRUE(project->modified) << c.name;
+        if (wasEmpty) {
+            EXPECT_EQ(project->shapes.headEdits, project->shapes.edits) << c.name;
+        } else {
+            EXPECT_EQ(project->shapes.headEdits, headEdits) << c.name;
+        }
+        QVector<std::pair<Shape *, Shape *>> pairs{{text, path}, {grouped, inner}};
+        if (c.fault == Member) // the loop records the links of the shapes it refuses too
+            pairs.insert(1, {grouped, inner});
+        EXPECT_EQ(step->linkPairs, pairs) << c.name;
+        EXPECT_EQ(project->LinkCount(), links + 4) << c.name;
+        EXPECT_TRUE(std::all_of(given.begin(), given.end(), [](const Shape *s) { return s->walkMark == 0; }))
+            << c.name;
+        const QByteArray imported = SavedBytes();
+
+        Stack().Undo();
+        EXPECT_TRUE(SavedBytes() == before) << c.name << FirstDifference(SavedBytes(), before);
+        Stack().Redo();
+        EXPECT_EQ(Order(), expected) << c.name;
+        EXPECT_EQ(step->linkPairs, pairs) << c.name;
+        EXPECT_TRUE(SavedBytes() == imported) << c.name << FirstDifference(SavedBytes(), imported);
+    }
+}
+
 TEST_F(UndoCommands, DeletingAnArrayOrItsLastSourceRestoresBoth)
 {
     PathShape *a = Square(0, 0);
