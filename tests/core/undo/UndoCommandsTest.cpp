@@ -25,6 +25,27 @@ namespace {
 class UndoCommands : public UndoClockedDocTest<struct CommandsClock>
 {
 protected:
+    // A text on a path and one on a path of its own layer, made and taken out of the
+    // document again with their links: an import's to bring back.
+    struct LooseTexts
+    {
+        PathShape *path, *inner;
+        TextShape *text, *grouped;
+    };
+    LooseTexts TextsOutOfTheDocument(float y, int innerLayer)
+    {
+        LooseTexts t;
+        t.path = Square(0, y);
+        t.text = TextOn(t.path);
+        t.inner = Square(10, y, innerLayer);
+        t.grouped = TextOn(t.inner);
+        for (Shape *s : {static_cast<Shape *>(t.path), static_cast<Shape *>(t.text), static_cast<Shape *>(t.inner),
+                         static_cast<Shape *>(t.grouped)})
+            project->RemoveShape(s, true);
+        project->RemoveShapeLink(t.text);
+        project->RemoveShapeLink(t.grouped);
+        return t;
+    }
     QVector<Shape *> Order()
     {
         QVector<Shape *> out;
@@ -445,15 +466,7 @@ TEST_F(UndoCommands, RedoOfADeleteDetachesWhatItsShapesHoldThen)
 TEST_F(UndoCommands, AnImportRecordsTheLinksOfItsShapesForUndoAndRedo)
 {
     const QByteArray empty = SavedBytes();
-    PathShape *path = Square(0, 0);
-    TextShape *text = TextOn(path);
-    PathShape *inner = Square(10, 0);
-    TextShape *grouped = TextOn(inner);
-    for (Shape *s : {static_cast<Shape *>(path), static_cast<Shape *>(text), static_cast<Shape *>(inner),
-                     static_cast<Shape *>(grouped)})
-        project->RemoveShape(s, true);
-    project->RemoveShapeLink(text);
-    project->RemoveShapeLink(grouped);
+    const auto [path, inner, text, grouped] = TextsOutOfTheDocument(0, 0);
     auto *group = new GroupShape;
     group->AddChild(inner, false);
     ASSERT_EQ(project->LinkCount(), 0);
@@ -510,15 +523,7 @@ TEST_F(UndoCommands, AnImportOfAnyLengthAddsItsShapesAsTheLoopOfAddsDoes)
         QVector<Shape *> given;
         for (int i = 0; i < c.count; ++i)
             given.append(Square(float(i), 0, i % 3, false));
-        PathShape *path = Square(0, 20);
-        TextShape *text = TextOn(path);
-        PathShape *inner = Square(10, 20, 3);
-        TextShape *grouped = TextOn(inner);
-        for (Shape *s : {static_cast<Shape *>(path), static_cast<Shape *>(text), static_cast<Shape *>(inner),
-                         static_cast<Shape *>(grouped)})
-            project->RemoveShape(s, true);
-        project->RemoveShapeLink(text);
-        project->RemoveShapeLink(grouped);
+        const auto [path, inner, text, grouped] = TextsOutOfTheDocument(20, 3);
         auto *group = new GroupShape;
         group->AddChild(inner, false);
         group->AddChild(Square(10, 30, 3, false), false);
