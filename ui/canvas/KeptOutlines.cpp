@@ -1091,7 +1091,7 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
     }
 
     // Each band draws, pen by pen in order, what reaches into its rows, clipped to them.
-    std::vector<std::vector<OutlineSets::Run>> ownRuns(pens.size());
+    std::vector<OutlineSets::Runs> ownRuns(pens.size());
     for (size_t i = 0; i < pens.size(); ++i) {
         const OutlineRuns &own = pens[i].sets->own;
         int start = 0;
@@ -1117,8 +1117,8 @@ void DrawOutlineSets(QPainter &painter, const std::vector<PenSets> &pens)
     std::vector<Segment> segments;
     size_t total = 0;
     for (size_t p = 0; p < pens.size(); ++p) {
-        const std::vector<OutlineSets::Run> *lists[] = {&ownRuns[p], &pens[p].sets->kept};
-        for (const std::vector<OutlineSets::Run> *list : lists) {
+        const OutlineSets::Runs *lists[] = {&ownRuns[p], &pens[p].sets->kept};
+        for (const OutlineSets::Runs *list : lists) {
             if (list->empty())
                 continue;
             segments.push_back({list->data(), list->size(), total, unsigned(p)});
@@ -1378,7 +1378,7 @@ void DrawPictureOver(QPainter &painter, const QImage &over)
 
 namespace {
 
-bool SameRuns(const std::vector<OutlineSets::Run> &a, const std::vector<OutlineSets::Run> &b)
+bool SameRuns(const OutlineSets::Runs &a, const OutlineSets::Runs &b)
 {
     if (a.size() != b.size())
         return false;

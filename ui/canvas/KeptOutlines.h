@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -284,6 +285,33 @@ private:
 };
 
 // Polylines of one pen waiting to be drawn: runs of kept outlines, and points of their own.
+// An allocator that leaves the elements a resize adds as they come, for lists of many whose
+// every element is written before it is read.
+template <class T>
+struct UnsetAllocator : std::allocator<T>
+{
+    template <class U>
+    struct rebind
+    {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U> &) noexcept
+    {
+    }
+    template <class U>
+    void construct(U *at) noexcept(std::is_nothrow_default_constructible<U>::value)
+    {
+        ::new (static_cast<void *>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *at, Args &&...args)
+    {
+        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
 struct OutlineSets
 {
     // One run of a kept outline and the rows of that outline's box.
@@ -293,8 +321,10 @@ struct OutlineSets
         int count;
         float top, bottom;
     };
+    // Every element is written after the resize that adds it.
+    using Runs = std::vector<Run, UnsetAllocator<Run>>;
     OutlineRuns own;
-    std::vector<Run> kept;
+    Runs kept;
     size_t keptPoints = 0;
     // Some kept outline of these was made or shifted this frame: its points may lie where
     // another's did.
