@@ -284,7 +284,6 @@ private:
     OutlineRuns scratch; // the points of the outline being made on this thread
 };
 
-// Polylines of one pen waiting to be drawn: runs of kept outlines, and points of their own.
 // An allocator that leaves the elements a resize adds as they come, for lists of many whose
 // every element is written before it is read.
 template <class T>
@@ -312,6 +311,7 @@ struct UnsetAllocator : std::allocator<T>
     }
 };
 
+// Polylines of one pen waiting to be drawn: runs of kept outlines, and points of their own.
 struct OutlineSets
 {
     // One run of a kept outline and the rows of that outline's box.
