@@ -85,6 +85,8 @@ inline void FillDesign(int n)
         p->cutSetting = CutSettingForLayer(i % 4, false);
         project->AddShape(p, true);
     }
+    // Pooled as an imported or opened design is.
+    project->UpdatePathShapeRefs();
 }
 
 } // namespace windowbench

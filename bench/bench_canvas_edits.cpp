@@ -194,8 +194,8 @@ void RunEdit(benchmark::State &state, Rig &rig, const std::function<void()> &pre
     state.counters["action_ms"] = benchmark::Counter(actionMs, benchmark::Counter::kAvgIterations);
     state.counters["undo_action_ms"] = benchmark::Counter(rig.undoActionMs, benchmark::Counter::kAvgIterations);
     state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
-    // Medians: the first edit of a design may do work once (pooling its lists) that the mean
-    // spreads over the rest.
+    // Medians: an edit now and then meets the machine's other work, which the mean spreads
+    // over the rest.
     state.counters["action_median_ms"] = Median(actions);
     state.counters["repaint_median_ms"] = Median(repaints);
     edit();

@@ -11,6 +11,7 @@
 #include "core/projectio/ShapesDocumentIoRuns.h"
 #include "core/projectio/ShapesDocument.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/OwingRuns.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapeFactory.h"
@@ -316,7 +317,7 @@ std::unique_ptr<ShapesSnapshot> ShapesSnapshot::Take(const Project &project, con
         if (shapes[i]->Type() == Shape::Type_Path)
             clones[i] = shapes[i]->Clone();
     };
-    if (!RunInThreadedBlocks(shapes.size(), 1024, copyPath, 256)) {
+    if (!ClonePathsOnThreads(shapes.data(), shapes.size(), clones.data())) {
         for (size_t i = 0; i < shapes.size(); ++i)
             copyPath(i);
     }
@@ -379,7 +380,7 @@ void ShapesSnapshot::PrepareRead()
     std::vector<ReadForm> forms(all.size());
     std::vector<XForm> xforms(all.size());
     std::atomic<bool> valid{true};
-    const auto work = [&](size_t i) {
+    const auto work = [&](size_t i, OwedHolders &owed) {
         xforms[i] = ReadBackXForm(all[i]->xform);
         if (all[i]->Type() != Shape::Type_Path)
             return;
@@ -399,13 +400,11 @@ void ShapesSnapshot::PrepareRead()
             form.verts = path->verts;
         form.verts.SetPool(nullptr);
         // Valid prims are lines and cubics, which the read gives back as they are.
-        form.prims = path->prims;
+        form.prims.ShareOwed(path->prims, owed);
         form.prims.SetPool(nullptr);
     };
-    if (!RunInThreadedBlocks(all.size(), 64, work, 32)) {
-        for (size_t i = 0; i < all.size(); ++i)
-            work(i);
-    }
+    // Paths of one form share one primitive block: each run of them counts it once.
+    RunInOwingRuns(all.size(), 64, 32, true, work);
     readForms = std::move(forms);
     readXForms = std::move(xforms);
     readable = valid;
@@ -413,14 +412,14 @@ void ShapesSnapshot::PrepareRead()
 }
 
 // The steps of Project::ReadShapeXml for the elements the writer gave the shape.
-PathShape *ShapesSnapshot::BuildPathLists(const PathShape *source, size_t at) const
+PathShape *ShapesSnapshot::BuildPathLists(const PathShape *source, size_t at, OwedHolders &owed) const
 {
     auto *path = new PathShape;
     path->startVertex = source->startVertex;
     path->direction = source->direction;
     const ReadForm &form = readForms.at(at);
     path->verts = form.verts;
-    path->prims = form.prims;
+    path->prims.ShareOwed(form.prims, owed);
     return path;
 }
 
@@ -448,7 +447,8 @@ Shape *ShapesSnapshot::BuildRead(Project &temp, const Shape *source, bool top, S
     if (source->Type() == Shape::Type_Path) {
         auto *path = static_cast<PathShape *>(shape);
         if (!made) {
-            PathShape *lists = BuildPathLists(static_cast<const PathShape *>(source), own);
+            OwedHolders owed;
+            PathShape *lists = BuildPathLists(static_cast<const PathShape *>(source), own, owed);
             path->startVertex = lists->startVertex;
             path->direction = lists->direction;
             path->verts = std::move(lists->verts);
@@ -481,15 +481,12 @@ bool ShapesSnapshot::TakeShapes(Project &target, std::vector<Shape *> &out)
     temp.mirrorY = mirrorY;
     const bool sharing = temp.BeginRead();
     // The top-level paths with their lists on several threads, the rest in order here.
+    // Paths of one form share one primitive block: each run of them counts it once.
     std::vector<Shape *> made(clones.size(), nullptr);
-    const auto makePath = [&](size_t i) {
+    RunInOwingRuns(clones.size(), 1024, 256, true, [&](size_t i, OwedHolders &owed) {
         if (clones[i]->Type() == Shape::Type_Path)
-            made[i] = BuildPathLists(static_cast<const PathShape *>(clones[i]), topPlaces[i]);
-    };
-    if (!RunInThreadedBlocks(clones.size(), 1024, makePath, 256)) {
-        for (size_t i = 0; i < clones.size(); ++i)
-            makePath(i);
-    }
+            made[i] = BuildPathLists(static_cast<const PathShape *>(clones[i]), topPlaces[i], owed);
+    });
     // The shapes go through the project's list only for a mirror to apply to them all; the
     // read's last steps find no links or arrays among them.
     const Prefs *prefs = Prefs::Singleton();

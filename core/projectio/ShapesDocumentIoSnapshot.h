@@ -53,8 +53,9 @@ private:
     // The lists and transforms of the clones as a read of their text gives them.
     void PrepareRead();
     // A new path with the lists and outline keys a read gives the source, the clone at
-    // place `at` of the pre-order; on any thread.
-    PathShape *BuildPathLists(const PathShape *source, size_t at) const;
+    // place `at` of the pre-order; on any thread. The holder of the shared primitive block
+    // is counted in owed.
+    PathShape *BuildPathLists(const PathShape *source, size_t at, OwedHolders &owed) const;
     // The steps of the read of source's element, on a new shape or on made (from
     // BuildPathLists); at is source's place in the pre-order, moved past its tree.
     Shape *BuildRead(Project &temp, const Shape *source, bool top, Shape *made, size_t &at);

@@ -39,6 +39,38 @@ private:
     static quint64 NewId();
 };
 
+// The holders owed by copies that shared blocks uncounted (PathList::ShareUncounted), added
+// once for each run of copies of one block: a thread copying thousands of lists of one block
+// counts it once a run, not once a copy on the block's line. Paid at the latest when it goes,
+// which must come before anything may let those blocks go.
+class OwedHolders
+{
+public:
+    OwedHolders() = default;
+    OwedHolders(const OwedHolders &) = delete;
+    OwedHolders &operator=(const OwedHolders &) = delete;
+    ~OwedHolders() { Pay(); }
+    // One more holder of block; null owes nothing.
+    void Owe(const PathListStorage *block)
+    {
+        if (block != owing) {
+            Pay();
+            owing = block;
+        }
+        owed += block != nullptr;
+    }
+    void Pay()
+    {
+        if (owed > 0)
+            const_cast<PathListStorage *>(owing)->ref.fetchAndAddOrdered(owed);
+        owed = 0;
+    }
+
+private:
+    const PathListStorage *owing = nullptr;
+    int owed = 0;
+};
+
 // Copy-on-write list of path records with an optional pool. Copies share one block; the first
 // change made through a copy gives it a private block. Reads never detach: operator[] is
 // read-only, writes go through At(), Writable() and the editing calls.
@@ -149,7 +181,7 @@ public:
     // --- sharing ---
     bool SharesWith(const PathList &o) const { return d == o.d; }
     // Shares o's block as a copy does, but leaves this holder to be counted by the caller
-    // (AddHolders), who must do so before anything else may let the block go: copies of one
+    // (OwedHolders), who must do so before anything else may let the block go: copies of one
     // block made by the thousand on several threads would each count it on the same line.
     // True when a holder is owed; a list with no block or an unsharable one owes none.
     bool ShareUncounted(const PathList &o)
@@ -167,9 +199,11 @@ public:
         Release(old);
         return owed;
     }
-    static void AddHolders(const PathListStorage *block, int count)
+    // Shares o's block, the holder counted in owed.
+    void ShareOwed(const PathList &o, OwedHolders &owed)
     {
-        const_cast<PathListStorage *>(block)->ref.fetchAndAddOrdered(count);
+        if (ShareUncounted(o))
+            owed.Owe(o.d);
     }
     int HolderCount() const { return d ? d->ref.loadRelaxed() : 0; }
     PathDataCache *Pool() const { return pool; }

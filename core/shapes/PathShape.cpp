@@ -60,17 +60,14 @@ bool PathShape::IsClosed()
 
 PathShape *PathShape::Clone() const
 {
-    const PathListStorage *owed = nullptr;
-    PathShape *c = CloneOwingPrims(owed);
-    if (owed)
-        PathList<Prim>::AddHolders(owed, 1);
-    return c;
+    OwedHolders owed;
+    return CloneOwingPrims(owed);
 }
 
-PathShape *PathShape::CloneOwingPrims(const PathListStorage *&owed) const
+PathShape *PathShape::CloneOwingPrims(OwedHolders &owed) const
 {
     PathShape *c = new PathShape;
-    owed = c->prims.ShareUncounted(prims) ? prims.Storage() : nullptr;
+    c->prims.ShareOwed(prims, owed);
     c->verts = verts;
     c->startVertex = startVertex;
     c->direction = direction;

@@ -40,9 +40,8 @@ public:
     // Closed when every run is closed by index (one cubic with equal end positions also is).
     bool IsClosed() override;
     PathShape *Clone() const override;
-    // The same copy, its primitive list holding this one's block uncounted: owed is the block
-    // to count it on (PathList::AddHolders), or null when it was counted.
-    PathShape *CloneOwingPrims(const PathListStorage *&owed) const;
+    // The same copy, the holder of this one's primitive block counted in owed.
+    PathShape *CloneOwingPrims(OwedHolders &owed) const;
     // Both rectangles in document space; a cubic is flattened only when a control point lies
     // outside the bounds built so far.
     void UpdateBounds() override;

@@ -6,6 +6,7 @@
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/QrCodeShape.h"
+#include "core/shapes/ShapeList.h"
 #include "core/shapes/TextShape.h"
 
 #include <algorithm>
@@ -99,33 +100,10 @@ void ShapeCloner::Clone(const std::vector<Shape *> &shapes, qint32 step)
     enum : quint8 { NotCopied, CopiedPath, PooledPath };
     std::vector<Shape *> made(input.size(), nullptr);
     std::vector<quint8> copied(input.size(), NotCopied);
-    // Paths of one form share one pooled primitive list: each thread counts the copies it
-    // made of one block at once, not each copy on the block's line.
-    constexpr size_t CopyBlock = 256;
-    const size_t copyBlocks = (input.size() + CopyBlock - 1) / CopyBlock;
-    if (input.size() >= 2 * 1024)
-        RunInThreadedBlocks(copyBlocks, 1024 / CopyBlock, [&](size_t b) {
-            const PathListStorage *owing = nullptr;
-            int owed = 0;
-            for (size_t i = b * CopyBlock, end = std::min(input.size(), i + CopyBlock); i < end; ++i) {
-                const Shape *s = input[i];
-                if (s->Type() != Shape::Type_Path)
-                    continue;
-                const PathListStorage *prims = nullptr;
-                made[i] = static_cast<const PathShape *>(s)->CloneOwingPrims(prims);
-                if (prims != owing) {
-                    if (owed > 0)
-                        PathList<Prim>::AddHolders(owing, owed);
-                    owing = prims;
-                    owed = 0;
-                }
-                owed += prims != nullptr;
-                // A copy shares a pooled block and names its source's pool: nothing to pool.
-                copied[i] = !project || project->PathListsPooled(*static_cast<const PathShape *>(s)) ? PooledPath : CopiedPath;
-            }
-            if (owed > 0)
-                PathList<Prim>::AddHolders(owing, owed);
-        }, 1);
+    ClonePathsOnThreads(input.data(), input.size(), made.data(), [&](size_t i) {
+        // A copy shares a pooled block and names its source's pool: nothing to pool.
+        copied[i] = !project || project->PathListsPooled(*static_cast<const PathShape *>(input[i])) ? PooledPath : CopiedPath;
+    });
 
     // Partners are completed transitively: a partner that holds a link itself brings its
     // own partner, so no clone is left pointing at a source. A path holds no link.

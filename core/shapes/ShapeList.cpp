@@ -3,6 +3,7 @@
 #include "core/base/ThreadedBlocks.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/GroupShape.h"
+#include "core/shapes/OwingRuns.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
 #include "core/shapes/ShapePrefetch.h"
@@ -438,6 +439,19 @@ void DeleteShapes(Shape *const *shapes, size_t count)
             }
         delete shapes[i];
     }
+}
+
+bool ClonePathsOnThreads(Shape *const *shapes, size_t count, Shape **made,
+                         const std::function<void(size_t)> &each)
+{
+    return RunInOwingRuns(count, 1024, 256, false, [&](size_t i, OwedHolders &owed) {
+        const Shape *s = shapes[i];
+        if (s->Type() != Shape::Type_Path)
+            return;
+        made[i] = static_cast<const PathShape *>(s)->CloneOwingPrims(owed);
+        if (each)
+            each(i);
+    });
 }
 
 Rect2 ShapesBounds(const QVector<Shape *> &list)

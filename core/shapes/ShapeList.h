@@ -6,6 +6,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <functional>
+
 class Shape;
 
 // What the walk that last set a selection found of its shapes, for the window's action
@@ -102,6 +104,13 @@ void ShapeVectorReplace(QVector<Shape *> &list, Shape *oldShape, Shape *newShape
 // Deletes the non-null shapes in order, asking ahead for the memory of those some steps on
 // and of their paths' lists: freeing many shapes waits mostly for their lines.
 void DeleteShapes(Shape *const *shapes, size_t count);
+// Copies the paths among shapes[0, count) into made on a few threads, when there are 2048
+// shapes or more; else copies none and gives false. made[i] is left as it was for other
+// kinds; each(i), if given, is called on the copying thread after path i is copied. Paths of
+// one form share one pooled primitive list: each thread counts its copies of a block at once,
+// not each copy on the block's line.
+bool ClonePathsOnThreads(Shape *const *shapes, size_t count, Shape **made,
+                         const std::function<void(size_t)> &each = {});
 // Takes b into the union out as ShapesBounds does, in the same order of steps (the first
 // rectangle whole, then each by its two corners): found says whether out holds one yet.
 inline void UniteShapeBounds(Rect2 &out, bool &found, const Rect2 &b)

@@ -8,6 +8,7 @@
 #include "core/projectio/ShapesDocument.h"
 #include "core/projectio/ShapesDocumentIoRuns.h"
 #include "core/projectio/ShapesDocumentIoSnapshot.h"
+#include "core/shapes/ShapeList.h"
 #include "core/shapes/TextShape.h"
 #include "tests/support/ScopedSingletons.h"
 #include "tests/support/TestSupport.h"
@@ -468,6 +469,51 @@ TEST_F(ShapesSnapshotTest, TakesShareTheListsTheReadKeeps)
         CurrentProject() = &src;
     }
     src.SetPoolSharing(false);
+}
+
+// Rings of one form pooled in the source share one primitive block: the copies, the read's
+// lists and every take made on threads count each holder they add, and only those.
+TEST_F(ShapesSnapshotTest, ManyCopiesOfOnePooledBlockCountTheirHolders)
+{
+    for (const int count : {600, 5000}) {
+        SCOPED_TRACE(count);
+        src.SetPoolSharing(true);
+        CutSetting *layer = CutSettingForLayer(0, false);
+        std::vector<Shape *> selection;
+        for (int i = 0; i < count; ++i) {
+            PathShape *ring = Ring(layer, 10.0f + i * 0.01f, 20.0f + (i % 50) * 0.5f, 1.5f);
+            src.AddShape(ring, true);
+            src.PoolPathLists(ring);
+            selection.push_back(ring);
+        }
+        const PathList<Prim> &shared = static_cast<PathShape *>(selection[0])->prims;
+        ASSERT_EQ(src.primPool.Count(), 1);
+        const int holders = shared.HolderCount();
+        std::unique_ptr<ShapesSnapshot> snapshot = ShapesSnapshot::Take(src, selection);
+        ASSERT_TRUE(snapshot);
+        EXPECT_EQ(shared.HolderCount(), holders + count);
+        Project dst;
+        CurrentProject() = &dst;
+        std::vector<Shape *> first, second;
+        ASSERT_TRUE(snapshot->TakeShapes(dst, first));
+        // The read's own lists hold the block once each, and each take's paths once each.
+        EXPECT_EQ(shared.HolderCount(), holders + 3 * count);
+        ASSERT_TRUE(snapshot->TakeShapes(dst, second));
+        EXPECT_EQ(shared.HolderCount(), holders + 4 * count);
+        for (size_t i = 0; i < first.size(); ++i)
+            ASSERT_TRUE(static_cast<PathShape *>(first[i])->prims.SharesWith(shared)) << i;
+        DeleteShapes(first.data(), first.size());
+        snapshot.reset();
+        EXPECT_EQ(shared.HolderCount(), holders + count);
+        DeleteShapes(second.data(), second.size());
+        EXPECT_EQ(shared.HolderCount(), holders);
+        CurrentProject() = &src;
+        while (Shape *s = src.FirstShape()) {
+            src.RemoveShape(s, true);
+            delete s;
+        }
+        src.SetPoolSharing(false);
+    }
 }
 
 // What the copies cannot stand for is written at once by the caller: other kinds of shapes,
