@@ -1,6 +1,7 @@
 #include "core/projectio/ShapesDocumentIoSnapshot.h"
 
 #include "core/base/ThreadedBlocks.h"
+#include "core/document/CutSetting.h"
 #include "core/document/LayerInfo.h"
 #include "core/document/LayerTables.h"
 #include "core/document/Project.h"
@@ -423,6 +424,19 @@ PathShape *ShapesSnapshot::BuildPathLists(const PathShape *source, size_t at, Ow
     return path;
 }
 
+void ShapesSnapshot::ReadOwnSteps(Shape &shape, const Shape &source, bool top, size_t own) const
+{
+    shape.cutOrderPriority = source.cutOrderPriority;
+    if (top && source.IsLocked())
+        shape.SetLocked(true);
+    // A new shape: every mark a change of placement would set is set.
+    shape.xform = readXForms.at(own);
+    if (source.editFlags & Shape::Edit_TabsAManual) {
+        if (const auto found = tabs.find(&source); found != tabs.end() && !found->second.isEmpty())
+            shape.SetTabs(ParseTabsText(FormatTabsText(found->second)), true);
+    }
+}
+
 Shape *ShapesSnapshot::BuildRead(Project &temp, const Shape *source, bool top, Shape *made, size_t &at)
 {
     Shape *shape = made ? made : ShapeFactory::Create(source->Type());
@@ -434,27 +448,23 @@ Shape *ShapesSnapshot::BuildRead(Project &temp, const Shape *source, bool top, S
     }
     const size_t own = at++;
     shape->orderNumber = temp.nextShapeNumber++;
-    shape->cutOrderPriority = source->cutOrderPriority;
+    if (made) {
+        // Numbered, laid on its layer and marked on its thread.
+        temp.RegisterPathShape(static_cast<PathShape *>(shape));
+        return shape;
+    }
     const LayerInfo *layer = source->LayerOf();
     SetReadLayer(*shape, LayerSlotFromFileIndex(layer ? layer->index : 0));
-    if (top && source->IsLocked())
-        shape->SetLocked(true);
-    shape->SetXForm(readXForms.at(own));
-    if (source->editFlags & Shape::Edit_TabsAManual) {
-        if (const auto own = tabs.find(source); own != tabs.end() && !own->second.isEmpty())
-            shape->SetTabs(ParseTabsText(FormatTabsText(own->second)), true);
-    }
+    ReadOwnSteps(*shape, *source, top, own);
     if (source->Type() == Shape::Type_Path) {
         auto *path = static_cast<PathShape *>(shape);
-        if (!made) {
-            OwedHolders owed;
-            PathShape *lists = BuildPathLists(static_cast<const PathShape *>(source), own, owed);
-            path->startVertex = lists->startVertex;
-            path->direction = lists->direction;
-            path->verts = std::move(lists->verts);
-            path->prims = std::move(lists->prims);
-            delete lists;
-        }
+        OwedHolders owed;
+        PathShape *lists = BuildPathLists(static_cast<const PathShape *>(source), own, owed);
+        path->startVertex = lists->startVertex;
+        path->direction = lists->direction;
+        path->verts = std::move(lists->verts);
+        path->prims = std::move(lists->prims);
+        delete lists;
         temp.RegisterPathShape(path);
     } else {
         auto *group = static_cast<GroupShape *>(shape);
@@ -481,11 +491,24 @@ bool ShapesSnapshot::TakeShapes(Project &target, std::vector<Shape *> &out)
     temp.mirrorY = mirrorY;
     const bool sharing = temp.BeginRead();
     // The top-level paths with their lists on several threads, the rest in order here.
-    // Paths of one form share one primitive block: each run of them counts it once.
+    // Paths of one form share one primitive block: each run of them counts it once. Every
+    // kind the copies hold is made, so the read numbers them in pre-order from the first
+    // number on: the paths take theirs here, with their layer and the mark of a change.
     std::vector<Shape *> made(clones.size(), nullptr);
+    std::vector<CutSetting *> madeLayers(clones.size(), nullptr);
+    const int firstNumber = temp.nextShapeNumber;
     RunInOwingRuns(clones.size(), 1024, 256, true, [&](size_t i, OwedHolders &owed) {
-        if (clones[i]->Type() == Shape::Type_Path)
-            made[i] = BuildPathLists(static_cast<const PathShape *>(clones[i]), topPlaces[i], owed);
+        const Shape *source = clones[i];
+        if (source->Type() != Shape::Type_Path)
+            return;
+        PathShape *path = BuildPathLists(static_cast<const PathShape *>(source), topPlaces[i], owed);
+        path->orderNumber = firstNumber + int(topPlaces[i]);
+        const LayerInfo *layer = source->LayerOf();
+        SetReadLayer(*path, LayerSlotFromFileIndex(layer ? layer->index : 0));
+        ReadOwnSteps(*path, *source, true, topPlaces[i]);
+        // A new shape is marked changed; its setting's mark is left to the caller.
+        madeLayers[i] = path->cutSetting;
+        made[i] = path;
     });
     // The shapes go through the project's list only for a mirror to apply to them all; the
     // read's last steps find no links or arrays among them.
@@ -494,7 +517,20 @@ bool ShapesSnapshot::TakeShapes(Project &target, std::vector<Shape *> &out)
     const size_t first = out.size();
     out.reserve(first + clones.size());
     const size_t count = clones.size();
+    // A path made on the threads is done, unless a mirror takes it through the list.
+    const bool madeDone = !mirrored && !temp.PoolSharing();
+    const CutSetting *marked = nullptr;
     for (size_t i = 0; i < count; ++i) {
+        if (madeDone && made[i]) {
+            out.push_back(made[i]);
+            ++temp.nextShapeNumber;
+            temp.modified = true;
+            if (madeLayers[i] && madeLayers[i] != marked) {
+                madeLayers[i]->changed = true;
+                marked = madeLayers[i];
+            }
+            continue;
+        }
         // The sources and the threads' paths lie apart, each on lines of its own.
         if (i + ShapePrefetchDistance < count) {
             PrefetchShape(clones[i + ShapePrefetchDistance]);

@@ -56,8 +56,12 @@ private:
     // place `at` of the pre-order; on any thread. The holder of the shared primitive block
     // is counted in owed.
     PathShape *BuildPathLists(const PathShape *source, size_t at, OwedHolders &owed) const;
+    // The steps of the read that concern a new shape alone, source being the clone at place
+    // own: on any thread.
+    void ReadOwnSteps(Shape &shape, const Shape &source, bool top, size_t own) const;
     // The steps of the read of source's element, on a new shape or on made (from
-    // BuildPathLists); at is source's place in the pre-order, moved past its tree.
+    // BuildPathLists, its own steps and marks done); at is source's place in the pre-order,
+    // moved past its tree.
     Shape *BuildRead(Project &temp, const Shape *source, bool top, Shape *made, size_t &at);
 
     std::vector<Shape *> clones; // owned, in document order
