@@ -738,7 +738,8 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
     made += int(making.size());
     takenBack += taken.load(std::memory_order_relaxed);
     // Many made for no new list (a zoom) leave the copies kept before of no use: they go.
-    // Those that took all of them as they are would keep them as they are.
+    // Those that took some of them as they are, and nothing else, would keep part of them as
+    // they are.
     if (many && !apartStays)
         KeepApart(newLists);
 }
@@ -930,7 +931,9 @@ bool KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
     }
     shared += int(making.size() - left);
     making.resize(left);
-    return onlyApart && !apart.empty() && apartTaken == apart.size();
+    // A paste again that draws part of its shapes, or finds some of them under entries
+    // still kept (a freed shape's place), takes part of apart: the rest stays for the next.
+    return onlyApart && apartTaken > 0;
 }
 
 bool KeptOutlines::MayShareInto(const KeptOutline &k, const PathShape &outline) const

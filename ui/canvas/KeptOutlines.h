@@ -222,8 +222,8 @@ private:
     // Gives the new entries of making that a last frame's outline of the same lists serves as
     // it is or moved (a paste, a duplicate) that outline's points, and leaves them out.
     // Also from apart; newLists is given those left with lists no outline of the last frame
-    // had, and those taken from apart. True when newLists is apart's outlines, each taken by
-    // one entry: apart kept from them would be what it is.
+    // had, and those taken from apart. True when newLists is some of apart's outlines, each
+    // taken by one entry: apart kept from them would be part of what it is.
     bool ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>> &making,
                    float toleranceSquared, const QRectF &visible, std::vector<KeptOutline *> &newLists);
     // The last frame's outlines by vertex list (ShareMade): an open table of numbers, each

@@ -20,10 +20,11 @@ struct Copy
     std::vector<const PathShape *> sources;
     std::vector<VertexArray> own;
 
-    std::vector<Shape *> Paste(Point2 offset) const
+    // The first part of the copy, all of it by default.
+    std::vector<Shape *> Paste(Point2 offset, size_t part = 0) const
     {
         std::vector<Shape *> shapes;
-        for (size_t i = 0; i < sources.size(); ++i) {
+        for (size_t i = 0; i < (part ? part : sources.size()); ++i) {
             auto *path = new PathShape;
             path->verts = i % 4 == 0 ? own[i / 4] : sources[i]->verts;
             path->prims = sources[i]->prims;
@@ -44,7 +45,8 @@ struct Copy
 // A paste undone and pasted again (its shapes freed meanwhile) takes the outlines its lists of
 // their own had the first time, in place or moved, though frames between drew none of them;
 // a list written since (copied, or in place under the same id), another zoom or another
-// tolerance has its outline made again. Each picture is that of a canvas that kept nothing.
+// tolerance has its outline made again. A paste again of part of the copy leaves the rest
+// for a paste of all of it. Each picture is that of a canvas that kept nothing.
 TEST(KeptOutlinePastes, APasteAgainTakesTheOutlinesOfItsOwnListsFromTheFirst)
 {
     struct Case
@@ -54,6 +56,7 @@ TEST(KeptOutlinePastes, APasteAgainTakesTheOutlinesOfItsOwnListsFromTheFirst)
         Point2 offset;                                            // of the second paste
         int leastMade, mostMade;
         int againMost = 0; // made by the third paste
+        size_t secondPart = 0; // the shapes of the second paste, all by default
     };
     // Enough shapes pasted that their outlines are found ahead.
     const int ownLists = 1200;
@@ -78,6 +81,8 @@ TEST(KeptOutlinePastes, APasteAgainTakesTheOutlinesOfItsOwnListsFromTheFirst)
         // made for the old tolerance.
         {"another tolerance", [](CanvasEnvironment &env, Copy &) { env.prefs.DisplayTolerance = 0.5f; },
          Point2(0, 0), ownLists, ownLists, ownLists},
+        // Still enough for the outlines to be found ahead.
+        {"most pasted again", [](CanvasEnvironment &, Copy &) {}, Point2(0, 0), 0, 0, 0, 4 * ownLists - 400},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,7 +105,7 @@ TEST(KeptOutlinePastes, APasteAgainTakesTheOutlinesOfItsOwnListsFromTheFirst)
         Grab(canvas);
         c.between(env, copy);
         Grab(canvas);
-        copy.Paste(c.offset); // frees the first paste's shapes
+        copy.Paste(c.offset, c.secondPart); // frees the first paste's shapes
         got = Grab(canvas);
         EXPECT_GE(canvas.outlinesMade, c.leastMade);
         EXPECT_LE(canvas.outlinesMade, c.mostMade);
