@@ -310,18 +310,11 @@ std::unique_ptr<ShapesSnapshot> ShapesSnapshot::Take(const Project &project, con
     const Prefs *prefs = Prefs::Singleton();
     snapshot->mirrorX = prefs && prefs->MirrorX;
     snapshot->mirrorY = prefs && prefs->MirrorY;
-    // Paths are copied on several threads (a copy reads its source and shares its lists);
-    // groups, whose copying tells their children, on this one.
+    // Many paths are copied on several threads (a copy reads its source and shares its
+    // lists); groups, whose copying tells their children, and a few paths on this one.
     std::vector<Shape *> &clones = snapshot->clones;
     clones.assign(shapes.size(), nullptr);
-    const auto copyPath = [&](size_t i) {
-        if (shapes[i]->Type() == Shape::Type_Path)
-            clones[i] = shapes[i]->Clone();
-    };
-    if (!ClonePathsOnThreads(shapes.data(), shapes.size(), clones.data())) {
-        for (size_t i = 0; i < shapes.size(); ++i)
-            copyPath(i);
-    }
+    ClonePathsOnThreads(shapes.data(), shapes.size(), clones.data());
     for (size_t i = 0; i < shapes.size(); ++i) {
         if (!clones[i])
             clones[i] = shapes[i]->Clone();

@@ -20,7 +20,7 @@
 
 namespace {
 
-float ReadBackByText(float value)
+float TextRoundTrip(float value)
 {
     if (!std::isfinite(value))
         return 0.0f;
@@ -137,7 +137,7 @@ TEST(ShapesSnapshotReadBack, MatchesTheTextRoundTrip)
     std::uniform_real_distribution<float> mm(-1300.0f, 1300.0f);
     int changed = 0;
     const auto check = [&](float v) {
-        const float expected = ReadBackByText(v);
+        const float expected = TextRoundTrip(v);
         const float got = shapesdocument::ReadBackG8(v);
         changed += Bits(expected) != Bits(v);
         ASSERT_EQ(Bits(got), Bits(expected)) << "value " << double(v);
@@ -189,7 +189,7 @@ TEST(ShapesSnapshotReadBack, MatchesTheTextAtEveryEdge)
                 const quint32 b = magnitude | sign;
                 float v;
                 std::memcpy(&v, &b, sizeof v);
-                ASSERT_EQ(Bits(shapesdocument::ReadBackG8(v)), Bits(ReadBackByText(v))) << "bits " << b;
+                ASSERT_EQ(Bits(shapesdocument::ReadBackG8(v)), Bits(TextRoundTrip(v))) << "bits " << b;
                 ++checked;
             }
         }
