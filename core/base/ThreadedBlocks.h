@@ -13,6 +13,12 @@
 
 namespace threadedblocks {
 
+// The processors the machine has, less those that other programs' threads are running on or
+// waiting for, as the system counted them last (at most some milliseconds ago); never fewer
+// than two on a machine of two or more. A call that spreads over more threads than are free
+// waits at its end for a thread the system put aside.
+unsigned ProcessorsFree();
+
 // Helper threads kept from call to call: a thread waiting to be woken starts on a busy
 // machine long before a new one would, and calls that follow one another closely (the
 // steps of one frame) find them still spinning. One call at a time uses them.
@@ -61,11 +67,15 @@ public:
         return true;
     }
 
+    // The helpers spinning or working now, not waiting to be woken.
+    unsigned Active() const { return active.load(std::memory_order_relaxed); }
+
 private:
     HelperPool() = default;
 
     void Serve(unsigned seen)
     {
+        active.fetch_add(1, std::memory_order_relaxed);
         for (;;) {
             // A short spin first: the next call of a frame comes within microseconds.
             const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
@@ -73,7 +83,9 @@ private:
                    && std::chrono::steady_clock::now() < until)
                 std::this_thread::yield();
             std::unique_lock<std::mutex> lock(mutex);
+            active.fetch_sub(1, std::memory_order_relaxed);
             wake.wait(lock, [&] { return generation.load(std::memory_order_relaxed) != seen; });
+            active.fetch_add(1, std::memory_order_relaxed);
             seen = generation.load(std::memory_order_relaxed);
             if (started >= wanted)
                 continue;
@@ -93,6 +105,7 @@ private:
     unsigned threadCount = 0;
     std::atomic<unsigned> generation{0};
     std::atomic<bool> busy{false};
+    std::atomic<unsigned> active{0};
     void (*job)(void *) = nullptr;
     void *arg = nullptr;
     unsigned wanted = 0, started = 0, finished = 0;
@@ -101,14 +114,14 @@ private:
 } // namespace threadedblocks
 
 // Calls work(i) for every i below count on up to most threads (this one among them; no more
-// than the machine has), when there are at least perThread items for each of two threads;
+// than ProcessorsFree), when there are at least perThread items for each of two threads;
 // returns false, having done nothing, when there are fewer. No two threads get the same i;
 // each takes block items at a time.
 template <class Work>
 bool RunInThreadedBlocks(size_t count, size_t perThread, const Work &work, size_t block = 64,
                          unsigned most = 8)
 {
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hardware = threadedblocks::ProcessorsFree();
     const size_t threads = std::min<size_t>(std::min(hardware, most), count / perThread);
     if (threads < 2)
         return false;

@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,4 +98,38 @@ TEST(ThreadedBlocks, CallsAtOnceNestedAndInARowEachWorkEveryItemOnce)
         ASSERT_TRUE(RunInThreadedBlocks(done.size(), 1, [&](size_t i) { ++done[i]; }, 3, 16));
         ASSERT_EQ(std::count(done.begin(), done.end(), round), long(done.size())) << round;
     }
+}
+
+// Other programs' threads running on every processor leave a call two threads, whatever it
+// asks for; an idle machine's count is never more than the machine has.
+TEST(ThreadedBlocks, ABusyMachineGivesACallTwoThreads)
+{
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned fewest = std::min(hardware, 2u);
+    const unsigned before = threadedblocks::ProcessorsFree();
+    EXPECT_GE(before, fewest);
+    EXPECT_LE(before, hardware);
+    if (hardware < 3)
+        GTEST_SKIP() << "too few processors to tell";
+    std::vector<pid_t> busy;
+    for (unsigned i = 0; i < hardware; ++i) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            for (volatile unsigned long spin = 0;; spin = spin + 1) {
+            }
+        busy.push_back(child);
+    }
+    // Past the time one count serves.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    const unsigned loaded = threadedblocks::ProcessorsFree();
+    const Worked r = Count(100000, 16, 64, 16);
+    for (pid_t child : busy) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    EXPECT_EQ(loaded, fewest);
+    ASSERT_TRUE(r.ran);
+    EXPECT_EQ(std::count(r.done.begin(), r.done.end(), 1), 100000L);
+    EXPECT_LE(r.threads.size(), size_t(fewest));
 }
