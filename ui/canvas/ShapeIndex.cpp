@@ -401,8 +401,19 @@ void DocumentShapesToDraw(const Rect2 &r, std::vector<Shape *> &out,
         && walked.size() < size_t(project->shapes.count)) {
         out.reserve(size_t(project->shapes.count));
         out = walked;
-        for (MinNode *n = walked.empty() ? project->shapes.head : walked.back()->next; n; n = n->next)
+        // Those shapes are likely the selection in order (a paste's, a duplicate's): the
+        // links of its shapes some places on are asked for ahead.
+        const MainWindowCore *core = MainWindowCore::Current();
+        const QVector<Shape *> *selected = core ? &core->Selection().Shapes() : nullptr;
+        const size_t hints = selected ? size_t(selected->size()) : 0;
+        for (size_t k = 0; k < hints && k < LikelyShapesAhead; ++k)
+            Prefetch((*selected)[int(k)]);
+        size_t k = 0;
+        for (MinNode *n = walked.empty() ? project->shapes.head : walked.back()->next; n; n = n->next, ++k) {
+            if (k + LikelyShapesAhead < hints)
+                Prefetch((*selected)[int(k + LikelyShapesAhead)]);
             out.push_back(static_cast<Shape *>(n));
+        }
     } else if (project) {
         out.reserve(size_t(project->shapes.count));
         // Each shape's link lies apart from the others': those of the shapes the walk will
