@@ -1,5 +1,6 @@
 #include "core/projectio/ShapeChunks.h"
 
+#include "core/base/ThreadedBlocks.h"
 #include "core/document/Project.h"
 #include "core/shapes/PathShape.h"
 #include "core/shapes/Shape.h"
@@ -370,7 +371,7 @@ void ShapeChunks::Start(PathTextBodies *pathTexts)
     lastRun = runs.size() - 1;
     for (size_t k = 0; k < runs.size(); ++k)
         states[k].store(Waiting, std::memory_order_relaxed);
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hardware = threadedblocks::ProcessorsFree();
     const size_t threads = std::min<size_t>(std::min(hardware, 16u) - 1, runs.size());
     // The projects are made here, on the opener's thread, as a project's making reads the
     // preferences; the opener's own comes last.
