@@ -46,18 +46,17 @@ int RunnableThreads()
 }
 
 std::atomic<unsigned> freeCount{0};
-std::atomic<long long> countedAt{0};
+std::atomic<std::chrono::steady_clock::rep> countedAt{0};
 
 } // namespace
 
 unsigned ProcessorsFree()
 {
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              std::chrono::steady_clock::now().time_since_epoch())
-                              .count();
+    using Clock = std::chrono::steady_clock;
+    const Clock::rep now = Clock::now().time_since_epoch().count();
     const unsigned kept = freeCount.load(std::memory_order_relaxed);
-    if (kept != 0 && now - countedAt.load(std::memory_order_relaxed) < std::chrono::nanoseconds(CountServes).count())
+    if (kept != 0 && now - countedAt.load(std::memory_order_relaxed) < Clock::duration(CountServes).count())
         return std::min(kept, hardware);
     countedAt.store(now, std::memory_order_relaxed);
     unsigned count = hardware;

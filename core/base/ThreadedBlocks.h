@@ -121,6 +121,8 @@ template <class Work>
 bool RunInThreadedBlocks(size_t count, size_t perThread, const Work &work, size_t block = 64,
                          unsigned most = 8)
 {
+    if (count / perThread < 2)
+        return false;
     const unsigned hardware = threadedblocks::ProcessorsFree();
     const size_t threads = std::min<size_t>(std::min(hardware, most), count / perThread);
     if (threads < 2)

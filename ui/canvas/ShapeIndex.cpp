@@ -348,6 +348,20 @@ namespace {
 // Shapes ahead of a walk of linked shapes whose memory is asked for.
 constexpr size_t LikelyShapesAhead = 32;
 
+// Appends the shapes linked from first on. Each link lies apart from the others': those of
+// the shapes the walk will likely meet some places on (hints, in order) are asked for ahead.
+void WalkLinks(MinNode *first, Shape *const *hints, size_t hintCount, std::vector<Shape *> &out)
+{
+    for (size_t k = 0; k < hintCount && k < LikelyShapesAhead; ++k)
+        Prefetch(hints[k]);
+    size_t k = 0;
+    for (MinNode *n = first; n; n = n->next, ++k) {
+        if (k + LikelyShapesAhead < hintCount)
+            Prefetch(hints[k + LikelyShapesAhead]);
+        out.push_back(static_cast<Shape *>(n));
+    }
+}
+
 void Collect(const ShapeIndex &index, const Rect2 &r, std::vector<Shape *> &out)
 {
     static std::vector<int> positions;
@@ -401,31 +415,14 @@ void DocumentShapesToDraw(const Rect2 &r, std::vector<Shape *> &out,
         && walked.size() < size_t(project->shapes.count)) {
         out.reserve(size_t(project->shapes.count));
         out = walked;
-        // Those shapes are likely the selection in order (a paste's, a duplicate's): the
-        // links of its shapes some places on are asked for ahead.
+        // Those shapes are likely the selection, in order (a paste's, a duplicate's).
         const MainWindowCore *core = MainWindowCore::Current();
         const QVector<Shape *> *selected = core ? &core->Selection().Shapes() : nullptr;
-        const size_t hints = selected ? size_t(selected->size()) : 0;
-        for (size_t k = 0; k < hints && k < LikelyShapesAhead; ++k)
-            Prefetch((*selected)[int(k)]);
-        size_t k = 0;
-        for (MinNode *n = walked.empty() ? project->shapes.head : walked.back()->next; n; n = n->next, ++k) {
-            if (k + LikelyShapesAhead < hints)
-                Prefetch((*selected)[int(k + LikelyShapesAhead)]);
-            out.push_back(static_cast<Shape *>(n));
-        }
+        WalkLinks(walked.empty() ? project->shapes.head : walked.back()->next,
+                  selected ? selected->constData() : nullptr, selected ? size_t(selected->size()) : 0, out);
     } else if (project) {
         out.reserve(size_t(project->shapes.count));
-        // Each shape's link lies apart from the others': those of the shapes the walk will
-        // likely meet some places on are asked for ahead.
-        const size_t hints = likely ? likely->size() : 0;
-        for (size_t i = 0; i < hints && i < LikelyShapesAhead; ++i)
-            Prefetch((*likely)[i]);
-        for (MinNode *n = project->shapes.head; n; n = n->next) {
-            if (out.size() + LikelyShapesAhead < hints)
-                Prefetch((*likely)[out.size() + LikelyShapesAhead]);
-            out.push_back(static_cast<Shape *>(n));
-        }
+        WalkLinks(project->shapes.head, likely ? likely->data() : nullptr, likely ? likely->size() : 0, out);
     }
     if (LiteralShapeWalk)
         return;
