@@ -240,15 +240,15 @@ void EditWindow::DrawWireView(QPainter &painter)
     const size_t count = shapes.size();
     // Only the last paint's picture may be taken (or those a paint of nothing left): the
     // outlines it drew may change after it.
-    const bool carriedLost = picturesCarried && keptOutlines->Dropped();
+    const bool carriedLost = picturesCarried && keptOutlines->PointsLetGo();
     picturesCarried = false;
     const bool pictureKept = keptPicture->valid && !carriedLost;
     keptPicture->valid = false;
-    // The outlines the paint before the last drew are all there as they were, unless the
-    // last let some go.
-    const bool earlierKept = earlierPicture->valid && !keptOutlines->Dropped();
+    // The points the paints before the last drew are all there as they were, unless the last
+    // let some go (the outlines it let go of shared theirs with others).
+    const bool earlierKept = earlierPicture->valid && !keptOutlines->PointsLetGo();
     earlierPicture->valid = false;
-    const bool olderKept = olderPicture->valid && !keptOutlines->Dropped();
+    const bool olderKept = olderPicture->valid && !keptOutlines->PointsLetGo();
     olderPicture->valid = false;
     drawnAside = false;
     if (!prepared) {

@@ -93,11 +93,15 @@ KeptRuns::Block *NewRunsBlock(size_t size)
     return block;
 }
 
+// Blocks given back so far, on any thread.
+std::atomic<quint64> blocksGivenBack{0};
+
 void LetGo(KeptRuns::Block *block)
 {
     if (block && block->users.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         block->~Block();
         std::free(block);
+        blocksGivenBack.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
@@ -1000,8 +1004,10 @@ void KeptOutlines::EndFrame(bool undrawnMayComeBack)
     // The undo of a delete, soon after it, finds the outlines of the shapes it puts back.
     const quint32 oldest = undrawnMayComeBack ? frame - 1 : frame;
     dropped = false;
+    pointsLetGo = false;
     if (live > 2 * order.size() + 1024 && (!undrawnMayComeBack || live > order.size() + lastDrawn)) {
         dropped = true;
+        const quint64 givenBackBefore = blocksGivenBack.load(std::memory_order_relaxed);
         // In the order the entries lie, block by block: a block none of whose entries is
         // left goes.
         spare.clear();
@@ -1028,6 +1034,9 @@ void KeptOutlines::EndFrame(bool undrawnMayComeBack)
             ++b;
         }
         live = kept;
+        // The outlines let go mostly shared their points with others (copies of a shape, the
+        // copies kept apart of a paste's): those stay where they are.
+        pointsLetGo = blocksGivenBack.load(std::memory_order_relaxed) != givenBackBefore;
         // No more empty blocks are kept than there are blocks in use.
         if (emptyBlocks.size() > entries.size())
             emptyBlocks.resize(entries.size());

@@ -199,8 +199,9 @@ public:
     // on threads, and a list of as many is not made again.
     std::vector<Ahead> wantedRoom;
     size_t Count() const { return live; }
-    // The last EndFrame let some outlines go.
-    bool Dropped() const { return dropped; }
+    // The last EndFrame let go of some outlines and of some of their points: an outline it let
+    // go of was the last to hold them.
+    bool PointsLetGo() const { return pointsLetGo; }
     // Moves the points of the outlines Get shifted, on several threads when there are many:
     // before anything reads them.
     void ApplyShifts();
@@ -280,6 +281,7 @@ private:
     quint32 lastFrame = 0;   // the frame that drew lastOrder
     size_t lastDrawn = 0;    // outlines the last frame drew
     bool dropped = false;    // the last EndFrame let some outlines go
+    bool pointsLetGo = false; // and some of the points they held
     bool reusedUnmarked = false; // some outline of order has not been told its frame yet
     OutlineRuns scratch; // the points of the outline being made on this thread
 };

@@ -385,3 +385,41 @@ TEST(KeptOutlineCopies, TurnsUndoneAndRedoneTakeThePictureOfTheFrameThatDrewThem
         EXPECT_EQ(Grab(canvas), got);
     }
 }
+
+// Paste in place, its undo and the selection taken again, over and over: each frame takes
+// the picture of the frame three before it, also after the frames' ends let go of the
+// outlines of the pastes undone before (the copies of each paste are new shapes, so the
+// outlines kept grow by half the design a round). Each picture is that of a canvas that
+// kept nothing.
+TEST(KeptOutlineCopies, PastesAgainAfterTheirUndoTakeThePictureOfThePasteBefore)
+{
+    CanvasEnvironment env;
+    env.prefs.DisplayTolerance = 0.25f;
+    // Enough in the half pasted that the copies' outlines are found ahead.
+    const std::vector<Shape *> rings = AddRings(env, 120, 80, 2.2f);
+    const std::vector<Shape *> half(rings.begin(), rings.begin() + long(rings.size() / 2));
+    const QVector<Shape *> selected(half.begin(), half.end());
+    EditWindow &canvas = env.Canvas();
+    canvas.keptPictureFromPoints = 1;
+    canvas.shiftedFramesFromPoints = 1;
+    canvas.animationCounter = 2.0f;
+    env.core.SetSelection(selected);
+    Grab(canvas);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<Shape *> clones = Duplicate(env, half, Point2(0, 0));
+        const std::function<void()> steps[] = {
+            [&] { env.core.SetSelection(QVector<Shape *>(clones.begin(), clones.end())); },
+            [] { ProgramUndoStack().Undo(); },
+            [&] { env.core.SetSelection(selected); },
+        };
+        for (const auto &step : steps) {
+            step();
+            const QImage got = Grab(canvas);
+            if (round > 0) {
+                EXPECT_TRUE(canvas.earlierPictureReused) << (&step - steps);
+            }
+            EXPECT_EQ(got, FreshPicture(env, canvas, false));
+        }
+    }
+}
