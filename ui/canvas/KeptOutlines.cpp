@@ -56,6 +56,10 @@ constexpr size_t MinOutlinesToShare = 512;
 constexpr size_t MinEntriesPerThread = 2048;
 // Marking an outline drawn is a store or two: threads take many each.
 constexpr size_t MinMarksPerThread = 2048;
+// Blocks of entries each thread looks through for those to let go, at least.
+constexpr size_t MinSweptBlocksPerThread = 8;
+// Slots ahead whose memory the table's filling asks for.
+constexpr size_t SlotPrefetchDistance = 16;
 // The room for points an outline's scratch keeps between outlines.
 constexpr size_t MaxScratchPoints = 65536;
 // The outlines' points are kept in blocks of this many bytes; an outline that would take more
@@ -486,6 +490,15 @@ void KeptOutlines::Insert(KeptOutline *outline)
 
 void KeptOutlines::Rebuild(size_t more)
 {
+    SizeTable(more);
+    for (const std::unique_ptr<KeptOutline[]> &block : entries)
+        for (size_t i = 0; i < EntriesPerBlock; ++i)
+            if (block[i].shape)
+                Insert(&block[i]);
+}
+
+void KeptOutlines::SizeTable(size_t more)
+{
     unsigned bits = 10;
     while ((size_t(1) << bits) < 2 * (live + more))
         ++bits;
@@ -500,10 +513,6 @@ void KeptOutlines::Rebuild(size_t more)
         tableBits = bits;
         table.assign(size_t(1) << bits, Slot{nullptr, nullptr});
     }
-    for (const std::unique_ptr<KeptOutline[]> &block : entries)
-        for (size_t i = 0; i < EntriesPerBlock; ++i)
-            if (block[i].shape)
-                Insert(&block[i]);
 }
 
 KeptOutline *KeptOutlines::SpareEntry()
@@ -1008,29 +1017,52 @@ void KeptOutlines::EndFrame(bool undrawnMayComeBack)
     if (live > 2 * order.size() + 1024 && (!undrawnMayComeBack || live > order.size() + lastDrawn)) {
         dropped = true;
         const quint64 givenBackBefore = blocksGivenBack.load(std::memory_order_relaxed);
-        // In the order the entries lie, block by block: a block none of whose entries is
-        // left goes.
-        spare.clear();
-        size_t kept = 0;
-        for (size_t b = 0; b < entries.size();) {
+        // Block by block, on threads when there are many: each block's entries let go, with
+        // the slots of those left in order and those let go (or no shape's) from the last.
+        const size_t blocks = entries.size();
+        if (sweptSlots.size() < blocks * EntriesPerBlock) {
+            sweptSlots.resize(blocks * EntriesPerBlock);
+            sweptSpare.resize(blocks * EntriesPerBlock);
+        }
+        std::vector<unsigned> left(blocks);
+        const auto sweep = [&](size_t b) {
             KeptOutline *block = entries[b].get();
-            size_t left = 0;
+            Slot *stay = sweptSlots.data() + b * EntriesPerBlock;
+            KeptOutline **unused = sweptSpare.data() + b * EntriesPerBlock;
+            unsigned n = 0;
             for (size_t i = 0; i < EntriesPerBlock; ++i) {
                 KeptOutline &k = block[i];
                 if (k.shape && k.frame < oldest)
                     k = KeptOutline();
-                left += k.shape != nullptr;
+                if (k.shape)
+                    stay[n++] = Slot{k.shape, &k};
+                else
+                    unused[EntriesPerBlock - 1 - (i - n)] = &k;
             }
-            if (left == 0) {
+            left[b] = n;
+        };
+        if (!RunInThreadedBlocks(blocks, MinSweptBlocksPerThread, sweep, 1, MaxMakeThreads))
+            for (size_t b = 0; b < blocks; ++b)
+                sweep(b);
+        // In the order the entries lie: a block none of whose entries is left goes, the last
+        // taking its place.
+        std::vector<size_t> place(blocks);
+        for (size_t b = 0; b < blocks; ++b)
+            place[b] = b;
+        spare.clear();
+        size_t kept = 0;
+        for (size_t b = 0; b < entries.size();) {
+            const size_t swept = place[b];
+            if (left[swept] == 0) {
                 emptyBlocks.push_back(std::move(entries[b]));
                 entries[b] = std::move(entries.back());
                 entries.pop_back();
+                place[b] = place[entries.size()];
                 continue;
             }
-            for (size_t i = EntriesPerBlock; i-- > 0;)
-                if (!block[i].shape)
-                    spare.push_back(&block[i]);
-            kept += left;
+            KeptOutline *const *unused = sweptSpare.data() + swept * EntriesPerBlock + left[swept];
+            spare.insert(spare.end(), unused, unused + (EntriesPerBlock - left[swept]));
+            kept += left[swept];
             ++b;
         }
         live = kept;
@@ -1040,7 +1072,22 @@ void KeptOutlines::EndFrame(bool undrawnMayComeBack)
         // No more empty blocks are kept than there are blocks in use.
         if (emptyBlocks.size() > entries.size())
             emptyBlocks.resize(entries.size());
-        Rebuild(0);
+        // The table anew, from the slots the sweep left; the memory of those some places on
+        // is asked for ahead.
+        SizeTable(0);
+        const size_t mask = table.size() - 1;
+        for (size_t b = 0; b < entries.size(); ++b) {
+            const Slot *stay = sweptSlots.data() + place[b] * EntriesPerBlock;
+            const size_t n = left[place[b]];
+            for (size_t j = 0; j < n; ++j) {
+                if (j + SlotPrefetchDistance < n)
+                    Prefetch(&table[HashOf(stay[j + SlotPrefetchDistance].shape, tableBits)]);
+                size_t i = HashOf(stay[j].shape, tableBits);
+                while (table[i].shape)
+                    i = (i + 1) & mask;
+                table[i] = stay[j];
+            }
+        }
     }
 }
 

@@ -261,6 +261,8 @@ private:
     KeptOutline *SpareEntry(); // an entry no shape has, taken out of spare
     // Makes the table room for live entries and more, and fills it with them.
     void Rebuild(size_t more);
+    // Only the room, left empty.
+    void SizeTable(size_t more);
     void Insert(KeptOutline *outline);
     // k, found away from position: position goes on after k's place in the last frame.
     KeptOutline *PlacedAfter(KeptOutline &k, size_t &position) const;
@@ -270,6 +272,10 @@ private:
     // adds as many as the undo left).
     std::vector<std::unique_ptr<KeptOutline[]>> emptyBlocks;
     std::vector<Slot> table; // a power of two in size, at most half full
+    // The slots of the entries left and the entries let go, block by block, as the last
+    // EndFrame to let some go found them (room kept for the next).
+    std::vector<Slot> sweptSlots;
+    std::vector<KeptOutline *> sweptSpare;
     unsigned tableBits = 0;
     size_t live = 0;
     std::vector<KeptOutline *> shifting;
