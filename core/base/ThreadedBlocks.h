@@ -123,8 +123,8 @@ bool RunInThreadedBlocks(size_t count, size_t perThread, const Work &work, size_
 {
     if (count / perThread < 2)
         return false;
-    const unsigned hardware = threadedblocks::ProcessorsFree();
-    const size_t threads = std::min<size_t>(std::min(hardware, most), count / perThread);
+    const unsigned processors = threadedblocks::ProcessorsFree();
+    const size_t threads = std::min<size_t>(std::min(processors, most), count / perThread);
     if (threads < 2)
         return false;
     std::atomic<size_t> next{0};

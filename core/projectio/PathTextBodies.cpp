@@ -258,9 +258,9 @@ void PathTextBodies::ParseVertListsAhead()
         if (vertBodies[i])
             lists.push_back(int(i));
     }
-    const unsigned hardware = threadedblocks::ProcessorsFree();
+    const unsigned processors = threadedblocks::ProcessorsFree();
     // The reader's thread parses the batches that no other has begun.
-    const size_t threads = std::min<size_t>(std::min(hardware, 8u) - 1, lists.size() / 1024);
+    const size_t threads = std::min<size_t>(std::min(processors, 8u) - 1, lists.size() / 1024);
     if (threads < 1 || workers.size() > 0) {
         lists.clear();
         return;

@@ -371,8 +371,8 @@ void ShapeChunks::Start(PathTextBodies *pathTexts)
     lastRun = runs.size() - 1;
     for (size_t k = 0; k < runs.size(); ++k)
         states[k].store(Waiting, std::memory_order_relaxed);
-    const unsigned hardware = threadedblocks::ProcessorsFree();
-    const size_t threads = std::min<size_t>(std::min(hardware, 16u) - 1, runs.size());
+    const unsigned processors = threadedblocks::ProcessorsFree();
+    const size_t threads = std::min<size_t>(std::min(processors, 16u) - 1, runs.size());
     // The projects are made here, on the opener's thread, as a project's making reads the
     // preferences; the opener's own comes last.
     for (size_t t = 0; t <= threads; ++t) {

@@ -245,7 +245,7 @@ void EditWindow::DrawWireView(QPainter &painter)
     const bool pictureKept = keptPicture->valid && !carriedLost;
     keptPicture->valid = false;
     // The points the paints before the last drew are all there as they were, unless the last
-    // let some go (the outlines it let go of shared theirs with others).
+    // let some go (letting go of outlines that shared their points with others leaves them).
     const bool earlierKept = earlierPicture->valid && !keptOutlines->PointsLetGo();
     earlierPicture->valid = false;
     const bool olderKept = olderPicture->valid && !keptOutlines->PointsLetGo();

@@ -481,11 +481,16 @@ KeptOutline *KeptOutlines::Lookup(const Shape *shape) const
 
 void KeptOutlines::Insert(KeptOutline *outline)
 {
+    Insert(Slot{outline->shape, outline});
+}
+
+void KeptOutlines::Insert(const Slot &slot)
+{
     const size_t mask = table.size() - 1;
-    size_t i = HashOf(outline->shape, tableBits);
+    size_t i = HashOf(slot.shape, tableBits);
     while (table[i].shape)
         i = (i + 1) & mask;
-    table[i] = Slot{outline->shape, outline};
+    table[i] = slot;
 }
 
 void KeptOutlines::Rebuild(size_t more)
@@ -1014,79 +1019,79 @@ void KeptOutlines::EndFrame(bool undrawnMayComeBack)
     const quint32 oldest = undrawnMayComeBack ? frame - 1 : frame;
     dropped = false;
     pointsLetGo = false;
-    if (live > 2 * order.size() + 1024 && (!undrawnMayComeBack || live > order.size() + lastDrawn)) {
-        dropped = true;
-        const quint64 givenBackBefore = blocksGivenBack.load(std::memory_order_relaxed);
-        // Block by block, on threads when there are many: each block's entries let go, with
-        // the slots of those left in order and those let go (or no shape's) from the last.
-        const size_t blocks = entries.size();
-        if (sweptSlots.size() < blocks * EntriesPerBlock) {
-            sweptSlots.resize(blocks * EntriesPerBlock);
-            sweptSpare.resize(blocks * EntriesPerBlock);
+    if (live > 2 * order.size() + 1024 && (!undrawnMayComeBack || live > order.size() + lastDrawn))
+        DropOlderThan(oldest);
+}
+
+void KeptOutlines::DropOlderThan(quint32 oldest)
+{
+    dropped = true;
+    const quint64 givenBackBefore = blocksGivenBack.load(std::memory_order_relaxed);
+    // Block by block, on threads when there are many: each block's entries let go, with the
+    // slots of those left in order and those let go (or no shape's) from the last.
+    const size_t blocks = entries.size();
+    if (sweptSlots.size() < blocks * EntriesPerBlock) {
+        sweptSlots.resize(blocks * EntriesPerBlock);
+        sweptSpare.resize(blocks * EntriesPerBlock);
+    }
+    std::vector<unsigned> left(blocks);
+    const auto sweep = [&](size_t b) {
+        KeptOutline *block = entries[b].get();
+        Slot *stay = sweptSlots.data() + b * EntriesPerBlock;
+        KeptOutline **unused = sweptSpare.data() + b * EntriesPerBlock;
+        unsigned n = 0;
+        for (size_t i = 0; i < EntriesPerBlock; ++i) {
+            KeptOutline &k = block[i];
+            if (k.shape && k.frame < oldest)
+                k = KeptOutline();
+            if (k.shape)
+                stay[n++] = Slot{k.shape, &k};
+            else
+                unused[EntriesPerBlock - 1 - (i - n)] = &k;
         }
-        std::vector<unsigned> left(blocks);
-        const auto sweep = [&](size_t b) {
-            KeptOutline *block = entries[b].get();
-            Slot *stay = sweptSlots.data() + b * EntriesPerBlock;
-            KeptOutline **unused = sweptSpare.data() + b * EntriesPerBlock;
-            unsigned n = 0;
-            for (size_t i = 0; i < EntriesPerBlock; ++i) {
-                KeptOutline &k = block[i];
-                if (k.shape && k.frame < oldest)
-                    k = KeptOutline();
-                if (k.shape)
-                    stay[n++] = Slot{k.shape, &k};
-                else
-                    unused[EntriesPerBlock - 1 - (i - n)] = &k;
-            }
-            left[b] = n;
-        };
-        if (!RunInThreadedBlocks(blocks, MinSweptBlocksPerThread, sweep, 1, MaxMakeThreads))
-            for (size_t b = 0; b < blocks; ++b)
-                sweep(b);
-        // In the order the entries lie: a block none of whose entries is left goes, the last
-        // taking its place.
-        std::vector<size_t> place(blocks);
+        left[b] = n;
+    };
+    if (!RunInThreadedBlocks(blocks, MinSweptBlocksPerThread, sweep, 1, MaxMakeThreads))
         for (size_t b = 0; b < blocks; ++b)
-            place[b] = b;
-        spare.clear();
-        size_t kept = 0;
-        for (size_t b = 0; b < entries.size();) {
-            const size_t swept = place[b];
-            if (left[swept] == 0) {
-                emptyBlocks.push_back(std::move(entries[b]));
-                entries[b] = std::move(entries.back());
-                entries.pop_back();
-                place[b] = place[entries.size()];
-                continue;
-            }
-            KeptOutline *const *unused = sweptSpare.data() + swept * EntriesPerBlock + left[swept];
-            spare.insert(spare.end(), unused, unused + (EntriesPerBlock - left[swept]));
-            kept += left[swept];
-            ++b;
+            sweep(b);
+    // In the order the entries lie: a block none of whose entries is left goes, the last
+    // taking its place.
+    std::vector<size_t> place(blocks);
+    for (size_t b = 0; b < blocks; ++b)
+        place[b] = b;
+    spare.clear();
+    size_t kept = 0;
+    for (size_t b = 0; b < entries.size();) {
+        const size_t swept = place[b];
+        if (left[swept] == 0) {
+            emptyBlocks.push_back(std::move(entries[b]));
+            entries[b] = std::move(entries.back());
+            entries.pop_back();
+            place[b] = place[entries.size()];
+            continue;
         }
-        live = kept;
-        // The outlines let go mostly shared their points with others (copies of a shape, the
-        // copies kept apart of a paste's): those stay where they are.
-        pointsLetGo = blocksGivenBack.load(std::memory_order_relaxed) != givenBackBefore;
-        // No more empty blocks are kept than there are blocks in use.
-        if (emptyBlocks.size() > entries.size())
-            emptyBlocks.resize(entries.size());
-        // The table anew, from the slots the sweep left; the memory of those some places on
-        // is asked for ahead.
-        SizeTable(0);
-        const size_t mask = table.size() - 1;
-        for (size_t b = 0; b < entries.size(); ++b) {
-            const Slot *stay = sweptSlots.data() + place[b] * EntriesPerBlock;
-            const size_t n = left[place[b]];
-            for (size_t j = 0; j < n; ++j) {
-                if (j + SlotPrefetchDistance < n)
-                    Prefetch(&table[HashOf(stay[j + SlotPrefetchDistance].shape, tableBits)]);
-                size_t i = HashOf(stay[j].shape, tableBits);
-                while (table[i].shape)
-                    i = (i + 1) & mask;
-                table[i] = stay[j];
-            }
+        KeptOutline *const *unused = sweptSpare.data() + swept * EntriesPerBlock + left[swept];
+        spare.insert(spare.end(), unused, unused + (EntriesPerBlock - left[swept]));
+        kept += left[swept];
+        ++b;
+    }
+    live = kept;
+    // The outlines let go mostly shared their points with others (copies of a shape, the copies
+    // kept apart of a paste's): those stay where they are.
+    pointsLetGo = blocksGivenBack.load(std::memory_order_relaxed) != givenBackBefore;
+    // No more empty blocks are kept than there are blocks in use.
+    if (emptyBlocks.size() > entries.size())
+        emptyBlocks.resize(entries.size());
+    // The table anew, from the slots the sweep left; the memory of those some places on is
+    // asked for ahead.
+    SizeTable(0);
+    for (size_t b = 0; b < entries.size(); ++b) {
+        const Slot *stay = sweptSlots.data() + place[b] * EntriesPerBlock;
+        const size_t n = left[place[b]];
+        for (size_t j = 0; j < n; ++j) {
+            if (j + SlotPrefetchDistance < n)
+                Prefetch(&table[HashOf(stay[j + SlotPrefetchDistance].shape, tableBits)]);
+            Insert(stay[j]);
         }
     }
 }

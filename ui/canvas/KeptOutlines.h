@@ -264,6 +264,9 @@ private:
     // Only the room, left empty.
     void SizeTable(size_t more);
     void Insert(KeptOutline *outline);
+    void Insert(const Slot &slot);
+    // EndFrame's letting go of the entries no frame from oldest on drew.
+    void DropOlderThan(quint32 oldest);
     // k, found away from position: position goes on after k's place in the last frame.
     KeptOutline *PlacedAfter(KeptOutline &k, size_t &position) const;
     std::vector<std::unique_ptr<KeptOutline[]>> entries;
