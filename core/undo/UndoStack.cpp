@@ -47,7 +47,14 @@ void UndoStack::Push(UndoNode *command)
 {
     if (!command)
         return;
-    redoList.DeleteAll();
+    if (!discardHook)
+        redoList.DeleteAll();
+    else if (redoList.head) {
+        const bool waiting = !discarded.IsEmpty();
+        redoList.MoveRun(redoList.head, redoList.tail, redoList.count, discarded, discarded.tail);
+        if (!waiting)
+            discardHook();
+    }
 
     MinList &target = openGroups.head ? static_cast<UndoGroup *>(openGroups.head)->commands
                                       : undoList;
@@ -132,6 +139,7 @@ QString UndoStack::RedoName() const
 
 void UndoStack::Clear()
 {
+    DeleteDiscarded();
     undoList.DeleteAll();
     redoList.DeleteAll();
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class UndoNode;
 
 // The one undo history of the program. All lists own their commands; heads are newest.
@@ -13,12 +15,14 @@ public:
     UndoStack() = default;
     UndoStack(const UndoStack &) = delete;
     UndoStack &operator=(const UndoStack &) = delete;
-    // Destroys the open groups, then the redo list, then the undo list (member order).
+    // Destroys the discarded commands, the open groups, then the redo list, then the undo
+    // list (member order).
     ~UndoStack();
 
-    // Takes a command whose edit is already applied: clears the redo list, then cancels it
-    // against, merges it with, or puts it before the newest command of the innermost open
-    // group (or of the undo list). Sends LaserEvent 1001, then 1007. Null: nothing.
+    // Takes a command whose edit is already applied: clears the redo list (see
+    // SetDiscardHook), then cancels it against, merges it with, or puts it before the newest
+    // command of the innermost open group (or of the undo list). Sends LaserEvent 1001, then
+    // 1007. Null: nothing.
     void Push(UndoNode *command);
 
     // Later pushes go into a new innermost group until EndGroup.
@@ -38,13 +42,26 @@ public:
     // Name of the next command to undo (redo); empty when there is none.
     QString UndoName() const;
     QString RedoName() const;
-    // Deletes the commands of both lists; open groups stay open. Sends nothing.
+    // Deletes the commands of both lists and those discarded; open groups stay open. Sends
+    // nothing.
     void Clear();
+
+    // With a hook, a push moves the redo list's commands aside and calls the hook when
+    // none were waiting; they are deleted by DeleteDiscarded, which the hook's owner calls
+    // once the push is on screen (deleting an undone paste's copies takes milliseconds).
+    // Without one they are deleted at once. Clear and the destructor delete them too.
+    void SetDiscardHook(std::function<void()> hook) { discardHook = std::move(hook); }
+    void DeleteDiscarded() { discarded.DeleteAll(); }
+    bool HasDiscarded() const { return !discarded.IsEmpty(); }
 
     MinList undoList{true};   // head: next to undo
     MinList redoList{true};   // head: next to redo
     MinList openGroups{true}; // of UndoGroup; head: innermost
     int counter = 0;
+
+private:
+    std::function<void()> discardHook;
+    MinList discarded{true}; // oldest discard first
 };
 
 // Opens a group for its lifetime, so that every exit path closes it.

@@ -44,6 +44,7 @@
 #include "ui/mainwindow/SelectionAnalysis.h"
 #include "ui/mainwindow/SelectionLinks.h"
 #include "ui/mainwindow/ShapesClipboardData.h"
+#include "ui/widgets/AfterPaint.h"
 #include "core/geometry/DebugFlag.h"
 
 #include <QAction>
@@ -167,6 +168,8 @@ EditController::~EditController()
         own->Settle(QGuiApplication::platformName() == QLatin1String("xcb"));
     if (releasing.joinable())
         releasing.join();
+    ProgramUndoStack().SetDiscardHook(nullptr);
+    ProgramUndoStack().DeleteDiscarded();
     ClearInternalClipboard();
     DropReadAside();
 }
@@ -210,6 +213,16 @@ void EditController::Connect()
     };
     for (const auto &a : actions)
         connect(a.first, &QAction::triggered, this, a.second);
+    // The commands a push takes off the redo list (an undone paste and its copies) are
+    // deleted once the frame that shows the push is on screen.
+    ProgramUndoStack().SetDiscardHook([this] {
+        QWidget &canvas = canvasCtx.Canvas();
+        const auto drop = [] { ProgramUndoStack().DeleteDiscarded(); };
+        if (!canvas.isVisible())
+            drop();
+        else
+            new AfterPaint(canvas, drop, DiscardFallbackMs, this);
+    });
 }
 
 void EditController::SetupFieldUndo()

@@ -149,6 +149,8 @@ private:
     QVector<Shape *> internalClipboard; // owned copies
     QPointer<QMimeData> systemClipboardData; // what CopySelection last gave the system's clipboard
     std::thread releasing; // lets go of the document of an earlier copy
+    // How long discarded undo commands wait for a canvas that does not paint.
+    static constexpr int DiscardFallbackMs = 500;
     // What CanImportFile read, and the project it was read into.
     Project *asideProject = nullptr;
     Shape *asideShape = nullptr;

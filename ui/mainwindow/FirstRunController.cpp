@@ -10,9 +10,9 @@
 #include "ui/machine/MachineSetupActions.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/context/WindowSettings.h"
+#include "ui/widgets/AfterPaint.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -60,41 +60,6 @@ void ConnectDeviceListHooks()
                 window->ImportPreferences(false);
         };
 }
-
-// Runs its steps once, on the first paint event of the widget it watches after that event
-// has been handled, or when its time is up.
-class AfterPaint : public QObject
-{
-public:
-    AfterPaint(QWidget &watched, std::function<void()> run, int fallbackMs, QObject *parent)
-        : QObject(parent), steps(std::move(run))
-    {
-        watched.installEventFilter(this);
-        QTimer::singleShot(fallbackMs, this, &AfterPaint::Run);
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !queued) {
-            queued = true;
-            watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(this, &AfterPaint::Run, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    void Run()
-    {
-        if (!steps)
-            return;
-        const std::function<void()> run = std::move(steps);
-        steps = nullptr;
-        deleteLater();
-        run();
-    }
-    std::function<void()> steps;
-    bool queued = false;
-};
 
 // How long the first start's dialogs wait for a canvas that does not paint.
 constexpr int FirstPaintFallbackMs = 1000;

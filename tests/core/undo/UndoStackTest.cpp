@@ -168,6 +168,44 @@ TEST_F(UndoStackTest, DestructionDeletesGroupsThenRedoThenUndo)
     EXPECT_EQ(journal, (QStringList{"delete grouped", "delete undone", "delete done"}));
 }
 
+// With a hook, a push sets the undone commands aside, asks once while any wait, and
+// DeleteDiscarded, Clear or the stack's end deletes them, oldest discard first.
+TEST_F(UndoStackTest, DiscardedCommandsWaitForTheHook)
+{
+    int asked = 0;
+    {
+        UndoStack stack;
+        stack.SetDiscardHook([&] { ++asked; });
+        stack.Push(Make("a", 0));
+        stack.Undo();
+        stack.Push(Make("b", 0));
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(stack.HasDiscarded());
+        EXPECT_FALSE(stack.CanRedo());
+        EXPECT_FALSE(journal.contains("delete a"));
+        stack.Undo();
+        stack.Push(Make("c", 0));
+        EXPECT_EQ(asked, 1); // "a" still waits
+        journal.clear();
+        stack.DeleteDiscarded();
+        EXPECT_EQ(journal, (QStringList{"delete a", "delete b"}));
+        EXPECT_FALSE(stack.HasDiscarded());
+
+        stack.Undo();
+        stack.Push(Make("d", 0));
+        EXPECT_EQ(asked, 2);
+        journal.clear();
+        stack.Clear();
+        EXPECT_EQ(journal, (QStringList{"delete c", "delete d"}));
+
+        stack.Push(Make("e", 0));
+        stack.Undo();
+        stack.Push(Make("f", 0));
+        journal.clear();
+    }
+    EXPECT_EQ(journal, (QStringList{"delete e", "delete f"}));
+}
+
 TEST_F(UndoStackTest, UndoAndRedoMoveTheHeadAndSendTheirEvents)
 {
     UndoStack stack;

@@ -13,6 +13,7 @@
 #include "core/shapes/TextShape.h"
 #include "core/undo/UndoStack.h"
 #include "tests/ui/mainwindow/WindowRig.h"
+#include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/ShapesClipboardData.h"
@@ -145,6 +146,55 @@ TEST(ClipboardSnapshot, CutKeepsTheDocumentAndPastesItBack)
     rig.window->Form().actionUndo->trigger();
     rig.window->Form().actionUndo->trigger();
     EXPECT_EQ(DocumentNow(), before);
+}
+
+// A paste after its undo leaves the undone paste's copies for after the frame that shows
+// it: that frame draws while they still live, and they are gone once it is on screen. A new
+// design with some still waiting takes them along.
+TEST(ClipboardSnapshot, AnUndonePastesCopiesGoOnceTheNextPasteIsOnScreen)
+{
+    WindowRig rig;
+    rig.prefs.UseSystemClipboard = true;
+    QWidget &canvas = *rig.window->Form().ewEdit;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.window.get()));
+    const QVector<Shape *> selection = AddDesign(*CurrentProject());
+    rig.window->Host().Core().SetSelection(selection);
+    rig.window->Form().actionCopy->trigger();
+    QCoreApplication::processEvents();
+    const int document = Shape::liveCount;
+    rig.window->Form().actionPaste_in_place->trigger();
+    const int copies = Shape::liveCount - document;
+    ASSERT_EQ(copies, 15); // 13 shapes, one a group of two
+    rig.window->Form().actionUndo->trigger();
+    QCoreApplication::processEvents();
+
+    struct PaintWatch : QObject
+    {
+        int liveAtPaint = -1;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && liveAtPaint < 0)
+                liveAtPaint = Shape::liveCount;
+            return false;
+        }
+    } watch;
+    canvas.installEventFilter(&watch);
+    rig.window->Form().actionPaste_in_place->trigger();
+    EXPECT_EQ(Shape::liveCount, document + 2 * copies);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shape::liveCount == document + copies; }));
+    EXPECT_EQ(watch.liveAtPaint, document + 2 * copies);
+    canvas.removeEventFilter(&watch);
+    EXPECT_EQ(TopLevelShapes().size(), 2 * selection.size());
+    EXPECT_FALSE(ProgramUndoStack().CanRedo());
+
+    rig.window->Form().actionUndo->trigger();
+    rig.window->Form().actionPaste_in_place->trigger();
+    ASSERT_TRUE(ProgramUndoStack().HasDiscarded());
+    rig.answer = WindowFileChoice::AnswerDiscard;
+    rig.window->Form().action_New->trigger();
+    EXPECT_FALSE(ProgramUndoStack().HasDiscarded());
+    EXPECT_EQ(rig.Shapes(), 0);
+    EXPECT_TRUE(gNotices.isEmpty()) << gNotices.join('\n').toStdString();
 }
 
 // A selection whose document carries more than its shapes (a text, a shape inside a group, a

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+// Runs its steps once: after the first paint event of the widget it watches has been
+// handled (the frame is on screen by then), or when its time is up, whichever comes first.
+// It deletes itself once it has run; its parent takes it and its steps along unrun.
+class AfterPaint : public QObject
+{
+public:
+    AfterPaint(QWidget &watched, std::function<void()> run, int fallbackMs, QObject *parent);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Run();
+    std::function<void()> steps;
+    bool queued = false;
+};
