@@ -215,14 +215,16 @@ void EditController::Connect()
         connect(a.first, &QAction::triggered, this, a.second);
     // The commands a push takes off the redo list (an undone paste and its copies) are
     // deleted once the frame that shows the push is on screen.
-    ProgramUndoStack().SetDiscardHook([this] {
-        QWidget &canvas = canvasCtx.Canvas();
-        const auto drop = [] { ProgramUndoStack().DeleteDiscarded(); };
-        if (!canvas.isVisible())
-            drop();
-        else
-            new AfterPaint(canvas, drop, DiscardFallbackMs, this);
-    });
+    ProgramUndoStack().SetDiscardHook([this] { AfterFrame([] { ProgramUndoStack().DeleteDiscarded(); }); });
+}
+
+void EditController::AfterFrame(std::function<void()> step)
+{
+    QWidget &canvas = canvasCtx.Canvas();
+    if (!canvas.isVisible())
+        step();
+    else
+        new AfterPaint(canvas, std::move(step), FrameFallbackMs, this);
 }
 
 void EditController::SetupFieldUndo()
@@ -622,7 +624,11 @@ void EditController::CopySelection()
             releasing.join();
         releasing = std::thread([bytes = std::move(previous)]() mutable { bytes = QByteArray(); });
     }
-    previousSnapshot.reset();
+    // The earlier copy's shapes go once the frame of this edit (a cut) is on screen.
+    if (previousSnapshot)
+        AfterFrame([held = std::shared_ptr<ShapesSnapshot>(std::move(previousSnapshot))]() mutable {
+            held.reset();
+        });
     UpdateClipboardActions();
 }
 

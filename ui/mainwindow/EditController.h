@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QVector>
 
+#include <functional>
+#include <memory>
 #include <thread>
 
 class Project;
@@ -149,8 +151,11 @@ private:
     QVector<Shape *> internalClipboard; // owned copies
     QPointer<QMimeData> systemClipboardData; // what CopySelection last gave the system's clipboard
     std::thread releasing; // lets go of the document of an earlier copy
-    // How long discarded undo commands wait for a canvas that does not paint.
-    static constexpr int DiscardFallbackMs = 500;
+    // Runs step once the canvas has shown its next frame (at once when it is not shown):
+    // for letting go of many shapes after the edit that no longer needs them is on screen.
+    void AfterFrame(std::function<void()> step);
+    // How long such a step waits for a canvas that does not paint.
+    static constexpr int FrameFallbackMs = 500;
     // What CanImportFile read, and the project it was read into.
     Project *asideProject = nullptr;
     Shape *asideShape = nullptr;

@@ -149,9 +149,9 @@ TEST(ClipboardSnapshot, CutKeepsTheDocumentAndPastesItBack)
 }
 
 // A paste after its undo leaves the undone paste's copies for after the frame that shows
-// it: that frame draws while they still live, and they are gone once it is on screen. A new
-// design with some still waiting takes them along.
-TEST(ClipboardSnapshot, AnUndonePastesCopiesGoOnceTheNextPasteIsOnScreen)
+// it, and a cut the copies of the copy before: that frame draws while they still live, and
+// they are gone once it is on screen. A new design with some still waiting takes them along.
+TEST(ClipboardSnapshot, ShapesAnEditLetsGoOfGoOnceItsFrameIsOnScreen)
 {
     WindowRig rig;
     rig.prefs.UseSystemClipboard = true;
@@ -183,9 +183,18 @@ TEST(ClipboardSnapshot, AnUndonePastesCopiesGoOnceTheNextPasteIsOnScreen)
     EXPECT_EQ(Shape::liveCount, document + 2 * copies);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Shape::liveCount == document + copies; }));
     EXPECT_EQ(watch.liveAtPaint, document + 2 * copies);
-    canvas.removeEventFilter(&watch);
     EXPECT_EQ(TopLevelShapes().size(), 2 * selection.size());
     EXPECT_FALSE(ProgramUndoStack().CanRedo());
+
+    // So are the copies of the copy before a cut: the cut's frame draws while they live.
+    watch.liveAtPaint = -1;
+    const int beforeCut = Shape::liveCount;
+    rig.window->Form().actionCut->trigger();
+    EXPECT_EQ(Shape::liveCount, beforeCut + copies);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shape::liveCount == beforeCut; }));
+    EXPECT_EQ(watch.liveAtPaint, beforeCut + copies);
+    canvas.removeEventFilter(&watch);
+    rig.window->Form().actionUndo->trigger();
 
     rig.window->Form().actionUndo->trigger();
     rig.window->Form().actionPaste_in_place->trigger();
