@@ -551,9 +551,14 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
             const bool subdivide = w > 2.0f && h > 2.0f;
             switch (KeptOutlines::Judge(*k, *outline, paint, toleranceSquared, subdivide, visibleWidget)) {
             case KeptOutlines::Shift:
-                KeptOutlines::ShiftNow(*k, paint);
-                ++blockShifted;
-                step.changed = true;
+                // A move taken back (an undo) finds the outline drawn before the move.
+                if (KeptOutlines::MoveNow(*k, paint, visibleWidget)) {
+                    ++blockTakenBack;
+                    ++blockRemade;
+                } else {
+                    ++blockShifted;
+                    step.changed = true;
+                }
                 break;
             case KeptOutlines::Remake:
                 // Left to MakeAhead, which may give it the outline of a shape of its list.

@@ -269,6 +269,68 @@ void KeepFormer(KeptOutline &k)
     SwapMade(k, *k.former.state);
 }
 
+// to takes what from was made of and for, at from's place.
+template <class From> void TakeForm(KeptOutline &to, const From &from)
+{
+    to.verts = from.verts;
+    to.vertWrites = from.vertWrites;
+    to.prims = from.prims;
+    to.primWrites = from.primWrites;
+    to.m11 = from.m11;
+    to.m12 = from.m12;
+    to.m21 = from.m21;
+    to.m22 = from.m22;
+    to.dx = from.dx;
+    to.dy = from.dy;
+    to.toleranceSquared = from.toleranceSquared;
+    to.subdivide = from.subdivide;
+    to.culled = from.culled;
+    to.visible = from.visible;
+}
+
+// For an outline Judge shifts to t: its former one is what Make would make under t (the
+// same lists and flattening, at t's place).
+bool FormerLiesAt(const KeptOutline &k, const QTransform &t, const QRectF &visible)
+{
+    const FormerOutline::State *f = k.former.state;
+    return f && f->verts == k.verts && f->vertWrites == k.vertWrites && f->prims == k.prims
+           && f->primWrites == k.primWrites && f->m11 == k.m11 && f->m12 == k.m12
+           && f->m21 == k.m21 && f->m22 == k.m22 && f->toleranceSquared == k.toleranceSquared
+           && f->subdivide == k.subdivide && f->dx == t.dx() && f->dy == t.dy()
+           && (!f->culled || f->visible == visible);
+}
+
+// Keeps k's outline as its former one and makes k that outline moved to t's place, in room
+// of its own; the points are written now, or with write false left to WriteShifted with
+// k.shift.
+void KeepShifted(KeptOutline &k, const QTransform &t, bool write)
+{
+    KeepFormer(k);
+    const FormerOutline::State &f = *k.former.state;
+    TakeForm(k, f);
+    const QPointF d(t.dx() - f.dx, t.dy() - f.dy);
+    k.dx = t.dx();
+    k.dy = t.dy();
+    k.box = f.box.translated(d);
+    if (write) {
+        k.runs.AssignShifted(f.runs, d);
+    } else {
+        k.runs.TakeRoomOf(f.runs);
+        k.shift = d;
+        k.shiftPending = true;
+    }
+}
+
+// Writes the points KeepShifted left to be written, if any.
+void WritePendingShift(KeptOutline &k)
+{
+    if (!k.shiftPending)
+        return;
+    k.runs.WriteShifted(k.former.state->runs, k.shift);
+    k.shift = QPointF();
+    k.shiftPending = false;
+}
+
 // True when k took its former outline back as it lay: no point was written or let go.
 bool Make(KeptOutline &k, const PathShape &outline, const QTransform &t, float toleranceSquared,
           bool subdivide, const QRectF &visible, OutlineRuns &scratch)
@@ -425,7 +487,18 @@ void KeptRuns::AssignShifted(const KeptRuns &from, const QPointF &by)
         Shift(by);
         return;
     }
-    QPointF *to = TakeRuns(from.points.size(), from.ends.data(), from.ends.size());
+    TakeRoomOf(from);
+    WriteShifted(from, by);
+}
+
+void KeptRuns::TakeRoomOf(const KeptRuns &from)
+{
+    TakeRuns(from.points.size(), from.ends.data(), from.ends.size());
+}
+
+void KeptRuns::WriteShifted(const KeptRuns &from, const QPointF &by)
+{
+    QPointF *to = points.data();
     for (size_t i = 0; i < from.points.size(); ++i)
         to[i] = from.points[i] + by;
 }
@@ -572,16 +645,21 @@ const KeptOutline *KeptOutlines::Get(Shape *shape, const PathShape &outline,
     } else if (k.frame == frame) {
         return nullptr;
     } else if (use == Shift) {
-        // Thinning and flattening in pixels do not change under a move by whole or part
-        // pixels: the points move by the same offset.
-        const QPointF d(t.dx() - k.dx, t.dy() - k.dy);
-        if (k.shift.isNull())
-            shifting.push_back(&k);
-        k.shift += d;
-        k.box.translate(d);
-        k.dx = t.dx();
-        k.dy = t.dy();
-        ++shifted;
+        // Still listed from a frame that wrote no points: they are written first.
+        const bool listed = k.shiftPending;
+        WritePendingShift(k);
+        if (FormerLiesAt(k, t, visible)) {
+            SwapMade(k, *k.former.state);
+            ++takenBack;
+            ++made;
+        } else {
+            // Thinning and flattening in pixels do not change under a move by whole or part
+            // pixels: the points move by the same offset (written in ApplyShifts).
+            KeepShifted(k, t, false);
+            if (!listed)
+                shifting.push_back(&k);
+            ++shifted;
+        }
     } else {
         if (Make(k, outline, t, toleranceSquared, subdivide, visible, scratch))
             ++takenBack;
@@ -633,6 +711,16 @@ bool KeptOutlines::MakeAgain(KeptOutline &k, const PathShape &outline, const QTr
 {
     static thread_local OutlineRuns own;
     return Make(k, outline, t, toleranceSquared, subdivide, visible, own);
+}
+
+bool KeptOutlines::MoveNow(KeptOutline &k, const QTransform &t, const QRectF &visible)
+{
+    if (FormerLiesAt(k, t, visible)) {
+        SwapMade(k, *k.former.state);
+        return true;
+    }
+    KeepShifted(k, t, true);
+    return false;
 }
 
 void KeptOutlines::ShiftNow(KeptOutline &k, const QTransform &t)
@@ -764,24 +852,6 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
 
 namespace {
 
-// to takes what from was made of and for, at from's place.
-void TakeForm(KeptOutline &to, const KeptOutline &from)
-{
-    to.verts = from.verts;
-    to.vertWrites = from.vertWrites;
-    to.prims = from.prims;
-    to.primWrites = from.primWrites;
-    to.m11 = from.m11;
-    to.m12 = from.m12;
-    to.m21 = from.m21;
-    to.m22 = from.m22;
-    to.dx = from.dx;
-    to.dy = from.dy;
-    to.toleranceSquared = from.toleranceSquared;
-    to.subdivide = from.subdivide;
-    to.culled = from.culled;
-    to.visible = from.visible;
-}
 
 // The same, and its points.
 void TakeOutline(KeptOutline &to, KeptOutline &from)
@@ -911,7 +981,7 @@ bool KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
             at = (at + 1) & mask;
         KeptOutline *from = held ? FormOutline(held - 1) : nullptr;
         // The outline as it is, or moved as Get would move it (not one whose move waits).
-        if (!from || !from->shift.isNull()
+        if (!from || from->shiftPending
             || Judge(*from, *a.outline, a.transform, toleranceSquared, a.subdivide, visible) == Remake)
             return;
         const QPointF by(a.transform.dx() - from->dx, a.transform.dy() - from->dy);
@@ -983,11 +1053,7 @@ void KeptOutlines::PrefetchAhead() const
 
 void KeptOutlines::ApplyShifts()
 {
-    const auto shift = [this](size_t i) {
-        KeptOutline &k = *shifting[i];
-        k.runs.Shift(k.shift);
-        k.shift = QPointF();
-    };
+    const auto shift = [this](size_t i) { WritePendingShift(*shifting[i]); };
     if (!RunInThreadedBlocks(shifting.size(), 2048, shift))
         for (size_t i = 0; i < shifting.size(); ++i)
             shift(i);

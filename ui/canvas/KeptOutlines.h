@@ -54,6 +54,11 @@ public:
     void Shift(const QPointF &by);
     // A copy of from's points moved by by, and its ends, in room taken on this thread.
     void AssignShifted(const KeptRuns &from, const QPointF &by);
+    // Room for as many points as from has, and a copy of its ends, taken on this thread;
+    // the points are left to WriteShifted.
+    void TakeRoomOf(const KeptRuns &from);
+    // Writes from's points moved by by into the room TakeRoomOf(from) took.
+    void WriteShifted(const KeptRuns &from, const QPointF &by);
     void Clear();
 
     struct Block;
@@ -95,12 +100,13 @@ struct KeptOutline
     float toleranceSquared = 0.0f;
     bool subdivide = false;
     bool culled = false; // some curve was left out for lying off screen
+    bool shiftPending = false; // the points are still to be written (ApplyShifts)
     QRectF visible;      // the widget rectangle culled against
     QRectF box;          // of the points
     const Shape *shape = nullptr; // whose outline it is
     quint32 frame = 0;   // the last frame that drew it
     size_t position = 0; // in that frame's order
-    QPointF shift;       // still to be added to the points (ApplyShifts)
+    QPointF shift;       // to be added to the former's points, while shiftPending
     KeptRuns runs;
     FormerOutline former;
 };
@@ -150,9 +156,15 @@ public:
     // meanwhile. Not counted in made. True when it took its former outline back as it lay.
     static bool MakeAgain(KeptOutline &kept, const PathShape &outline, const QTransform &transform,
                           float toleranceSquared, bool subdivide, const QRectF &visible);
-    // Moves kept's points as Get and ApplyShifts would for an outline Judge shifts; on any
-    // thread, as MakeAgain. Not counted in shifted.
+    // Moves kept's points in place by the change of transform's offset (a former outline
+    // taken back for another place). Not counted in shifted.
     static void ShiftNow(KeptOutline &kept, const QTransform &transform);
+    // What Get does with an outline Judge shifts, on any thread, as MakeAgain: the shape
+    // moved back to where its former outline lay (an undo of a move) takes that one back as
+    // it lay, and true; otherwise the outline is kept as the former and kept gets a moved
+    // copy of its points, so that the points a picture shows stay as they are. Counted in
+    // neither made nor shifted.
+    static bool MoveNow(KeptOutline &kept, const QTransform &transform, const QRectF &visible);
     // Asks for the memory of the last frame's outline at position ahead of Find.
     void PrefetchLast(size_t position) const;
     // Whether Find finds shape at position of the last frame's order, without a lookup.
@@ -202,7 +214,7 @@ public:
     // The last EndFrame let go of some outlines and of some of their points: an outline it let
     // go of was the last to hold them.
     bool PointsLetGo() const { return pointsLetGo; }
-    // Moves the points of the outlines Get shifted, on several threads when there are many:
+    // Writes the points of the outlines Get shifted, on several threads when there are many:
     // before anything reads them.
     void ApplyShifts();
     // Drops the outlines not drawn, once they outnumber those drawn: those the last frame

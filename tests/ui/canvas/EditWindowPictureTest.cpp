@@ -642,10 +642,12 @@ struct KeptDesign
 
 } // namespace
 
-// A nudged design, its undo and its redo are drawn by shifting the outlines of the frame
-// before instead of mapping them again, and each picture matches a plain rendering of the
-// shapes where they now are, and the picture of a canvas that kept nothing, with and
-// without antialiasing and with the shapes selected.
+// A nudged design and its undo are drawn by shifting the outlines of the frame before
+// instead of mapping them again, and its redo by taking back those the moved frame drew,
+// writing no point (the undo goes back over two moves, more than an outline keeps); each
+// picture matches a plain rendering of the shapes where they now are, and
+// the picture of a canvas that kept nothing, with and without antialiasing and with the
+// shapes selected.
 TEST(EditWindowPicture, MovedAndUndoneDesignsDrawnFromKeptOutlinesMatchAFreshRendering)
 {
     for (bool antialiased : {false, true}) {
@@ -655,11 +657,17 @@ TEST(EditWindowPicture, MovedAndUndoneDesignsDrawnFromKeptOutlinesMatchAFreshRen
         KeptDesign design(env);
         EditWindow &canvas = env.Canvas();
         canvas.animationCounter = 0.0f;
-        auto check = [&](const char *what) {
+        auto check = [&](const char *what, bool takenBack) {
             SCOPED_TRACE(testing::Message() << what << (antialiased ? " antialiased" : ""));
             const QImage got = Grab(canvas);
-            EXPECT_EQ(canvas.outlinesMade, 0);
-            EXPECT_GT(canvas.outlinesShifted, 5);
+            if (takenBack) {
+                EXPECT_GT(canvas.outlinesTakenBack, 5);
+                EXPECT_EQ(canvas.outlinesMade, canvas.outlinesTakenBack);
+                EXPECT_EQ(canvas.outlinesShifted, 0);
+            } else {
+                EXPECT_EQ(canvas.outlinesMade, 0);
+                EXPECT_GT(canvas.outlinesShifted, 5);
+            }
             if (!antialiased)
                 ExpectSamePicture(got, design.Reference(env, canvas.ViewTransform()));
             EXPECT_EQ(picture::Unmatched(got, FreshPicture(env, canvas), Region), 0);
@@ -681,14 +689,14 @@ TEST(EditWindowPicture, MovedAndUndoneDesignsDrawnFromKeptOutlinesMatchAFreshRen
         Click(&canvas, Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
         SetToolModifiersOverride(false);
         env.core.SetSelection({});
-        check("moved");
+        check("moved", false);
         // The two nudges may have merged into one step.
         while (ProgramUndoStack().CanUndo())
             ProgramUndoStack().Undo();
-        check("undone");
+        check("undone", false);
         while (ProgramUndoStack().CanRedo())
             ProgramUndoStack().Redo();
-        check("redone");
+        check("redone", true);
     }
 }
 
@@ -1436,9 +1444,10 @@ TEST(EditWindowPicture, MovesOfTheSelectionShowItsPictureShiftedUntilTheExactFra
                 EXPECT_LE(picture::Unmatched(shifted, exact, Region), 2);
                 EXPECT_LE(picture::Unmatched(exact, shifted, Region), 2);
             }
-            // The next frame, drawn by the timer alone, is an exact one.
+            // The next frame, drawn by the timer alone, is an exact one (an undo or a redo
+            // takes back the outlines drawn where the shapes are again).
             EXPECT_TRUE(QTest::qWaitFor([&] { return !canvas.frameShifted; }, 10000));
-            EXPECT_GT(canvas.outlinesShifted, 0);
+            EXPECT_GT(canvas.outlinesShifted + canvas.outlinesTakenBack, 0);
             EXPECT_EQ(Grab(canvas), FreshPicture(env, canvas));
         }
     }

@@ -327,19 +327,33 @@ TEST(KeptOutlineCopies, UndoneDeletesAndSelectionsTakeThePictureOfAFrameBefore)
     }
 }
 
-// A turn undone and redone takes back the outlines the shapes had as they lay, and with them
-// the picture of the frame that drew them; a ring edited or moved between the undo and the
-// redo has its outline written anew, and the frame is drawn again. The design walked ahead
-// on threads and one drawn shape by shape; each picture is that of a canvas that kept nothing.
+// A turn or an align (each ring moved by its own offset) undone and redone takes back the
+// outlines the shapes had as they lay, and with them the picture of the frame that drew them;
+// a ring edited or moved between the undo and the redo has its outline written anew, and the
+// frame is drawn again. The design walked ahead on threads and one drawn shape by shape; each
+// picture is that of a canvas that kept nothing.
 TEST(KeptOutlineCopies, TurnsUndoneAndRedoneTakeThePictureOfTheFrameThatDrewThem)
 {
     using Change = std::function<void(const std::vector<Shape *> &)>;
+    using Command = std::function<UndoNode *(const QVector<Shape *> &)>;
+    const Command turn = [](const QVector<Shape *> &all) -> UndoNode * {
+        return new UndoRotateShapes(all, 0.3f, Point2(100, 100));
+    };
+    const Command align = [](const QVector<Shape *> &all) -> UndoNode * {
+        auto *step = new UndoAlignShapes(QStringLiteral("Align Left"));
+        step->Reserve(all.size());
+        for (Shape *s : all)
+            step->Move(s, Point2(-std::fmod(s->Bounds().x, 7.0f), 0.25f));
+        step->SendMoved();
+        return step;
+    };
     struct Case
     {
         const char *what;
         int columns; // of 60 rings each
         Change between;
         bool reused; // the redo's frame
+        const Command *command = nullptr; // a turn when null
     };
     const Change nothing = [](const std::vector<Shape *> &) {};
     const Change edit = [](const std::vector<Shape *> &rings) {
@@ -356,6 +370,10 @@ TEST(KeptOutlineCopies, TurnsUndoneAndRedoneTakeThePictureOfTheFrameThatDrewThem
         {"shape by shape", 30, nothing, true},
         {"shape by shape, a ring edited", 30, edit, false},
         {"shape by shape, a ring moved along the rows", 30, slide, false},
+        {"aligned, walked ahead", 90, nothing, true, &align},
+        {"aligned, walked ahead, a ring edited", 90, edit, false, &align},
+        {"aligned shape by shape", 30, nothing, true, &align},
+        {"aligned shape by shape, a ring edited", 30, edit, false, &align},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -366,7 +384,7 @@ TEST(KeptOutlineCopies, TurnsUndoneAndRedoneTakeThePictureOfTheFrameThatDrewThem
         EditWindow &canvas = env.Canvas();
         canvas.keptPictureFromPoints = 1;
         Grab(canvas);
-        ProgramUndoStack().Push(new UndoRotateShapes(all, 0.3f, Point2(100, 100)));
+        ProgramUndoStack().Push((c.command ? *c.command : turn)(all));
         Grab(canvas);
         ProgramUndoStack().Undo();
         Grab(canvas);
