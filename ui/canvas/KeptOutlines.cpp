@@ -852,8 +852,7 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
 
 namespace {
 
-
-// The same, and its points.
+// What TakeForm takes, from's box and its points.
 void TakeOutline(KeptOutline &to, KeptOutline &from)
 {
     TakeForm(to, from);
