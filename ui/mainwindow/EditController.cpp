@@ -220,11 +220,7 @@ void EditController::Connect()
 
 void EditController::AfterFrame(std::function<void()> step)
 {
-    QWidget &canvas = canvasCtx.Canvas();
-    if (!canvas.isVisible())
-        step();
-    else
-        new AfterPaint(canvas, std::move(step), FrameFallbackMs, this);
+    AfterPaint::Schedule(canvasCtx.Canvas(), std::move(step), FrameFallbackMs, this);
 }
 
 void EditController::SetupFieldUndo()

@@ -68,11 +68,7 @@ constexpr int FirstPaintFallbackMs = 1000;
 
 void FirstRunController::AfterFirstPaint(QWidget &canvas, std::function<void()> steps)
 {
-    // A canvas not shown has nothing to wait for.
-    if (!canvas.isVisible())
-        steps();
-    else
-        new AfterPaint(canvas, std::move(steps), FirstPaintFallbackMs, this);
+    AfterPaint::Schedule(canvas, std::move(steps), FirstPaintFallbackMs, this);
 }
 
 void FirstRunController::Connect()

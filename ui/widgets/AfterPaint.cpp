@@ -12,6 +12,15 @@ AfterPaint::AfterPaint(QWidget &watched, std::function<void()> run, int fallback
     QTimer::singleShot(fallbackMs, this, &AfterPaint::Run);
 }
 
+void AfterPaint::Schedule(QWidget &watched, std::function<void()> steps, int fallbackMs,
+                          QObject *parent)
+{
+    if (!watched.isVisible())
+        steps();
+    else
+        new AfterPaint(watched, std::move(steps), fallbackMs, parent);
+}
+
 bool AfterPaint::eventFilter(QObject *watched, QEvent *event)
 {
     // Queued: the paint is handled and its frame put on screen before the steps run.

@@ -12,10 +12,14 @@ class QWidget;
 class AfterPaint : public QObject
 {
 public:
-    AfterPaint(QWidget &watched, std::function<void()> run, int fallbackMs, QObject *parent);
+    // Runs steps after watched's next paint, or at once when watched is not shown (it has
+    // nothing to wait for).
+    static void Schedule(QWidget &watched, std::function<void()> steps, int fallbackMs,
+                         QObject *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    AfterPaint(QWidget &watched, std::function<void()> run, int fallbackMs, QObject *parent);
     void Run();
     std::function<void()> steps;
     bool queued = false;
