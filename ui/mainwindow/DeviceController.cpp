@@ -21,9 +21,11 @@
 #include "core/prefs/Prefs.h"
 #include "core/prefs/PrefsAppLink.h"
 #include "core/state/AppState.h"
+#include "ui/canvas/EditWindow.h"
 #include "ui/devices/BridgeDiscoveryWizard.h"
 #include "ui/mainwindow/JobGate.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/widgets/AfterPaint.h"
 #include "ui/widgets/WindowTitleFit.h"
 #include "ui/widgets/QDeviceComboBox.h"
 #include "ui/widgets/QDynamicComboBox.h"
@@ -36,6 +38,7 @@
 #include <QJsonObject>
 #include <QDebug>
 #include <QInputDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -367,14 +370,47 @@ void DeviceController::TellShapesOutsideWorkArea(const DeviceProfile &device)
     for (Shape *s = project->FirstShape(); s; s = static_cast<Shape *>(s->next))
         if (!JobGate::IsGuideLine(s) && !Rect2::ContainsRectExpanded(area, s->Bounds(), 0.0002f))
             ++outside;
-    if (outside == 1)
-        statusCtx.SetStatusText(tr("A shape of the design lies outside the work area of %1.").arg(device.DisplayName),
-                                true);
-    else if (outside > 1)
-        statusCtx.SetStatusText(tr("%1 shapes of the design lie outside the work area of %2.")
-                                    .arg(outside)
-                                    .arg(device.DisplayName),
-                                true);
+    if (outside == 0) {
+        // An earlier notice, of this device or the last, no longer holds.
+        if (WorkAreaNoticeShown())
+            statusCtx.ClearHighlitMessage();
+        workAreaNotice.clear();
+        return;
+    }
+    const QString text = outside == 1
+                             ? tr("A shape of the design lies outside the work area of %1.").arg(device.DisplayName)
+                             : tr("%1 shapes of the design lie outside the work area of %2.")
+                                   .arg(outside)
+                                   .arg(device.DisplayName);
+    if (WorkAreaNoticeShown() && text == workAreaNotice)
+        return;
+    statusCtx.SetStatusText(text, true);
+    workAreaNotice = text;
+}
+
+bool DeviceController::WorkAreaNoticeShown() const
+{
+    return !workAreaNotice.isEmpty() && statusCtx.StatusLabel().text() == workAreaNotice;
+}
+
+void DeviceController::FollowDesignChange()
+{
+    if (recountQueued)
+        return;
+    if (!WorkAreaNoticeShown()) {
+        workAreaNotice.clear();
+        return;
+    }
+    // The count reads every shape's bounds: after the canvas has worked out those it draws.
+    recountQueued = true;
+    AfterPaint::Schedule(canvasCtx.Canvas(), [this] {
+        recountQueued = false;
+        const DeviceProfile *device = PrefsAppLink::CurrentDevice();
+        if (!WorkAreaNoticeShown())
+            workAreaNotice.clear();
+        else if (device)
+            TellShapesOutsideWorkArea(*device);
+    }, RecountFallbackMs, this);
 }
 
 void DeviceController::on_cbSerialPort_currentIndexChanged(int index)

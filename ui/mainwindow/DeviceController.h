@@ -115,14 +115,22 @@ public:
         std::function<void()> enumeratePorts;
     } deviceHooks;
 
+    // After a change of the design: while the work-area notice is on the status line, it is
+    // counted again once the canvas has drawn the change, and goes when no shape lies outside.
+    void FollowDesignChange();
+
 private:
     void CloseDeviceForSwitch();
     // Says how many of the design's shapes the device's work area leaves out.
     void TellShapesOutsideWorkArea(const DeviceProfile &device);
+    bool WorkAreaNoticeShown() const;
     void SetUpListedDevice(DeviceProfile *device, const QString &port, bool connect);
 
     bool fillingPorts = false; // set while the port or device list is refilled
     QString importedDeviceName; // a device import waiting to be told
     QString importRenamedFrom;  // the name the import found taken
     const DeviceProfile *importedDevice = nullptr; // to be chosen when the list is filled again
+    QString workAreaNotice; // what TellShapesOutsideWorkArea last put on the status line
+    bool recountQueued = false;
+    static constexpr int RecountFallbackMs = 500; // for a canvas that does not paint
 };

@@ -181,5 +181,9 @@ bool MainWindowHost::HandleLaserEvent(int code)
         selection->UpdateSelectionInfo();
     if (code == LE_ShapesChanged || code == LE_DocumentReplaced || code == LE_UndoRedoDone)
         UpdateOutputControls();
+    if (devices
+        && (code == LE_ShapesChanged || code == LE_GeometryEdited || code == LE_ShapePropertiesChanged
+            || code == LE_DocumentReplaced || code == LE_UndoRedoDone))
+        devices->FollowDesignChange();
     return true;
 }

@@ -15,7 +15,10 @@
 #include "ui/mainwindow/EditController.h"
 #include "ui/mainwindow/FileChoiceController.h"
 #include "tests/support/emulator/GcodeEmulatorProcess.h"
+#include "ui/mainwindow/SelectionFieldsController.h"
 #include "ui/mainwindow/StatusController.h"
+#include "ui/widgets/NumericFields.h"
+#include "ui/widgets/QXYControl.h"
 #include "tests/support/widgets/NextModalDialog.h"
 
 #include <QCoreApplication>
@@ -275,4 +278,91 @@ TEST(DeviceSelection, ARestartComesBackOnTheDeviceChosenLastAndASmallerFieldIsTo
     App().CurrentDeviceProfile = nullptr;
     QDir(folder).removeRecursively();
     SetAskYesNoHandler(nullptr);
+}
+
+// The work-area notice follows the design while it is on the status line: counted again once
+// a move is drawn, gone when every shape is inside or another device holds them all, and
+// never said again by an edit alone.
+TEST(DeviceSelection, TheWorkAreaNoticeFollowsTheDesignWhileItIsShown)
+{
+    kxtest::KeepWorkArea keep;
+    Prefs prefs;
+    kxtest::ScopedPrefs prefsScope{&prefs};
+    auto *large = new DeviceProfile(Device("GRBL"));
+    large->ConnectionType = ConnKind_None;
+    large->Width = 600;
+    large->Height = 400;
+    large->GUID = QStringLiteral("{large}");
+    auto *small = new DeviceProfile(Device("GRBL"));
+    small->DisplayName = QStringLiteral("Small");
+    small->ConnectionType = ConnKind_None;
+    small->Width = small->Height = 110;
+    small->GUID = QStringLiteral("{small}");
+    prefs.DeviceList = {large, small};
+    prefs.DefaultDevice = 0;
+    const QString folder = kxtest::MakeTempFolder("work-area-notice");
+    const QString square = folder + QStringLiteral("/sq.svg");
+    {
+        QFile f(square);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kSquareSvg); // 50 x 50 mm
+    }
+    MainWindow window;
+    window.Host().FileChoice().askSave = [](const QString &, const QString &, const QString &) {
+        return WindowFileChoice::AnswerDiscard;
+    };
+    window.show();
+    const auto status = [&] { return window.Host().Status().StatusText(); };
+    // The recount waits for the canvas's next frame.
+    const auto settled = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        const QString before = status();
+        while (clock.elapsed() < 1000 && status() == before)
+            QTest::qWait(5);
+        return status();
+    };
+    const auto moveSelectionTo = [&](const char *x, const char *y) {
+        QXYControl &position = *window.Host().EditBar().PositionControl();
+        for (const auto &[field, text] : {std::pair{position.FirstEntry(), x}, std::pair{position.SecondEntry(), y}}) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromLatin1(text));
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+    };
+    ASSERT_TRUE(window.Host().Edits().ImportFile(square, Point2(300, 200), true, false));
+    ASSERT_TRUE(window.Host().Edits().ImportFile(square, Point2(400, 200), true, false));
+    window.Form().cbDeviceList->setCurrentIndex(1);
+    const QString two = QStringLiteral("2 shapes of the design lie outside the work area of Small.");
+    EXPECT_EQ(status(), two);
+
+    // One square moved in: the count follows after the frame.
+    window.Host().Core().SetSelection(QVector<Shape *>{CurrentProject()->FirstShape()});
+    moveSelectionTo("50", "50");
+    EXPECT_EQ(status(), two);
+    EXPECT_EQ(settled(), QStringLiteral("A shape of the design lies outside the work area of Small."));
+    // The other one too: nothing is outside, nothing is said.
+    window.Host().Core().SetSelection(QVector<Shape *>{static_cast<Shape *>(CurrentProject()->FirstShape()->next)});
+    moveSelectionTo("50", "50");
+    EXPECT_TRUE(settled().isEmpty()) << status().toStdString();
+    // Taking the move back does not bring the notice back.
+    window.Form().actionUndo->trigger();
+    QTest::qWait(20);
+    EXPECT_TRUE(status().isEmpty()) << status().toStdString();
+
+    // Shown again, then the large device, where the design fits: the notice goes.
+    window.Form().cbDeviceList->setCurrentIndex(0);
+    window.Form().cbDeviceList->setCurrentIndex(1);
+    EXPECT_EQ(status(), QStringLiteral("A shape of the design lies outside the work area of Small."));
+    window.Form().cbDeviceList->setCurrentIndex(0);
+    EXPECT_TRUE(status().isEmpty()) << status().toStdString();
+    // Another message on the line is left alone by an edit.
+    window.Form().cbDeviceList->setCurrentIndex(1);
+    window.Host().Status().SetStatusText(QStringLiteral("Something else"), true);
+    moveSelectionTo("300", "200");
+    EXPECT_EQ(settled(), QStringLiteral("Something else"));
+    App().CurrentDeviceProfile = nullptr;
+    PrefsAppLink::SetCurrentDevice(nullptr);
+    QDir(folder).removeRecursively();
 }
