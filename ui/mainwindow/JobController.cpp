@@ -273,12 +273,13 @@ void JobController::StartJob()
 bool JobController::JobGate(int mode, CutPlan *plan)
 {
     // A numeric field being edited commits its value when it loses the focus.
-    if (EditWindow *canvas = ctx.Form().ewEdit) {
+    {
+        EditWindow &canvas = canvasCtx.Canvas();
         // Drawn again only when the tool's marks change: a large design's canvas would
         // otherwise be drawn once more under the job's progress.
-        canvas->CancelTool(false);
+        canvas.CancelTool(false);
         QWidget *focused = QApplication::focusWidget();
-        canvas->setFocus();
+        canvas.setFocus();
         if (focused)
             focused->setFocus();
     }

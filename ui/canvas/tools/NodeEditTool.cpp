@@ -828,9 +828,9 @@ void NodeEditTool::JoinPaths(PathShape *path, PathShape *target)
     if (!joined)
         return;
     UndoStack &stack = ToolUndoStack();
-    stack.Push(new UndoAddNewShapes({joined}, nullptr));
+    stack.Push(new UndoAddNewShapes(joined, nullptr));
     stack.Push(new UndoDeleteShapes({path, target}, false));
-    stack.Push(new UndoChangeSelection({joined}));
+    stack.Push(new UndoChangeSelection(joined));
 }
 
 void NodeEditTool::ExtendAt(const Point2 &at, QVector<UndoNode *> &commands)

@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr int ShapeMakerMode = 17;
-
 void DebugLine(const QString &text)
 {
     qCDebug(lcKerfXpert).noquote() << text;
