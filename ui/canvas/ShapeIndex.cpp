@@ -347,18 +347,48 @@ namespace {
 
 // Shapes ahead of a walk of linked shapes whose memory is asked for.
 constexpr size_t LikelyShapesAhead = 32;
+// Places on in the hints where a shape met is looked for first (shapes removed in between).
+constexpr size_t NearHints = 16;
 
 // Appends the shapes linked from first on. Each link lies apart from the others': those of
 // the shapes the walk will likely meet some places on (hints, in order) are asked for ahead.
+// The place in the hints follows the walk past shapes removed since (a cut of a run or of
+// every other shape): the hints are only compared and asked for, never read, as one may
+// name a shape deleted since.
 void WalkLinks(MinNode *first, Shape *const *hints, size_t hintCount, std::vector<Shape *> &out)
 {
-    for (size_t k = 0; k < hintCount && k < LikelyShapesAhead; ++k)
-        Prefetch(hints[k]);
-    size_t k = 0;
-    for (MinNode *n = first; n; n = n->next, ++k) {
-        if (k + LikelyShapesAhead < hintCount)
-            Prefetch(hints[k + LikelyShapesAhead]);
-        out.push_back(static_cast<Shape *>(n));
+    const auto askFrom = [&](size_t from) {
+        for (size_t k = from; k < hintCount && k < from + LikelyShapesAhead; ++k)
+            Prefetch(hints[k]);
+    };
+    askFrom(0);
+    // The hint the next shape likely is, and what is left for looking beyond the near ones:
+    // about one pass over the hints in all.
+    size_t next = 0, farLooks = hintCount;
+    for (MinNode *n = first; n; n = n->next) {
+        Shape *const shape = static_cast<Shape *>(n);
+        if (next < hintCount && hints[next] != shape) {
+            const size_t near = std::min(hintCount, next + NearHints);
+            size_t at = next + 1;
+            while (at < near && hints[at] != shape)
+                ++at;
+            if (at == near && hintCount - near <= farLooks) {
+                farLooks -= hintCount - near;
+                while (at < hintCount && hints[at] != shape)
+                    ++at;
+            }
+            // Not among the hints: a shape added since; the place stays.
+            if (at < hintCount) {
+                next = at;
+                askFrom(at + 1);
+            }
+        }
+        if (next < hintCount && hints[next] == shape) {
+            ++next;
+            if (next + LikelyShapesAhead < hintCount)
+                Prefetch(hints[next + LikelyShapesAhead]);
+        }
+        out.push_back(shape);
     }
 }
 
