@@ -269,36 +269,70 @@ std::unique_ptr<ShapesSnapshot> ShapesSnapshot::Take(const Project &project, con
 {
     if (project.FormatVersion != 0 || shapes.empty())
         return nullptr;
-    // Read only, so on several threads.
+    // Read only, so on several threads: whether each tree is written alone, its size in
+    // pre-order, and whether any of its shapes has manual tabs.
+    const size_t count = shapes.size();
+    std::vector<size_t> places(count + 1, 0);
+    std::vector<char> manualTabs(count, 0);
     std::atomic<bool> alone{true};
     const auto check = [&](size_t i) {
         const Shape *shape = shapes[i];
-        if (!shape || shape->parent || !WrittenAlone(shape, 0))
+        if (!shape || shape->parent || !WrittenAlone(shape, 0)) {
             alone = false;
+            return;
+        }
+        std::vector<const Shape *> tree;
+        if (shape->Type() == Shape::Type_Group) {
+            CollectPreOrder(shape, tree);
+        } else {
+            places[i + 1] = 1;
+            manualTabs[i] = (shape->editFlags & Shape::Edit_TabsAManual) != 0;
+            return;
+        }
+        places[i + 1] = tree.size();
+        for (const Shape *member : tree)
+            if (member->editFlags & Shape::Edit_TabsAManual)
+                manualTabs[i] = 1;
     };
-    if (!RunInThreadedBlocks(shapes.size(), 1024, check, 256)) {
-        for (size_t i = 0; i < shapes.size(); ++i)
+    if (!RunInThreadedBlocks(count, 1024, check, 256)) {
+        for (size_t i = 0; i < count && alone; ++i)
             check(i);
     }
     if (!alone)
         return nullptr;
-    // The writer's tabs, worked out on the shapes as a write of the document now would.
-    // Each tree in one visit while it is at hand: its flags, its tabs, whether they turned a
-    // flag. The trees of top-level shapes are apart, but for a shape listed twice.
-    std::vector<Shape *> sources;
-    std::vector<quint8> manualBefore;
-    sources.reserve(shapes.size());
-    manualBefore.reserve(shapes.size());
+    // Each tree's flags before its tabs, in pre-order, on several threads: the trees of
+    // top-level shapes are apart, but for a shape listed twice, which is only read here.
+    for (size_t i = 0; i < count; ++i)
+        places[i + 1] += places[i];
+    std::vector<Shape *> sources(places[count]);
+    std::vector<quint8> manualBefore(places[count]);
+    const auto collect = [&](size_t i) {
+        if (shapes[i]->Type() != Shape::Type_Group) {
+            sources[places[i]] = shapes[i];
+            manualBefore[places[i]] = shapes[i]->editFlags & Shape::Edit_TabsAManual;
+            return;
+        }
+        std::vector<Shape *> tree;
+        CollectPreOrder(shapes[i], tree);
+        for (size_t k = 0; k < tree.size(); ++k) {
+            sources[places[i] + k] = tree[k];
+            manualBefore[places[i] + k] = tree[k]->editFlags & Shape::Edit_TabsAManual;
+        }
+    };
+    if (!RunInThreadedBlocks(count, 1024, collect, 256)) {
+        for (size_t i = 0; i < count; ++i)
+            collect(i);
+    }
+    // The writer's tabs, worked out on the shapes as a write of the document now would, in
+    // order; a tree without manual tabs has none to work out and no flag to turn.
     std::unordered_map<const Shape *, QVector<Point2>> sourceTabs;
     bool flagsMoved = false;
-    for (Shape *shape : shapes) {
-        const size_t from = sources.size();
-        CollectPreOrder(shape, sources);
-        for (size_t i = from; i < sources.size(); ++i)
-            manualBefore.push_back(sources[i]->editFlags & Shape::Edit_TabsAManual);
-        shapesdocument::TabsAhead(shape, sourceTabs);
-        for (size_t i = from; i < sources.size(); ++i)
-            flagsMoved |= (sources[i]->editFlags & Shape::Edit_TabsAManual) != manualBefore[i];
+    for (size_t i = 0; i < count; ++i) {
+        if (!manualTabs[i])
+            continue;
+        shapesdocument::TabsAhead(shapes[i], sourceTabs);
+        for (size_t k = places[i]; k < places[i + 1]; ++k)
+            flagsMoved |= (sources[k]->editFlags & Shape::Edit_TabsAManual) != manualBefore[k];
     }
     if (flagsMoved) {
         // A shape listed again was seen after its first tabs: it had the flag of its first visit.
