@@ -586,7 +586,7 @@ void EditController::CopySelection()
         ClearInternalClipboard();
         for (Shape *s : docCtx.Core().Selection().Shapes())
             internalClipboard << s->Clone();
-        UpdateClipboardActions();
+        UpdatePasteActions();
         return;
     }
     // The document is written when first asked for, from copies taken now; a selection
@@ -625,7 +625,8 @@ void EditController::CopySelection()
         AfterFrame([held = std::shared_ptr<ShapesSnapshot>(std::move(previousSnapshot))]() mutable {
             held.reset();
         });
-    UpdateClipboardActions();
+    // The selection stays as it was: only what can be pasted changed.
+    UpdatePasteActions();
 }
 
 void EditController::CutSelection()
@@ -961,6 +962,21 @@ void EditController::on_actionZoom_to_Page_triggered()
     canvasCtx.ZoomToPage();
 }
 
+bool EditController::ClipboardCanPaste() const
+{
+    return UsesSystemClipboard() ? CanPaste(QApplication::clipboard()->mimeData()) : !internalClipboard.isEmpty();
+}
+
+void EditController::UpdatePasteActions()
+{
+    ActionInputs inputs;
+    inputs.toolReady = editBarCtx.SelectionEditAllowed();
+    inputs.canPaste = ClipboardCanPaste();
+    const bool enabled = PasteActionsEnabled(inputs);
+    ctx.Form().actionPaste->setEnabled(enabled);
+    ctx.Form().actionPaste_in_place->setEnabled(enabled);
+}
+
 // Which edit actions the selection and the clipboard allow.
 void EditController::UpdateClipboardActions()
 {
@@ -968,8 +984,7 @@ void EditController::UpdateClipboardActions()
     AnalyseSelection(docCtx.Core().Selection().Shapes(), summary);
     ActionInputs inputs;
     inputs.toolReady = editBarCtx.SelectionEditAllowed();
-    inputs.canPaste = UsesSystemClipboard() ? CanPaste(QApplication::clipboard()->mimeData())
-                                            : !internalClipboard.isEmpty();
+    inputs.canPaste = ClipboardCanPaste();
     inputs.oneWithGaps = OneShapeWithGaps(docCtx.Core().Selection().Shapes());
     inputs.canApplyCrop = CanApplyCropPath(docCtx.Core().Selection().Shapes());
     inputs.layerSelected = layerCtx.LayerRowChosen();

@@ -125,6 +125,8 @@ public:
 
     // Which edit actions the selection and the clipboard allow.
     void UpdateClipboardActions() override;
+    // Paste and Paste in place alone, after a change of the clipboard but not of the selection.
+    void UpdatePasteActions();
 
     // --- shape locks and images ---
     void on_actionLock_Selected_Shapes_triggered();
@@ -149,6 +151,7 @@ private:
     QHash<QString, QPointer<QAction>> actionsByName;
 
     QVector<Shape *> internalClipboard; // owned copies
+    bool ClipboardCanPaste() const;
     QPointer<QMimeData> systemClipboardData; // what CopySelection last gave the system's clipboard
     std::thread releasing; // lets go of the document of an earlier copy
     // Runs step once the canvas has shown its next frame (at once when it is not shown):

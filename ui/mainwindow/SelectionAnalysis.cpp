@@ -364,6 +364,11 @@ void AnalyseSelection(const QVector<Shape *> &sel, SelectionSummary &s)
     AnalyseSelectionTail(sel, all.openPaths, s);
 }
 
+bool PasteActionsEnabled(const ActionInputs &in)
+{
+    return in.canPaste && in.toolReady;
+}
+
 QVector<ActionState> SelectionActionStates(const SelectionSummary &s, const ActionInputs &in)
 {
     const bool t = in.toolReady;
@@ -377,7 +382,7 @@ QVector<ActionState> SelectionActionStates(const SelectionSummary &s, const Acti
     };
     set({"actionCopy"}, any);
     set({"actionDuplicate", "actionCut", "actionDelete"}, any && t);
-    set({"actionPaste", "actionPaste_in_place"}, in.canPaste && t);
+    set({"actionPaste", "actionPaste_in_place"}, PasteActionsEnabled(in));
     set({"actionPush_backward_in_draw_order", "actionPush_forward_in_draw_order",
          "actionPush_to_front", "actionPush_to_back"},
         any && t);

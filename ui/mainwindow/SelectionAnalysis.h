@@ -42,3 +42,5 @@ struct ActionState
 // The enabled state of every selection-dependent action, in the window's order. Actions the
 // window does not have yet are simply not found by name.
 QVector<ActionState> SelectionActionStates(const SelectionSummary &s, const ActionInputs &in);
+// The state of Paste and Paste in place among them, which the selection does not change.
+bool PasteActionsEnabled(const ActionInputs &in);
