@@ -169,6 +169,25 @@ bool WrittenAlone(const Shape *shape, int depth)
     return true;
 }
 
+// What working out the writer's tabs (shapesdocument::TabsAhead) does to a path.
+enum TabsWork : char {
+    NoTabsWork,   // nothing: no manual tabs, or a layer that gives none
+    ClearsChange, // manual tabs, none placed, as its layer has them: it clears the marks of a change
+    SerialTabs    // anything else, which may depend on what the paths before it did
+};
+
+TabsWork TabsWorkOfPath(const Shape &path)
+{
+    if (!(path.editFlags & Shape::Edit_TabsAManual))
+        return NoTabsWork;
+    const CutSetting *layer = path.cutSetting;
+    if (!layer)
+        return SerialTabs;
+    if (!layer->tabSnapshotValid && !layer->HasCutSubLayer())
+        return NoTabsWork;
+    return layer->manualTabs && path.tabs.isEmpty() ? ClearsChange : SerialTabs;
+}
+
 template <class S>
 void CollectPreOrder(S *shape, std::vector<S *> &all)
 {
@@ -270,29 +289,35 @@ std::unique_ptr<ShapesSnapshot> ShapesSnapshot::Take(const Project &project, con
     if (project.FormatVersion != 0 || shapes.empty())
         return nullptr;
     // Read only, so on several threads: whether each tree is written alone, its size in
-    // pre-order, and whether any of its shapes has manual tabs.
+    // pre-order, and what working out its tabs does.
     const size_t count = shapes.size();
     std::vector<size_t> places(count + 1, 0);
-    std::vector<char> manualTabs(count, 0);
-    std::atomic<bool> alone{true};
+    std::vector<char> tabsWork(count, NoTabsWork), marked(count, 0);
+    std::vector<CutSetting *> layers(count, nullptr);
+    std::atomic<bool> alone{true}, serialTabs{false};
     const auto check = [&](size_t i) {
         const Shape *shape = shapes[i];
         if (!shape || shape->parent || !WrittenAlone(shape, 0)) {
             alone = false;
             return;
         }
-        std::vector<const Shape *> tree;
-        if (shape->Type() == Shape::Type_Group) {
-            CollectPreOrder(shape, tree);
-        } else {
+        if (shape->Type() != Shape::Type_Group) {
             places[i + 1] = 1;
-            manualTabs[i] = (shape->editFlags & Shape::Edit_TabsAManual) != 0;
-            return;
+            tabsWork[i] = char(TabsWorkOfPath(*shape));
+            if (tabsWork[i] == ClearsChange) {
+                marked[i] = shape->IsChanged();
+                layers[i] = shape->cutSetting;
+            }
+        } else {
+            std::vector<const Shape *> tree;
+            CollectPreOrder(shape, tree);
+            places[i + 1] = tree.size();
+            for (const Shape *member : tree)
+                if (member->editFlags & Shape::Edit_TabsAManual)
+                    tabsWork[i] = SerialTabs;
         }
-        places[i + 1] = tree.size();
-        for (const Shape *member : tree)
-            if (member->editFlags & Shape::Edit_TabsAManual)
-                manualTabs[i] = 1;
+        if (tabsWork[i] == SerialTabs)
+            serialTabs.store(true, std::memory_order_relaxed);
     };
     if (!RunInThreadedBlocks(count, 1024, check, 256)) {
         for (size_t i = 0; i < count && alone; ++i)
@@ -327,12 +352,24 @@ std::unique_ptr<ShapesSnapshot> ShapesSnapshot::Take(const Project &project, con
     // order; a tree without manual tabs has none to work out and no flag to turn.
     std::unordered_map<const Shape *, QVector<Point2>> sourceTabs;
     bool flagsMoved = false;
-    for (size_t i = 0; i < count; ++i) {
-        if (!manualTabs[i])
-            continue;
-        shapesdocument::TabsAhead(shapes[i], sourceTabs);
-        for (size_t k = places[i]; k < places[i + 1]; ++k)
-            flagsMoved |= (sources[k]->editFlags & Shape::Edit_TabsAManual) != manualBefore[k];
+    if (serialTabs.load(std::memory_order_relaxed)) {
+        for (size_t i = 0; i < count; ++i) {
+            if (tabsWork[i] == NoTabsWork)
+                continue;
+            shapesdocument::TabsAhead(shapes[i], sourceTabs);
+            for (size_t k = places[i]; k < places[i + 1]; ++k)
+                flagsMoved |= (sources[k]->editFlags & Shape::Edit_TabsAManual) != manualBefore[k];
+        }
+    } else {
+        // Only paths whose working out clears their mark of a change: in order, the first
+        // of a layer that finds itself or its layer marked clears both, and each later one
+        // its own mark. So every such path's mark goes, and its layer's.
+        for (size_t i = 0; i < count; ++i) {
+            if (marked[i])
+                shapes[i]->ClearChanged();
+            if (layers[i])
+                layers[i]->changed = false;
+        }
     }
     if (flagsMoved) {
         // A shape listed again was seen after its first tabs: it had the flag of its first visit.

@@ -560,3 +560,84 @@ TEST_F(ShapesSnapshotTest, RefusesWhatTheDocumentCarriesBesides)
 }
 
 } // namespace
+
+// A copy leaves the source shapes' and layers' marks of a change as working the writer's
+// tabs out on each shape in order does: paths of layers with manual tabs and none placed,
+// marked or not, their layers marked or not, with a placed tab, a layer of automatic tabs
+// or a layer of none among them; above and below the count that works on threads.
+TEST_F(ShapesSnapshotTest, MarksOfAChangeGoAsTheWritersTabsInOrderLeaveThem)
+{
+    CutSetting *manual = CutSettingForLayer(1, false), *other = CutSettingForLayer(2, false);
+    CutSetting *automatic = CutSettingForLayer(4, false), *none = CutSettingForLayer(5, false);
+    automatic->manualTabs = false;
+    none->tabSnapshotValid = false;
+    struct Case
+    {
+        const char *name;
+        int count;
+        bool manualChanged, otherChanged;
+        int markedEvery; // 0: none
+        CutSetting *odd; // the layer of one path in the middle, or null
+        bool placedTab;  // on that path
+    } cases[] = {
+        {"clean", 3000, false, false, 0, nullptr, false},
+        {"layer marked", 3000, true, false, 0, nullptr, false},
+        {"paths marked", 3000, false, true, 7, nullptr, false},
+        {"both, few", 40, true, true, 5, nullptr, false},
+        {"a placed tab", 3000, true, false, 9, manual, true},
+        {"automatic tabs", 3000, true, true, 3, automatic, false},
+        {"a layer of none", 3000, true, false, 4, none, false},
+    };
+    struct State
+    {
+        std::vector<quint8> flags;
+        bool manualChanged, otherChanged, automaticChanged, noneChanged;
+        bool operator==(const State &o) const
+        {
+            return flags == o.flags && manualChanged == o.manualChanged && otherChanged == o.otherChanged
+                   && automaticChanged == o.automaticChanged && noneChanged == o.noneChanged;
+        }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto build = [&](Project &project) {
+            std::vector<Shape *> paths;
+            for (int i = 0; i < c.count; ++i) {
+                CutSetting *layer = i == c.count / 2 && c.odd ? c.odd : (i % 3 ? manual : other);
+                PathShape *ring = Ring(layer, 10.0f + i * 0.01f, 20.0f, 1.0f + (i % 5) * 0.5f, 8);
+                project.AddShape(ring, true);
+                ring->SetActiveTabsManual(true);
+                ring->ClearChanged();
+                if (i == c.count / 2 && c.placedTab)
+                    ring->SetTabs({Point2(10.0f + i * 0.01f + 1.0f, 20.0f)}, true);
+                if (c.markedEvery && i % c.markedEvery == 0)
+                    ring->editFlags |= Shape::Edit_Changed;
+                paths.push_back(ring);
+            }
+            manual->changed = c.manualChanged;
+            other->changed = c.otherChanged;
+            automatic->changed = none->changed = true;
+            return paths;
+        };
+        const auto state = [&](const std::vector<Shape *> &paths) {
+            State s{{}, manual->changed, other->changed, automatic->changed, none->changed};
+            for (Shape *p : paths)
+                s.flags.push_back(p->editFlags);
+            return s;
+        };
+        Project inOrder, copied;
+        CurrentProject() = &inOrder;
+        const std::vector<Shape *> reference = build(inOrder);
+        std::unordered_map<const Shape *, QVector<Point2>> tabs;
+        for (Shape *p : reference)
+            shapesdocument::TabsAhead(p, tabs);
+        const State expected = state(reference);
+        CurrentProject() = &copied;
+        const std::vector<Shape *> selection = build(copied);
+        ASSERT_TRUE(ShapesSnapshot::Take(copied, selection));
+        EXPECT_TRUE(state(selection) == expected);
+        CurrentProject() = &src;
+    }
+    automatic->manualTabs = true;
+    none->tabSnapshotValid = true;
+}
