@@ -641,26 +641,30 @@ struct SidesWide
 };
 
 // PassPairs four points a step (i - 3 to i from xs, ys, rs), while the step's lowest point
-// lies above stop.
-template <typename Front, typename Add>
+// lies above stop. narrowAt(k, in, narrow) narrows the cones named by point k, as NarrowFast
+// would find them.
+template <typename Front, typename Narrow>
 CHORD_RUN_AVX2 int PassQuads(const Front &f, int i, int stop, const double *xs, const double *ys,
-                             const double *rs, const Add &add)
+                             const double *rs, const Narrow &narrowAt)
 {
     SidesWide in(f.in), narrow(f.narrow);
     for (; i >= stop + 3; i -= 4) {
         const __m256d x = _mm256_loadu_pd(xs + i - 3), y = _mm256_loadu_pd(ys + i - 3);
         const __m256d r2 = _mm256_loadu_pd(rs + i - 3);
-        int lanes = in.Narrowing(x, y, r2);
-        if (f.narrowed)
-            lanes |= narrow.Narrowing(x, y, r2);
-        if (lanes != 0) {
-            // Taken latest first; those before the first that narrows a cone narrow neither
-            // (add would find as their lanes did, the cones unchanged) and are passed over.
-            for (int lane = 31 - __builtin_clz(unsigned(lanes)); lane >= 0; --lane)
-                add(i - 3 + lane);
+        int lanesIn = in.Narrowing(x, y, r2);
+        int lanesNarrow = f.narrowed ? narrow.Narrowing(x, y, r2) : 0;
+        // Latest first: the highest lane that narrows a cone does so, and the lanes below it
+        // are tested again against the cones as they became (those above narrow neither).
+        while ((lanesIn | lanesNarrow) != 0) {
+            const int lane = 31 - __builtin_clz(unsigned(lanesIn | lanesNarrow));
+            narrowAt(i - 3 + lane, ((lanesIn >> lane) & 1) != 0, ((lanesNarrow >> lane) & 1) != 0);
+            const int below = (1 << lane) - 1;
             in = SidesWide(f.in);
-            if (f.narrowed)
+            lanesIn = in.Narrowing(x, y, r2) & below;
+            if (f.narrowed) {
                 narrow = SidesWide(f.narrow);
+                lanesNarrow = narrow.Narrowing(x, y, r2) & below;
+            }
         }
     }
     return i;
@@ -731,13 +735,13 @@ CHORD_RUN_AVX2 bool TakeEndsWide(const Point2 *ends, int n, double fx, double fy
 }
 
 // The end test of TakeBlock for ends [0, n) (n a multiple of 4), four a step: end k at
-// point k + 1 of xs, ys, rs, its predecessor at point k; before as that test keeps it.
-// Without reach (reach2x4 zero) an inner point may not lie past an end at all: over² <= 0
-// holds only where over <= 0 does, as every value compared is a multiple of 2^-298 (the
+// point k + 1 of xs, ys, rs, its predecessor at point k; before as that test keeps it. For
+// the narrow cone's reach: without it (reach2x4 zero, as the two-lane and single tests of
+// TakeBlock take it) an inner point may not lie past an end at all: over² <= 0 holds only
+// where over <= 0 does, as every value compared is a multiple of 2^-298 (the
 // offsets of float points from a float front are multiples of 2^-149, and their squares,
 // sums, maxima and differences, rounded or not, stay on that grid), so a positive over squares
 // to 2^-596 at least.
-template <bool kReach>
 CHORD_RUN_AVX2 bool EndsNearWide(const double *xs, const double *ys, const double *rs, int n,
                                  double tt, double reach2x4, double &before)
 {
@@ -761,15 +765,45 @@ CHORD_RUN_AVX2 bool EndsNearWide(const double *xs, const double *ys, const doubl
         const __m256d up3 = _mm256_permute4x64_pd(up1, _MM_SHUFFLE(1, 0, 0, 0));
         const __m256d earlier = _mm256_max_pd(_mm256_max_pd(up1, up2), up3);
         const __m256d over = _mm256_sub_pd(_mm256_max_pd(prior, earlier), len2);
-        const __m256d within = kReach ? _mm256_or_pd(_mm256_cmp_pd(over, zero, _CMP_LE_OQ),
-                                                     _mm256_cmp_pd(_mm256_mul_pd(over, over),
-                                                                   _mm256_mul_pd(vreach, len2), _CMP_LE_OQ))
-                                      : _mm256_cmp_pd(over, zero, _CMP_LE_OQ);
+        const __m256d within = _mm256_or_pd(_mm256_cmp_pd(over, zero, _CMP_LE_OQ),
+                                            _mm256_cmp_pd(_mm256_mul_pd(over, over), _mm256_mul_pd(vreach, len2),
+                                                          _CMP_LE_OQ));
         good = _mm256_and_pd(good, _mm256_and_pd(near, within));
         const __m256d all = _mm256_max_pd(earlier, qr); // lane 3: the largest of the four
         prior = _mm256_max_pd(prior, _mm256_permute4x64_pd(all, _MM_SHUFFLE(3, 3, 3, 3)));
     }
     before = _mm256_cvtsd_f64(prior);
+    return _mm256_movemask_pd(good) == 0xf;
+}
+
+// EndsNearWide without reach and without the running largest: an end fits there when no
+// point before its predecessor lies farther from the front than it does, and over a list of
+// ends that holds for every end exactly when each end lies no nearer than the two before its
+// predecessor (a point two or more places before an end reaches it by steps of two or three,
+// each no farther than the next). rs[-1] holds "before" as it came, rs[-2] -HUGE_VAL; before
+// becomes the largest of it and rs[0, n).
+CHORD_RUN_AVX2 bool EndsNearInOrderWide(const double *xs, const double *ys, const double *rs, int n,
+                                        double tt, double &before)
+{
+    const __m256d vtt = _mm256_set1_pd(tt);
+    __m256d good = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
+    __m256d top = _mm256_set1_pd(before);
+    for (int j = 0; j + 4 <= n; j += 4) {
+        const __m256d qx = _mm256_loadu_pd(xs + j), qy = _mm256_loadu_pd(ys + j), qr = _mm256_loadu_pd(rs + j);
+        const __m256d x = _mm256_loadu_pd(xs + j + 1), y = _mm256_loadu_pd(ys + j + 1);
+        const __m256d len2 = _mm256_loadu_pd(rs + j + 1);
+        const __m256d dx = _mm256_sub_pd(qx, x), dy = _mm256_sub_pd(qy, y);
+        const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+        const __m256d dot = _mm256_add_pd(_mm256_mul_pd(qx, x), _mm256_mul_pd(qy, y));
+        const __m256d near = _mm256_or_pd(
+            _mm256_or_pd(_mm256_cmp_pd(qr, len2, _CMP_LE_OQ), _mm256_cmp_pd(dot, len2, _CMP_LE_OQ)),
+            _mm256_cmp_pd(d2, vtt, _CMP_LE_OQ));
+        const __m256d within = _mm256_and_pd(_mm256_cmp_pd(_mm256_loadu_pd(rs + j - 1), len2, _CMP_LE_OQ),
+                                             _mm256_cmp_pd(_mm256_loadu_pd(rs + j - 2), len2, _CMP_LE_OQ));
+        good = _mm256_and_pd(good, _mm256_and_pd(near, within));
+        top = _mm256_max_pd(top, qr);
+    }
+    before = HighestLane(top);
     return _mm256_movemask_pd(good) == 0xf;
 }
 
@@ -1547,7 +1581,9 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
     const double ex = lx / ll, ey = ly / ll;
     // Point 0 is the old end, point k the end k - 1; all but the last are inner points of
     // the last end's chord.
-    alignas(16) double xs[kLastStep + 1], ys[kLastStep + 1], rs[kLastStep + 1];
+    // rs has two places before point 0 for the end test.
+    alignas(16) double xs[kLastStep + 1], ys[kLastStep + 1], rsAt[kLastStep + 3];
+    double *const rs = rsAt + 2;
     xs[0] = px;
     ys[0] = py;
     rs[0] = pr2;
@@ -1653,8 +1689,13 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
 #if CHORD_RUN_WIDE
     if (wide) {
         j = count & ~3;
-        ok = f.narrowed ? EndsNearWide<true>(xs, ys, rs, j, tt, reach2x4, before)
-                        : EndsNearWide<false>(xs, ys, rs, j, tt, reach2x4, before);
+        if (f.narrowed) {
+            ok = EndsNearWide(xs, ys, rs, j, tt, reach2x4, before);
+        } else {
+            rs[-1] = before;
+            rs[-2] = -HUGE_VAL;
+            ok = EndsNearInOrderWide(xs, ys, rs, j, tt, before);
+        }
     }
 #endif
 #ifdef __SSE2__
@@ -1808,8 +1849,14 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
     auto add = [&](int k) CHORD_RUN_LAMBDA_INLINE { NarrowFast(xs[k], ys[k], rs[k], back + k); };
     int k = count - 1;
 #if CHORD_RUN_WIDE
-    if (wide)
-        k = PassQuads(f, k, first, xs, ys, rs, add);
+    if (wide) {
+        k = PassQuads(f, k, first, xs, ys, rs, [&](int at, bool in, bool narrow) CHORD_RUN_LAMBDA_INLINE {
+            if (in)
+                f.in.NarrowInline(xs[at], ys[at], rs[at], back + at);
+            if (narrow)
+                f.narrow.NarrowInline(xs[at], ys[at], rs[at], back + at);
+        });
+    }
 #endif
 #ifdef __SSE2__
     k = PassPairs(f, k, first, [&](int at, __m128d &x, __m128d &y, __m128d &r2) {
