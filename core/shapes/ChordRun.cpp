@@ -1622,6 +1622,11 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
     if (!Representable(last))
         return false;
     const double lx = double(last.x) - f.ax, ly = double(last.y) - f.ay;
+    // The last end lies inside the block's box below, well clear of its corners, and a cone
+    // holding the corners' directions holds its direction: a last end outside the cone fails
+    // the block at once (as most blocks that fail do).
+    if (!nc.Contains(lx, ly))
+        return false;
     const double ll = std::sqrt(lx * lx + ly * ly);
     if (!(ll > 0.0))
         return false;
