@@ -1878,7 +1878,7 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
     {
         // As Record for each, in order: the distances copied into the ring (wrapping at most
         // once), the largest taken where a block of recent points completes (once at most,
-        // the block being shorter than kRecent) and at the end.
+        // the block being no longer than kRecent) and at the end.
         static_assert(int(kLastStep) <= int(kRecent), "a block of ends completes at most one of recent points");
         const int n = count - first, at = f.recorded & (2 * kRecent - 1);
         const int head = std::min(n, 2 * kRecent - at);
@@ -1897,15 +1897,12 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
             return std::max(m0, m1);
         };
         if (toBlock <= n) {
-            const double rmax2 = std::max(f.rmax2, largest(first, first + toBlock));
             f.rOld2 = f.rBlock2;
-            f.rBlock2 = rmax2;
-            f.rmax2 = std::max(rmax2, largest(first + toBlock, count));
-        } else {
-            // The largest of all is "before" as the end test left it: the old end was
-            // recorded already where it is not among them.
-            f.rmax2 = before;
+            f.rBlock2 = std::max(f.rmax2, largest(first, first + toBlock));
         }
+        // The largest of all is "before" as the end test left it: the old end was recorded
+        // already where it is not among them.
+        f.rmax2 = before;
         f.recorded += n;
     }
     auto add = [&](int k) CHORD_RUN_LAMBDA_INLINE { NarrowFast(xs[k], ys[k], rs[k], back + k); };
