@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -705,13 +706,12 @@ struct BlockBox
 CHORD_RUN_AVX2 inline __attribute__((always_inline)) void TakeFourEnds(
     const Point2 *p, int j, __m256d ax, __m256d ay, __m256d vex, __m256d vey, double *xs, double *ys,
     double *rs, __m256d &bx0, __m256d &bx1, __m256d &by0, __m256d &by1, __m256d &fa0, __m256d &fa1,
-    __m256d &fc0, __m256d &fc1, __m128 &fine)
+    __m256d &fc0, __m256d &fc1, __m128i &largest)
 {
-    const __m128 limit = _mm_set1_ps(kFastLimit);
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128i magnitude = _mm_set1_epi32(0x7fffffff);
     const __m128 p01 = _mm_loadu_ps(&p[0].x), p23 = _mm_loadu_ps(&p[2].x);
-    fine = _mm_and_ps(fine, _mm_and_ps(_mm_cmple_ps(_mm_and_ps(p01, magnitude), limit),
-                                       _mm_cmple_ps(_mm_and_ps(p23, magnitude), limit)));
+    largest = _mm_max_epi32(largest, _mm_max_epi32(_mm_and_si128(_mm_castps_si128(p01), magnitude),
+                                                   _mm_and_si128(_mm_castps_si128(p23), magnitude)));
     const __m256d x = _mm256_sub_pd(_mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0))), ax);
     const __m256d y = _mm256_sub_pd(_mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1))), ay);
     _mm256_storeu_pd(xs + j, x);
@@ -743,19 +743,20 @@ CHORD_RUN_AVX2 bool TakeEndsWide(const Point2 *ends, int n, double fx, double fy
             by1 = _mm256_set1_pd(b.y1);
     __m256d fa0 = _mm256_set1_pd(b.a0), fa1 = _mm256_set1_pd(b.a1), fc0 = _mm256_set1_pd(b.c0),
             fc1 = _mm256_set1_pd(b.c1);
-    __m128 fine = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    // The largest magnitude's bits: magnitudes order as their bits do, NaN above infinity.
+    __m128i largest = _mm_setzero_si128();
     int j = 0;
     for (; j + 4 <= n; j += 4)
-        TakeFourEnds(ends + j, j, ax, ay, vex, vey, xs, ys, rs, bx0, bx1, by0, by1, fa0, fa1, fc0, fc1, fine);
+        TakeFourEnds(ends + j, j, ax, ay, vex, vey, xs, ys, rs, bx0, bx1, by0, by1, fa0, fa1, fc0, fc1, largest);
     if (j < n && n >= 4) {
         // The last four again: the widening and the places written repeat.
         TakeFourEnds(ends + n - 4, n - 4, ax, ay, vex, vey, xs, ys, rs, bx0, bx1, by0, by1, fa0, fa1, fc0, fc1,
-                     fine);
+                     largest);
     } else if (j < n) {
         Point2 rest[4];
         for (int k = 0; k < 4; ++k)
             rest[k] = ends[std::min(j + k, n - 1)];
-        TakeFourEnds(rest, j, ax, ay, vex, vey, xs, ys, rs, bx0, bx1, by0, by1, fa0, fa1, fc0, fc1, fine);
+        TakeFourEnds(rest, j, ax, ay, vex, vey, xs, ys, rs, bx0, bx1, by0, by1, fa0, fa1, fc0, fc1, largest);
     }
     b.x0 = LowestLane(bx0);
     b.x1 = HighestLane(bx1);
@@ -765,7 +766,9 @@ CHORD_RUN_AVX2 bool TakeEndsWide(const Point2 *ends, int n, double fx, double fy
     b.a1 = HighestLane(fa1);
     b.c0 = LowestLane(fc0);
     b.c1 = HighestLane(fc1);
-    return _mm_movemask_ps(fine) == 0xf;
+    int limit;
+    std::memcpy(&limit, &kFastLimit, sizeof(limit));
+    return _mm_movemask_epi8(_mm_cmpgt_epi32(largest, _mm_set1_epi32(limit))) == 0;
 }
 
 // The lanes of a step of four from j that lie below n, as a mask of all bits per lane.
@@ -842,11 +845,12 @@ CHORD_RUN_AVX2 bool EndsNearInOrderWide(const double *xs, const double *ys, cons
         const __m256d dx = _mm256_sub_pd(qx, x), dy = _mm256_sub_pd(qy, y);
         const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
         const __m256d dot = _mm256_add_pd(_mm256_mul_pd(qx, x), _mm256_mul_pd(qy, y));
-        const __m256d near = _mm256_or_pd(
-            _mm256_or_pd(_mm256_cmp_pd(qr, len2, _CMP_LE_OQ), _mm256_cmp_pd(dot, len2, _CMP_LE_OQ)),
-            _mm256_cmp_pd(d2, vtt, _CMP_LE_OQ));
-        const __m256d within = _mm256_and_pd(_mm256_cmp_pd(_mm256_loadu_pd(rs + j - 1), len2, _CMP_LE_OQ),
-                                             _mm256_cmp_pd(_mm256_loadu_pd(rs + j - 2), len2, _CMP_LE_OQ));
+        // Nearer than the end or projecting before it (no value is NaN: the points are
+        // representable), or within t of it.
+        const __m256d near = _mm256_or_pd(_mm256_cmp_pd(_mm256_min_pd(qr, dot), len2, _CMP_LE_OQ),
+                                          _mm256_cmp_pd(d2, vtt, _CMP_LE_OQ));
+        const __m256d within = _mm256_cmp_pd(_mm256_max_pd(_mm256_loadu_pd(rs + j - 1), _mm256_loadu_pd(rs + j - 2)),
+                                             len2, _CMP_LE_OQ);
         good = _mm256_and_pd(good, _mm256_and_pd(near, within));
         top = _mm256_max_pd(top, qr);
     }
