@@ -642,7 +642,7 @@ struct SidesWide
 };
 
 // One step of PassQuads: points i - 3 to i, those of the lanes in mask.
-template <typename Front, typename Narrow>
+template <bool kNarrowed, typename Front, typename Narrow>
 CHORD_RUN_AVX2 inline __attribute__((always_inline)) void QuadStep(const Front &f, int i, int mask,
                                                                   const double *xs, const double *ys,
                                                                   const double *rs, SidesWide &in,
@@ -651,7 +651,7 @@ CHORD_RUN_AVX2 inline __attribute__((always_inline)) void QuadStep(const Front &
     const __m256d x = _mm256_loadu_pd(xs + i - 3), y = _mm256_loadu_pd(ys + i - 3);
     const __m256d r2 = _mm256_loadu_pd(rs + i - 3);
     int lanesIn = in.Narrowing(x, y, r2) & mask;
-    int lanesNarrow = f.narrowed ? narrow.Narrowing(x, y, r2) & mask : 0;
+    int lanesNarrow = kNarrowed ? narrow.Narrowing(x, y, r2) & mask : 0;
     // Latest first: the highest lane that narrows a cone does so, and the lanes below it are
     // tested again against the cones as they became (those above narrow neither).
     while ((lanesIn | lanesNarrow) != 0) {
@@ -660,7 +660,7 @@ CHORD_RUN_AVX2 inline __attribute__((always_inline)) void QuadStep(const Front &
         const int below = (1 << lane) - 1;
         in = SidesWide(f.in);
         lanesIn = in.Narrowing(x, y, r2) & below;
-        if (f.narrowed) {
+        if (kNarrowed) {
             narrow = SidesWide(f.narrow);
             lanesNarrow = narrow.Narrowing(x, y, r2) & below;
         }
@@ -669,16 +669,17 @@ CHORD_RUN_AVX2 inline __attribute__((always_inline)) void QuadStep(const Front &
 
 // PassPairs four points a step (i - 3 to i from xs, ys, rs) down to point stop, the last
 // step's lanes below stop left out (xs, ys, rs are read three places before stop).
-// narrowAt(k, in, narrow) narrows the cones named by point k, as NarrowFast would find them.
-template <typename Front, typename Narrow>
+// narrowAt(k, in, narrow) narrows the cones named by point k, as NarrowFast would find them;
+// kNarrowed tells whether the narrow cone is kept (f.narrowed, which the pass leaves as it is).
+template <bool kNarrowed, typename Front, typename Narrow>
 CHORD_RUN_AVX2 int PassQuads(const Front &f, int i, int stop, const double *xs, const double *ys,
                              const double *rs, const Narrow &narrowAt)
 {
     SidesWide in(f.in), narrow(f.narrow);
     for (; i >= stop + 3; i -= 4)
-        QuadStep(f, i, 0xf, xs, ys, rs, in, narrow, narrowAt);
+        QuadStep<kNarrowed>(f, i, 0xf, xs, ys, rs, in, narrow, narrowAt);
     if (i >= stop) {
-        QuadStep(f, i, (0xf << (stop - (i - 3))) & 0xf, xs, ys, rs, in, narrow, narrowAt);
+        QuadStep<kNarrowed>(f, i, (0xf << (stop - (i - 3))) & 0xf, xs, ys, rs, in, narrow, narrowAt);
         i -= 4;
     }
     return i;
@@ -1913,12 +1914,14 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
     int k = count - 1;
 #if CHORD_RUN_WIDE
     if (wide) {
-        k = PassQuads(f, k, first, xs, ys, rs, [&](int at, bool in, bool narrow) CHORD_RUN_LAMBDA_INLINE {
+        auto narrowAt = [&](int at, bool in, bool narrow) CHORD_RUN_LAMBDA_INLINE {
             if (in)
                 f.in.NarrowInline(xs[at], ys[at], rs[at], back + at);
             if (narrow)
                 f.narrow.NarrowInline(xs[at], ys[at], rs[at], back + at);
-        });
+        };
+        k = f.narrowed ? PassQuads<true>(f, k, first, xs, ys, rs, narrowAt)
+                       : PassQuads<false>(f, k, first, xs, ys, rs, narrowAt);
     }
 #endif
 #ifdef __SSE2__
