@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -640,28 +641,46 @@ struct SidesWide
     }
 };
 
-// PassPairs four points a step (i - 3 to i from xs, ys, rs), while the step's lowest point
-// lies above stop.
-template <typename Front, typename Add>
+// One step of PassQuads: points i - 3 to i, those of the lanes in mask.
+template <bool kNarrowed, typename Front, typename Narrow>
+CHORD_RUN_AVX2 inline __attribute__((always_inline)) void QuadStep(const Front &f, int i, int mask,
+                                                                  const double *xs, const double *ys,
+                                                                  const double *rs, SidesWide &in,
+                                                                  SidesWide &narrow, const Narrow &narrowAt)
+{
+    const __m256d x = _mm256_loadu_pd(xs + i - 3), y = _mm256_loadu_pd(ys + i - 3);
+    const __m256d r2 = _mm256_loadu_pd(rs + i - 3);
+    int lanesIn = in.Narrowing(x, y, r2) & mask;
+    int lanesNarrow = kNarrowed ? narrow.Narrowing(x, y, r2) & mask : 0;
+    // Latest first: the highest lane that narrows a cone does so, and the lanes below it are
+    // tested again against the cones as they became (those above narrow neither).
+    while ((lanesIn | lanesNarrow) != 0) {
+        const int lane = 31 - __builtin_clz(unsigned(lanesIn | lanesNarrow));
+        narrowAt(i - 3 + lane, ((lanesIn >> lane) & 1) != 0, ((lanesNarrow >> lane) & 1) != 0);
+        const int below = (1 << lane) - 1;
+        in = SidesWide(f.in);
+        lanesIn = in.Narrowing(x, y, r2) & below;
+        if (kNarrowed) {
+            narrow = SidesWide(f.narrow);
+            lanesNarrow = narrow.Narrowing(x, y, r2) & below;
+        }
+    }
+}
+
+// PassPairs four points a step (i - 3 to i from xs, ys, rs) down to point stop, the last
+// step's lanes below stop left out (xs, ys, rs are read three places before stop).
+// narrowAt(k, in, narrow) narrows the cones named by point k, as NarrowFast would find them;
+// kNarrowed tells whether the narrow cone is kept (f.narrowed, which the pass leaves as it is).
+template <bool kNarrowed, typename Front, typename Narrow>
 CHORD_RUN_AVX2 int PassQuads(const Front &f, int i, int stop, const double *xs, const double *ys,
-                             const double *rs, const Add &add)
+                             const double *rs, const Narrow &narrowAt)
 {
     SidesWide in(f.in), narrow(f.narrow);
-    for (; i >= stop + 3; i -= 4) {
-        const __m256d x = _mm256_loadu_pd(xs + i - 3), y = _mm256_loadu_pd(ys + i - 3);
-        const __m256d r2 = _mm256_loadu_pd(rs + i - 3);
-        int lanes = in.Narrowing(x, y, r2);
-        if (f.narrowed)
-            lanes |= narrow.Narrowing(x, y, r2);
-        if (lanes != 0) {
-            // Taken latest first; those before the first that narrows a cone narrow neither
-            // (add would find as their lanes did, the cones unchanged) and are passed over.
-            for (int lane = 31 - __builtin_clz(unsigned(lanes)); lane >= 0; --lane)
-                add(i - 3 + lane);
-            in = SidesWide(f.in);
-            if (f.narrowed)
-                narrow = SidesWide(f.narrow);
-        }
+    for (; i >= stop + 3; i -= 4)
+        QuadStep<kNarrowed>(f, i, 0xf, xs, ys, rs, in, narrow, narrowAt);
+    if (i >= stop) {
+        QuadStep<kNarrowed>(f, i, (0xf << (stop - (i - 3))) & 0xf, xs, ys, rs, in, narrow, narrowAt);
+        i -= 4;
     }
     return i;
 }
@@ -684,9 +703,38 @@ struct BlockBox
     double x0, x1, y0, y1, a0, a1, c0, c1;
 };
 
-// The first pass of TakeBlock over ends [0, n) (n a multiple of 4), four a step: their
-// offsets from the front (ax, ay) and squared lengths into xs, ys, rs, and b widened by them.
-// Answers whether every end is within the float limit.
+// One step of TakeEndsWide: ends p[0, 4) as points j to j + 3.
+CHORD_RUN_AVX2 inline __attribute__((always_inline)) void TakeFourEnds(
+    const Point2 *p, int j, __m256d ax, __m256d ay, __m256d vex, __m256d vey, double *xs, double *ys,
+    double *rs, __m256d &bx0, __m256d &bx1, __m256d &by0, __m256d &by1, __m256d &fa0, __m256d &fa1,
+    __m256d &fc0, __m256d &fc1, __m128i &largest)
+{
+    const __m128i magnitude = _mm_set1_epi32(0x7fffffff);
+    const __m128 p01 = _mm_loadu_ps(&p[0].x), p23 = _mm_loadu_ps(&p[2].x);
+    largest = _mm_max_epi32(largest, _mm_max_epi32(_mm_and_si128(_mm_castps_si128(p01), magnitude),
+                                                   _mm_and_si128(_mm_castps_si128(p23), magnitude)));
+    const __m256d x = _mm256_sub_pd(_mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0))), ax);
+    const __m256d y = _mm256_sub_pd(_mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1))), ay);
+    _mm256_storeu_pd(xs + j, x);
+    _mm256_storeu_pd(ys + j, y);
+    _mm256_storeu_pd(rs + j, _mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)));
+    bx0 = _mm256_min_pd(bx0, x);
+    bx1 = _mm256_max_pd(bx1, x);
+    by0 = _mm256_min_pd(by0, y);
+    by1 = _mm256_max_pd(by1, y);
+    const __m256d a = _mm256_add_pd(_mm256_mul_pd(vex, x), _mm256_mul_pd(vey, y));
+    const __m256d c = _mm256_sub_pd(_mm256_mul_pd(vex, y), _mm256_mul_pd(vey, x));
+    fa0 = _mm256_min_pd(fa0, a);
+    fa1 = _mm256_max_pd(fa1, a);
+    fc0 = _mm256_min_pd(fc0, c);
+    fc1 = _mm256_max_pd(fc1, c);
+}
+
+// The first pass of TakeBlock over ends [0, n) (n >= 1), four a step: their offsets from the
+// front (ax, ay) and squared lengths into xs, ys, rs, and b widened by them. The ends left
+// over take the last four again, or under four ends the last one repeated (which widens
+// nothing, written up to three places past n). Answers whether every end is within the
+// float limit.
 CHORD_RUN_AVX2 bool TakeEndsWide(const Point2 *ends, int n, double fx, double fy, double ex,
                                  double ey, double *xs, double *ys, double *rs, BlockBox &b)
 {
@@ -696,28 +744,20 @@ CHORD_RUN_AVX2 bool TakeEndsWide(const Point2 *ends, int n, double fx, double fy
             by1 = _mm256_set1_pd(b.y1);
     __m256d fa0 = _mm256_set1_pd(b.a0), fa1 = _mm256_set1_pd(b.a1), fc0 = _mm256_set1_pd(b.c0),
             fc1 = _mm256_set1_pd(b.c1);
-    const __m128 limit = _mm_set1_ps(kFastLimit);
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    __m128 fine = _mm_castsi128_ps(_mm_set1_epi32(-1));
-    for (int j = 0; j + 4 <= n; j += 4) {
-        const __m128 p01 = _mm_loadu_ps(&ends[j].x), p23 = _mm_loadu_ps(&ends[j + 2].x);
-        fine = _mm_and_ps(fine, _mm_and_ps(_mm_cmple_ps(_mm_and_ps(p01, magnitude), limit),
-                                           _mm_cmple_ps(_mm_and_ps(p23, magnitude), limit)));
-        const __m256d x = _mm256_sub_pd(_mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0))), ax);
-        const __m256d y = _mm256_sub_pd(_mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1))), ay);
-        _mm256_storeu_pd(xs + j, x);
-        _mm256_storeu_pd(ys + j, y);
-        _mm256_storeu_pd(rs + j, _mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)));
-        bx0 = _mm256_min_pd(bx0, x);
-        bx1 = _mm256_max_pd(bx1, x);
-        by0 = _mm256_min_pd(by0, y);
-        by1 = _mm256_max_pd(by1, y);
-        const __m256d a = _mm256_add_pd(_mm256_mul_pd(vex, x), _mm256_mul_pd(vey, y));
-        const __m256d c = _mm256_sub_pd(_mm256_mul_pd(vex, y), _mm256_mul_pd(vey, x));
-        fa0 = _mm256_min_pd(fa0, a);
-        fa1 = _mm256_max_pd(fa1, a);
-        fc0 = _mm256_min_pd(fc0, c);
-        fc1 = _mm256_max_pd(fc1, c);
+    // The largest magnitude's bits: magnitudes order as their bits do, NaN above infinity.
+    __m128i largest = _mm_setzero_si128();
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        TakeFourEnds(ends + j, j, ax, ay, vex, vey, xs, ys, rs, bx0, bx1, by0, by1, fa0, fa1, fc0, fc1, largest);
+    if (j < n && n >= 4) {
+        // The last four again: the widening and the places written repeat.
+        TakeFourEnds(ends + n - 4, n - 4, ax, ay, vex, vey, xs, ys, rs, bx0, bx1, by0, by1, fa0, fa1, fc0, fc1,
+                     largest);
+    } else if (j < n) {
+        Point2 rest[4];
+        for (int k = 0; k < 4; ++k)
+            rest[k] = ends[std::min(j + k, n - 1)];
+        TakeFourEnds(rest, j, ax, ay, vex, vey, xs, ys, rs, bx0, bx1, by0, by1, fa0, fa1, fc0, fc1, largest);
     }
     b.x0 = LowestLane(bx0);
     b.x1 = HighestLane(bx1);
@@ -727,26 +767,39 @@ CHORD_RUN_AVX2 bool TakeEndsWide(const Point2 *ends, int n, double fx, double fy
     b.a1 = HighestLane(fa1);
     b.c0 = LowestLane(fc0);
     b.c1 = HighestLane(fc1);
-    return _mm_movemask_ps(fine) == 0xf;
+    int limit;
+    std::memcpy(&limit, &kFastLimit, sizeof(limit));
+    return _mm_movemask_epi8(_mm_cmpgt_epi32(largest, _mm_set1_epi32(limit))) == 0;
 }
 
-// The end test of TakeBlock for ends [0, n) (n a multiple of 4), four a step: end k at
-// point k + 1 of xs, ys, rs, its predecessor at point k; before as that test keeps it.
-// Without reach (reach2x4 zero) an inner point may not lie past an end at all: over² <= 0
-// holds only where over <= 0 does, as every value compared is a multiple of 2^-298 (the
+// The lanes of a step of four from j that lie below n, as a mask of all bits per lane.
+CHORD_RUN_AVX2 inline __m256d LanesBelow(int j, int n)
+{
+    const __m256i index = _mm256_add_epi64(_mm256_set1_epi64x(j), _mm256_setr_epi64x(0, 1, 2, 3));
+    return _mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_set1_epi64x(n), index));
+}
+
+// The end test of TakeBlock for ends [0, n), four a step: end k at point k + 1 of xs, ys, rs,
+// its predecessor at point k; before as that test keeps it. The lanes of the last step past
+// n (whose places are set) count for nothing. For
+// the narrow cone's reach: without it (reach2x4 zero, as the two-lane and single tests of
+// TakeBlock take it) an inner point may not lie past an end at all: over² <= 0 holds only
+// where over <= 0 does, as every value compared is a multiple of 2^-298 (the
 // offsets of float points from a float front are multiples of 2^-149, and their squares,
 // sums, maxima and differences, rounded or not, stay on that grid), so a positive over squares
 // to 2^-596 at least.
-template <bool kReach>
 CHORD_RUN_AVX2 bool EndsNearWide(const double *xs, const double *ys, const double *rs, int n,
                                  double tt, double reach2x4, double &before)
 {
     const __m256d vtt = _mm256_set1_pd(tt), vreach = _mm256_set1_pd(reach2x4), zero = _mm256_setzero_pd();
     const __m256d none = _mm256_set1_pd(-HUGE_VAL);
+    const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
     __m256d good = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
     __m256d prior = _mm256_set1_pd(before);
-    for (int j = 0; j + 4 <= n; j += 4) {
-        const __m256d qx = _mm256_loadu_pd(xs + j), qy = _mm256_loadu_pd(ys + j), qr = _mm256_loadu_pd(rs + j);
+    for (int j = 0; j < n; j += 4) {
+        const __m256d valid = j + 4 <= n ? every : LanesBelow(j, n);
+        const __m256d qx = _mm256_loadu_pd(xs + j), qy = _mm256_loadu_pd(ys + j);
+        const __m256d qr = _mm256_blendv_pd(none, _mm256_loadu_pd(rs + j), valid);
         const __m256d x = _mm256_loadu_pd(xs + j + 1), y = _mm256_loadu_pd(ys + j + 1);
         const __m256d len2 = _mm256_loadu_pd(rs + j + 1);
         const __m256d dx = _mm256_sub_pd(qx, x), dy = _mm256_sub_pd(qy, y);
@@ -761,15 +814,48 @@ CHORD_RUN_AVX2 bool EndsNearWide(const double *xs, const double *ys, const doubl
         const __m256d up3 = _mm256_permute4x64_pd(up1, _MM_SHUFFLE(1, 0, 0, 0));
         const __m256d earlier = _mm256_max_pd(_mm256_max_pd(up1, up2), up3);
         const __m256d over = _mm256_sub_pd(_mm256_max_pd(prior, earlier), len2);
-        const __m256d within = kReach ? _mm256_or_pd(_mm256_cmp_pd(over, zero, _CMP_LE_OQ),
-                                                     _mm256_cmp_pd(_mm256_mul_pd(over, over),
-                                                                   _mm256_mul_pd(vreach, len2), _CMP_LE_OQ))
-                                      : _mm256_cmp_pd(over, zero, _CMP_LE_OQ);
-        good = _mm256_and_pd(good, _mm256_and_pd(near, within));
+        const __m256d within = _mm256_or_pd(_mm256_cmp_pd(over, zero, _CMP_LE_OQ),
+                                            _mm256_cmp_pd(_mm256_mul_pd(over, over), _mm256_mul_pd(vreach, len2),
+                                                          _CMP_LE_OQ));
+        good = _mm256_and_pd(good, _mm256_or_pd(_mm256_and_pd(near, within), _mm256_xor_pd(valid, every)));
         const __m256d all = _mm256_max_pd(earlier, qr); // lane 3: the largest of the four
         prior = _mm256_max_pd(prior, _mm256_permute4x64_pd(all, _MM_SHUFFLE(3, 3, 3, 3)));
     }
     before = _mm256_cvtsd_f64(prior);
+    return _mm256_movemask_pd(good) == 0xf;
+}
+
+// EndsNearWide without reach and without the running largest: an end fits there when no
+// point before its predecessor lies farther from the front than it does, and over a list of
+// ends that holds for every end exactly when each end lies no nearer than the two before its
+// predecessor (a point two or more places before an end reaches it by steps of two or three,
+// each no farther than the next). For n >= 4; rs[-1] holds "before" as it came, rs[-2]
+// -HUGE_VAL; before becomes the largest of it and rs[0, n).
+CHORD_RUN_AVX2 bool EndsNearInOrderWide(const double *xs, const double *ys, const double *rs, int n,
+                                        double tt, double &before)
+{
+    const __m256d vtt = _mm256_set1_pd(tt);
+    __m256d good = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
+    __m256d top = _mm256_set1_pd(before);
+    for (int j = 0; j < n; j += 4) {
+        // The ends left over take the last four again: each test and the largest repeat.
+        j = std::min(j, n - 4);
+        const __m256d qx = _mm256_loadu_pd(xs + j), qy = _mm256_loadu_pd(ys + j), qr = _mm256_loadu_pd(rs + j);
+        const __m256d x = _mm256_loadu_pd(xs + j + 1), y = _mm256_loadu_pd(ys + j + 1);
+        const __m256d len2 = _mm256_loadu_pd(rs + j + 1);
+        const __m256d dx = _mm256_sub_pd(qx, x), dy = _mm256_sub_pd(qy, y);
+        const __m256d d2 = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+        const __m256d dot = _mm256_add_pd(_mm256_mul_pd(qx, x), _mm256_mul_pd(qy, y));
+        // Nearer than the end or projecting before it (no value is NaN: the points are
+        // representable), or within t of it.
+        const __m256d near = _mm256_or_pd(_mm256_cmp_pd(_mm256_min_pd(qr, dot), len2, _CMP_LE_OQ),
+                                          _mm256_cmp_pd(d2, vtt, _CMP_LE_OQ));
+        const __m256d within = _mm256_cmp_pd(_mm256_max_pd(_mm256_loadu_pd(rs + j - 1), _mm256_loadu_pd(rs + j - 2)),
+                                             len2, _CMP_LE_OQ);
+        good = _mm256_and_pd(good, _mm256_and_pd(near, within));
+        top = _mm256_max_pd(top, qr);
+    }
+    before = HighestLane(top);
     return _mm256_movemask_pd(good) == 0xf;
 }
 
@@ -1541,13 +1627,23 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
     if (!Representable(last))
         return false;
     const double lx = double(last.x) - f.ax, ly = double(last.y) - f.ay;
+    // The last end lies inside the block's box below, well clear of its corners, and a cone
+    // holding the corners' directions holds its direction: a last end outside the cone fails
+    // the block at once (as most blocks that fail do).
+    if (!nc.Contains(lx, ly))
+        return false;
     const double ll = std::sqrt(lx * lx + ly * ly);
     if (!(ll > 0.0))
         return false;
     const double ex = lx / ll, ey = ly / ll;
     // Point 0 is the old end, point k the end k - 1; all but the last are inner points of
     // the last end's chord.
-    alignas(16) double xs[kLastStep + 1], ys[kLastStep + 1], rs[kLastStep + 1];
+    // Four places before point 0 and after the last for the four-lane steps, which read
+    // (and the first pass writes) up to three past either end.
+    alignas(32) double xsAt[kLastStep + 9], ysAt[kLastStep + 9], rsAt[kLastStep + 9];
+    double *const xs = xsAt + 4, *const ys = ysAt + 4, *const rs = rsAt + 4;
+    for (int k = 1; k <= 4; ++k)
+        xs[-k] = ys[-k] = rs[-k] = 0.0;
     xs[0] = px;
     ys[0] = py;
     rs[0] = pr2;
@@ -1561,7 +1657,7 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
     const bool wide = WideLanes();
     if (wide) {
         BlockBox b = {x0, x1, y0, y1, a0, a1, c0, c1};
-        j = (count - 1) & ~3;
+        j = count - 1;
         ok = TakeEndsWide(ends, j, f.ax, f.ay, ex, ey, xs + 1, ys + 1, rs + 1, b);
         x0 = b.x0;
         x1 = b.x1;
@@ -1584,7 +1680,7 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
         rs[k] = x * x + y * y;
     };
 #ifdef __SSE2__
-    {
+    if (j + 2 <= count - 1) {
         // Two ends a step, one lane each.
         const __m128d ax = _mm_set1_pd(f.ax), ay = _mm_set1_pd(f.ay);
         const __m128d vex = _mm_set1_pd(ex), vey = _mm_set1_pd(ey);
@@ -1640,6 +1736,11 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
         return false;
     const double inner[4] = {x0, x1, y0, y1}; // without the last end
     take(count, lx, ly);
+    for (int k = count + 1; k <= count + 3; ++k) {
+        xs[k] = lx;
+        ys[k] = ly;
+        rs[k] = rs[count];
+    }
     x0 = std::min(x0, lx);
     x1 = std::max(x1, lx);
     y0 = std::min(y0, ly);
@@ -1652,13 +1753,20 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
     j = 0;
 #if CHORD_RUN_WIDE
     if (wide) {
-        j = count & ~3;
-        ok = f.narrowed ? EndsNearWide<true>(xs, ys, rs, j, tt, reach2x4, before)
-                        : EndsNearWide<false>(xs, ys, rs, j, tt, reach2x4, before);
+        j = count;
+        if (f.narrowed) {
+            ok = EndsNearWide(xs, ys, rs, j, tt, reach2x4, before);
+        } else if (count >= 4) {
+            rs[-1] = before;
+            rs[-2] = -HUGE_VAL;
+            ok = EndsNearInOrderWide(xs, ys, rs, j, tt, before);
+        } else {
+            j = 0;
+        }
     }
 #endif
 #ifdef __SSE2__
-    {
+    if (j + 2 <= count) {
         const __m128d vtt = _mm_set1_pd(tt), vreach = _mm_set1_pd(reach2x4), zero = _mm_setzero_pd();
         const __m128d none = _mm_set1_pd(-HUGE_VAL);
         __m128d good = _mm_castsi128_pd(_mm_set1_epi32(-1));
@@ -1775,7 +1883,7 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
     {
         // As Record for each, in order: the distances copied into the ring (wrapping at most
         // once), the largest taken where a block of recent points completes (once at most,
-        // the block being shorter than kRecent) and at the end.
+        // the block being no longer than kRecent) and at the end.
         static_assert(int(kLastStep) <= int(kRecent), "a block of ends completes at most one of recent points");
         const int n = count - first, at = f.recorded & (2 * kRecent - 1);
         const int head = std::min(n, 2 * kRecent - at);
@@ -1794,29 +1902,36 @@ bool ChordRun::TakeBlock(const Point2 *ends, int count, double &px, double &py, 
             return std::max(m0, m1);
         };
         if (toBlock <= n) {
-            const double rmax2 = std::max(f.rmax2, largest(first, first + toBlock));
             f.rOld2 = f.rBlock2;
-            f.rBlock2 = rmax2;
-            f.rmax2 = std::max(rmax2, largest(first + toBlock, count));
-        } else {
-            // The largest of all is "before" as the end test left it: the old end was
-            // recorded already where it is not among them.
-            f.rmax2 = before;
+            f.rBlock2 = std::max(f.rmax2, largest(first, first + toBlock));
         }
+        // The largest of all is "before" as the end test left it: the old end was recorded
+        // already where it is not among them.
+        f.rmax2 = before;
         f.recorded += n;
     }
     auto add = [&](int k) CHORD_RUN_LAMBDA_INLINE { NarrowFast(xs[k], ys[k], rs[k], back + k); };
     int k = count - 1;
 #if CHORD_RUN_WIDE
-    if (wide)
-        k = PassQuads(f, k, first, xs, ys, rs, add);
+    if (wide) {
+        auto narrowAt = [&](int at, bool in, bool narrow) CHORD_RUN_LAMBDA_INLINE {
+            if (in)
+                f.in.NarrowInline(xs[at], ys[at], rs[at], back + at);
+            if (narrow)
+                f.narrow.NarrowInline(xs[at], ys[at], rs[at], back + at);
+        };
+        k = f.narrowed ? PassQuads<true>(f, k, first, xs, ys, rs, narrowAt)
+                       : PassQuads<false>(f, k, first, xs, ys, rs, narrowAt);
+    }
 #endif
 #ifdef __SSE2__
-    k = PassPairs(f, k, first, [&](int at, __m128d &x, __m128d &y, __m128d &r2) {
-        x = _mm_loadu_pd(xs + at - 1);
-        y = _mm_loadu_pd(ys + at - 1);
-        r2 = _mm_loadu_pd(rs + at - 1);
-    }, add);
+    if (k >= first + 1) {
+        k = PassPairs(f, k, first, [&](int at, __m128d &x, __m128d &y, __m128d &r2) {
+            x = _mm_loadu_pd(xs + at - 1);
+            y = _mm_loadu_pd(ys + at - 1);
+            r2 = _mm_loadu_pd(rs + at - 1);
+        }, add);
+    }
 #endif
     for (; k >= first; --k)
         add(k);

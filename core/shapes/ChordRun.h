@@ -227,7 +227,7 @@ private:
     };
 
     // Blocks of ends decided at once: the first and largest block, and the longest wait.
-    enum { kFirstStep = 16, kLastStep = 128, kLongestWait = 4096 };
+    enum { kFirstStep = 16, kLastStep = 256, kLongestWait = 4096 };
     // What decides appended ends without the blocks: the inner points relative to the front,
     // through their cones within the tolerance narrowed by the rounding margin of the largest
     // extent it holds for. An inner point may lie past the new end only when no farther from

@@ -643,6 +643,67 @@ TEST(ChordRun, BothLaneWidthsAnswerAsTheFullScan)
     }
 }
 
+// A block of ends stops at an end that an inner point three ends back lies past by more than
+// tol, though the two ends before the end's predecessor lie nearer the front than it and its
+// predecessor lies within tol of it. From the front along x, then (X + 0.035, 0.04), then
+// (X - 0.001, 0.03) and (X + 0.045, 0), each fitting, then (X, 0), 0.053 from the first,
+// and on along x from X + 0.05, past all of them. Lead-ins of eight lengths put the four in every lane of the blocks, in both lane widths.
+TEST(ChordRun, BlocksStopAtAnEndAPointThreeBackLiesPast)
+{
+    const float tol = 0.05f;
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "four lanes" : "two lanes");
+        const fittest::LaneWidth width(wide);
+        if (wide && !width.Set())
+            continue;
+        for (int lead = 0; lead < 8; ++lead) {
+            SCOPED_TRACE(lead);
+            QVector<Point2> pts = {Point2(0.0f, 0.0f)};
+            for (int i = 0; i < 900 + lead; ++i)
+                pts.append(Point2(1.0f + 0.01f * float(i), 0.0f));
+            const float x = pts.last().x + 0.01f;
+            const int last = pts.size() + 2; // the last end that fits
+            pts << Point2(x + 0.035f, 0.04f) << Point2(x - 0.001f, 0.03f) << Point2(x + 0.045f, 0.0f)
+                << Point2(x, 0.0f) << Point2(x + 0.05f, 0.0f);
+            while (pts.size() < 1200)
+                pts.append(Point2(pts.last().x + 0.01f, 0.0f));
+            ASSERT_EQ(ScanRunEnd(pts, 0, tol), last);
+            int rejections = 0;
+            for (int batch : {19, 61, 128, 256})
+                EXPECT_EQ(BatchRunEnd(pts, 0, tol, batch, &rejections), last) << "batch " << batch;
+        }
+    }
+}
+
+// Every point of a block joins the cones, wherever it lies in the block: along x with one
+// point 0.045 aside, then bending away from it, the run stops where the chord passes more
+// than tol from that point alone. Lead-ins of 130 lengths put it at every place of a block.
+TEST(ChordRun, BlocksKeepEveryPointInTheCones)
+{
+    const float tol = 0.05f;
+    for (int lead = 0; lead < 130; ++lead) {
+        SCOPED_TRACE(lead);
+        QVector<Point2> pts = {Point2(0.0f, 0.0f)};
+        for (int i = 0; i < 900 + lead; ++i)
+            pts.append(Point2(1.0f + 0.01f * float(i), 0.0f));
+        const float x = pts.last().x + 0.01f;
+        pts.append(Point2(x, 0.045f));
+        for (int i = 1; pts.size() < 1400; ++i)
+            pts.append(Point2(x + 0.01f * float(i), -0.002f * 0.01f * float(i)));
+        const int want = ScanRunEnd(pts, 0, tol);
+        ASSERT_LT(want, pts.size() - 1);
+        for (const bool wide : {false, true}) {
+            const fittest::LaneWidth width(wide);
+            if (wide && !width.Set())
+                continue;
+            int rejections = 0;
+            for (int batch : {19, 256})
+                EXPECT_EQ(BatchRunEnd(pts, 0, tol, batch, &rejections), want)
+                    << (wide ? "four lanes" : "two lanes") << ", batch " << batch;
+        }
+    }
+}
+
 TEST(ChordRun, ReferenceDeviation)
 {
     EXPECT_EQ(PolylineChordDeviation({}), 0.0f);
