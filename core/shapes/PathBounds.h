@@ -16,6 +16,26 @@ void ComputePathBounds(const PathShape &path, Rect2 &bounds, Rect2 &controlBound
 // shortens where it gives the same floats.
 void ComputePathBoundsInOrder(const PathShape &path, Rect2 &bounds, Rect2 &controlBounds);
 
+// The points a path of lines takes its bounds from, in its own coordinates: for each edge
+// (least and greatest x, least and greatest y) the few nearest it, and how near the rest
+// come. Kept with the path's vertex block (PathListStorage::extremes), for the primitive
+// list they were found with; a change of the vertices lets them go.
+struct PathExtremes;
+void FreePathExtremes(const PathExtremes *extremes);
+// ComputePathBounds from the extremes kept for the path's lists, to the last bit, under a
+// transform that keeps or swaps the axes up to a small slant (a flip, a quarter turn): a
+// few points mapped instead of all. False, with nothing written, when none are kept for the
+// lists as they are now, or they cannot tell the bounds for this transform.
+bool PathBoundsFromExtremes(const PathShape &path, Rect2 &bounds, Rect2 &controlBounds);
+// For a walk of paths, asks ahead for the lines PathBoundsFromExtremes reads beyond the
+// path itself: first the blocks of its lists, then (once those have come) its extremes.
+void PrefetchPathLists(const PathShape &path);
+void PrefetchPathExtremes(const PathShape &path);
+// ComputePathBounds, and the path's extremes found on the way (for a path of lines) when
+// none are kept for its lists; a vertex block that other paths share keeps the extremes it
+// has.
+void ComputePathBoundsKeepingExtremes(const PathShape &path, Rect2 &bounds, Rect2 &controlBounds);
+
 // The stale bounds of the listed paths worked out in threaded blocks; a list too short for
 // threads, and the other kinds, are left for their first reader.
 void RefreshShapeBounds(const QVector<Shape *> &shapes);

@@ -1,5 +1,6 @@
 #include "core/shapes/PathDataCache.h"
 
+#include "core/shapes/PathBounds.h"
 #include "core/shapes/PrimitiveArray.h"
 #include "core/shapes/VertexArray.h"
 
@@ -12,6 +13,16 @@ quint64 PathListStorage::NewId()
 {
     static QAtomicInteger<quint64> last{0};
     return ++last;
+}
+
+PathListStorage::~PathListStorage()
+{
+    DropExtremes();
+}
+
+void PathListStorage::DropExtremesNow()
+{
+    FreePathExtremes(extremes.exchange(nullptr, std::memory_order_relaxed));
 }
 
 void PathListStorage::LeavePools()

@@ -5,7 +5,10 @@
 #include <QVarLengthArray>
 #include <QVector>
 
+#include <atomic>
+
 class PathDataCache;
+struct PathExtremes;
 struct PathListStorage;
 
 // Pool side of the lists, in PathDataCache.cpp.
@@ -31,12 +34,27 @@ struct PathListStorage
     // contents knows whether it still holds.
     const quint64 id = NewId();
     quint64 writes = 0;
+    // What the bounds of a path of a vertex block found of its points (PathBounds.h), let go
+    // with every change of the contents; read on any thread, set by a thread working on a
+    // path of the block.
+    mutable std::atomic<const PathExtremes *> extremes{nullptr};
 
+    PathListStorage() = default;
+    PathListStorage(const PathListStorage &) = delete;
+    PathListStorage &operator=(const PathListStorage &) = delete;
+    ~PathListStorage();
     // Erases the block from every pool that names it.
     void LeavePools();
+    // Lets go of the extremes (the contents are about to change or go).
+    void DropExtremes()
+    {
+        if (extremes.load(std::memory_order_relaxed))
+            DropExtremesNow();
+    }
 
 private:
     static quint64 NewId();
+    void DropExtremesNow();
 };
 
 // The holders owed by copies that shared blocks uncounted (PathList::ShareUncounted), added
@@ -151,6 +169,7 @@ public:
         if (!d->pools.isEmpty())
             d->LeavePools();
         d->digestValid = false;
+        d->DropExtremes();
         ++d->writes;
     }
     T &At(int i)

@@ -1,6 +1,7 @@
 #include "core/shapes/PathShape.h"
 #include "core/shapes/PathBounds.h"
 
+#include "core/base/Prefetch.h"
 #include "core/document/CutSetting.h"
 #include "core/geometry/CubicCurve.h"
 #include "core/geometry/Distance.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -90,6 +92,26 @@ bool ExactSpan(float lo, float hi)
     return double(hi) - double(lo) < double(gap) * 16777216.0;
 }
 
+// Both coordinates at once, each lane as XForm::Map works it out.
+struct MapBoth
+{
+    explicit MapBoth(const XForm &xf)
+        : m1(_mm_setr_ps(xf.m11, xf.m12, 0.0f, 0.0f)), m2(_mm_setr_ps(xf.m21, xf.m22, 0.0f, 0.0f)),
+          d(_mm_setr_ps(xf.dx, xf.dy, 0.0f, 0.0f))
+    {
+    }
+    __m128 operator()(const Point2 &p) const
+    {
+        static_assert(sizeof(Point2) == 2 * sizeof(float), "two floats, loaded as one double");
+        double both;
+        std::memcpy(&both, &p, sizeof both);
+        const __m128 q = _mm_castpd_ps(_mm_set_sd(both));
+        const __m128 x = _mm_shuffle_ps(q, q, 0x00), y = _mm_shuffle_ps(q, q, 0x55);
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m1), _mm_mul_ps(y, m2)), d);
+    }
+    __m128 m1, m2, d;
+};
+
 // The bounds of a path of lines from the least and the greatest of its points' coordinates.
 // Where ExactSpan holds on both axes, the walk in order keeps the rectangle's corner at the
 // least so far and its far edge at the greatest so far, every width and the sum of corner
@@ -97,18 +119,7 @@ bool ExactSpan(float lo, float hi)
 // cubic, a point that is not a number, or a span that is not exact.
 bool LineBoundsFromExtremes(const XForm &xf, const Vert *v, const Prim *pr, int n, Rect2 &out)
 {
-    // Both coordinates at once, each lane as XForm::Map works it out.
-    const __m128 m1 = _mm_setr_ps(xf.m11, xf.m12, 0.0f, 0.0f);
-    const __m128 m2 = _mm_setr_ps(xf.m21, xf.m22, 0.0f, 0.0f);
-    const __m128 d = _mm_setr_ps(xf.dx, xf.dy, 0.0f, 0.0f);
-    const auto map = [&](const Point2 &p) {
-        double both;
-        std::memcpy(&both, &p, sizeof both);
-        const __m128 q = _mm_castpd_ps(_mm_set_sd(both));
-        const __m128 x = _mm_shuffle_ps(q, q, 0x00), y = _mm_shuffle_ps(q, q, 0x55);
-        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m1), _mm_mul_ps(y, m2)), d);
-    };
-    static_assert(sizeof(Point2) == 2 * sizeof(float), "two floats, loaded as one double");
+    const MapBoth map(xf);
     const __m128 first = map(v[0].pos);
     __m128 lo = first, hi = first, nan = _mm_cmpunord_ps(first, first);
     for (int i = 0; i < n; ++i) {
@@ -141,6 +152,320 @@ bool LineBoundsFromExtremes(const XForm &xf, const Vert *v, const Prim *pr, int 
 #endif
 
 } // namespace
+
+struct PathExtremes
+{
+    static constexpr int Kept = 3;
+    // The primitive list they were found with, by block and count of writes (0 for none).
+    quint64 primsId = 0, primsWrites = 0;
+    float largestX = 0.0f, largestY = 0.0f; // the greatest |x| and |y|
+    // Edge e ranks the points by the key -x, x, -y or y: its Kept points of the greatest
+    // keys, the greatest key, and the greatest key of the rest (-inf when there is none).
+    struct Edge
+    {
+        Point2 points[Kept];
+        int count = 0;
+        float best = 0.0f;
+        float rest = -std::numeric_limits<float>::infinity();
+    };
+    Edge edges[4];
+};
+
+#if defined(__SSE2__)
+
+namespace {
+
+void ListKey(const PathListStorage *block, quint64 &id, quint64 &writes)
+{
+    id = block ? block->id : 0;
+    writes = block ? block->writes : 0;
+}
+
+bool KeptFor(const PathExtremes &e, const PathShape &path)
+{
+    quint64 primsId, primsWrites;
+    ListKey(path.prims.Storage(), primsId, primsWrites);
+    return e.primsId == primsId && e.primsWrites == primsWrites;
+}
+
+// The extremes the path's vertex block keeps, for whatever primitive list.
+const PathExtremes *KeptExtremes(const PathShape &path)
+{
+    const PathListStorage *block = path.verts.Storage();
+    return block ? block->extremes.load(std::memory_order_acquire) : nullptr;
+}
+
+// Calls take(i) for each point the walk of ComputePathBounds takes: the first vertex, every
+// start, and every end that the next prim does not start from. False for a cubic or an index
+// out of the list.
+template <class Take>
+bool TakeLinePoints(const Prim *pr, int n, int count, const Take &take)
+{
+    take(0);
+    for (int i = 0; i < n; ++i) {
+        const Prim &p = pr[i];
+        if (p.kind == PRIM_CUBIC || p.start < 0 || p.start >= count || p.end < 0 || p.end >= count)
+            return false;
+        take(p.start);
+        if (i + 1 < n && pr[i + 1].start == p.end)
+            continue;
+        take(p.end);
+    }
+    return true;
+}
+
+// The keys -x, x, -y, y of a point, one to a lane.
+inline __m128 Keys(const Point2 &p)
+{
+    const __m128 q = _mm_setr_ps(p.x, p.x, p.y, p.y);
+    return _mm_xor_ps(q, _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f));
+}
+
+// The points the walk of ComputePathBounds takes, ranked on every edge: a first pass finds
+// each edge's greatest key, a second keeps the points within a small window below it and
+// the greatest key of the rest. An edge with more points in its window than it keeps takes
+// the window's lower end as its rest instead (window 0: ties alone), and none when that
+// fails too. Null for a path with a cubic, an index out of its list or a point that is not
+// a finite number.
+std::unique_ptr<PathExtremes> FindExtremes(const PathShape &path)
+{
+    const int count = path.verts.size();
+    const int n = path.prims.size();
+    if (count == 0)
+        return nullptr;
+    const Vert *v = path.verts.constData();
+    const Prim *pr = path.prims.constData();
+    const float inf = std::numeric_limits<float>::infinity();
+    __m128 best = _mm_set1_ps(-inf);
+    __m128 bad = _mm_setzero_ps();
+    if (!TakeLinePoints(pr, n, count, [&](int i) {
+            const __m128 k = Keys(v[i].pos);
+            best = _mm_max_ps(best, k);
+            // Not finite: k - k is not zero.
+            bad = _mm_or_ps(bad, _mm_cmpneq_ps(_mm_sub_ps(k, k), _mm_setzero_ps()));
+        }))
+        return nullptr;
+    if (_mm_movemask_ps(bad))
+        return nullptr;
+    alignas(16) float top[4];
+    _mm_store_ps(top, best);
+    auto made = std::make_unique<PathExtremes>();
+    PathExtremes &e = *made;
+    ListKey(path.prims.Storage(), e.primsId, e.primsWrites);
+    e.largestX = std::max(top[0], top[1]);
+    e.largestY = std::max(top[2], top[3]);
+    for (const double share : {0x1p-12, 0.0}) {
+        // The window of each edge: a small share of the span across. Whatever it rounds to,
+        // every point in it is kept and the rest's greatest key is found exactly.
+        alignas(16) float floor[4];
+        for (int edge = 0; edge < 4; ++edge) {
+            const double span = double(top[edge]) + double(top[edge ^ 1]);
+            floor[edge] = float(double(top[edge]) - span * share);
+        }
+        const __m128 low = _mm_load_ps(floor);
+        __m128 rest = _mm_set1_ps(-inf);
+        int index[4][PathExtremes::Kept];
+        bool full[4] = {false, false, false, false};
+        for (PathExtremes::Edge &edge : e.edges)
+            edge.count = 0;
+        TakeLinePoints(pr, n, count, [&](int i) {
+            const __m128 k = Keys(v[i].pos);
+            const __m128 in = _mm_cmpge_ps(k, low);
+            rest = _mm_max_ps(rest, _mm_or_ps(_mm_andnot_ps(in, k), _mm_and_ps(in, _mm_set1_ps(-inf))));
+            const int mask = _mm_movemask_ps(in);
+            if (!mask)
+                return;
+            for (int edge = 0; edge < 4; ++edge) {
+                if (!(mask & (1 << edge)))
+                    continue;
+                PathExtremes::Edge &kept = e.edges[edge];
+                bool known = false;
+                for (int j = 0; j < kept.count; ++j)
+                    known = known || index[edge][j] == i;
+                if (known)
+                    continue;
+                if (kept.count == PathExtremes::Kept) {
+                    full[edge] = true;
+                    continue;
+                }
+                index[edge][kept.count] = i;
+                kept.points[kept.count++] = v[i].pos;
+            }
+        });
+        alignas(16) float below[4];
+        _mm_store_ps(below, rest);
+        bool overflow = false;
+        for (int edge = 0; edge < 4; ++edge) {
+            PathExtremes::Edge &kept = e.edges[edge];
+            kept.best = top[edge];
+            kept.rest = below[edge];
+            overflow = overflow || full[edge];
+            if (full[edge])
+                kept.count = 0;
+        }
+        if (!overflow)
+            break;
+    }
+    return made;
+}
+
+// Whether the points an edge keeps hold every point where a lane of the map is greatest,
+// the lane being fl(fl(t + u) + d) with t the term of the edge's coordinate (|factor| lead,
+// coordinates up to largestA in size) and u that of the other (other, largestB). Each term
+// is within half a unit of its last place of the exact product; a point left out, whose t
+// lies below that of the edge's best point by more than twice the greatest |u|, maps no
+// higher, for both sums round in order.
+bool EdgeLeads(const PathExtremes::Edge &edge, double lead, double largestA, double other, double largestB)
+{
+    if (edge.count == 0)
+        return false;
+    const double gap = double(edge.best) - double(edge.rest);
+    return lead * gap * (1.0 - 0x1p-20) > 2.0 * other * largestB * (1.0 + 0x1p-20) + lead * largestA * 0x1p-22 + 1e-37;
+}
+
+// The edge that holds the points where the lane a*x + b*y (+ d) is greatest (sign 1) or
+// least (sign -1), the larger term leading; null when neither does.
+const PathExtremes::Edge *LeadingEdge(const PathExtremes &e, float a, float b, float sign)
+{
+    if (a != 0.0f) {
+        const PathExtremes::Edge &edge = e.edges[a * sign > 0.0f ? 1 : 0];
+        if (EdgeLeads(edge, std::fabs(double(a)), e.largestX, std::fabs(double(b)), e.largestY))
+            return &edge;
+    }
+    if (b != 0.0f) {
+        const PathExtremes::Edge &edge = e.edges[b * sign > 0.0f ? 3 : 2];
+        if (EdgeLeads(edge, std::fabs(double(b)), e.largestY, std::fabs(double(a)), e.largestX))
+            return &edge;
+    }
+    return nullptr;
+}
+
+bool Finite(float f)
+{
+    return f - f == 0.0f;
+}
+
+} // namespace
+
+bool PathBoundsFromExtremes(const PathShape &path, Rect2 &bounds, Rect2 &controlBounds)
+{
+    const PathExtremes *e = KeptExtremes(path);
+    if (!e || !KeptFor(*e, path))
+        return false;
+    const XForm xf = path.FullTransform();
+    if (!Finite(xf.m11) || !Finite(xf.m12) || !Finite(xf.m21) || !Finite(xf.m22) || !Finite(xf.dx)
+        || !Finite(xf.dy))
+        return false;
+    // No sum comes near the float range: the walk meets no infinity and nothing that is not
+    // a number.
+    const double range = 1e37;
+    if (std::fabs(double(xf.m11)) * e->largestX + std::fabs(double(xf.m21)) * e->largestY
+                + std::fabs(double(xf.dx)) > range
+        || std::fabs(double(xf.m12)) * e->largestX + std::fabs(double(xf.m22)) * e->largestY
+                   + std::fabs(double(xf.dy)) > range)
+        return false;
+    const MapBoth map(xf);
+    float low[2], high[2];
+    for (int lane = 0; lane < 2; ++lane) {
+        const float a = lane == 0 ? xf.m11 : xf.m12;
+        const float b = lane == 0 ? xf.m21 : xf.m22;
+        for (const float sign : {-1.0f, 1.0f}) {
+            const PathExtremes::Edge *edge = LeadingEdge(*e, a, b, sign);
+            if (!edge)
+                return false;
+            alignas(16) float mapped[4];
+            _mm_store_ps(mapped, map(edge->points[0]));
+            float best = mapped[lane];
+            for (int k = 1; k < edge->count; ++k) {
+                _mm_store_ps(mapped, map(edge->points[k]));
+                best = sign > 0.0f ? std::max(best, mapped[lane]) : std::min(best, mapped[lane]);
+            }
+            // The walk's zero may be either sign, as its points come.
+            if (best == 0.0f)
+                return false;
+            (sign > 0.0f ? high : low)[lane] = best;
+        }
+    }
+    if (!ExactSpan(low[0], high[0]) || !ExactSpan(low[1], high[1]))
+        return false;
+    bounds = Rect2(low[0], low[1], high[0] - low[0], high[1] - low[1]);
+    controlBounds = bounds;
+    return true;
+}
+
+void ComputePathBoundsKeepingExtremes(const PathShape &path, Rect2 &bounds, Rect2 &controlBounds)
+{
+    ComputePathBounds(path, bounds, controlBounds);
+    const PathListStorage *block = path.verts.Storage();
+    if (!block)
+        return;
+    const PathExtremes *kept = block->extremes.load(std::memory_order_acquire);
+    if (kept && KeptFor(*kept, path))
+        return;
+    // Stale extremes are let go only by the block's one holder: no other thread reads them.
+    const bool alone = block->ref.loadRelaxed() == 1;
+    if (kept && !alone)
+        return;
+    std::unique_ptr<PathExtremes> found = FindExtremes(path);
+    if (!kept) {
+        const PathExtremes *none = nullptr;
+        // A path sharing the block may have kept its own meanwhile, on another thread.
+        if (found && block->extremes.compare_exchange_strong(none, found.get(), std::memory_order_acq_rel))
+            found.release();
+        return;
+    }
+    block->extremes.store(found.release(), std::memory_order_release);
+    delete kept;
+}
+
+void FreePathExtremes(const PathExtremes *extremes)
+{
+    delete extremes;
+}
+
+void PrefetchPathLists(const PathShape &path)
+{
+    Prefetch(path.verts.Storage());
+    Prefetch(path.prims.Storage());
+}
+
+void PrefetchPathExtremes(const PathShape &path)
+{
+    if (const PathExtremes *e = KeptExtremes(path)) {
+        const char *at = reinterpret_cast<const char *>(e);
+        for (size_t line = 0; line < sizeof(PathExtremes); line += 64)
+            Prefetch(at + line);
+        Prefetch(at + sizeof(PathExtremes) - 1);
+    }
+}
+
+#else
+
+void FreePathExtremes(const PathExtremes *extremes)
+{
+    delete extremes;
+}
+
+void PrefetchPathLists(const PathShape &)
+{
+}
+
+void PrefetchPathExtremes(const PathShape &)
+{
+}
+
+// Without the walk's shortcut there is nothing for extremes to stand in for.
+bool PathBoundsFromExtremes(const PathShape &, Rect2 &, Rect2 &)
+{
+    return false;
+}
+
+void ComputePathBoundsKeepingExtremes(const PathShape &path, Rect2 &bounds, Rect2 &controlBounds)
+{
+    ComputePathBounds(path, bounds, controlBounds);
+}
+
+#endif
 
 void ComputePathBounds(const PathShape &path, Rect2 &bounds, Rect2 &controlBounds)
 {

@@ -82,7 +82,13 @@ void StepKeeping(Shape *s, const XForm &xf, XForm &keptXForm, KeptBounds &kept,
     KeepLoopState(s, kept);
     if (done)
         PutBackBounds(s, *done);
-    RefreshPath(s);
+    // A flip or a quarter turn maps the few points the path's extremes keep, not all.
+    if ((s->stateFlags & BoundsMarks) && s->Type() == Shape::Type_Path) {
+        auto *path = static_cast<PathShape *>(s);
+        if (!PathBoundsFromExtremes(*path, s->bounds, s->controlBounds))
+            ComputePathBoundsKeepingExtremes(*path, s->bounds, s->controlBounds);
+        s->stateFlags &= quint8(~BoundsMarks);
+    }
 }
 
 void StepBack(Shape *s, const XForm &keptXForm, const KeptBounds &kept, KeptBounds &done,
@@ -109,6 +115,32 @@ void TranslateAlone(Shape *s, const Point2 &offset, Layers &layers)
         s->controlBounds.x += offset.x;
         s->controlBounds.y += offset.y;
         s->stateFlags &= quint8(~BoundsMarks);
+    }
+}
+
+void PrefetchPathsAhead(Shape *const *entries, size_t end, size_t i)
+{
+    // The path's own fields (its lists) follow those of every shape; what they point to is
+    // asked for once they have come, and what that points to once it has.
+    constexpr size_t FieldsFrom = sizeof(Shape);
+    constexpr size_t FieldsTo = sizeof(PathShape) - 1;
+    constexpr size_t Lists = ShapePrefetchDistance / 2;
+    constexpr size_t Extremes = ShapePrefetchDistance / 4;
+    if (i + ShapePrefetchDistance < end)
+        if (const char *p = reinterpret_cast<const char *>(entries[i + ShapePrefetchDistance])) {
+            for (size_t at = FieldsFrom; at < FieldsTo; at += 64)
+                Prefetch(p + at);
+            Prefetch(p + FieldsTo);
+        }
+    if (i + Lists < end) {
+        const Shape *s = entries[i + Lists];
+        if (s && s->Type() == Shape::Type_Path)
+            PrefetchPathLists(*static_cast<const PathShape *>(s));
+    }
+    if (i + Extremes < end) {
+        const Shape *s = entries[i + Extremes];
+        if (s && s->Type() == Shape::Type_Path)
+            PrefetchPathExtremes(*static_cast<const PathShape *>(s));
     }
 }
 

@@ -50,7 +50,8 @@ struct Layers
 void SetXFormAlone(Shape *s, const XForm &xf, Layers &layers);
 // One step of such a path on a thread: its transform and bounds kept in keptXForm and kept,
 // xf set, its loop state carried over, and the bounds of an earlier doing (done, when not
-// null) put back; exact is cleared when it gave no current bounds to keep.
+// null) put back, else worked out (from the path's extremes where they tell); exact is
+// cleared when it gave no current bounds to keep.
 void StepKeeping(Shape *s, const XForm &xf, XForm &keptXForm, KeptBounds &kept,
                  const KeptBounds *done, Layers &layers, bool &exact);
 // The undo of such a step on a thread: the bounds now kept in done, the kept transform set
@@ -102,6 +103,7 @@ struct Plan
     int movable = 0;
     bool marked = false; // ShareOnce left each shape's walkMark set, for RunPlan to clear
     bool noteFacts = false; // RunPlan notes each block's facts after its steps
+    bool readsPaths = false; // the steps read each path's lists and extremes: asked for ahead
     std::vector<BlockFacts> facts;
     // When set, RunPlan notes each entry's bounds after its step: boundsAt[i] when they are
     // current, and currentAt[i] whether they are (null entries not).
@@ -112,6 +114,10 @@ struct Plan
 // The facts RunPlan noted of a plan's count shapes, as the selection's walk would find them;
 // false when it noted none or some shape is not a path it can speak for.
 bool PlanFacts(const Plan &plan, int count, ShapeListFacts &facts);
+
+// For the entries ahead of i of a walk of paths: the lines of the path's own fields past its
+// front, then, nearer, the blocks of its lists, and nearer still its extremes.
+void PrefetchPathsAhead(Shape *const *entries, size_t end, size_t i);
 
 // Whether a list is long enough for its steps to be shared out in threads.
 bool LongList(const QVector<Shape *> &shapes);
@@ -207,6 +213,7 @@ bool RunPlan(const QVector<Shape *> &shapes, Plan &plan, const Step &step)
     const int *first = plan.firstMovable.data();
     const bool marked = plan.marked;
     const bool noteFacts = plan.noteFacts;
+    const bool readsPaths = plan.readsPaths;
     if (noteFacts)
         plan.facts.assign(blocks, BlockFacts());
     BlockFacts *factsAt = plan.facts.data();
@@ -220,6 +227,8 @@ bool RunPlan(const QVector<Shape *> &shapes, Plan &plan, const Step &step)
         noted.known = noteFacts;
         for (size_t i = b * Plan::Block; i < end; ++i) {
             PrefetchShapeAhead(entries, int(end), int(i));
+            if (readsPaths)
+                PrefetchPathsAhead(entries, end, i);
             Shape *s = entries[i];
             if (marked && s)
                 s->walkMark = 0;

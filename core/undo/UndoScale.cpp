@@ -135,6 +135,7 @@ void UndoScaleShapes::Redo()
         const SelectionBoundsNotes notes = NoteSelectionBounds(n);
         plan.boundsAt = notes.rects;
         plan.currentAt = notes.current;
+        plan.readsPaths = true;
         // Paths only, none resized, their tabs off: each as below, its bounds worked out
         // while it is at hand.
         keptXForms.resize(plan.movable);

@@ -555,6 +555,7 @@ void UndoRotateShapes::Redo()
         const SelectionBoundsNotes notes = NoteSelectionBounds(n);
         plan.boundsAt = notes.rects;
         plan.currentAt = notes.current;
+        plan.readsPaths = true;
         exact = undo_threads::RunPlan(shapes, plan, [&](Shape *s, int k, undo_threads::Layers &layers, bool &ok) {
             if (!IsMovable(s)) {
                 undo_threads::RefreshPath(s);
@@ -566,6 +567,7 @@ void UndoRotateShapes::Redo()
         });
         plan.boundsAt = nullptr;
         plan.currentAt = nullptr;
+        plan.readsPaths = false;
     } else {
         for (int i = 0; i < n; ++i) {
             PrefetchShapeAhead(entries, n, i);

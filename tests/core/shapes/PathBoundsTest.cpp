@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -218,3 +219,192 @@ TEST(PathBounds, SpansAtTheEdgeGiveTheWalksBits)
 }
 
 } // namespace
+
+namespace {
+
+// The bounds from the kept extremes, when they tell, against the walk's, bit for bit; whether
+// they told.
+bool ExtremesGiveTheWalksBits(const PathShape &path, const std::string &what)
+{
+    Rect2 bounds, control, walkBounds, walkControl;
+    if (!PathBoundsFromExtremes(path, bounds, control))
+        return false;
+    ComputePathBounds(path, walkBounds, walkControl);
+    EXPECT_TRUE(SameBits(bounds, walkBounds)) << what << ": " << Text(bounds) << " walk " << Text(walkBounds);
+    EXPECT_TRUE(SameBits(control, walkControl)) << what << ": " << Text(control) << " walk " << Text(walkControl);
+    return true;
+}
+
+// Extremes found for the path as it is.
+void KeepExtremes(PathShape &path)
+{
+    Rect2 bounds, control;
+    ComputePathBoundsKeepingExtremes(path, bounds, control);
+}
+
+} // namespace
+
+// The awkward points and the random paths above under the transforms of the flips and turns
+// and of others, from extremes found under another transform: where the extremes tell, the
+// walk's bits; and they tell for the flips and quarter turns of ordinary paths.
+TEST(PathBounds, KeptExtremesGiveTheWalksBits)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float big = std::numeric_limits<float>::max();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const XForm quarter = QuarterTurnAbout(XForm(), {301.5f, 212.25f});
+    const std::vector<XForm> forms = {
+        XForm(),
+        XForm(1.0f, -0.0f, -0.0f, 1.0f, -0.0f, -0.0f),
+        XForm(-1.0f, 0.0f, -0.0f, 1.0f, 600.0f, 0.0f),
+        XForm(1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 1e-3f),
+        XForm(-1.0f, 0.0f, 0.0f, 1.0f, 123456.789f, -0.1f),
+        XForm(2.5f, 0.0f, 0.0f, -3.0f, 7.0f, 1e8f),
+        quarter,
+        QuarterTurnAbout(quarter, {17.0f, 1e5f}),
+        QuarterTurnAbout(XForm(-1.0f, 0.0f, 0.0f, 1.0f, 40.0f, 0.0f), {-3.0f, 8.0f}),
+        QuarterTurnAbout(XForm(), {100.0f, 100.0f}),
+        XForm(0.7071068f, -0.7071068f, 0.7071068f, 0.7071068f, 3.0f, 4.0f),
+        XForm(1.0f, 0.0f, 0.25f, 1.0f, 0.0f, 0.0f),
+        XForm(1e30f, 0.0f, 0.0f, 1e30f, 0.0f, 0.0f),
+        XForm(nan, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f),
+    };
+    std::vector<std::unique_ptr<PathShape>> paths;
+    for (const std::vector<Point2> &points : std::vector<std::vector<Point2>>{
+             {{3.0f, 4.0f}},
+             {{0.0f, -0.0f}, {-0.0f, 0.0f}, {1.0f, 1.0f}, {-0.0f, -0.0f}},
+             {{200.0f, 0.0f}, {200.0f, 1.0f}, {201.0f, 0.5f}},
+             {{0.0f, tiny}, {-0.0f, 2 * tiny}, {tiny, 0.0f}, {3 * tiny, -0.0f}},
+             {{-1.0f, 2.0f}, {1e-30f, -3.0f}, {2.0f, 1e-20f}, {-1e-25f, 4.0f}},
+             {{big, big}, {big * 0.5f, big * 0.5f}},
+             {{1.0f, 1.0f}, {nan, 2.0f}, {3.0f, 3.0f}},
+             {{16777215.0f, 0.1f}, {16777216.0f, 0.3f}, {16777217.0f, 0.7f}},
+             // Many points on one edge: more than the extremes keep.
+             {{0.0f, 0.0f}, {5.0f, 0.0f}, {5.0f, 1.0f}, {5.0f, 2.0f}, {5.0f, 3.0f}, {5.0f, 4.0f}, {0.0f, 4.0f}},
+         })
+        for (const bool closed : {true, false})
+            paths.push_back(Lines(points, closed));
+    std::mt19937 rng(20270101);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-140, 120);
+    for (int round = 0; round < 1500; ++round) {
+        const int n = 1 + int(unit(rng) * 40);
+        const float scale = std::ldexp(1.0f, exponent(rng));
+        const float cx = (unit(rng) * 2.0f - 1.0f) * scale, cy = (unit(rng) * 2.0f - 1.0f) * scale;
+        const float spread = unit(rng) < 0.5f ? scale * std::ldexp(1.0f, -int(unit(rng) * 30)) : scale;
+        std::vector<Point2> points;
+        for (int k = 0; k < n; ++k)
+            points.push_back({cx + (unit(rng) - 0.5f) * spread, cy + (unit(rng) - 0.5f) * spread});
+        paths.push_back(Lines(points, round % 3 != 0));
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        PathShape &path = *paths[i];
+        path.xform = forms[i % forms.size()];
+        KeepExtremes(path);
+        for (size_t f = 0; f < forms.size(); ++f) {
+            path.xform = forms[f];
+            ExtremesGiveTheWalksBits(path, "path " + std::to_string(i) + " form " + std::to_string(f));
+        }
+        if (HasFailure())
+            return;
+    }
+
+    // Rings of the size of a design's shapes, far enough from zero for the walk's shortcut to
+    // hold: every flip and quarter turn about a point among them tells.
+    std::uniform_real_distribution<float> at(100.0f, 500.0f), near(280.0f, 320.0f), radius(0.5f, 3.0f);
+    for (int round = 0; round < 300; ++round) {
+        const float x = at(rng), y = at(rng), r = radius(rng);
+        std::vector<Point2> points;
+        for (int k = 0; k < 100; ++k) {
+            const float a = 6.2831855f * float(k) / 100.0f;
+            const float rr = r * (1.0f + 0.15f * std::sin(7.0f * a));
+            points.push_back({x + rr * std::cos(a), y + rr * std::sin(a)});
+        }
+        const std::unique_ptr<PathShape> made = Lines(points, true);
+        PathShape &path = *made;
+        KeepExtremes(path);
+        const Point2 centre(near(rng), near(rng));
+        XForm flipped;
+        flipped.m11 = -1.0f;
+        flipped.dx = 2.0f * centre.x;
+        int f = 0;
+        for (const XForm &xf : {XForm(), flipped, QuarterTurnAbout(XForm(), centre),
+                                QuarterTurnAbout(QuarterTurnAbout(XForm(), centre), centre),
+                                QuarterTurnAbout(flipped, centre)}) {
+            path.xform = xf;
+            const std::string what = "ring " + std::to_string(round) + " form " + std::to_string(f++);
+            EXPECT_TRUE(ExtremesGiveTheWalksBits(path, what)) << what;
+        }
+        if (HasFailure())
+            return;
+    }
+}
+
+// Extremes belong to the lists they were found in: a change of a point or of the lines, or
+// lists of another path, and they tell nothing until found again; a cubic keeps none. A copy
+// shares them with its lists until it writes its own.
+TEST(PathBounds, KeptExtremesGoStaleWithTheirLists)
+{
+    const std::vector<Point2> square = {{101.0f, 101.0f}, {105.0f, 101.0f}, {105.0f, 104.0f}, {101.0f, 104.0f}};
+    const XForm flip(-1.0f, 0.0f, 0.0f, 1.0f, 10.0f, 0.0f);
+    struct Case
+    {
+        const char *what;
+        std::function<void(PathShape &)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a point moved", [](PathShape &p) { p.verts.At(2).pos = {109.0f, 107.0f}; }},
+        {"a point added", [](PathShape &p) {
+             Vert v;
+             v.pos = v.in = v.out = {94.0f, 101.0f};
+             p.verts.append(v);
+             p.prims.append(Prim{PRIM_LINE, 3, 4});
+         }},
+        {"a line dropped", [](PathShape &p) { p.prims.remove(1, 3); }},
+        {"lines of another path", [&](PathShape &p) {
+             const std::unique_ptr<PathShape> other = Lines({{101.0f, 101.0f}, {102.0f, 108.0f}, {97.0f, 102.0f}}, true);
+             p.verts = other->verts;
+             p.prims = other->prims;
+         }},
+        {"a cubic", [](PathShape &p) { p.prims.At(0).kind = PRIM_CUBIC; }},
+    };
+    for (const Case &c : cases) {
+        const std::unique_ptr<PathShape> path = Lines(square, true, flip);
+        KeepExtremes(*path);
+        ASSERT_TRUE(ExtremesGiveTheWalksBits(*path, c.what));
+        c.change(*path);
+        Rect2 bounds, control;
+        EXPECT_FALSE(PathBoundsFromExtremes(*path, bounds, control)) << c.what;
+        KeepExtremes(*path);
+        const bool tells = std::string(c.what) != "a cubic";
+        EXPECT_EQ(ExtremesGiveTheWalksBits(*path, c.what), tells) << c.what;
+        const std::unique_ptr<PathShape> copy(path->Clone());
+        copy->xform = flip;
+        EXPECT_EQ(ExtremesGiveTheWalksBits(*copy, c.what), tells) << c.what;
+        copy->verts.At(0).pos.x -= 1.0f;
+        EXPECT_FALSE(PathBoundsFromExtremes(*copy, bounds, control)) << c.what;
+        EXPECT_EQ(ExtremesGiveTheWalksBits(*path, c.what), tells) << c.what;
+    }
+}
+
+// Paths that share a vertex block but not their lines: the extremes kept for one tell
+// nothing for the other, which walks its points and leaves them to the first.
+TEST(PathBounds, ExtremesOfASharedBlockStayWithTheirLines)
+{
+    const std::unique_ptr<PathShape> square =
+        Lines({{101.0f, 101.0f}, {105.0f, 101.0f}, {105.0f, 104.0f}, {101.0f, 104.0f}}, true);
+    square->xform = XForm(-1.0f, 0.0f, 0.0f, 1.0f, 10.0f, 0.0f);
+    const std::unique_ptr<PathShape> part(square->Clone());
+    part->prims.remove(1, 3); // the bottom edge alone
+    KeepExtremes(*square);
+    KeepExtremes(*part);
+    ASSERT_TRUE(part->verts.SharesWith(square->verts));
+    Rect2 bounds, control;
+    EXPECT_FALSE(PathBoundsFromExtremes(*part, bounds, control));
+    EXPECT_TRUE(ExtremesGiveTheWalksBits(*square, "square"));
+    // With the block its own, the part's extremes take the place of the square's.
+    part->verts.Detach();
+    ASSERT_FALSE(part->verts.SharesWith(square->verts));
+    KeepExtremes(*part);
+    EXPECT_TRUE(ExtremesGiveTheWalksBits(*part, "part"));
+}

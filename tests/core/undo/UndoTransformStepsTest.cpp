@@ -832,3 +832,92 @@ TEST_F(UndoTransformBounds, ALargeSelectionsBoundsAreLeftCurrentAsAWalkFindsThem
         Stack().Clear();
     }
 }
+
+namespace {
+
+// A selection long enough for the turn and flip steps to share it out in threads.
+class UndoLongSelectionTurns : public UndoDocTest
+{
+protected:
+    static constexpr int Count = 20500;
+
+    void SetUp() override
+    {
+        UndoDocTest::SetUp();
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> at(150.0f, 450.0f), size(0.3f, 4.0f);
+        for (int i = 0; i < Count; ++i) {
+            const float x = at(rng), y = at(rng), s = size(rng);
+            std::unique_ptr<PathShape> p;
+            if (i % 7 == 3)
+                p = MakePath({C(x, y, {x + s, y - s}, {x - s, y + 2 * s}), C(x + s, y + s, {x + 2 * s, y}, {x, y - s})},
+                             {B(0, 1), B(1, 0)});
+            else
+                p = Polyline({{x, y}, {x + s, y + 0.3f * s}, {x + 0.7f * s, y + s}, {x - 0.1f * s, y + 0.6f * s}}, true);
+            p->cutSetting = CutSettingForLayer(i % 2, false);
+            if (i % 5 == 0)
+                p->SetXForm(XForm(0.8f, 0.6f, -0.6f, 0.8f, 13.25f, -7.5f));
+            paths.push_back(p.get());
+            project->AddShape(p.release(), true);
+        }
+        QVector<Shape *> list;
+        for (PathShape *p : paths)
+            list.append(p);
+        window.Selection().SetShapes(list);
+    }
+
+    // Every path's bounds as a walk of its points gives them now.
+    void ExpectWalked(const std::string &step)
+    {
+        for (size_t i = 0; i < paths.size(); ++i) {
+            Rect2 bounds, control;
+            ComputePathBounds(*paths[i], bounds, control);
+            ASSERT_TRUE(SameBits(paths[i]->Bounds(), bounds)) << step << ": path " << i;
+            ASSERT_TRUE(SameBits(paths[i]->ControlBounds(), control)) << step << ": path " << i;
+        }
+    }
+
+    std::vector<PathShape *> paths;
+};
+
+// Turns and flips one after the other, each from where the last left the paths, with points
+// of some paths moved in between: each path gets the bounds its points give, through undo
+// and redo too.
+TEST_F(UndoLongSelectionTurns, TurnsAndFlipsFollowThePointsThroughEdits)
+{
+    const Point2 centre(300.0f, 299.5f);
+    const struct
+    {
+        const char *name;
+        std::function<UndoNode *(const QVector<Shape *> &)> make;
+    } steps[] = {
+        {"quarter turn", [&](const QVector<Shape *> &l) { return new UndoRotateShapes(l, 1.5707964f, centre); }},
+        {"flip horizontal", [&](const QVector<Shape *> &l) { return new UndoScaleShapes(l, -1, 1, centre); }},
+        {"quarter turn back", [&](const QVector<Shape *> &l) { return new UndoRotateShapes(l, -1.5707964f, centre); }},
+        {"flip vertical", [&](const QVector<Shape *> &l) { return new UndoScaleShapes(l, 1, -1, {310.0f, 280.0f}); }},
+        {"odd turn", [&](const QVector<Shape *> &l) { return new UndoRotateShapes(l, 0.3f, centre); }},
+        {"quarter turn", [&](const QVector<Shape *> &l) { return new UndoRotateShapes(l, 1.5707964f, centre); }},
+    };
+    const QVector<Shape *> &selection = window.Selection().Shapes();
+    ASSERT_TRUE(undo_threads::SharesOut(selection));
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &step : steps) {
+            const std::string name = std::string(step.name) + ", round " + std::to_string(round);
+            Stack().Push(step.make(selection));
+            ExpectWalked(name);
+            Stack().Undo();
+            ExpectWalked(name + ", undo");
+            Stack().Redo();
+            ExpectWalked(name + ", redo");
+            // A point of every ninth path moved, as an edit of it does, out past its edge.
+            for (size_t i = round; i < paths.size(); i += 9) {
+                PathShape *p = paths[i];
+                p->verts.At(1).pos.x += 0.75f;
+                p->verts.At(1).pos.y -= 0.5f;
+                p->InvalidateAll();
+            }
+        }
+    }
+}
+
+} // namespace
