@@ -161,13 +161,27 @@ TEST(PathBounds, PrimsOutOfOrderTakeTheWalksPoints)
     }
 }
 
+// One to forty points near one point (the shortcut's case) or spread over a random scale,
+// at every scale and on both sides of zero.
+std::vector<Point2> RandomPoints(std::mt19937 &rng)
+{
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-140, 120);
+    const int n = 1 + int(unit(rng) * 40);
+    const float scale = std::ldexp(1.0f, exponent(rng));
+    const float cx = (unit(rng) * 2.0f - 1.0f) * scale, cy = (unit(rng) * 2.0f - 1.0f) * scale;
+    const float spread = unit(rng) < 0.5f ? scale * std::ldexp(1.0f, -int(unit(rng) * 30)) : scale;
+    std::vector<Point2> points;
+    for (int k = 0; k < n; ++k)
+        points.push_back({cx + (unit(rng) - 0.5f) * spread, cy + (unit(rng) - 0.5f) * spread});
+    return points;
+}
+
 // Random rings and scatters, at every scale and on both sides of zero, under the transforms
 // the edit commands give: each against the walk.
 TEST(PathBounds, RandomPathsGiveTheWalksBits)
 {
     std::mt19937 rng(20261231);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::uniform_int_distribution<int> exponent(-140, 120);
     const std::vector<XForm> forms = {
         XForm(),
         XForm(1.0f, 0.0f, 0.0f, 1.0f, 0.1f, -0.3f),
@@ -178,14 +192,7 @@ TEST(PathBounds, RandomPathsGiveTheWalksBits)
         XForm(0.7071068f, -0.7071068f, 0.7071068f, 0.7071068f, 3.0f, 4.0f),
     };
     for (int round = 0; round < 4000; ++round) {
-        const int n = 1 + int(unit(rng) * 40);
-        // Near one point (the shortcut's case) or spread over a random scale.
-        const float scale = std::ldexp(1.0f, exponent(rng));
-        const float cx = (unit(rng) * 2.0f - 1.0f) * scale, cy = (unit(rng) * 2.0f - 1.0f) * scale;
-        const float spread = unit(rng) < 0.5f ? scale * std::ldexp(1.0f, -int(unit(rng) * 30)) : scale;
-        std::vector<Point2> points;
-        for (int k = 0; k < n; ++k)
-            points.push_back({cx + (unit(rng) - 0.5f) * spread, cy + (unit(rng) - 0.5f) * spread});
+        const std::vector<Point2> points = RandomPoints(rng);
         const XForm &xf = forms[size_t(round) % forms.size()];
         ExpectSameAsWalk(*Lines(points, round % 3 != 0, xf), "round " + std::to_string(round));
         if (HasFailure())
@@ -285,18 +292,8 @@ TEST(PathBounds, KeptExtremesGiveTheWalksBits)
         for (const bool closed : {true, false})
             paths.push_back(Lines(points, closed));
     std::mt19937 rng(20270101);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::uniform_int_distribution<int> exponent(-140, 120);
-    for (int round = 0; round < 1500; ++round) {
-        const int n = 1 + int(unit(rng) * 40);
-        const float scale = std::ldexp(1.0f, exponent(rng));
-        const float cx = (unit(rng) * 2.0f - 1.0f) * scale, cy = (unit(rng) * 2.0f - 1.0f) * scale;
-        const float spread = unit(rng) < 0.5f ? scale * std::ldexp(1.0f, -int(unit(rng) * 30)) : scale;
-        std::vector<Point2> points;
-        for (int k = 0; k < n; ++k)
-            points.push_back({cx + (unit(rng) - 0.5f) * spread, cy + (unit(rng) - 0.5f) * spread});
-        paths.push_back(Lines(points, round % 3 != 0));
-    }
+    for (int round = 0; round < 1500; ++round)
+        paths.push_back(Lines(RandomPoints(rng), round % 3 != 0));
     for (size_t i = 0; i < paths.size(); ++i) {
         PathShape &path = *paths[i];
         path.xform = forms[i % forms.size()];

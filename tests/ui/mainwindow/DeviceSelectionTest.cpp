@@ -44,6 +44,17 @@ DeviceProfile Device(const char *type)
     return device;
 }
 
+// A device for the preferences' list: its kind, how it connects, its work area and its id.
+DeviceProfile *Listed(const char *type, int connection, float width, float height, const char *guid)
+{
+    auto *device = new DeviceProfile(Device(type));
+    device->ConnectionType = connection;
+    device->Width = width;
+    device->Height = height;
+    device->GUID = QString::fromLatin1(guid);
+    return device;
+}
+
 } // namespace
 
 TEST(DeviceSelection, GrblOnTheEmulatorConnectsAndReleases)
@@ -218,16 +229,9 @@ TEST(DeviceSelection, ARestartComesBackOnTheDeviceChosenLastAndASmallerFieldIsTo
     kxtest::KeepWorkArea keep;
     Prefs prefs;
     kxtest::ScopedPrefs prefsScope{&prefs};
-    auto *grbl = new DeviceProfile(Device("GRBL"));
-    grbl->ConnectionType = ConnKind_None;
-    grbl->Width = 600;
-    grbl->Height = 400;
-    grbl->GUID = QStringLiteral("{grbl}");
-    auto *galvo = new DeviceProfile(Device("JCZFiber"));
+    auto *grbl = Listed("GRBL", ConnKind_None, 600, 400, "{grbl}");
+    auto *galvo = Listed("JCZFiber", ConnKind_LibUSB, 110, 110, "{galvo}");
     galvo->DisplayName = QStringLiteral("Fiber");
-    galvo->ConnectionType = ConnKind_LibUSB;
-    galvo->Width = galvo->Height = 110;
-    galvo->GUID = QStringLiteral("{galvo}");
     prefs.DeviceList = {grbl, galvo};
     prefs.DefaultDevice = 0;
     SetAskYesNoHandler(RecordNotice);
@@ -288,16 +292,9 @@ TEST(DeviceSelection, TheWorkAreaNoticeFollowsTheDesignWhileItIsShown)
     kxtest::KeepWorkArea keep;
     Prefs prefs;
     kxtest::ScopedPrefs prefsScope{&prefs};
-    auto *large = new DeviceProfile(Device("GRBL"));
-    large->ConnectionType = ConnKind_None;
-    large->Width = 600;
-    large->Height = 400;
-    large->GUID = QStringLiteral("{large}");
-    auto *small = new DeviceProfile(Device("GRBL"));
+    auto *large = Listed("GRBL", ConnKind_None, 600, 400, "{large}");
+    auto *small = Listed("GRBL", ConnKind_None, 110, 110, "{small}");
     small->DisplayName = QStringLiteral("Small");
-    small->ConnectionType = ConnKind_None;
-    small->Width = small->Height = 110;
-    small->GUID = QStringLiteral("{small}");
     prefs.DeviceList = {large, small};
     prefs.DefaultDevice = 0;
     const QString folder = kxtest::MakeTempFolder("work-area-notice");
