@@ -99,7 +99,7 @@ void BM_ShapeMakerCrossings(benchmark::State &state)
 
 void BM_TrimCrossings(benchmark::State &state)
 {
-    Design &d = DesignOf(int(state.range(0)));
+    DesignOf(int(state.range(0))); // the current project, whose shapes are cut against
     // A line across the middle of the design, cut against everything near it.
     PathShape line;
     const float side = 10.0f * std::sqrt(float(state.range(0)));
