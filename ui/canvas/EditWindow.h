@@ -277,6 +277,9 @@ private:
     // Where the wire view's frame will make most of its outlines, makes them first on
     // several threads; newOnly: those of the shapes PrepareWalk found none kept for, whose
     // steps are then given their entries.
+    // After MakeOutlinesAhead: the outlines the walk keeps though the last frame did not draw
+    // them are kept apart too (KeptOutlines::KeepApartToo), of the walk's first count steps.
+    void KeepUndrawnApart(size_t count);
     void MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t from = 0, bool newOnly = false,
                            const std::vector<WalkLeaf> *leaves = nullptr);
     // Draws the outlines that wait for their pen, one pen change per pen; drawn before the
@@ -428,6 +431,7 @@ private:
     // Of each WalkBlock of walkSteps, the New steps PrepareWalk left (not of its newOnly pass).
     std::vector<size_t> newInBlock;
     size_t staleKept = 0; // of its New steps, those with a kept outline of another list
+    size_t keptUndrawn = 0; // of its Reuse steps, those of outlines the last frame did not draw
     int outlinesMadeBeforeWalk = 0; // by MakeOutlinesAhead this frame: no pen's sets know them
     std::vector<Shape *> leafShapes; // by ExpandGroups
     std::vector<WalkLeaf> walkLeaves;

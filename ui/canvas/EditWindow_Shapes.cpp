@@ -259,6 +259,7 @@ void EditWindow::DrawWireView(QPainter &painter)
         // list: theirs are made (or taken) on threads first, and the walk then finds them made.
         if (missing >= MinShapesAhead || staleKept >= MinStaleAhead) {
             MakeOutlinesAhead(shapes, 0, true, leaves);
+            KeepUndrawnApart(count);
             prepared = PrepareWalk(shapes, missing, leaves, true);
         }
     }
@@ -479,7 +480,7 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
     if (!newOnly)
         newInBlock.assign(blocks, 0);
     const QTransform &v = view.view;
-    std::atomic<size_t> unkept{0}, remade{0}, moved{0}, stale{0}, takenBack{0};
+    std::atomic<size_t> unkept{0}, remade{0}, moved{0}, stale{0}, takenBack{0}, undrawn{0};
     // What DrawWireShape and DrawShapeWireframe do with a path: what they would write is the
     // path's bounds and its kept outline, which no other thread touches (a member's bounds
     // read its groups' transforms, and those of groups were made before).
@@ -487,7 +488,7 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
         const size_t begin = block * WalkBlock, end = std::min(shapes.size(), begin + WalkBlock);
         // Where the last frame drew the next shape: one place on for each shape it drew.
         size_t last = begin, blockUnkept = 0, blockRemade = 0, blockShifted = 0, blockStale = 0,
-               blockTakenBack = 0;
+               blockTakenBack = 0, blockUndrawn = 0;
         // The last shape was looked up (a copy, a shape the last frame did not draw): the
         // next are likely to be too, and their slots and outlines are asked for ahead.
         bool lookedUp = false;
@@ -576,6 +577,7 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
                 ++blockRemade;
                 break;
             case KeptOutlines::Keep:
+                blockUndrawn += !keptOutlines->DrawnLast(*k);
                 break;
             }
             step.pen = WirePen(shape, *outline, inGroup, selected, false);
@@ -591,6 +593,7 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
             newInBlock[block] = blockUnkept;
         unkept += blockUnkept;
         stale += blockStale;
+        undrawn += blockUndrawn;
         remade += blockRemade;
         takenBack += blockTakenBack;
         moved += blockShifted;
@@ -601,6 +604,8 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
     }
     missing = unkept;
     staleKept = stale;
+    if (!newOnly)
+        keptUndrawn = undrawn;
     keptOutlines->made += int(remade);
     keptOutlines->takenBack += int(takenBack);
     outlinesMade += int(remade);
@@ -609,6 +614,21 @@ bool EditWindow::PrepareWalk(const std::vector<Shape *> &shapes, size_t &missing
     keptOutlines->shifted += int(moved);
     outlinesShifted += int(moved);
     return true;
+}
+
+void EditWindow::KeepUndrawnApart(size_t count)
+{
+    // Shapes of a paste that found entries of freed shapes of their lists keep those outlines:
+    // a paste again wants them as much as those made.
+    if (!keptUndrawn || !keptOutlines->ApartRemade())
+        return;
+    std::vector<KeptOutline *> outlines;
+    for (size_t i = 0; i < count && outlines.size() < keptUndrawn; ++i) {
+        const WalkStep &step = walkSteps[i];
+        if (step.what == WalkStep::Reuse && step.kept && !keptOutlines->DrawnLast(*step.kept))
+            outlines.push_back(step.kept);
+    }
+    keptOutlines->KeepApartToo(outlines);
 }
 
 void EditWindow::MakeOutlinesAhead(const std::vector<Shape *> &shapes, size_t from, bool newOnly,

@@ -828,6 +828,7 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
             making.emplace_back(entryOf[i], &wanted[i]);
     std::vector<KeptOutline *> newLists;
     const bool many = making.size() >= MinOutlinesToShare;
+    formsTabled = false;
     const bool apartStays = many && !lastOrder.empty() && ShareMade(making, toleranceSquared, visible, newLists);
     std::atomic<int> taken{0};
     const auto make = [&](size_t i) {
@@ -846,7 +847,8 @@ void KeptOutlines::MakeAhead(const std::vector<Ahead> &wanted, float toleranceSq
     // Many made for no new list (a zoom) leave the copies kept before of no use: they go.
     // Those that took some of them as they are, and nothing else, would keep part of them as
     // they are.
-    if (many && !apartStays)
+    apartRemade = many && !apartStays;
+    if (apartRemade)
         KeepApart(newLists);
 }
 
@@ -877,6 +879,30 @@ void KeptOutlines::KeepApart(const std::vector<KeptOutline *> &outlines)
         TakeOutline(apart[i], *outlines[i]);
 }
 
+void KeptOutlines::KeepApartToo(const std::vector<KeptOutline *> &outlines)
+{
+    if (!apartRemade || outlines.empty() || apart.empty())
+        return;
+    if (!lastOrder.empty() && !formsTabled)
+        TableForms(FormBits());
+    size_t points = 0;
+    for (const KeptOutline &k : apart)
+        points += k.runs.points.size();
+    std::vector<KeptOutline *> more;
+    for (KeptOutline *k : outlines) {
+        if (k->shiftPending || (!lastOrder.empty() && LastFrameHas(k->verts)))
+            continue;
+        points += k->runs.points.size();
+        more.push_back(k);
+    }
+    if (more.empty() || apart.size() + more.size() > MaxOutlinesApart || points > MaxPointsApart)
+        return;
+    size_t at = apart.size();
+    apart.resize(at + more.size());
+    for (KeptOutline *k : more)
+        TakeOutline(apart[at++], *k);
+}
+
 namespace {
 
 // The first slot of a list's run in a table of 2^bits.
@@ -896,6 +922,7 @@ void KeptOutlines::TableForms(unsigned bits)
     }
     const size_t count = lastOrder.size() + apart.size();
     formIds.resize(count);
+    formsTabled = true;
     const size_t mask = size - 1;
     for (size_t at = 0; at < size; ++at)
         forms[at].store(0, std::memory_order_relaxed);
@@ -955,11 +982,7 @@ bool KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
             idOf(i);
     if (!maybe.load(std::memory_order_relaxed))
         return false;
-    // One outline for each vertex list: many shapes may share one (a pooled list), and
-    // their slots would make long runs.
-    unsigned bits = 10;
-    while ((size_t(1) << bits) < 2 * (lastOrder.size() + apart.size()))
-        ++bits;
+    const unsigned bits = FormBits();
     TableForms(bits);
     const size_t mask = formsSize - 1;
     // On threads: each new entry is written by one, the outlines it takes from are only read
@@ -1021,6 +1044,27 @@ bool KeptOutlines::ShareMade(std::vector<std::pair<KeptOutline *, const Ahead *>
     // A paste again that draws part of its shapes, or finds some of them under entries
     // still kept (a freed shape's place), takes part of apart: the rest stays for the next.
     return onlyApart && apartTaken > 0;
+}
+
+unsigned KeptOutlines::FormBits() const
+{
+    // One outline for each vertex list: many shapes may share one (a pooled list), and
+    // their slots would make long runs.
+    unsigned bits = 10;
+    while ((size_t(1) << bits) < 2 * (lastOrder.size() + apart.size()))
+        ++bits;
+    return bits;
+}
+
+bool KeptOutlines::LastFrameHas(quint64 id) const
+{
+    const size_t mask = formsSize - 1;
+    size_t at = FormSlot(id, unsigned(__builtin_ctzll(formsSize)));
+    quint32 held;
+    while ((held = forms[at].load(std::memory_order_relaxed)) != 0 && formIds[held - 1] != id)
+        at = (at + 1) & mask;
+    // Each list holds its slot with its first place, and the last frame's come first.
+    return held != 0 && held - 1 < lastOrder.size();
 }
 
 bool KeptOutlines::MayShareInto(const KeptOutline &k, const PathShape &outline) const

@@ -207,6 +207,13 @@ public:
     // shape of wanted, in its order (what Find would give for it until the frame ends).
     void MakeAhead(const std::vector<Ahead> &wanted, float toleranceSquared, const QRectF &visible,
                    std::vector<KeptOutline *> *found = nullptr);
+    // After a MakeAhead that kept its new lists' outlines apart: those of outlines, which the
+    // frame keeps as they are though the last did not draw them (shapes made where freed ones
+    // of the same lists lay), are kept apart too where their lists are new to it.
+    void KeepApartToo(const std::vector<KeptOutline *> &outlines);
+    bool ApartRemade() const { return apartRemade; }
+    // Whether the last frame drew kept (during a frame, before EndFrame).
+    bool DrawnLast(const KeptOutline &kept) const { return kept.frame + 1 >= frame; }
     // Room for a caller's list of wanted, kept from frame to frame: it may be written in place
     // on threads, and a list of as many is not made again.
     std::vector<Ahead> wantedRoom;
@@ -247,6 +254,10 @@ private:
     // Fills forms from lastOrder and apart on threads; the first of each list in that order
     // holds its slot, as one thread filling them in order would leave it.
     void TableForms(unsigned bits);
+    bool formsTabled = false; // by the MakeAhead under way
+    unsigned FormBits() const;
+    // After TableForms: whether an outline of the last frame was of list id.
+    bool LastFrameHas(quint64 id) const;
     // The outline of a place in formIds.
     KeptOutline *FormOutline(quint32 place)
     {
@@ -256,6 +267,7 @@ private:
     // MakeAhead of many left them (a paste's, which an undo takes away and a paste again
     // puts back): they stay while their shapes' entries are let go.
     std::vector<KeptOutline> apart;
+    bool apartRemade = false; // by the last MakeAhead
     void KeepApart(const std::vector<KeptOutline *> &outlines);
     // No list made after the last frame ended has an id as low as newestBefore (ids only grow).
     static quint64 NewestListId();

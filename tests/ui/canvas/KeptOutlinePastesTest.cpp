@@ -2,6 +2,7 @@
 #include "PictureCompare.h"
 
 #include "core/undo/UndoAddShapes.h"
+#include "core/undo/UndoDeleteShapes.h"
 #include "ui/canvas/KeptOutlines.h"
 
 #include <gtest/gtest.h>
@@ -120,4 +121,43 @@ TEST(KeptOutlinePastes, APasteAgainTakesTheOutlinesOfItsOwnListsFromTheFirst)
         EXPECT_LE(canvas.outlinesMade, c.againMost);
         EXPECT_EQ(got, FreshPicture(env, canvas, false));
     }
+}
+
+// Shapes that come back in the frame of a paste (an undo of their delete, just before it)
+// keep their outlines as they are; a paste again of their lists, once they are gone, takes
+// those too, though no frame since drew them.
+TEST(KeptOutlinePastes, APasteAgainTakesTheOutlinesOfShapesThatCameBackWithThePaste)
+{
+    CanvasEnvironment env;
+    env.prefs.DisplayTolerance = 0.25f;
+    const std::vector<Shape *> rings = AddRings(env, 120, 80, 2.2f);
+    EditWindow &canvas = env.Canvas();
+    Grab(canvas);
+    // Two copies whose own lists differ.
+    const int ownLists = 1200;
+    Copy back, added;
+    for (size_t i = 0; i < 4 * ownLists; ++i) {
+        for (Copy *copy : {&back, &added}) {
+            copy->sources.push_back(static_cast<const PathShape *>(rings[i]));
+            if (i % 4 == 0)
+                copy->own.push_back(VertexArray(QVector<Vert>(rings[i]->OutlinePath()->verts.Data())));
+        }
+    }
+    const std::vector<Shape *> gone = back.Paste(Point2(0, 0));
+    Grab(canvas);
+    ProgramUndoStack().Push(new UndoDeleteShapes(QVector<Shape *>(gone.begin(), gone.end()), false));
+    Grab(canvas);
+    Grab(canvas);
+    ProgramUndoStack().Undo();
+    added.Paste(Point2(0, 0));
+    QImage got = Grab(canvas);
+    EXPECT_EQ(canvas.outlinesMade, ownLists);
+    EXPECT_EQ(got, FreshPicture(env, canvas, false));
+    ProgramUndoStack().Push(new UndoDeleteShapes(QVector<Shape *>(gone.begin(), gone.end()), false));
+    Grab(canvas);
+    Grab(canvas);
+    back.Paste(Point2(0, 0));
+    got = Grab(canvas);
+    EXPECT_EQ(canvas.outlinesMade, 0);
+    EXPECT_EQ(got, FreshPicture(env, canvas, false));
 }
