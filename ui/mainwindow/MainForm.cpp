@@ -3,6 +3,7 @@
 
 #include "ui/canvas/EditWindow.h"
 #include "ui/mainwindow/LaserStatus.h"
+#include "ui/mainwindow/ToolBarLayoutKeeper.h"
 #include "ui/widgets/NumericFields.h"
 #include "ui/widgets/QDeviceComboBox.h"
 #include "ui/widgets/QDragTreeWidget.h"
@@ -107,6 +108,11 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
     setTabOrder(window);
     fillMenus();
     fillToolBars();
+    // An edit changes the state of many of these actions; only a change that can move a
+    // button lays the bars and the window out again.
+    for (QToolBar *bar : {tbMain, tbArrangement, tbArrangeLong, tbCutPalette, tbNumericEdits, tbText,
+                          tbBoolTools, tbTools, tbModes, tbDocking})
+        ToolBarLayoutKeeper::Keep(bar);
 
     retranslateUi(window);
     stackCutInfo->setCurrentIndex(0);
