@@ -281,6 +281,33 @@ bool PutBackRun(QVector<Record> &records)
     return true;
 }
 
+// The records of a long list without null or locked shapes, filled in threads: each names the
+// shape at its place. False, with some records filled, for any other list.
+bool NameAllGiven(const QVector<Shape *> &shapes, QVector<Record> &records)
+{
+    const size_t n = size_t(shapes.size());
+    if (n == 0 || n < size_t(std::max(UndoDeleteShapes::runFrom, 1)))
+        return false;
+    Shape *const *given = shapes.constData();
+    Record *const rec = records.data();
+    const size_t blocks = RunBlocksOf(n);
+    std::vector<char> refused(blocks, 0);
+    RunBlocks(blocks, [&](size_t b) {
+        const size_t end = std::min(n, (b + 1) * RunBlock);
+        for (size_t i = b * RunBlock; i < end; ++i) {
+            if (i + ShapePrefetchDistance < end)
+                PrefetchLinks(given[i + ShapePrefetchDistance]);
+            Shape *s = given[i];
+            if (!s || s->IsLocked()) {
+                refused[b] = 1;
+                return;
+            }
+            rec[i].shape = s;
+        }
+    });
+    return std::find(refused.begin(), refused.end(), 1) == refused.end();
+}
+
 } // namespace
 
 // --- top-level delete -----------------------------------------------------------------------
@@ -292,6 +319,10 @@ UndoDeleteShapes::UndoDeleteShapes(const QVector<Shape *> &shapes, bool isCut) :
     // Made in place: a record appended is copied, its lists with it. A shape listed twice
     // gets two records; the later one finds it out of the document and is skipped.
     records.resize(shapes.size());
+    if (NameAllGiven(shapes, records)) {
+        Redo();
+        return;
+    }
     int count = 0;
     for (Shape *s : shapes) {
         if (!s)

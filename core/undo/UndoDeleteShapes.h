@@ -41,7 +41,7 @@ public:
 
     // Records at least this many that name one run of plain top-level shapes, in list
     // order, leave and come back as one change of the list, the shapes' own work shared out
-    // over threads.
+    // over threads (a list this long is also taken in over threads).
     static int runFrom;
 
     bool cut = false;
