@@ -312,7 +312,7 @@ bool NameAllGiven(const QVector<Shape *> &shapes, QVector<Record> &records)
 
 // --- top-level delete -----------------------------------------------------------------------
 
-int UndoDeleteShapes::runFrom = 4096;
+int UndoDeleteShapes::runFrom = 8192;
 
 UndoDeleteShapes::UndoDeleteShapes(const QVector<Shape *> &shapes, bool isCut) : cut(isCut)
 {
