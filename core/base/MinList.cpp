@@ -130,6 +130,45 @@ void MinList::AppendRun(MinNode *first, MinNode *last, int runCount)
         headEdits = edits;
 }
 
+void MinList::RemoveBetween(MinNode *before, MinNode *beyond, int runCount)
+{
+    if (before)
+        before->next = beyond;
+    else
+        head = beyond;
+    if (beyond)
+        beyond->prev = before;
+    else
+        tail = before;
+    if (count > 0)
+        count = count > runCount ? count - runCount : 0;
+    edits = NextEdit();
+    headEdits = edits;
+}
+
+void MinList::InsertRun(MinNode *after, MinNode *first, MinNode *last, int runCount)
+{
+    if (!first || !last)
+        return;
+    // Only the first of the single links, that of the last node, could go after the tail.
+    const bool appended = runCount == 1 && after && after == tail;
+    MinNode *following = after ? after->next : head;
+    first->prev = after;
+    last->next = following;
+    if (after)
+        after->next = first;
+    else
+        head = first;
+    if (following)
+        following->prev = last;
+    else
+        tail = last;
+    count += runCount;
+    edits = NextEdit();
+    if (!appended)
+        headEdits = edits;
+}
+
 bool MinList::Contains(const MinNode *node) const
 {
     if (!node)

@@ -42,6 +42,15 @@ public:
     // ends as count calls of AddTail would leave it, but edits moves on once (headEdits with
     // it only when the list was empty). Null ends: nothing.
     void AppendRun(MinNode *first, MinNode *last, int count);
+    // Unlinks the count nodes linked between before and beyond (null: from the head, to the
+    // tail) as one change: the list ends as count calls of Remove would leave it. The nodes'
+    // own links are not read, and left for the caller to clear.
+    void RemoveBetween(MinNode *before, MinNode *beyond, int count);
+    // Links the run of count nodes from first to last, linked in no list but chained to one
+    // another through next and prev in that order, after `after` (at the head when null) as
+    // one change: the list ends as InsertAfter(after, node) for each node from last to first
+    // would leave it, but edits moves on once. Null ends: nothing.
+    void InsertRun(MinNode *after, MinNode *first, MinNode *last, int count);
 
     void AddHead(MinNode *node) { InsertAfter(nullptr, node); }
     void AddTail(MinNode *node) { InsertAfter(tail, node); }

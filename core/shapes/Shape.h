@@ -209,6 +209,8 @@ public:
     // The counts uses calls of UpdateRefCounts(+1) on shapes of the setting (none a group)
     // would leave, in one step.
     static void AddUses(CutSetting *setting, int uses);
+    // The same for uses calls of UpdateRefCounts(-1).
+    static void DropUses(CutSetting *setting, int uses);
     void MoveCentreTo(const Point2 &centre);
     // Groups: the sum over the children; others: the primitives of the outline path.
     int CountPrimitivesDeep();

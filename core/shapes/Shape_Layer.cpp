@@ -25,6 +25,27 @@ void Shape::AddUses(CutSetting *setting, int uses)
         add(layer->useCount, "Layer RefCount < 0");
 }
 
+void Shape::DropUses(CutSetting *setting, int uses)
+{
+    if (!setting || uses <= 0)
+        return;
+    // Each step that would go below zero is reported and stops at zero.
+    const auto drop = [uses](int &count, const char *below) {
+        if (count >= uses) {
+            count -= uses;
+            return;
+        }
+        for (int k = count > 0 ? count : 0; k < uses; ++k)
+            qCDebug(lcKerfXpert) << below;
+        count = 0;
+    };
+    drop(setting->useCount, "Cut RefCount < 0");
+    if (setting->useCount == 0)
+        setting->priority = -1;
+    if (LayerInfo *layer = setting->layer)
+        drop(layer->useCount, "Layer RefCount < 0");
+}
+
 LayerInfo *Shape::LayerOf() const
 {
     return cutSetting ? cutSetting->layer : nullptr;

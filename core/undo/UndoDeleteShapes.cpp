@@ -1,6 +1,8 @@
 #include "core/undo/UndoDeleteShapes.h"
 
 #include "core/base/PointerSet.h"
+#include "core/base/ThreadedBlocks.h"
+#include "core/document/CutSetting.h"
 #include "core/shapes/ArrayShape.h"
 #include "core/shapes/GroupShape.h"
 #include "core/shapes/ShapePrefetch.h"
@@ -8,7 +10,9 @@
 #include "core/undo/UndoSupport_p.h"
 #include "core/undo/UndoText.h"
 
+#include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 using namespace undo_p;
 
@@ -96,15 +100,229 @@ void DeleteOwnedArrays(const QVector<R> &records)
                 delete m.array;
 }
 
+// The walks of a run wait for memory more than for arithmetic, so more threads than usual pay.
+constexpr size_t RunBlock = 512;
+constexpr size_t RunBlocksPerThread = 4;
+constexpr unsigned RunThreads = 12;
+
+// The line or two of a shape's list links, flags, setting and parent: all a run's walks read.
+inline void PrefetchLinks(const Shape *shape)
+{
+    const char *p = reinterpret_cast<const char *>(shape);
+    if (!p)
+        return;
+    Prefetch(p);
+    Prefetch(p + 63);
+}
+
+template <class Work>
+void RunBlocks(size_t blocks, const Work &work)
+{
+    if (!RunInThreadedBlocks(blocks, RunBlocksPerThread, work, 1, RunThreads))
+        for (size_t b = 0; b < blocks; ++b)
+            work(b);
+}
+
+// What the shapes of one block of a run give or take of each setting's uses (few differ),
+// how many of them the block's thread relinked, and whether one of them keeps the run from
+// being taken as one.
+struct RunBlockState
+{
+    std::vector<std::pair<CutSetting *, int>> uses;
+    size_t relinked = 0;
+    bool refused = false;
+
+    void Count(CutSetting *setting)
+    {
+        if (!setting)
+            return;
+        if (uses.empty() || uses.back().first != setting) {
+            auto found = std::find_if(uses.begin(), uses.end(),
+                                      [setting](const auto &e) { return e.first == setting; });
+            if (found == uses.end()) {
+                uses.emplace_back(setting, 1);
+                return;
+            }
+            std::iter_swap(found, uses.end() - 1);
+        }
+        ++uses.back().second;
+    }
+};
+
+using Record = UndoDeleteShapes::Record;
+
+size_t RunBlocksOf(size_t n) { return (n + RunBlock - 1) / RunBlock; }
+
+bool AnyRefused(const std::vector<RunBlockState> &blocks)
+{
+    return std::any_of(blocks.begin(), blocks.end(),
+                       [](const RunBlockState &b) { return b.refused; });
+}
+
+// The loop of Redo for records that name one run of plain top-level shapes in list order,
+// done to the same end: each record's predecessor is the run's (what removing them in order
+// leaves), the run leaves the list in one change, the shapes are unlinked and the use counts
+// and changed marks of their settings follow. False, with nothing changed, for any other list.
+bool TakeOutRun(QVector<Record> &records)
+{
+    Project *project = Doc();
+    const size_t n = size_t(records.size());
+    if (!project || n == 0 || n < size_t(std::max(UndoDeleteShapes::runFrom, 1)))
+        return false;
+    Record *const rec = records.data();
+    Shape *const first = rec[0].shape, *const last = rec[n - 1].shape;
+    if (!InDocument(first))
+        return false;
+    Shape *const before = Prev(first);
+    std::vector<RunBlockState> state(RunBlocksOf(n));
+    // Read alone first: a shape named twice is in two blocks.
+    RunBlocks(state.size(), [&](size_t b) {
+        RunBlockState &mine = state[b];
+        const size_t end = std::min(n, (b + 1) * RunBlock);
+        for (size_t i = b * RunBlock; i < end; ++i) {
+            if (i + ShapePrefetchDistance < end)
+                PrefetchLinks(rec[i + ShapePrefetchDistance].shape);
+            const Record &r = rec[i];
+            const Shape *s = r.shape;
+            if (Prev(s) != (i ? rec[i - 1].shape : before) || s->parent || !Plain(s)
+                || !r.links.isEmpty() || !r.memberships.isEmpty() || !r.arrays.isEmpty()) {
+                mine.refused = true;
+                return;
+            }
+            mine.Count(s->cutSetting);
+        }
+    });
+    if (AnyRefused(state))
+        return false;
+    // The records name each shape once: each thread writes its own block's.
+    project->shapes.RemoveBetween(before, Next(last), int(n));
+    RunBlocks(state.size(), [&](size_t b) {
+        const size_t end = std::min(n, (b + 1) * RunBlock);
+        for (size_t i = b * RunBlock; i < end; ++i) {
+            if (i + ShapePrefetchDistance < end)
+                PrefetchLinks(rec[i + ShapePrefetchDistance].shape);
+            Record &r = rec[i];
+            r.shape->next = nullptr;
+            r.shape->prev = nullptr;
+            r.pred = before;
+            r.removed = true;
+        }
+    });
+    ++Shape::editSerial;
+    project->modified = true;
+    for (const RunBlockState &b : state)
+        for (const auto &[setting, uses] : b.uses) {
+            Shape::DropUses(setting, uses);
+            setting->changed = true;
+        }
+    return true;
+}
+
+// The loop of Undo after TakeOutRun, to the same end: the run back after its predecessor in
+// one change, the use counts and changed marks of the settings restored. False, with nothing
+// changed, when InsertShape would refuse some shape (linked somewhere, or the predecessor in
+// a group).
+bool PutBackRun(QVector<Record> &records)
+{
+    Project *project = Doc();
+    const size_t n = size_t(records.size());
+    if (!project || n == 0)
+        return false;
+    Record *const rec = records.data();
+    Shape *const before = rec[0].pred;
+    if (before && before->parent)
+        return false;
+    const MinNode *const head = project->shapes.head;
+    std::vector<RunBlockState> state(RunBlocksOf(n));
+    // The records were one run, each shape named once: each thread reads and chains its own
+    // block's shapes alone.
+    RunBlocks(state.size(), [&](size_t b) {
+        RunBlockState &mine = state[b];
+        const size_t end = std::min(n, (b + 1) * RunBlock);
+        for (size_t i = b * RunBlock; i < end; ++i) {
+            if (i + ShapePrefetchDistance < end)
+                PrefetchLinks(rec[i + ShapePrefetchDistance].shape);
+            Record &r = rec[i];
+            Shape *s = r.shape;
+            if (!r.removed || r.pred != before || s == before || s->parent || s->next || s->prev
+                || s == head) {
+                mine.refused = true;
+                return;
+            }
+            mine.Count(s->cutSetting);
+            s->prev = i ? rec[i - 1].shape : nullptr;
+            s->next = i + 1 < n ? rec[i + 1].shape : nullptr;
+            r.pred = nullptr;
+            r.removed = false;
+            ++mine.relinked;
+        }
+    });
+    if (AnyRefused(state)) {
+        // Those relinked were unlinked, removed, after the run's predecessor.
+        RunBlocks(state.size(), [&](size_t b) {
+            const size_t begin = b * RunBlock, end = begin + state[b].relinked;
+            for (size_t i = begin; i < end; ++i) {
+                rec[i].shape->prev = nullptr;
+                rec[i].shape->next = nullptr;
+                rec[i].pred = before;
+                rec[i].removed = true;
+            }
+        });
+        return false;
+    }
+    project->shapes.InsertRun(before, rec[0].shape, rec[n - 1].shape, int(n));
+    ++Shape::editSerial;
+    project->modified = true;
+    for (const RunBlockState &b : state)
+        for (const auto &[setting, uses] : b.uses) {
+            Shape::AddUses(setting, uses);
+            setting->changed = true;
+        }
+    return true;
+}
+
+// The records of a long list without null or locked shapes, filled in threads: each names the
+// shape at its place. False, with some records filled, for any other list.
+bool NameAllGiven(const QVector<Shape *> &shapes, QVector<Record> &records)
+{
+    const size_t n = size_t(shapes.size());
+    if (n == 0 || n < size_t(std::max(UndoDeleteShapes::runFrom, 1)))
+        return false;
+    Shape *const *given = shapes.constData();
+    Record *const rec = records.data();
+    const size_t blocks = RunBlocksOf(n);
+    std::vector<char> refused(blocks, 0);
+    RunBlocks(blocks, [&](size_t b) {
+        const size_t end = std::min(n, (b + 1) * RunBlock);
+        for (size_t i = b * RunBlock; i < end; ++i) {
+            if (i + ShapePrefetchDistance < end)
+                PrefetchLinks(given[i + ShapePrefetchDistance]);
+            Shape *s = given[i];
+            if (!s || s->IsLocked()) {
+                refused[b] = 1;
+                return;
+            }
+            rec[i].shape = s;
+        }
+    });
+    return std::find(refused.begin(), refused.end(), 1) == refused.end();
+}
+
 } // namespace
 
 // --- top-level delete -----------------------------------------------------------------------
+
+int UndoDeleteShapes::runFrom = 8192;
 
 UndoDeleteShapes::UndoDeleteShapes(const QVector<Shape *> &shapes, bool isCut) : cut(isCut)
 {
     // Made in place: a record appended is copied, its lists with it. A shape listed twice
     // gets two records; the later one finds it out of the document and is skipped.
     records.resize(shapes.size());
+    if (NameAllGiven(shapes, records)) {
+        Redo();
+        return;
+    }
     int count = 0;
     for (Shape *s : shapes) {
         if (!s)
@@ -148,7 +366,11 @@ void UndoDeleteShapes::Redo()
     const bool deselecting = !selectionBefore.isEmpty();
     PointerSet deselect(deselecting ? size_t(records.size()) : 0);
     const int count = records.size();
-    for (int i = 0; i < count; ++i) {
+    oneRun = TakeOutRun(records);
+    if (oneRun && deselecting)
+        for (const Record &r : qAsConst(records))
+            deselect.Insert(r.shape);
+    for (int i = oneRun ? count : 0; i < count; ++i) {
         if (i + ShapePrefetchDistance < count)
             PrefetchShape(records[i + ShapePrefetchDistance].shape);
         Record &r = records[i];
@@ -175,7 +397,9 @@ void UndoDeleteShapes::Redo()
 
 void UndoDeleteShapes::Undo()
 {
-    for (int i = records.size() - 1; i >= 0; --i) {
+    const bool putBack = oneRun && PutBackRun(records);
+    oneRun = false;
+    for (int i = putBack ? -1 : records.size() - 1; i >= 0; --i) {
         if (i >= ShapePrefetchDistance)
             PrefetchShape(records[i - ShapePrefetchDistance].shape);
         Record &r = records[i];

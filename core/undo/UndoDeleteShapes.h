@@ -39,8 +39,14 @@ public:
         bool removed = false;
     };
 
+    // Records at least this many that name one run of plain top-level shapes, in list
+    // order, leave and come back as one change of the list, the shapes' own work shared out
+    // over threads (a list this long is also taken in over threads).
+    static int runFrom;
+
     bool cut = false;
     bool owned = false;
+    bool oneRun = false; // the last redo took the records out as one run
     bool lockedLeft = false; // a locked shape was given, and stays
     QVector<Record> records;
     QVector<Shape *> selectionBefore;
