@@ -84,29 +84,8 @@ void MinList::MoveRun(MinNode *first, MinNode *last, int runCount, MinList &to, 
 {
     if (!first || !last)
         return;
-    MinNode *before = first->prev, *beyond = last->next;
-    if (before)
-        before->next = beyond;
-    else
-        head = beyond;
-    if (beyond)
-        beyond->prev = before;
-    else
-        tail = before;
-    count -= runCount;
-    edits = NextEdit();
-    headEdits = edits;
-    MinNode *following = after ? after->next : to.head;
-    first->prev = after;
-    last->next = following;
-    if (after)
-        after->next = first;
-    else
-        to.head = first;
-    if (following)
-        following->prev = last;
-    else
-        to.tail = last;
+    RemoveBetween(first->prev, last->next, runCount);
+    to.LinkRun(after, first, last);
     to.count += runCount;
     to.edits = NextEdit();
     to.headEdits = to.edits;
@@ -152,6 +131,15 @@ void MinList::InsertRun(MinNode *after, MinNode *first, MinNode *last, int runCo
         return;
     // Only the first of the single links, that of the last node, could go after the tail.
     const bool appended = runCount == 1 && after && after == tail;
+    LinkRun(after, first, last);
+    count += runCount;
+    edits = NextEdit();
+    if (!appended)
+        headEdits = edits;
+}
+
+void MinList::LinkRun(MinNode *after, MinNode *first, MinNode *last)
+{
     MinNode *following = after ? after->next : head;
     first->prev = after;
     last->next = following;
@@ -163,10 +151,6 @@ void MinList::InsertRun(MinNode *after, MinNode *first, MinNode *last, int runCo
         following->prev = last;
     else
         tail = last;
-    count += runCount;
-    edits = NextEdit();
-    if (!appended)
-        headEdits = edits;
 }
 
 bool MinList::Contains(const MinNode *node) const

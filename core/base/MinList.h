@@ -69,4 +69,9 @@ public:
     unsigned long long headEdits = 0;
     MinNode *head = nullptr;
     MinNode *tail = nullptr;
+
+private:
+    // Links the chained run from first to last after `after` (at the head when null); counts
+    // and edits are the caller's.
+    void LinkRun(MinNode *after, MinNode *first, MinNode *last);
 };

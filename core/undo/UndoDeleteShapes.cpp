@@ -105,22 +105,26 @@ constexpr size_t RunBlock = 512;
 constexpr size_t RunBlocksPerThread = 4;
 constexpr unsigned RunThreads = 12;
 
-// The line or two of a shape's list links, flags, setting and parent: all a run's walks read.
-inline void PrefetchLinks(const Shape *shape)
-{
-    const char *p = reinterpret_cast<const char *>(shape);
-    if (!p)
-        return;
-    Prefetch(p);
-    Prefetch(p + 63);
-}
-
 template <class Work>
 void RunBlocks(size_t blocks, const Work &work)
 {
     if (!RunInThreadedBlocks(blocks, RunBlocksPerThread, work, 1, RunThreads))
         for (size_t b = 0; b < blocks; ++b)
             work(b);
+}
+
+// Calls visit(i) for the places of block b of n, in order, while it answers true; the links
+// of the shapes some places on (shapeAt) are asked for ahead: all a run's walks read.
+template <class ShapeAt, class Visit>
+void VisitBlock(size_t n, size_t b, const ShapeAt &shapeAt, const Visit &visit)
+{
+    const size_t end = std::min(n, (b + 1) * RunBlock);
+    for (size_t i = b * RunBlock; i < end; ++i) {
+        if (i + ShapePrefetchDistance < end)
+            PrefetchShapeLinks(shapeAt(i + ShapePrefetchDistance));
+        if (!visit(i))
+            return;
+    }
 }
 
 // What the shapes of one block of a run give or take of each setting's uses (few differ),
@@ -174,39 +178,36 @@ bool TakeOutRun(QVector<Record> &records)
     if (!InDocument(first))
         return false;
     Shape *const before = Prev(first);
+    const auto shapeAt = [rec](size_t i) { return rec[i].shape; };
     std::vector<RunBlockState> state(RunBlocksOf(n));
     // Read alone first: a shape named twice is in two blocks.
     RunBlocks(state.size(), [&](size_t b) {
         RunBlockState &mine = state[b];
-        const size_t end = std::min(n, (b + 1) * RunBlock);
-        for (size_t i = b * RunBlock; i < end; ++i) {
-            if (i + ShapePrefetchDistance < end)
-                PrefetchLinks(rec[i + ShapePrefetchDistance].shape);
+        VisitBlock(n, b, shapeAt, [&](size_t i) {
             const Record &r = rec[i];
             const Shape *s = r.shape;
             if (Prev(s) != (i ? rec[i - 1].shape : before) || s->parent || !Plain(s)
                 || !r.links.isEmpty() || !r.memberships.isEmpty() || !r.arrays.isEmpty()) {
                 mine.refused = true;
-                return;
+                return false;
             }
             mine.Count(s->cutSetting);
-        }
+            return true;
+        });
     });
     if (AnyRefused(state))
         return false;
     // The records name each shape once: each thread writes its own block's.
     project->shapes.RemoveBetween(before, Next(last), int(n));
     RunBlocks(state.size(), [&](size_t b) {
-        const size_t end = std::min(n, (b + 1) * RunBlock);
-        for (size_t i = b * RunBlock; i < end; ++i) {
-            if (i + ShapePrefetchDistance < end)
-                PrefetchLinks(rec[i + ShapePrefetchDistance].shape);
+        VisitBlock(n, b, shapeAt, [&](size_t i) {
             Record &r = rec[i];
             r.shape->next = nullptr;
             r.shape->prev = nullptr;
             r.pred = before;
             r.removed = true;
-        }
+            return true;
+        });
     });
     ++Shape::editSerial;
     project->modified = true;
@@ -238,16 +239,13 @@ bool PutBackRun(QVector<Record> &records)
     // block's shapes alone.
     RunBlocks(state.size(), [&](size_t b) {
         RunBlockState &mine = state[b];
-        const size_t end = std::min(n, (b + 1) * RunBlock);
-        for (size_t i = b * RunBlock; i < end; ++i) {
-            if (i + ShapePrefetchDistance < end)
-                PrefetchLinks(rec[i + ShapePrefetchDistance].shape);
+        VisitBlock(n, b, [rec](size_t i) { return rec[i].shape; }, [&](size_t i) {
             Record &r = rec[i];
             Shape *s = r.shape;
             if (!r.removed || r.pred != before || s == before || s->parent || s->next || s->prev
                 || s == head) {
                 mine.refused = true;
-                return;
+                return false;
             }
             mine.Count(s->cutSetting);
             s->prev = i ? rec[i - 1].shape : nullptr;
@@ -255,7 +253,8 @@ bool PutBackRun(QVector<Record> &records)
             r.pred = nullptr;
             r.removed = false;
             ++mine.relinked;
-        }
+            return true;
+        });
     });
     if (AnyRefused(state)) {
         // Those relinked were unlinked, removed, after the run's predecessor.
@@ -293,17 +292,15 @@ bool NameAllGiven(const QVector<Shape *> &shapes, QVector<Record> &records)
     const size_t blocks = RunBlocksOf(n);
     std::vector<char> refused(blocks, 0);
     RunBlocks(blocks, [&](size_t b) {
-        const size_t end = std::min(n, (b + 1) * RunBlock);
-        for (size_t i = b * RunBlock; i < end; ++i) {
-            if (i + ShapePrefetchDistance < end)
-                PrefetchLinks(given[i + ShapePrefetchDistance]);
+        VisitBlock(n, b, [given](size_t i) { return given[i]; }, [&](size_t i) {
             Shape *s = given[i];
             if (!s || s->IsLocked()) {
                 refused[b] = 1;
-                return;
+                return false;
             }
             rec[i].shape = s;
-        }
+            return true;
+        });
     });
     return std::find(refused.begin(), refused.end(), 1) == refused.end();
 }
