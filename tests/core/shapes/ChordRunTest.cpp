@@ -174,6 +174,15 @@ int BatchRunEnd(const QVector<Point2> &pts, int start, float tol, int batch, int
     return end;
 }
 
+// The front at the origin, then count points along x from 1, 0.01 apart.
+QVector<Point2> LeadAlongX(int count)
+{
+    QVector<Point2> pts = {Point2(0.0f, 0.0f)};
+    for (int i = 0; i < count; ++i)
+        pts.append(Point2(1.0f + 0.01f * float(i), 0.0f));
+    return pts;
+}
+
 } // namespace
 
 // Runs grown a batch of ends at a time stop where the full rescan stops them: dense points
@@ -658,9 +667,7 @@ TEST(ChordRun, BlocksStopAtAnEndAPointThreeBackLiesPast)
             continue;
         for (int lead = 0; lead < 8; ++lead) {
             SCOPED_TRACE(lead);
-            QVector<Point2> pts = {Point2(0.0f, 0.0f)};
-            for (int i = 0; i < 900 + lead; ++i)
-                pts.append(Point2(1.0f + 0.01f * float(i), 0.0f));
+            QVector<Point2> pts = LeadAlongX(900 + lead);
             const float x = pts.last().x + 0.01f;
             const int last = pts.size() + 2; // the last end that fits
             pts << Point2(x + 0.035f, 0.04f) << Point2(x - 0.001f, 0.03f) << Point2(x + 0.045f, 0.0f)
@@ -683,9 +690,7 @@ TEST(ChordRun, BlocksKeepEveryPointInTheCones)
     const float tol = 0.05f;
     for (int lead = 0; lead < 130; ++lead) {
         SCOPED_TRACE(lead);
-        QVector<Point2> pts = {Point2(0.0f, 0.0f)};
-        for (int i = 0; i < 900 + lead; ++i)
-            pts.append(Point2(1.0f + 0.01f * float(i), 0.0f));
+        QVector<Point2> pts = LeadAlongX(900 + lead);
         const float x = pts.last().x + 0.01f;
         pts.append(Point2(x, 0.045f));
         for (int i = 1; pts.size() < 1400; ++i)

@@ -24,6 +24,22 @@ bool SameBits(const T &a, const T &b)
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// Path i of a random design, at (x, y), of size s: two cubics when curved, else four points
+// (closed or open); on layer i % 2, every fifth turned and moved.
+std::unique_ptr<PathShape> SamplePath(int i, float x, float y, float s, bool curved, bool closed)
+{
+    std::unique_ptr<PathShape> p;
+    if (curved)
+        p = MakePath({C(x, y, {x + s, y - s}, {x - s, y + 2 * s}), C(x + s, y + s, {x + 2 * s, y}, {x, y - s})},
+                     {B(0, 1), B(1, 0)});
+    else
+        p = Polyline({{x, y}, {x + s, y + 0.3f * s}, {x + 0.7f * s, y + s}, {x - 0.1f * s, y + 0.6f * s}}, closed);
+    p->cutSetting = CutSettingForLayer(i % 2, false);
+    if (i % 5 == 0)
+        p->SetXForm(XForm(0.8f, 0.6f, -0.6f, 0.8f, 13.25f, -7.5f));
+    return p;
+}
+
 // What a path caches and what it is made of, to compare bit for bit.
 struct PathState
 {
@@ -46,16 +62,7 @@ protected:
         std::uniform_real_distribution<float> at(-300.0f, 900.0f), size(0.3f, 9.0f);
         for (int i = 0; i < Count; ++i) {
             const float x = at(rng), y = at(rng), s = size(rng);
-            std::unique_ptr<PathShape> p;
-            if (i % 3 == 2)
-                p = MakePath({C(x, y, {x + s, y - s}, {x - s, y + 2 * s}), C(x + s, y + s, {x + 2 * s, y}, {x, y - s})},
-                             {B(0, 1), B(1, 0)});
-            else
-                p = Polyline({{x, y}, {x + s, y + 0.3f * s}, {x + 0.7f * s, y + s}, {x - 0.1f * s, y + 0.6f * s}},
-                             i % 3 == 1);
-            p->cutSetting = CutSettingForLayer(i % 2, false);
-            if (i % 5 == 0)
-                p->SetXForm(XForm(0.8f, 0.6f, -0.6f, 0.8f, 13.25f, -7.5f));
+            std::unique_ptr<PathShape> p = SamplePath(i, x, y, s, i % 3 == 2, i % 3 == 1);
             paths.push_back(p.get());
             project->AddShape(p.release(), true);
         }
@@ -848,15 +855,7 @@ protected:
         std::uniform_real_distribution<float> at(150.0f, 450.0f), size(0.3f, 4.0f);
         for (int i = 0; i < Count; ++i) {
             const float x = at(rng), y = at(rng), s = size(rng);
-            std::unique_ptr<PathShape> p;
-            if (i % 7 == 3)
-                p = MakePath({C(x, y, {x + s, y - s}, {x - s, y + 2 * s}), C(x + s, y + s, {x + 2 * s, y}, {x, y - s})},
-                             {B(0, 1), B(1, 0)});
-            else
-                p = Polyline({{x, y}, {x + s, y + 0.3f * s}, {x + 0.7f * s, y + s}, {x - 0.1f * s, y + 0.6f * s}}, true);
-            p->cutSetting = CutSettingForLayer(i % 2, false);
-            if (i % 5 == 0)
-                p->SetXForm(XForm(0.8f, 0.6f, -0.6f, 0.8f, 13.25f, -7.5f));
+            std::unique_ptr<PathShape> p = SamplePath(i, x, y, s, i % 7 == 3, true);
             paths.push_back(p.get());
             project->AddShape(p.release(), true);
         }
