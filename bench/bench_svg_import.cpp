@@ -3,6 +3,10 @@
 #include "core/shapes/Shape.h"
 #include "translators/svg/SVGTranslator.h"
 
+#ifdef KX_BENCH_RSVG
+#include "bench/peer/RsvgPeer.h"
+#endif
+
 #include <QByteArray>
 #include <QSvgRenderer>
 
@@ -253,6 +257,35 @@ void BM_QSvgRendererLoadClassRules(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+#ifdef KX_BENCH_RSVG
+// The peer: librsvg reading the same bytes, alone and with every path's geometry built on a
+// recording surface (what our import's shapes hold).
+template <typename Read>
+void RunRsvg(benchmark::State &state, Read read)
+{
+    const QByteArray doc = Document(int(state.range(0)));
+    for (auto _ : state) {
+        if (!read(doc)) {
+            state.SkipWithError("librsvg refused the document");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_RsvgParse(benchmark::State &state)
+{
+    RunRsvg(state, [](const QByteArray &doc) { return rsvgpeer::Parse(doc.constData(), size_t(doc.size())); });
+}
+
+void BM_RsvgParseGeometry(benchmark::State &state)
+{
+    RunRsvg(state, [](const QByteArray &doc) {
+        return rsvgpeer::ParseAndBuild(doc.constData(), size_t(doc.size()), 500.0, 500.0);
+    });
+}
+#endif
+
 } // namespace
 
 BENCHMARK(BM_SvgImport)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -269,3 +302,7 @@ BENCHMARK(BM_QSvgRendererLoadClassRules)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
+#ifdef KX_BENCH_RSVG
+BENCHMARK(BM_RsvgParse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RsvgParseGeometry)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+#endif
