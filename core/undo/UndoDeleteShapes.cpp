@@ -163,6 +163,16 @@ bool AnyRefused(const std::vector<RunBlockState> &blocks)
                        [](const RunBlockState &b) { return b.refused; });
 }
 
+// A record's shape as the run's removal leaves it: unlinked, removed after the run's
+// predecessor.
+void MarkTakenOut(Record &r, Shape *before)
+{
+    r.shape->next = nullptr;
+    r.shape->prev = nullptr;
+    r.pred = before;
+    r.removed = true;
+}
+
 // The loop of Redo for records that name one run of plain top-level shapes in list order,
 // done to the same end: each record's predecessor is the run's (what removing them in order
 // leaves), the run leaves the list in one change, the shapes are unlinked and the use counts
@@ -201,11 +211,7 @@ bool TakeOutRun(QVector<Record> &records)
     project->shapes.RemoveBetween(before, Next(last), int(n));
     RunBlocks(state.size(), [&](size_t b) {
         VisitBlock(n, b, shapeAt, [&](size_t i) {
-            Record &r = rec[i];
-            r.shape->next = nullptr;
-            r.shape->prev = nullptr;
-            r.pred = before;
-            r.removed = true;
+            MarkTakenOut(rec[i], before);
             return true;
         });
     });
@@ -257,15 +263,11 @@ bool PutBackRun(QVector<Record> &records)
         });
     });
     if (AnyRefused(state)) {
-        // Those relinked were unlinked, removed, after the run's predecessor.
+        // Those relinked go back as they were.
         RunBlocks(state.size(), [&](size_t b) {
             const size_t begin = b * RunBlock, end = begin + state[b].relinked;
-            for (size_t i = begin; i < end; ++i) {
-                rec[i].shape->prev = nullptr;
-                rec[i].shape->next = nullptr;
-                rec[i].pred = before;
-                rec[i].removed = true;
-            }
+            for (size_t i = begin; i < end; ++i)
+                MarkTakenOut(rec[i], before);
         });
         return false;
     }
