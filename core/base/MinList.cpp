@@ -96,13 +96,8 @@ void MinList::AppendRun(MinNode *first, MinNode *last, int runCount)
     if (!first || !last)
         return;
     const bool wasEmpty = !tail;
-    first->prev = tail;
-    last->next = nullptr;
-    if (tail)
-        tail->next = first;
-    else
-        head = first;
-    tail = last;
+    Join(tail, first);
+    Join(last, nullptr);
     count += runCount;
     edits = NextEdit();
     if (wasEmpty)
@@ -111,14 +106,7 @@ void MinList::AppendRun(MinNode *first, MinNode *last, int runCount)
 
 void MinList::RemoveBetween(MinNode *before, MinNode *beyond, int runCount)
 {
-    if (before)
-        before->next = beyond;
-    else
-        head = beyond;
-    if (beyond)
-        beyond->prev = before;
-    else
-        tail = before;
+    Join(before, beyond);
     if (count > 0)
         count = count > runCount ? count - runCount : 0;
     edits = NextEdit();
@@ -141,16 +129,20 @@ void MinList::InsertRun(MinNode *after, MinNode *first, MinNode *last, int runCo
 void MinList::LinkRun(MinNode *after, MinNode *first, MinNode *last)
 {
     MinNode *following = after ? after->next : head;
-    first->prev = after;
-    last->next = following;
-    if (after)
-        after->next = first;
+    Join(after, first);
+    Join(last, following);
+}
+
+void MinList::Join(MinNode *a, MinNode *b)
+{
+    if (a)
+        a->next = b;
     else
-        head = first;
-    if (following)
-        following->prev = last;
+        head = b;
+    if (b)
+        b->prev = a;
     else
-        tail = last;
+        tail = a;
 }
 
 bool MinList::Contains(const MinNode *node) const

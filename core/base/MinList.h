@@ -74,4 +74,6 @@ private:
     // Links the chained run from first to last after `after` (at the head when null); counts
     // and edits are the caller's.
     void LinkRun(MinNode *after, MinNode *first, MinNode *last);
+    // Makes b follow a; a null a is the head's side, a null b the tail's.
+    void Join(MinNode *a, MinNode *b);
 };
